@@ -1,0 +1,5 @@
+// The two help screens.
+#pragma once
+
+void show_usage();
+void show_examples();

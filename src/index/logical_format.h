@@ -1,0 +1,11 @@
+// The logical format of the label area: fresh ERMAP, VOL1 and free labels.
+#pragma once
+
+#include <cstdint>
+
+// The confirmation and the format branch of prepare_index_image.
+void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders);
+
+// Writes the label area and mirrors every label sector into image (PC code). Returns 0.
+std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
+                                   std::int16_t extension_cylinders, std::uint8_t* image);

@@ -1,0 +1,9 @@
+// The check of the destination's volume label (VOL1 at cylinder 0, head 0, sector 7).
+#pragma once
+
+#include <cstdint>
+
+// Returns 0 when the label passes, with the data sector size (256, 512, 1024) and the number
+// of label extension cylinders (0 to 3) set; every failure ends the program.
+std::int16_t check_volume_label(std::int16_t drive, std::int16_t& sector_size,
+                                std::int16_t& extension_cylinders);

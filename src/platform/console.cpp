@@ -1,0 +1,139 @@
+#include "platform/console.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/sjis_table.h"
+
+namespace {
+
+std::optional<console_encoding> chosen_encoding;
+std::string* captured_error = nullptr;
+std::string* captured_output = nullptr;
+
+bool locale_is_utf8() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+console_encoding decide_encoding() {
+    if (const char* forced = std::getenv("HOSTDISK_CONSOLE")) {
+        if (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)
+            return console_encoding::utf8;
+        if (std::strcmp(forced, "sjis") == 0) return console_encoding::shift_jis;
+    }
+    if (captured_error == nullptr && isatty(STDERR_FILENO) && locale_is_utf8())
+        return console_encoding::utf8;
+    return console_encoding::shift_jis;
+}
+
+// Decodes one UTF-8 character at text[i]; advances i. Malformed bytes come back as themselves.
+std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length <= 1 || i + static_cast<std::size_t>(length) > text.size()) {
+        ++i;
+        return lead;
+    }
+    std::uint32_t cp = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) cp = cp << 6 | (byte(i + static_cast<std::size_t>(k)) & 0x3F);
+    i += static_cast<std::size_t>(length);
+    return cp;
+}
+
+std::string to_console(std::string_view utf8_text) {
+    if (console_current_encoding() == console_encoding::utf8) return std::string(utf8_text);
+    return utf8_to_console_sjis(utf8_text);
+}
+
+void write_error(std::string_view bytes) {
+    if (captured_error != nullptr) {
+        captured_error->append(bytes);
+        return;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete) {
+    std::string out;
+    out.reserve(utf8_text.size());
+    if (complete != nullptr) *complete = true;
+    for (std::size_t i = 0; i < utf8_text.size();) {
+        std::uint32_t cp = next_code_point(utf8_text, i);
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        const sjis_table_entry* end = sjis_table + sjis_table_size;
+        const sjis_table_entry* hit = std::lower_bound(
+            sjis_table, end, cp,
+            [](const sjis_table_entry& e, std::uint32_t value) { return e.code_point < value; });
+        if (hit == end || hit->code_point != cp) {
+            out.push_back('?');
+            if (complete != nullptr) *complete = false;
+        } else if (hit->sjis < 0x100) {
+            out.push_back(static_cast<char>(hit->sjis));
+        } else {
+            out.push_back(static_cast<char>(hit->sjis >> 8));
+            out.push_back(static_cast<char>(hit->sjis & 0xFF));
+        }
+    }
+    return out;
+}
+
+console_encoding console_current_encoding() {
+    if (!chosen_encoding) chosen_encoding = decide_encoding();
+    return *chosen_encoding;
+}
+
+void console_reset_encoding() { chosen_encoding.reset(); }
+
+void console_capture(std::string* standard_error, std::string* standard_output) {
+    captured_error = standard_error;
+    captured_output = standard_output;
+    chosen_encoding.reset();
+}
+
+void console_text(std::string_view utf8_text) { write_error(to_console(utf8_text)); }
+
+void console_format(const char* utf8_format, ...) {
+    std::string format = to_console(utf8_format);
+    va_list args;
+    va_start(args, utf8_format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
+    va_end(args);
+    if (length > 0) {
+        std::vector<char> out(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(out.data(), out.size(), format.c_str(), again);
+        write_error(std::string_view(out.data(), static_cast<std::size_t>(length)));
+    }
+    va_end(again);
+}
+
+void console_stdout_text(std::string_view utf8_text) {
+    std::string bytes = to_console(utf8_text);
+    if (captured_output != nullptr) {
+        captured_output->append(bytes);
+        return;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}

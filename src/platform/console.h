@@ -1,0 +1,36 @@
+// The console: every text the program shows goes through here.
+//
+// Texts are kept in UTF-8 (see messages.h). They are written in Shift-JIS, the system's own
+// console code, unless standard error is a terminal whose locale is UTF-8; the environment
+// variable HOSTDISK_CONSOLE=sjis or HOSTDISK_CONSOLE=utf-8 forces either. Values that are put
+// into a text (file names, numbers) are host bytes and are written unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class console_encoding { shift_jis, utf8 };
+
+// Writes one text to standard error.
+void console_text(std::string_view utf8_text);
+
+// printf-style: the format (a text of messages.h) is put into the console code first, then the
+// arguments are formatted into it.
+[[gnu::format(printf, 1, 2)]] void console_format(const char* utf8_format, ...);
+
+// The one text that goes to standard output ("setftime err").
+void console_stdout_text(std::string_view utf8_text);
+
+// The encoding chosen for standard error (decided once, on first use).
+console_encoding console_current_encoding();
+
+// Tests: while a capture is set, everything for standard error (and, separately, standard
+// output) is appended to these strings instead of being written. Pass nullptr to end it.
+void console_capture(std::string* standard_error, std::string* standard_output = nullptr);
+// Tests: forget the encoding decided so far (so HOSTDISK_CONSOLE is looked at again).
+void console_reset_encoding();
+
+// Shift-JIS bytes of a UTF-8 text, from the built-in table of the characters that the
+// program's texts use. Characters outside the table become '?'; the tests make sure that no
+// text of messages.h has one.
+std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete = nullptr);

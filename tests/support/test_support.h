@@ -1,0 +1,41 @@
+// Shared helpers of the tests: temporary directories, files, running a program.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test {
+
+using environment = std::vector<std::pair<std::string, std::string>>;
+
+struct run_result {
+    int exit_code = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// A new empty directory under $TMPDIR (or /tmp), removed by nothing: tests are free to look.
+std::string make_temp_dir();
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+// Runs a program (argv[0] is its path) with standard input fed from input, the given variables
+// added to (or, with an empty value "<unset>", removed from) the environment, in cwd if given.
+run_result run_program(const std::vector<std::string>& argv, const environment& env = {},
+                       const std::string& input = "", const std::string& cwd = "");
+
+// The built programs.
+inline const std::string hostdisk_bin = HOSTDISK_BIN;
+inline const std::string hostdisk_image_bin = HOSTDISK_IMAGE_BIN;
+inline const std::string source_dir = HOSTDISK_SOURCE_DIR;
+
+// Describes the first difference between two byte strings ("" when equal), for messages.
+std::string first_difference(const std::string& expected, const std::string& actual);
+
+// UTF-8 -> Shift-JIS through the C library's iconv, an independent source for the tests.
+std::string iconv_to_sjis(const std::string& utf8);
+
+}  // namespace test

@@ -1,0 +1,56 @@
+// The label area of an IBM exchange diskette: where each label lives, its fields, the order
+// of the data set labels, and the templates of a fresh label area.
+//
+// Cylinder 0 head 0: sectors 1-4 and 6 reserved, 5 ERMAP, 7 VOL1, 8-26 one data set label per
+// 128-byte sector. Cylinder 0 head 1 and the label extension cylinders 1 to x: two data set
+// labels per 256-byte sector (bytes 0-127 and 128-255). The data area follows, up to cylinder
+// 74. Labels are EBCDIC on the diskette and PC code in memory; numbers are decimal digits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t label_size = 128;
+
+// A field of a 128-byte label: offset from the label's first byte (position 1 is offset 0).
+struct label_field {
+    std::size_t offset;
+    std::size_t width;
+};
+
+// VOL1 (cylinder 0, head 0, sector 7).
+inline constexpr label_field vol1_identifier{0, 4};               // "VOL1"
+inline constexpr label_field vol1_extension_indicator{64, 1};     // blank or "1".."3"
+inline constexpr label_field vol1_surface_indicator{71, 1};       // "M"
+inline constexpr label_field vol1_record_length_code{75, 1};      // "1" 256, "2" 512, "3" 1024
+inline constexpr label_field vol1_label_version{79, 1};           // "W"
+
+// Data set labels: DDR1 free, HDR1 active.
+inline constexpr label_field label_identifier{0, 4};              // "DDR1" / "HDR1"
+inline constexpr label_field label_state{0, 3};                   // "DDR" / "HDR" decide
+inline constexpr label_field data_set_identifier{5, 17};
+inline constexpr label_field data_set_name_field{5, 8};           // what hostdisk writes
+inline constexpr label_field free_label_number{9, 3};             // DATA08 ... DATA390
+inline constexpr label_field block_length_field{22, 5};
+inline constexpr label_field record_attribute_field{27, 1};       // "B" blocked
+inline constexpr label_field beginning_of_extent_field{28, 5};    // CCHSS
+inline constexpr label_field physical_record_length_code{33, 1};  // "1" / "2" / "3"
+inline constexpr label_field end_of_extent_field{34, 5};          // CCHSS
+inline constexpr label_field exchange_type_field{43, 1};          // "H" free, "E" active
+inline constexpr label_field creation_date_field{47, 6};          // YYMMDD
+inline constexpr label_field record_length_field{53, 4};
+inline constexpr label_field offset_to_next_record_field{57, 5};
+inline constexpr label_field end_of_data_field{74, 5};            // CCHSS
+
+inline constexpr std::int16_t ermap_sector = 5;
+inline constexpr std::int16_t vol1_sector = 7;
+inline constexpr std::int16_t first_label_sector = 8;
+
+// Templates in the PC code, exactly 128 characters each (no terminator counted).
+extern const char ermap_template[label_size + 1];
+extern const char vol1_template[label_size + 1];
+// The free label for a data sector size of 256, 512 or 1024 (nullptr for any other size).
+const char* ddr1_template(std::int16_t data_sector_size);
+
+// Number of data set labels with x label extension cylinders: 71 + 104 x.
+constexpr int label_count(int extension_cylinders) { return 71 + 104 * extension_cylinders; }

@@ -109,17 +109,17 @@ std::string disk_error_text(std::uint16_t status, int* exit_code) {
     return err;
 }
 
-bool have_program(const std::string& name) {
+std::string find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string list = path != nullptr ? path : "/usr/bin:/bin";
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(':', start);
         if (end == std::string::npos) end = list.size();
         std::string candidate = list.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }
-    return false;
+    return "";
 }
 
 }  // namespace test

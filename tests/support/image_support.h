@@ -58,7 +58,7 @@ std::uint16_t drive_write(int drive, std::uint8_t mode, int cylinder, int head, 
 // when it returns).
 std::string disk_error_text(std::uint16_t status, int* exit_code = nullptr);
 
-// True when the program is on PATH.
-bool have_program(const std::string& name);
+// The program's path when it is on PATH, else "".
+std::string find_program(const std::string& name);
 
 }  // namespace test

@@ -1,5 +1,3 @@
 #include "driver/driver.h"
 
-int main(int argc, char** argv) {
-    return run_hostdisk(argc, argv);
-}
+int main(int argc, char** argv) { return run_hostdisk(argc, argv); }

@@ -190,6 +190,35 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
                                                  text::disk_error_bits[5] + text::disk_error_end);
 }
 
+// A write in place that the host cuts short (here: the file size limit falls inside the third
+// of four sectors): a disk error, and the sectors already written get their old bytes back.
+TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.d88";
+    ASSERT_EQ(physical_format(path, "d88", 512, 0xE5, false), 0);
+    std::string before = test::read_file(path);
+    disk_image model;
+    ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(before.begin(), before.end()), model));
+    rlim_t limit = test::sector_of(model, 40, 1, 1).record_offset + 16 + 100;
+    std::vector<std::uint8_t> block;
+    for (int i = 0; i < 4; ++i) {
+        auto s = test::sector_pattern(40, 0, i, 512);
+        block.insert(block.end(), s.begin(), s.end());
+    }
+    int code = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &small);
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        std::uint16_t status = test::drive_write(drive_b, 0x02, 40, 0, 14, block, 4);
+        bios_release_drives();
+        return status == 0x8020 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    std::string after = test::read_file(path);
+    EXPECT_TRUE(after == before) << test::first_difference(before, after);
+}
+
 // A file that this user may read but not write is a write-protected diskette.
 TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
     std::string dir = test::make_temp_dir();

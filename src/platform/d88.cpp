@@ -3,11 +3,13 @@
 // All numbers are little-endian.
 //
 // Header, 0x2B0 bytes:
-//   0x00  17  disk name, NUL-terminated       0x1A  1  write protect: 00h no, 10h yes
-//   0x11   9  reserved                        0x1B  1  media: 00h 2D, 10h 2DD, 20h 2HD,
-//   0x1C   4  disk size (the file size)                    30h 1D, 40h 1DD (single-sided)
-//   0x20 164x4 file offset of each track, by cylinder x 2 + head (cylinder alone when
-//              single-sided); 0 = no track
+//   0x00   17     disk name, NUL-terminated
+//   0x11   9      reserved
+//   0x1A   1      write protect: 00h no, 10h yes
+//   0x1B   1      media: 00h 2D, 10h 2DD, 20h 2HD, 30h 1D, 40h 1DD (the last two single-sided)
+//   0x1C   4      disk size (the file size)
+//   0x20   164x4  file offset of each track, by cylinder x 2 + head (by cylinder alone when
+//                 single-sided); 0 = no track. The table ends where the first track begins.
 // Track: one record per sector, in physical order:
 //   +0 C  +1 H  +2 R  +3 N  +4 2 sectors in the track (repeated in every record)
 //   +6 density: 40h FM, else MFM   +7 deleted mark: non-zero = deleted

@@ -143,9 +143,12 @@ probe_result imd_probe(image_bytes file) {
     static constexpr std::uint8_t signature[] = {'I', 'M', 'D', ' '};
     if (file.size() < sizeof signature || !std::equal(signature, signature + 4, file.begin()))
         return probe_result::not_this;
-    return std::find(file.begin(), file.end(), end_of_comment) == file.end()
-               ? probe_result::damaged
-               : probe_result::this_format;
+    auto comment_end = std::find(file.begin(), file.end(), end_of_comment);
+    if (comment_end == file.end()) return probe_result::damaged;
+    // The header and comment are text. A D88 whose disk name begins with "IMD " has the
+    // name's NUL there instead.
+    return std::find(file.begin(), comment_end, 0) != comment_end ? probe_result::not_this
+                                                                   : probe_result::this_format;
 }
 
 bool imd_read(image_bytes file, disk_image& image) {

@@ -131,6 +131,9 @@ TEST(ImageFormats, ContentDecidesTheFormat) {
     EXPECT_EQ(recognise_image(text), nullptr);
     EXPECT_EQ(recognise_image(zeros), nullptr);
     EXPECT_EQ(recognise_image({}), nullptr);
+    disk_image named = odd_diskette();
+    named.label = "IMD copy";  // a D88 whose name looks like the IMD signature
+    EXPECT_EQ(recognise_image(written("d88", named)), image_format_named("d88"));
     // Their own kind, too damaged to use.
     imd.resize(20);  // the header line without its end of comment
     EXPECT_EQ(imd_probe(imd), probe_result::damaged);

@@ -96,8 +96,8 @@ void index_tracks(floppy_drive& d) {
 }
 
 bool same_file(const host_file& file, const std::string& path) {
-    struct stat opened {
-    }, named{};
+    struct stat opened = {};
+    struct stat named = {};
     return fstat(file.fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
@@ -112,7 +112,7 @@ bool open_locked(floppy_drive& d, const std::string& path, bool& writable) {
             writable = false;
             d.file = host_file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         }
-        struct stat st {};
+        struct stat st = {};
         if (!d.file.is_open() || fstat(d.file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
             !host_lock(d.file))
             return false;

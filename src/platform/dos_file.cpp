@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/dos.h"
+#include "platform/host_io.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool fill(dos_file& file) {
     if (file.failed) return false;
     ssize_t count;
     do {
-        count = read(file.descriptor, file.buffer.data(), file.buffer.size());
+        count = host_io_read(file.descriptor, file.buffer.data(), file.buffer.size());
     } while (count < 0 && errno == EINTR);
     if (count < 0) file.failed = true;
     file.position = 0;
@@ -42,7 +43,7 @@ int open_read_only(const std::string& dos_path) {
     if (!host || host->empty()) return -1;
     int descriptor;
     do {
-        descriptor = open(host->c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = host_io_open(host->c_str(), O_RDONLY | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }

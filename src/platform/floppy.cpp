@@ -14,6 +14,7 @@
 
 #include "platform/drives.h"
 #include "platform/host_file.h"
+#include "platform/host_io.h"
 
 // Status values of the drive. The mode set returns AH alone (bit 7 clear); a transfer sets
 // bit 7 of AH and puts its detail bits into CX, so its status is 80xxh. The message is what
@@ -107,10 +108,11 @@ bool same_file(const host_file& file, const std::string& path) {
 bool open_locked(floppy_drive& d, const std::string& path, bool& writable) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         writable = true;
-        d.file = host_file(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        d.file = host_file(host_io_open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         if (!d.file.is_open() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
             writable = false;
-            d.file = host_file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+            d.file =
+                host_file(host_io_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
         }
         struct stat st = {};
         if (!d.file.is_open() || fstat(d.file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/host_io.h"
+
 host_file& host_file::operator=(host_file&& other) noexcept {
     if (this != &other) {
         if (fd >= 0) close(fd);
@@ -33,14 +35,14 @@ bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std:
     bytes.resize(static_cast<std::size_t>(st.st_size));
     if (!host_read_at(file, 0, bytes)) return false;
     std::uint8_t more = 0;  // the file must not have grown meanwhile
-    return pread(file.fd, &more, 1, st.st_size) == 0;
+    return host_io_pread(file.fd, &more, 1, st.st_size) == 0;
 }
 
 bool host_read_at(const host_file& file, std::size_t offset, std::span<std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = pread(file.fd, bytes.data() + done, bytes.size() - done,
-                          static_cast<off_t>(offset + done));
+        ssize_t n = host_io_pread(file.fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -51,8 +53,8 @@ bool host_read_at(const host_file& file, std::size_t offset, std::span<std::uint
 bool host_write_at(const host_file& file, std::size_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = pwrite(file.fd, bytes.data() + done, bytes.size() - done,
-                           static_cast<off_t>(offset + done));
+        ssize_t n = host_io_pwrite(file.fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -61,7 +63,7 @@ bool host_write_at(const host_file& file, std::size_t offset, std::span<const st
 }
 
 bool host_sync(const host_file& file) {
-    while (fdatasync(file.fd) != 0)
+    while (host_io_sync(file.fd, true) != 0)
         if (errno != EINTR) return false;
     return true;
 }
@@ -76,7 +78,7 @@ std::string directory_of(const std::string& path) {
 
 bool sync_directory(const std::string& directory) {
     host_file dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir.is_open() && fsync(dir.fd) == 0;
+    return dir.is_open() && host_io_sync(dir.fd, false) == 0;
 }
 
 }  // namespace
@@ -86,12 +88,12 @@ int host_replace_file(const std::string& path, std::span<const std::uint8_t> byt
     std::string directory = directory_of(path);
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::string temporary = directory + "/." + name + ".XXXXXX";
-    host_file file(mkostemp(temporary.data(), O_CLOEXEC));
+    host_file file(host_io_create_temporary(temporary.data(), O_CLOEXEC));
     if (!file.is_open()) return errno;
     errno = 0;
     int error = 0;
-    if (fchmod(file.fd, mode) != 0 || !host_write_at(file, 0, bytes) || fsync(file.fd) != 0 ||
-        !host_lock(file))
+    if (fchmod(file.fd, mode) != 0 || !host_write_at(file, 0, bytes) ||
+        host_io_sync(file.fd, false) != 0 || !host_lock(file))
         error = errno != 0 ? errno : EIO;
     bool renamed = false;
     if (error == 0 && exclusive) {
@@ -100,12 +102,12 @@ int host_replace_file(const std::string& path, std::span<const std::uint8_t> byt
         if (link(temporary.c_str(), path.c_str()) != 0) {
             error = errno;
             if (error != EEXIST && access(path.c_str(), F_OK) != 0) {
-                renamed = rename(temporary.c_str(), path.c_str()) == 0;
+                renamed = host_io_rename(temporary.c_str(), path.c_str()) == 0;
                 error = renamed ? 0 : errno;
             }
         }
     } else if (error == 0) {
-        renamed = rename(temporary.c_str(), path.c_str()) == 0;
+        renamed = host_io_rename(temporary.c_str(), path.c_str()) == 0;
         if (!renamed) error = errno;
     }
     if (!renamed) unlink(temporary.c_str());

@@ -1,0 +1,135 @@
+// The test seams of the host I/O: the call log and the injected failures.
+#include "platform/host_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/host_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Sets a variable for the scope.
+class scoped_variable {
+  public:
+    scoped_variable(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~scoped_variable() { unsetenv(name_); }
+    scoped_variable(const scoped_variable&) = delete;
+    scoped_variable& operator=(const scoped_variable&) = delete;
+
+  private:
+    const char* name_;
+};
+
+std::string fault_at_next_call(const std::string& kind) {
+    return std::to_string(host_io_calls_made() + 1) + ":" + kind;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+std::string inode_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return std::to_string(st.st_ino);
+}
+
+TEST(HostIo, TheLogHoldsEveryCallInOrderWithTheBytesWritten) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/image";
+    test::write_file(path, std::string(8, 'x'));
+    scoped_variable log("HOSTDISK_WRITE_LOG", dir + "/log");
+    long first = host_io_calls_made() + 1;
+    host_file file(host_io_open(path.c_str(), O_RDWR));
+    ASSERT_TRUE(file.is_open());
+    const std::uint8_t bytes[] = {0x00, 0xAB, 0x1A};
+    ASSERT_TRUE(host_write_at(file, 2, bytes));
+    std::uint8_t back[3] = {};
+    ASSERT_TRUE(host_read_at(file, 2, back));
+    ASSERT_TRUE(host_sync(file));
+    std::string ino = inode_of(path);
+    std::vector<std::string> expected = {
+        std::to_string(first) + "\topen\t" + ino + "\t" + path,
+        std::to_string(first + 1) + "\twrite\t" + ino + "\t2\t3\t00ab1a",
+        std::to_string(first + 2) + "\tread\t" + ino + "\t2\t3",
+        std::to_string(first + 3) + "\tsync\t" + ino,
+    };
+    EXPECT_EQ(lines_of(test::read_file(dir + "/log")), expected);
+}
+
+TEST(HostIo, TheNewCopyOfAFileIsLoggedAsCreatedWrittenSyncedAndRenamed) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/image";
+    test::write_file(path, "old");
+    scoped_variable log("HOSTDISK_WRITE_LOG", dir + "/log");
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    host_file replaced;
+    ASSERT_EQ(host_replace_file(path, bytes, 0644, false, replaced), 0);
+    std::vector<std::string> calls;
+    for (const std::string& line : lines_of(test::read_file(dir + "/log")))
+        calls.push_back(line.substr(line.find('\t') + 1,
+                                    line.find('\t', line.find('\t') + 1) - line.find('\t') - 1));
+    EXPECT_EQ(calls, (std::vector<std::string>{"create", "write", "sync", "rename", "dirsync"}));
+    EXPECT_EQ(test::read_file(path), "new");
+}
+
+// One failure at the next call, and what the file holds after it.
+struct write_fault_case {
+    const char* kind;
+    const char* file_after;  // 8 bytes were "abcdefgh"; the write puts "WXYZ" at 2
+};
+
+TEST(HostIo, AnInjectedWriteFailureFailsTheWriteAndTransfersWhatItSays) {
+    const write_fault_case cases[] = {
+        {"eio", "abcdefgh"},
+        {"enospc", "abcdefgh"},
+        {"short", "abWXefgh"},  // the first half, then the disk is full
+    };
+    for (const write_fault_case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string path = test::make_temp_dir() + "/image";
+        test::write_file(path, "abcdefgh");
+        host_file file(open(path.c_str(), O_RDWR));
+        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call(c.kind));
+        const std::uint8_t bytes[] = {'W', 'X', 'Y', 'Z'};
+        EXPECT_FALSE(host_write_at(file, 2, bytes));
+        EXPECT_EQ(test::read_file(path), c.file_after);
+        EXPECT_TRUE(host_write_at(file, 2, bytes));  // only the one call fails
+        EXPECT_EQ(test::read_file(path), "abWXYZgh");
+    }
+}
+
+TEST(HostIo, AnInjectedReadOrSyncFailureFailsTheCallAndAShortReadIsContinued) {
+    std::string path = test::make_temp_dir() + "/image";
+    test::write_file(path, "abcdefgh");
+    host_file file(open(path.c_str(), O_RDWR));
+    std::uint8_t back[4] = {};
+    {
+        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call("eio"));
+        EXPECT_FALSE(host_read_at(file, 0, back));
+    }
+    {
+        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call("short"));
+        EXPECT_TRUE(host_read_at(file, 4, back));
+        EXPECT_EQ(std::string(back, back + 4), "efgh");
+    }
+    {
+        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call("eio"));
+        EXPECT_FALSE(host_sync(file));
+    }
+    EXPECT_TRUE(host_sync(file));
+}
+
+}  // namespace

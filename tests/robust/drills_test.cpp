@@ -1,0 +1,80 @@
+// The robustness drills on whole runs: power loss at sampled points of the write log, sampled
+// host I/O calls failing, SIGKILL at random moments. The DISABLED_ cases run every point;
+// tests/robust/*.sh start them by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "robust/robustness.h"
+
+namespace {
+
+using robust::run_setup;
+
+class Drill : public testing::TestWithParam<run_setup> {};
+
+std::string setup_name(const testing::TestParamInfo<run_setup>& info) {
+    std::string name;
+    for (char c : info.param.name) name += (c == '-') ? '_' : c;
+    return name;
+}
+
+// A figure from the environment for the by-hand runs, else the default.
+long figure(const char* variable, long fallback) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? std::atol(value) : fallback;
+}
+
+void expect_no_failures(const std::string& drill, const run_setup& setup,
+                        const robust::drill_result& r) {
+    std::string summary = robust::describe(drill, setup, r);
+    testing::Test::RecordProperty("figures", summary);
+    std::fprintf(stderr, "%s\n", summary.c_str());
+    EXPECT_GT(r.cases, 0);
+    EXPECT_TRUE(r.failures.empty()) << summary;
+}
+
+TEST_P(Drill, PowerLossAtSampledPointsLeavesAConsistentDiskette) {
+    expect_no_failures("power loss", GetParam(), robust::power_loss_drill(GetParam(), 8, 1, 11));
+}
+
+TEST_P(Drill, SampledHostCallsFailingEndTheRunCleanly) {
+    expect_no_failures("faults", GetParam(), robust::fault_drill(GetParam(), 10, 12));
+}
+
+TEST_P(Drill, DISABLED_PowerLossAtEveryPoint) {
+    auto seed = static_cast<std::uint32_t>(figure("HOSTDISK_DRILL_SEED", 1));
+    int subsets = static_cast<int>(figure("HOSTDISK_DRILL_SUBSETS", 3));
+    expect_no_failures("power loss", GetParam(),
+                       robust::power_loss_drill(GetParam(), 0, subsets, seed));
+}
+
+TEST_P(Drill, DISABLED_EveryHostCallFailing) {
+    expect_no_failures("faults", GetParam(), robust::fault_drill(GetParam(), 0, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Drill, testing::ValuesIn(robust::standard_setups()), setup_name);
+
+// SIGKILL on the plain runs (the /F ones start over with their format anyway).
+class KillDrill : public testing::TestWithParam<run_setup> {};
+
+TEST_P(KillDrill, KilledRunsLeaveAConsistentDisketteThatARerunCompletes) {
+    expect_no_failures("kill", GetParam(), robust::kill_drill(GetParam(), 6, 21));
+}
+
+TEST_P(KillDrill, DISABLED_KilledManyTimes) {
+    auto rounds = static_cast<int>(figure("HOSTDISK_DRILL_ROUNDS", 200));
+    auto seed = static_cast<std::uint32_t>(figure("HOSTDISK_DRILL_SEED", 1));
+    expect_no_failures("kill", GetParam(), robust::kill_drill(GetParam(), rounds, seed));
+}
+
+std::vector<run_setup> plain_setups() {
+    std::vector<run_setup> plain;
+    for (const run_setup& s : robust::standard_setups())
+        if (!s.format_first) plain.push_back(s);
+    return plain;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KillDrill, testing::ValuesIn(plain_setups()), setup_name);
+
+}  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/code_tables.h"
 #include "disk/disk_address.h"
+#include "disk/sector_io.h"
 
 namespace {
 
@@ -66,6 +68,20 @@ TEST(Labels, FreeLabelTemplatePerSectorSize) {
 }
 
 // The shared field positions, counted from 1 as the label layout gives them.
+// The format translates the templates to EBCDIC; a load translates them back unchanged.
+TEST(Labels, TemplatesSurviveTheTranslationToEbcdicAndBack) {
+    for (const char* t : {ermap_template, vol1_template, ddr1_template(256), ddr1_template(512),
+                          ddr1_template(1024)}) {
+        std::string label(t);
+        labels_to_ebcdic(reinterpret_cast<std::uint8_t*>(label.data()), label_size);
+        EXPECT_EQ(label.substr(0, 4), t[0] == 'V'   ? "\xE5\xD6\xD3\xF1"
+                                      : t[0] == 'E' ? "\xC5\xD9\xD4\xC1"
+                                                    : "\xC4\xC4\xD9\xF1");
+        labels_to_pc(reinterpret_cast<std::uint8_t*>(label.data()), label_size);
+        EXPECT_EQ(label, t);
+    }
+}
+
 TEST(Labels, FieldPositions) {
     struct row {
         label_field field;

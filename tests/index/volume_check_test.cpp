@@ -6,6 +6,7 @@
 
 #include "disk/disk_address.h"
 #include "index/labels.h"
+#include "index/test_diskette.h"
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
@@ -77,6 +78,51 @@ TEST(VolumeCheck, EveryCaseOfPositions65And76) {
         } else {
             EXPECT_EQ(err, test::iconv_to_sjis(c.message));
             EXPECT_EQ(geometry_sector_size(), 0);
+        }
+    }
+}
+
+// End to end: build/hostdisk on diskettes whose volume label says so. A label that passes
+// shows in the load (45 + 52 x reads); one that fails ends the run with its message alone,
+// before anything is written.
+TEST(VolumeCheck, EndToEndOnImages) {
+    struct row {
+        std::string image_size;
+        char code, indicator;
+        const char* message;  // nullptr: passes
+        std::size_t reads;
+    };
+    const row rows[] = {
+        {"256", '1', ' ', nullptr, 45},
+        {"256", '1', '0', nullptr, 45},
+        {"256", '1', '1', nullptr, 97},
+        {"256", '1', '2', nullptr, 149},
+        {"256", '1', '3', nullptr, 201},
+        {"512", '2', ' ', nullptr, 45},
+        {"1024", '3', '0', nullptr, 45},
+        {"1024", '0', ' ', nullptr, 45},
+        {"256", ' ', ' ', text::bad_volume_label, 0},
+        {"256", '4', '1', text::bad_volume_label, 0},
+        {"256", '1', '4', text::too_many_extensions, 0},
+        {"256", '1', 'K', text::too_many_extensions, 0},
+        {"256", '1', '/', text::bad_extension_indicator, 0},
+        {"512", '2', '1', text::extension_on_other_sector_size, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.image_size + " 76='" + r.code + "' 65='" + r.indicator + "'");
+        std::string image =
+            test::create_image(test::make_temp_dir() + "/v.d88", {"--sector-size", r.image_size});
+        test::set_volume_label(image, static_cast<std::int16_t>(std::stoi(r.image_size)), r.code,
+                               r.indicator);
+        std::string before = test::read_file(image);
+        test::hostdisk_run run = test::run_hostdisk_on(image, {});
+        if (r.message != nullptr) {
+            EXPECT_EQ(run.result.exit_code, 1);
+            EXPECT_EQ(run.result.err, test::iconv_to_sjis(r.message));
+            EXPECT_EQ(test::read_file(image), before);
+            EXPECT_EQ(run.trace.find("console_call"), std::string::npos);
+        } else {
+            EXPECT_EQ(test::reads_of_load(run.trace).size(), r.reads) << run.result.err;
         }
     }
 }

@@ -40,7 +40,7 @@ struct create_request {
     bool force = false;
 };
 
-constexpr option_spec create_options[] = {
+constexpr option_definition create_options[] = {
     {"--sector-size", true},
     {"--extension-cylinders", true},
     {"--format", true},

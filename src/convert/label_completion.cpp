@@ -13,7 +13,7 @@ namespace {
 
 // Writes a number over a field with leading zeros; the field's width gives the digits.
 void put_number(std::uint8_t* label, label_field field, long value) {
-    char digits[16];
+    char digits[32];
     std::snprintf(digits, sizeof digits, "%0*ld", static_cast<int>(field.width), value);
     std::memcpy(label + field.offset, digits, field.width);
 }

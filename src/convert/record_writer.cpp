@@ -15,6 +15,12 @@ namespace {
 constexpr std::size_t cleared_block_bytes = 8192;
 constexpr std::size_t largest_sector = 1024;
 
+// A read error in the middle of the file: the message takes the place of the counter.
+[[noreturn]] void reading_failed(const conversion_state& state) {
+    console_text(text::cursor_back_13);
+    report_read_error(state);
+}
+
 // Text lines are read at most record_length + 1 characters at a time. What the conversion of a
 // record did not consume stays at the start of the input buffer and begins the next record.
 struct text_reader {
@@ -33,7 +39,7 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
     bool line_ended = taken > 0 && input[taken - 1] == '\n';
     while (!line_ended && taken < limit) {
         int c = dos_read_byte(*state.source);
-        if (c == dos_read_error) report_read_error(state);
+        if (c == dos_read_error) reading_failed(state);
         if (c == dos_end_of_file) break;
         input[taken++] = static_cast<std::uint8_t>(c);
         line_ended = c == '\n';
@@ -58,7 +64,7 @@ bool read_binary_record(const conversion_state& state) {
     std::uint8_t* input = settings.input_record_buffer.data();
     auto length = static_cast<std::size_t>(settings.record_length);
     std::size_t got = dos_read_bytes(*state.source, input, length);
-    if (state.source->failed) report_read_error(state);
+    if (state.source->failed) reading_failed(state);
     if (got == 0) return false;
     std::memset(input + got, 0, length - got);
     return true;

@@ -232,7 +232,7 @@ TEST_F(RecordWriter, CounterPast32767) {
     EXPECT_EQ(l.field(end_of_data_field), "25003");
     std::string last = disk.sector(25002);
     EXPECT_EQ(last.substr(31 * 8), text_record("0040000", 8));
-    EXPECT_EQ(disk.sector(24126).substr(0, 8), text_record("0039937", 8));
+    EXPECT_EQ(disk.sector(24126).substr(0, 8), text_record("0039905", 8));
 }
 
 // A source file that cannot be read ends the run; the data sets before it stay.

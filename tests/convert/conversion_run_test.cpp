@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "convert/diskette_fixture.h"
+#include "driver/driver.h"
+#include "platform/floppy.h"
 
 namespace {
 
@@ -14,26 +16,29 @@ using ConversionRun = diskette_run;
 // "a:*.* b: /B25": FOO.TXT becomes FOO in DATA08 from 01001, 25 records of 80 bytes to a
 // block of 2000 bytes written as eight sectors.
 TEST_F(ConversionRun, TypicalRun) {
-    create_image();
-    std::string path = source_file("FOO.TXT", numbered_lines(30, 20));
-    set_file_date(path, 2005, 3, 12);
-    test::run_result r = hostdisk({"a:*.*", "b:", "/B25"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::string expected_console = banner() + file_line("FOO.TXT", "FOO     ", 30);
-    EXPECT_EQ(r.err, expected_console) << test::first_difference(expected_console, r.err);
-    EXPECT_EQ(r.out, "");
+    for (const char* format : {"d88", "imd"}) {
+        SCOPED_TRACE(format);
+        create_image(256, 0, format);
+        std::string path = source_file("FOO.TXT", numbered_lines(30, 20));
+        set_file_date(path, 2005, 3, 12);
+        test::run_result r = hostdisk({"a:*.*", "b:", "/B25"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string expected_console = banner() + file_line("FOO.TXT", "FOO     ", 30);
+        EXPECT_EQ(r.err, expected_console) << test::first_difference(expected_console, r.err);
+        EXPECT_EQ(r.out, "");
 
-    auto disk = reader();
-    EXPECT_EQ(disk.label(8, 0).bytes,
-              hdr1_over(free_label(256, 8), {"FOO     ", "02000", "B", "01001", "01016", "050312",
-                                             "0080", "01600", "01017"}));
-    std::vector<std::string> records;
-    for (int n = 1; n <= 30; ++n) records.push_back(text_record(numbered_line(n, 20), 80));
-    std::string data = disk.sectors(1001, 16);
-    std::string expected = blocks_of(records, 25, 2048);
-    EXPECT_EQ(data, expected) << test::first_difference(expected, data);
-    // The next free label is untouched.
-    EXPECT_EQ(disk.label(9, 0).bytes, free_label(256, 9));
+        auto disk = reader();
+        EXPECT_EQ(disk.label(8, 0).bytes,
+                  hdr1_over(free_label(256, 8), {"FOO     ", "02000", "B", "01001", "01016",
+                                                 "050312", "0080", "01600", "01017"}));
+        std::vector<std::string> records;
+        for (int n = 1; n <= 30; ++n) records.push_back(text_record(numbered_line(n, 20), 80));
+        std::string data = disk.sectors(1001, 16);
+        std::string expected = blocks_of(records, 25, 2048);
+        EXPECT_EQ(data, expected) << test::first_difference(expected, data);
+        // The next free label is untouched.
+        EXPECT_EQ(disk.label(9, 0).bytes, free_label(256, 9));
+    }
 }
 
 struct figures_row {
@@ -427,6 +432,31 @@ TEST_F(ConversionRun, LabelsInTwoLabelSectors) {
     EXPECT_EQ(disk.label(102, 0).name(), "XYZ     ");
     EXPECT_EQ(disk.label(101, 1).field(beginning_of_extent_field), "01003");
     EXPECT_EQ(disk.label(102, 1).bytes, free_label(256, 30));
+}
+
+// Each label waits for its data: the drive makes the data sectors durable before every label
+// write, once per data set, and once more at the end of the run.
+TEST_F(ConversionRun, EveryLabelWaitsForItsData) {
+    create_image();
+    source_file("A.TXT", numbered_lines(4));
+    source_file("B.TXT", "");
+    source_file("C.TXT", numbered_lines(30));
+    setenv("HOSTDISK_A", source.c_str(), 1);
+    setenv("HOSTDISK_B", image.c_str(), 1);
+    std::string err;
+    console_capture(&err);
+    long before = floppy_counters_now().flushes;
+    char program[] = "hostdisk", files[] = "a:*.TXT", drive[] = "b:", blocking[] = "/B25";
+    char* arguments[] = {program, files, drive, blocking, nullptr};
+    int code = run_hostdisk(4, arguments);
+    long flushes = floppy_counters_now().flushes - before;
+    console_capture(nullptr);
+    unsetenv("HOSTDISK_A");
+    unsetenv("HOSTDISK_B");
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(flushes, 4);
+    auto disk = reader();
+    EXPECT_EQ(disk.label(10, 0).name(), "C       ");
 }
 
 }  // namespace

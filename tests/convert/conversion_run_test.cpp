@@ -3,9 +3,12 @@
 // date and the console output, all read back from the image.
 #include <gtest/gtest.h>
 
+#include "convert/convert_file.h"
 #include "convert/diskette_fixture.h"
 #include "driver/driver.h"
+#include "driver/settings.h"
 #include "platform/floppy.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -457,6 +460,37 @@ TEST_F(ConversionRun, EveryLabelWaitsForItsData) {
     EXPECT_EQ(flushes, 4);
     auto disk = reader();
     EXPECT_EQ(disk.label(10, 0).name(), "C       ");
+}
+
+// A source file that cannot be opened: no date either ("setftime err" on standard output, the
+// one text there), then the read error, and the program ends.
+TEST(ConvertFile, SourceFileThatCannotBeOpened) {
+    reset_settings();
+    std::string directory = test::make_temp_dir() + "/";
+    std::string err, out;
+    console_capture(&err, &out);
+    int code = -1;
+    try {
+        convert_file(directory, "MISSING.TXT", 1, 0);
+    } catch (const program_end& end) {
+        code = end.code;
+    }
+    console_capture(nullptr);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "setftime err\n");
+    EXPECT_EQ(err,
+              " MISSING.TXT --> " + sjis("ファイル読込エラー : ") + directory + "MISSING.TXT\n");
+}
+
+TEST(ConvertFile, CreationDateOfAFileWithoutADate) {
+    std::string out;
+    console_capture(nullptr, &out);
+    std::int32_t date = file_creation_date(test::make_temp_dir() + "/NONE");
+    console_capture(nullptr);
+    EXPECT_EQ(out, "setftime err\n");
+    char today[16];
+    std::snprintf(today, sizeof today, "%06d", date);
+    EXPECT_EQ(today, today_yymmdd());
 }
 
 }  // namespace

@@ -72,18 +72,26 @@ void write_free_labels(std::int16_t drive, std::int16_t data_sector_size, std::u
 
 }  // namespace
 
+// The order keeps the diskette whole through a power loss at any moment: first the labels of
+// cylinder 0 are freed (the old data sets are gone, their data untouched), then the extension
+// cylinders get their labels (over what no active label points to any more), and only then
+// does the volume label count them. Each step is durable before the next begins, and the last
+// before any data set is written.
 std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
                                    std::int16_t extension_cylinders, std::uint8_t* image) {
     write_reserved_sectors(drive);
     write_error_map(drive);
-    write_volume_label(drive, data_sector_size, extension_cylinders);
     disk_address position = position_at(first_label_cchss);
     write_free_labels(drive, data_sector_size, image, position,
-                      [](const disk_address& p) { return p.cylinder == 0 && p.head == 0; });
+                      [](const disk_address& p) { return p.cylinder == 0; });
+    flush_sectors(drive);
     write_free_labels(drive, data_sector_size, image, position,
                       [extension_cylinders](const disk_address& p) {
                           return p.cylinder != extension_cylinders + 1;
                       });
+    flush_sectors(drive);
+    write_volume_label(drive, data_sector_size, extension_cylinders);
+    flush_sectors(drive);
     return 0;
 }
 

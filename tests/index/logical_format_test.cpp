@@ -109,11 +109,13 @@ TEST(LogicalFormat, SlashFWritesExactlyTheNewLabelArea) {
         ASSERT_NE(at_prompt, std::string::npos) << run.result.err;
         EXPECT_EQ(run.result.err.substr(at_prompt + prompt.size(), progress.size()), progress);
 
+        // The volume label comes last, once every label it counts is in place.
         std::vector<std::string> expected{write_line(1), write_line(2), write_line(3),
                                           write_line(4), write_line(5), write_line(6),
-                                          write_line(5), write_line(7)};
+                                          write_line(5)};
         for (std::int32_t cchss : test::label_sectors(r.extension_cylinders))
             expected.push_back(write_line(cchss));
+        expected.push_back(write_line(7));
         std::vector<std::string> writes = test::trace_lines(run.trace, "write");
         ASSERT_GE(writes.size(), expected.size());
         writes.resize(expected.size());

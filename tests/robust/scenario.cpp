@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/image_formats.h"
+
 namespace robust {
 
 namespace {
@@ -36,6 +38,16 @@ std::string text_file(int lines, int seed) {
     return out;
 }
 
+// Writes the IMD image again with its uniform sectors as one byte each.
+void store_compact(const std::string& path) {
+    std::string file = test::read_file(path);
+    std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    disk_image image;
+    if (!imd_read(bytes, image)) throw std::runtime_error("not an IMD: " + path);
+    std::vector<std::uint8_t> compact = imd_write(image, sector_storage::compact);
+    test::write_file(path, std::string(compact.begin(), compact.end()));
+}
+
 }  // namespace
 
 std::vector<run_setup> standard_setups() {
@@ -45,9 +57,9 @@ std::vector<run_setup> standard_setups() {
         {"d88-256-S", "d88", 256, {"/R300"}, false},
         {"imd-512-P", "imd", 512, {}, false},
         {"imd-512-B", "imd", 512, {"/B7"}, false},
-        {"imd-256-S", "imd", 256, {"/R300"}, false},
+        {"imd-256-S-compact", "imd", 256, {"/R300"}, false, true},
         {"d88-256-F1", "d88", 256, {"/F1", "/B5"}, true},
-        {"imd-1024-F", "imd", 1024, {"/F"}, true},
+        {"imd-1024-F-compact", "imd", 1024, {"/F"}, true, true},
     };
 }
 
@@ -101,6 +113,7 @@ workspace make_workspace(const run_setup& setup) {
     test::run_result created = image_tool({"create", w.image, "--format", setup.format,
                                            "--sector-size", std::to_string(setup.sector_size)});
     if (created.exit_code != 0) throw std::runtime_error("create failed: " + created.err);
+    if (setup.compact) store_compact(w.image);
     if (setup.format_first) {
         workspace old = w;
         old.sources = w.dir + "/old";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ struct run_setup {
     std::vector<std::string> options;
     // With /F the image first gets one data set of its own (OLD), which the format erases.
     bool format_first = false;
+    // An IMD whose uniform sectors are stored as one byte (as other tools write them): the
+    // first write of other bytes makes the drive write the whole image anew.
+    bool compact = false;
 };
+
+// gtest prints a setup by its name.
+inline void PrintTo(const run_setup& setup, std::ostream* out) {
+    *out << setup.name;
+}
 
 // The runs that the tests go through: the three blocking schemes on both formats, and /F.
 std::vector<run_setup> standard_setups();

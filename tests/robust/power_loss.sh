@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# Power loss at every point of the write log of every kind of run (see drill.sh).
+exec "$(dirname "$0")/drill.sh" power "$@"

@@ -5,11 +5,15 @@ namespace robust {
 
 namespace {
 
-// The values of "name" in the JSON document of hostdisk-image list --json, in order.
+// The values of "name" in the data_sets of the JSON document of hostdisk-image list --json, in
+// order.
 std::vector<std::string> names_in_listing(const std::string& json) {
     std::vector<std::string> names;
     const std::string key = "\"name\"";
-    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+    std::size_t from = json.find("\"data_sets\"");
+    if (from == std::string::npos) return names;
+    for (std::size_t at = json.find(key, from); at != std::string::npos;
+         at = json.find(key, at + 1)) {
         std::size_t open = json.find('"', json.find(':', at + key.size()) + 1);
         std::size_t close = json.find('"', open + 1);
         if (open == std::string::npos || close == std::string::npos) break;

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -66,17 +67,24 @@ drill_result kill_drill(const run_setup& setup, int rounds, std::uint32_t seed) 
     drill_result result;
     workspace w = make_workspace(setup);
     std::string start = test::read_file(w.image);
-    auto begin = std::chrono::steady_clock::now();
-    test::run_result run = run_hostdisk(w, setup);
-    auto took = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - begin);
+    // The kills fall anywhere from the start to the end of a run as long as the shortest of
+    // three (on a fresh image each).
+    test::run_result run;
+    std::chrono::microseconds took = std::chrono::hours(1);
+    for (int k = 0; k < 3; ++k) {
+        test::write_file(w.image, start);
+        auto begin = std::chrono::steady_clock::now();
+        run = run_hostdisk(w, setup);
+        took = std::min(took, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - begin));
+    }
     diskette_contents full = read_diskette(w.image);
     if (run.exit_code != 0 || !full.consistent) {
         result.failures.push_back("the full run failed: " + run.err + full.problems);
         return result;
     }
     std::mt19937 generator(seed);
-    std::uniform_int_distribution<long> moment(0, took.count() * 5 / 4);
+    std::uniform_int_distribution<long> moment(0, took.count());
     long killed_count = 0;
     long leftovers = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -84,6 +84,7 @@ drill_result power_loss_drill(const run_setup& setup, std::size_t sampled_prefix
             if (!v.problem.empty()) result.failures.push_back(where + v.problem);
             if (state.subset == "none") {
                 durable = v.names;
+                if (setup.format_first) durable.erase("OLD");  // the format erases it
                 // The format erases what was there; after it nothing durable goes away.
                 if (!setup.format_first && !includes(durable, durable_before))
                     result.failures.push_back(where + "a data set made durable before is gone");

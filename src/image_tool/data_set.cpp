@@ -109,10 +109,14 @@ std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
 
 std::optional<int> sector_size_of_code(char code) {
     switch (code) {
-        case '1': return 256;
-        case '2': return 512;
-        case '3': return 1024;
-        default: return std::nullopt;
+        case '1':
+            return 256;
+        case '2':
+            return 512;
+        case '3':
+            return 1024;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -130,8 +134,8 @@ bool is_data_position(std::int32_t cchss, int first_data_cylinder) {
     disk_address p;
     p.cchss = cchss;
     disk_address_decode(p);
-    return p.cylinder >= first_data_cylinder && p.cylinder <= 74 && p.head <= 1 &&
-           p.sector >= 1 && p.sector <= sectors_per_data_track();
+    return p.cylinder >= first_data_cylinder && p.cylinder <= 74 && p.head <= 1 && p.sector >= 1 &&
+           p.sector <= sectors_per_data_track();
 }
 
 std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) {
@@ -206,8 +210,7 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
     if (layout.sectors % layout.sectors_per_block != 0) {
         layout.exact = false;
         layout.note = "the sectors are no whole number of blocks: the last " +
-                      std::to_string(layout.sectors % layout.sectors_per_block) +
-                      " not counted";
+                      std::to_string(layout.sectors % layout.sectors_per_block) + " not counted";
     }
     layout.records = layout.blocks * layout.records_per_block;
     if (layout.blocks > 0 && layout.records_per_block > 1 && label.offset_to_next_record) {
@@ -216,8 +219,9 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
             layout.records -= free_bytes / layout.record_length;
         } else {
             layout.exact = false;
-            layout.note = "the offset to the next record space is no whole number of free "
-                          "records: the last block counted as full";
+            layout.note =
+                "the offset to the next record space is no whole number of free "
+                "records: the last block counted as full";
         }
     }
     return layout;

@@ -13,9 +13,9 @@ enum class label_kind { active, free, other };  // HDR, DDR, anything else
 
 // One data set label place of the label area.
 struct label_place {
-    disk_address sector;            // the label sector
-    int half = 0;                   // 0: bytes 0-127, 1: bytes 128-255
-    const std::uint8_t* label;      // its 128 bytes in the PC code
+    disk_address sector;        // the label sector
+    int half = 0;               // 0: bytes 0-127, 1: bytes 128-255
+    const std::uint8_t* label;  // its 128 bytes in the PC code
 };
 
 // The label places of an index image (256-byte slots, PC code) in label order.
@@ -63,16 +63,16 @@ inline constexpr std::int32_t end_of_data_area = 75001;  // the position behind 
 
 // How the records of a data set lie in its sectors, derived from the label.
 struct data_set_layout {
-    bool known = false;          // the label's figures describe records at all
-    int record_length = 0;       // bytes per record
-    int block_length = 0;        // bytes of records per block
+    bool known = false;     // the label's figures describe records at all
+    int record_length = 0;  // bytes per record
+    int block_length = 0;   // bytes of records per block
     int records_per_block = 0;
-    int sectors_per_block = 0;   // a block begins on a sector and takes whole sectors
-    std::int32_t sectors = 0;    // from the beginning of extent to the end of data
+    int sectors_per_block = 0;  // a block begins on a sector and takes whole sectors
+    std::int32_t sectors = 0;   // from the beginning of extent to the end of data
     std::int32_t blocks = 0;
-    std::int32_t records = 0;    // held by the data set
+    std::int32_t records = 0;  // held by the data set
     bool exact = true;
-    std::string note;            // how the count was made when it cannot be exact
+    std::string note;  // how the count was made when it cannot be exact
 };
 
 // sectors: the sectors from the beginning of extent to the end of data, when known.

@@ -37,17 +37,29 @@ struct shift_code_pair {
 
 shift_code_pair shift_codes_of(std::int16_t kanji_code) {
     switch (kanji_code) {
-        case kanji_jef: return {{0x28, 0}, {0x29, 0}, 1};
-        case kanji_keis: return {{0x0A, 0x42}, {0x0A, 0x41}, 2};
-        case kanji_ejse: return {{0x1A, 0x70}, {0x1A, 0x71}, 2};
-        default: return {{0, 0}, {0, 0}, 0};
+        case kanji_jef:
+            return {{0x28, 0}, {0x29, 0}, 1};
+        case kanji_keis:
+            return {{0x0A, 0x42}, {0x0A, 0x41}, 2};
+        case kanji_ejse:
+            return {{0x1A, 0x70}, {0x1A, 0x71}, 2};
+        default:
+            return {{0, 0}, {0, 0}, 0};
     }
 }
 
-bool is_text_byte(std::uint8_t c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
-bool is_lead_byte(std::uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool is_cell(unsigned j) { return j >= 0x21 && j <= 0x7E; }
-bool is_row(unsigned j) { return j >= 0x21 && j <= 0x98; }
+bool is_text_byte(std::uint8_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+}
+bool is_lead_byte(std::uint8_t c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool is_cell(unsigned j) {
+    return j >= 0x21 && j <= 0x7E;
+}
+bool is_row(unsigned j) {
+    return j >= 0x21 && j <= 0x98;
+}
 
 // The JIS code of a kanji's two bytes in the code, 0 when they are none.
 unsigned kanji_jis(std::int16_t kanji_code, std::uint8_t first, std::uint8_t second) {
@@ -57,7 +69,8 @@ unsigned kanji_jis(std::int16_t kanji_code, std::uint8_t first, std::uint8_t sec
             if (kanji_code == kanji_jef && first == 0x40 && second == 0x40) return 0x2121;
             if (second < 0xA1 || second > 0xFE) return 0;
             unsigned row = first >= 0xA1 ? first & 0x7Fu : first;  // 0xA1-0xFF, or 0x80-0x98
-            if (first >= 0xA1 || (first >= 0x80 && first <= 0x98)) return row << 8 | (second & 0x7Fu);
+            if (first >= 0xA1 || (first >= 0x80 && first <= 0x98))
+                return row << 8 | (second & 0x7Fu);
             return 0;
         }
         case kanji_ejse: {
@@ -68,7 +81,8 @@ unsigned kanji_jis(std::int16_t kanji_code, std::uint8_t first, std::uint8_t sec
             unsigned row = ank_to_jis_row[ebcdic_to_ank[first]], cell = ebcdic_to_ank[second];
             return row != 0 && is_cell(cell) ? row << 8 | cell : 0;
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -117,8 +131,7 @@ struct record_reader {
     }
 };
 
-void decode_with_shift_codes(record_reader& r, const decode_options& options,
-                             decode_notes& notes) {
+void decode_with_shift_codes(record_reader& r, const decode_options& options, decode_notes& notes) {
     const shift_code_pair codes = shift_codes_of(options.kanji_code);
     bool in_kanji = false;
     while (r.at < r.length) {
@@ -256,7 +269,9 @@ std::string decode_record(const std::uint8_t* record, std::size_t length,
             else
                 decode_by_likelihood(reader, options, notes);
             break;
-        case kanji_shift::not_converted: decode_not_converted(reader, options, notes); break;
+        case kanji_shift::not_converted:
+            decode_not_converted(reader, options, notes);
+            break;
     }
     std::string& line = reader.line;
     while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -24,13 +24,13 @@ struct decode_options {
 
 // What could not be decoded exactly, counted over every record decoded with the same notes.
 struct decode_notes {
-    long unknown_bytes = 0;     // bytes that are no character of the code: written as '?'
-    long guessed_kanji = 0;     // without shift codes: pairs taken as a kanji that could also
-                                // be two single-byte characters
-    long folded_letters = 0;    // INTERNAL: letters A-Z, which may have been lower case
-    long blanked_symbols = 0;   // INTERNAL: blanks inside the line, which may have been ` { | ~
-    long kanji_fill = 0;        // JEF records ending inside a run of kanji: trailing 0x40 0x40
-                                // pairs taken as fill, not as ideographic spaces
+    long unknown_bytes = 0;    // bytes that are no character of the code: written as '?'
+    long guessed_kanji = 0;    // without shift codes: pairs taken as a kanji that could also
+                               // be two single-byte characters
+    long folded_letters = 0;   // INTERNAL: letters A-Z, which may have been lower case
+    long blanked_symbols = 0;  // INTERNAL: blanks inside the line, which may have been ` { | ~
+    long kanji_fill = 0;       // JEF records ending inside a run of kanji: trailing 0x40 0x40
+                               // pairs taken as fill, not as ideographic spaces
 };
 
 // Decodes one record of `length` bytes into Shift-JIS (trailing blanks removed). BINARY is not

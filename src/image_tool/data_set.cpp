@@ -1,5 +1,6 @@
 #include "image_tool/data_set.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "index/labels.h"
@@ -90,6 +91,9 @@ data_set_label read_data_set_label(const std::uint8_t* label) {
     d.block_length = small_number_at(label, block_length_field);
     d.record_length = small_number_at(label, record_length_field);
     d.offset_to_next_record = small_number_at(label, offset_to_next_record_field);
+    d.block_length_text = field_text(label, block_length_field);
+    d.record_length_text = field_text(label, record_length_field);
+    d.offset_to_next_record_text = field_text(label, offset_to_next_record_field);
     d.record_attribute = static_cast<char>(label[record_attribute_field.offset]);
     d.physical_record_length_code = static_cast<char>(label[physical_record_length_code.offset]);
     d.creation_date_text = field_text(label, creation_date_field);

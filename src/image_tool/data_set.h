@@ -15,7 +15,7 @@ enum class label_kind { active, free, other };  // HDR, DDR, anything else
 struct label_place {
     disk_address sector;        // the label sector
     int half = 0;               // 0: bytes 0-127, 1: bytes 128-255
-    const std::uint8_t* label;  // its 128 bytes in the PC code
+    const std::uint8_t* label = nullptr;  // its 128 bytes in the PC code
 };
 
 // The label places of an index image (256-byte slots, PC code) in label order.
@@ -31,6 +31,7 @@ struct data_set_label {
     std::optional<std::int32_t> beginning_of_extent, end_of_extent, end_of_data;
     std::string beginning_of_extent_text, end_of_extent_text, end_of_data_text;
     std::optional<int> block_length, record_length, offset_to_next_record;
+    std::string block_length_text, record_length_text, offset_to_next_record_text;
     char record_attribute = ' ';
     char physical_record_length_code = ' ';
     std::string creation_date_text;  // YYMMDD as it stands

@@ -1,0 +1,148 @@
+// hostdisk-image check: the rules that the labels of a diskette keep.
+//
+// For every active data set: its three positions are positions; the extent lies in the data
+// area (an empty data set has the sector before its beginning as its end of extent); the end of
+// data lies from the beginning of extent up to the sector behind the end of extent; the
+// physical record length code names the volume's sector size; the block length, record length
+// and offset to the next record space describe whole blocks and records. Across data sets:
+// no two extents share a sector, no two active labels bear the same name.
+#include "image_tool/check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+std::string five_digits(std::int32_t cchss) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", static_cast<int>(cchss));
+    return text;
+}
+
+std::int32_t stepped(std::int32_t cchss, bool forward) {
+    disk_address p;
+    p.cchss = cchss;
+    disk_address_decode(p);
+    if (forward)
+        disk_address_next(p);
+    else
+        disk_address_prev(p);
+    return p.cchss;
+}
+
+struct extent {
+    std::string who;
+    std::int32_t first = 0, last = 0;
+};
+
+struct checker {
+    int sector_size;
+    int extension_cylinders;
+    std::vector<std::string> problems;
+    std::vector<extent> extents;
+
+    void problem(const std::string& who, const std::string& what) {
+        problems.push_back(who + ": " + what);
+    }
+
+    std::string data_area() const {
+        return five_digits(extension_cylinders * 1000 + 1001) + " to " +
+               five_digits(74100 + sectors_per_data_track());
+    }
+
+    // The extent and the end of data; false when the positions do not allow the other tests.
+    bool check_positions(const std::string& who, const data_set_label& d) {
+        bool numbers = true;
+        auto expect_position = [&](const char* field, const std::optional<std::int32_t>& value,
+                                   const std::string& text) {
+            if (value) return;
+            problem(who, std::string(field) + " '" + text + "' is no position");
+            numbers = false;
+        };
+        expect_position("beginning of extent", d.beginning_of_extent, d.beginning_of_extent_text);
+        expect_position("end of extent", d.end_of_extent, d.end_of_extent_text);
+        expect_position("end of data", d.end_of_data, d.end_of_data_text);
+        if (!numbers) return false;
+        std::int32_t boe = *d.beginning_of_extent, eoe = *d.end_of_extent, eod = *d.end_of_data;
+        if (!is_data_position(boe, extension_cylinders + 1)) {
+            problem(who, "beginning of extent " + five_digits(boe) +
+                             " lies outside the data area (" + data_area() + ")");
+            return false;
+        }
+        bool empty = eoe == stepped(boe, false);
+        if (!empty && !is_data_position(eoe, extension_cylinders + 1)) {
+            problem(who, "end of extent " + five_digits(eoe) + " lies outside the data area (" +
+                             data_area() + ")");
+            return false;
+        }
+        if (!empty && eoe < boe) {
+            problem(who, "end of extent " + five_digits(eoe) +
+                             " lies before the beginning of extent " + five_digits(boe));
+            return false;
+        }
+        std::int32_t behind = stepped(eoe, true);
+        if (!sector_distance(boe, eod) || eod > behind) {
+            problem(who, "end of data " + five_digits(eod) +
+                             " does not lie between the beginning of extent " + five_digits(boe) +
+                             " and " + five_digits(behind) +
+                             ", the sector behind the end of extent");
+            return false;
+        }
+        if (!empty) extents.push_back({who, boe, eoe});
+        return true;
+    }
+
+    void check_lengths(const std::string& who, const data_set_label& d, bool positions) {
+        auto size = sector_size_of_code(d.physical_record_length_code);
+        if (!size || *size != sector_size)
+            problem(who, std::string("physical record length code '") +
+                             d.physical_record_length_code + "' does not name the volume's " +
+                             std::to_string(sector_size) + "-byte sectors");
+        if (!d.block_length || *d.block_length == 0) {
+            problem(who, "block length '" + d.block_length_text + "' is no length");
+            return;
+        }
+        if (!positions) return;
+        data_set_layout layout =
+            derive_layout(d, sector_size, sector_distance(*d.beginning_of_extent, *d.end_of_data));
+        if (!layout.exact) problem(who, layout.note);
+    }
+
+    void check_overlaps() {
+        for (std::size_t i = 0; i < extents.size(); ++i)
+            for (std::size_t j = i + 1; j < extents.size(); ++j) {
+                const extent &a = extents[i], &b = extents[j];
+                std::int32_t first = std::max(a.first, b.first), last = std::min(a.last, b.last);
+                if (first <= last)
+                    problems.push_back(a.who + " and " + b.who + ": extents overlap at " +
+                                       five_digits(first) +
+                                       (first == last ? "" : " to " + five_digits(last)));
+            }
+    }
+};
+
+}  // namespace
+
+std::string label_place_text(const label_place& place) {
+    return five_digits(place.sector.cchss) + "/" + std::to_string(place.half);
+}
+
+std::vector<std::string> label_problems(const std::vector<label_place>& places, int sector_size,
+                                        int extension_cylinders) {
+    checker c{sector_size, extension_cylinders, {}, {}};
+    std::vector<std::pair<std::string, std::string>> names;  // eight-character name, who
+    for (const label_place& place : places) {
+        if (state_of(place.label) != label_kind::active) continue;
+        data_set_label d = read_data_set_label(place.label);
+        std::string who = label_place_text(place) + " " + (d.name.empty() ? "(no name)" : d.name);
+        bool positions = c.check_positions(who, d);
+        c.check_lengths(who, d, positions);
+        std::string name = d.identifier.substr(0, 8);
+        for (const auto& [other_name, other] : names)
+            if (other_name == name) c.problem(who, "its name is also on the active label " + other);
+        names.emplace_back(name, label_place_text(place));
+    }
+    c.check_overlaps();
+    return c.problems;
+}

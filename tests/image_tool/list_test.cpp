@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "disk/disk_address.h"
+#include "image_tool/data_set.h"
+#include "image_tool/label_builder.h"
+
+namespace {
+
+using test::label_spec;
+
+struct layout_case {
+    const char* what;
+    int sector_size;
+    label_spec label;
+    std::int32_t records;
+    std::int32_t sectors;
+    bool exact;
+};
+
+label_spec figures(std::string boe, std::string eod, std::string block, std::string record,
+                   char attribute, std::string offset) {
+    label_spec s;
+    s.boe = std::move(boe);
+    s.eod = std::move(eod);
+    s.block = std::move(block);
+    s.record = std::move(record);
+    s.attribute = attribute;
+    s.offset = std::move(offset);
+    return s;
+}
+
+// The record count from the extent, the end of data, the blocking and the offset to the next
+// record space, for the labels that each blocking scheme writes.
+TEST(RecordCount, FromLabelFigures) {
+    const std::vector<layout_case> cases = {
+        {"ten 80-byte records, three to a sector", 256,
+         figures("01001", "01005", "00240", "0080", 'B', "00160"), 10, 4, true},
+        {"the same with every sector full", 256,
+         figures("01001", "01005", "00240", "0080", 'B', "     "), 12, 4, true},
+        {"/B1: a record to a sector, attribute kept", 256,
+         figures("01001", "01011", "00080", "0080", ' ', "     "), 10, 10, true},
+        {"/B25: 2000-byte blocks of eight sectors, the last holding 5 records", 256,
+         figures("01001", "01017", "02000", "0080", 'B', "01600"), 30, 16, true},
+        {"300-byte records spanning two sectors, record length kept blank", 256,
+         figures("01001", "01005", "00300", "    ", ' ', "     "), 2, 4, true},
+        {"spanning records on a label that kept an older data set's figures", 256,
+         figures("01001", "01005", "00300", "0100", ' ', "00050"), 2, 4, true},
+        {"an empty data set", 256, figures("01001", "01001", "00240", "0080", 'B', "     "), 0, 0,
+         true},
+        {"a data set across a cylinder end", 256,
+         figures("01120", "02003", "00256", "0128", 'B', "     "), 18, 9, true},
+        {"1024-byte sectors, twelve 80-byte records each", 1024,
+         figures("01001", "01004", "00960", "0080", 'B', "00880"), 25, 3, true},
+        {"512-byte sectors across a track end", 512,
+         figures("01015", "01102", "00500", "0100", 'B', "00400"), 6, 2, true},
+        {"sectors that are no whole number of blocks", 256,
+         figures("01001", "01010", "02000", "0080", 'B', "     "), 25, 9, false},
+        {"an offset that is no whole number of records", 256,
+         figures("01001", "01005", "00240", "0080", 'B', "00170"), 12, 4, false},
+        {"several records to a block not marked blocked", 256,
+         figures("01001", "01005", "00240", "0080", ' ', "     "), 4, 4, false},
+        {"no record length on a short block", 256,
+         figures("01001", "01005", "00080", "    ", 'B', "     "), 4, 4, false},
+    };
+    for (const layout_case& c : cases) {
+        set_geometry_sector_size(static_cast<std::int16_t>(c.sector_size));
+        std::string bytes = test::make_label(c.label);
+        data_set_label d = read_data_set_label(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+        data_set_layout layout = derive_layout(
+            d, c.sector_size, sector_distance(*d.beginning_of_extent, *d.end_of_data));
+        EXPECT_TRUE(layout.known) << c.what;
+        EXPECT_EQ(layout.records, c.records) << c.what;
+        EXPECT_EQ(layout.sectors, c.sectors) << c.what;
+        EXPECT_EQ(layout.exact, c.exact) << c.what << ": " << layout.note;
+        EXPECT_EQ(layout.note.empty(), c.exact) << c.what;
+    }
+}
+
+TEST(RecordCount, UnknownWithoutFigures) {
+    set_geometry_sector_size(256);
+    std::string bytes = test::make_label(figures("01001", "01005", "     ", "0080", 'B', "     "));
+    data_set_label d = read_data_set_label(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    EXPECT_FALSE(derive_layout(d, 256, 4).known);
+    bytes = test::make_label(figures("01001", "01005", "00240", "0080", 'B', "     "));
+    d = read_data_set_label(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    EXPECT_FALSE(derive_layout(d, 256, std::nullopt).known);
+}
+
+TEST(LabelFields, NumbersDatesAndPositions) {
+    auto number = [](const char* text) {
+        return label_number(reinterpret_cast<const std::uint8_t*>(text), std::strlen(text));
+    };
+    EXPECT_EQ(number("  256"), 256);
+    EXPECT_EQ(number("02000"), 2000);
+    EXPECT_EQ(number("     "), std::nullopt);
+    EXPECT_EQ(number(" 12 4"), std::nullopt);
+    EXPECT_EQ(creation_date_iso("050312"), "2005-03-12");
+    EXPECT_EQ(creation_date_iso("911107"), "1991-11-07");
+    EXPECT_EQ(creation_date_iso("051312"), std::nullopt);
+    EXPECT_EQ(creation_date_iso("      "), std::nullopt);
+    set_geometry_sector_size(1024);
+    EXPECT_EQ(sectors_per_data_track(), 8);
+    EXPECT_TRUE(is_data_position(74108, 1));
+    EXPECT_FALSE(is_data_position(74109, 1));
+    EXPECT_FALSE(is_data_position(1001, 2));
+    EXPECT_EQ(sector_distance(1001, 75001), 74 * 2 * 8);
+    EXPECT_EQ(sector_distance(1001, 1009), std::nullopt);  // no such sector
+}
+
+// The place of the free data behind the highest active extent, as hostdisk allocates it.
+TEST(FreeData, StartsBehindTheHighestActiveExtent) {
+    set_geometry_sector_size(256);
+    auto labels_with = [](std::vector<label_spec> specs) {
+        test::label_set set;
+        for (const label_spec& s : specs) set.labels.push_back(test::make_label(s));
+        return set;
+    };
+    label_spec a, b, freed;
+    a.eoe = "05020";
+    b.eoe = "01126";
+    freed.identifier = "DDR1";
+    freed.eoe = "70000";
+    auto set = labels_with({b, a, freed});
+    EXPECT_EQ(free_data_start(set.places(), 0), 5021);
+    set = labels_with({b});
+    EXPECT_EQ(free_data_start(set.places(), 0), 2001);
+    set = labels_with({freed});
+    EXPECT_EQ(free_data_start(set.places(), 2), 3001);
+}
+
+}  // namespace

@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
+#include "image_tool/commands.h"
+#include "image_tool/diskette.h"
+#include "image_tool/options.h"
+#include "image_tool/texts.h"
+#include "platform/program_end.h"
 
-std::string five_digits(std::int32_t cchss) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%05d", static_cast<int>(cchss));
-    return text;
-}
+namespace {
 
 std::int32_t stepped(std::int32_t cchss, bool forward) {
     disk_address p;
@@ -124,10 +124,6 @@ struct checker {
 
 }  // namespace
 
-std::string label_place_text(const label_place& place) {
-    return five_digits(place.sector.cchss) + "/" + std::to_string(place.half);
-}
-
 std::vector<std::string> label_problems(const std::vector<label_place>& places, int sector_size,
                                         int extension_cylinders) {
     checker c{sector_size, extension_cylinders, {}, {}};
@@ -145,4 +141,43 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
     }
     c.check_overlaps();
     return c.problems;
+}
+
+namespace {
+
+constexpr const char* command_name = "check";
+}  // namespace
+
+int run_check(int argument_count, char** arguments) {
+    command_arguments args;
+    if (!parse_command_arguments(argument_count, arguments, std::span<const option_spec>(), args))
+        return 2;
+    if (args.help) {
+        std::fputs(image_text::check_usage, stdout);
+        return 0;
+    }
+    if (args.positional.empty()) {
+        report_usage_error(command_name, image_text::missing_image, "");
+        return 2;
+    }
+    if (args.positional.size() > 1) {
+        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
+        return 2;
+    }
+    try {
+        diskette d;
+        if (!open_diskette(command_name, args.positional[0], d)) return 1;
+        std::vector<std::string> problems =
+            label_problems(d.places, d.sector_size, d.extension_cylinders);
+        int active = static_cast<int>(active_data_sets(d).size()), free_labels = 0;
+        for (const label_place& p : d.places) free_labels += state_of(p.label) == label_kind::free;
+        close_diskette();
+        for (const std::string& problem : problems)
+            std::printf(image_text::check_problem, d.path.c_str(), problem.c_str());
+        if (problems.empty())
+            std::printf(image_text::check_passed, d.path.c_str(), active, free_labels);
+        return problems.empty() ? 0 : 1;
+    } catch (const program_end& end) {
+        return report_program_end(command_name, end.code);
+    }
 }

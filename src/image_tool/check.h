@@ -6,9 +6,6 @@
 
 #include "image_tool/data_set.h"
 
-// "00101/1": the label sector's CCHSS and the half of the sector (0 or 1).
-std::string label_place_text(const label_place& place);
-
 // One line per problem of the active data set labels, in label order, then the overlaps and
 // the names used twice. The geometry must have the volume's data sector size.
 std::vector<std::string> label_problems(const std::vector<label_place>& places, int sector_size,

@@ -52,12 +52,22 @@ std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_ima
     return places;
 }
 
+std::string label_place_text(const label_place& place) {
+    return five_digits(place.sector.cchss) + "/" + std::to_string(place.half);
+}
+
 label_kind state_of(const std::uint8_t* label) {
     if (std::memcmp(label + label_state.offset, "HDR", label_state.width) == 0)
         return label_kind::active;
     if (std::memcmp(label + label_state.offset, "DDR", label_state.width) == 0)
         return label_kind::free;
     return label_kind::other;
+}
+
+std::string five_digits(std::int32_t cchss) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", static_cast<int>(cchss));
+    return text;
 }
 
 std::optional<std::int32_t> label_number(const std::uint8_t* field, std::size_t width) {

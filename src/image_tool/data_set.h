@@ -13,14 +13,17 @@ enum class label_kind { active, free, other };  // HDR, DDR, anything else
 
 // One data set label place of the label area.
 struct label_place {
-    disk_address sector;        // the label sector
-    int half = 0;               // 0: bytes 0-127, 1: bytes 128-255
+    disk_address sector;                  // the label sector
+    int half = 0;                         // 0: bytes 0-127, 1: bytes 128-255
     const std::uint8_t* label = nullptr;  // its 128 bytes in the PC code
 };
 
 // The label places of an index image (256-byte slots, PC code) in label order.
 std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
                                       int extension_cylinders);
+
+// "00101/1": the label sector's CCHSS and the half of the sector (0 or 1).
+std::string label_place_text(const label_place& place);
 
 label_kind state_of(const std::uint8_t* label);
 
@@ -38,6 +41,9 @@ struct data_set_label {
 };
 
 data_set_label read_data_set_label(const std::uint8_t* label);
+
+// The five digits of a position, as labels write it.
+std::string five_digits(std::int32_t cchss);
 
 // A label number: optional leading blanks, then only digits (at least one).
 std::optional<std::int32_t> label_number(const std::uint8_t* field, std::size_t width);

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include "convert/convert_file.h"
+#include "disk/sector_io.h"
 #include "driver/command_line.h"
 #include "driver/help.h"
 #include "driver/settings.h"
@@ -49,6 +50,7 @@ void convert_matching_files(const std::string& source_path) {
     settings.index_image = {};
     settings.output_record_buffer = {};
     settings.input_record_buffer = {};
+    flush_sectors(settings.drive);  // a failed last flush is a disk error, not a completed run
     console_call(0);
 }
 

@@ -135,7 +135,9 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
     const shift_code_pair codes = shift_codes_of(options.kanji_code);
     bool in_kanji = false;
     while (r.at < r.length) {
-        if (r.starts_with(codes.shift_in, codes.length)) {
+        // Inside a run a shift-in is never written: there those bytes are a kanji (EJSE's
+        // user-defined row 0x92 has such kanji). Outside a run a shift-out is never written.
+        if (!in_kanji && r.starts_with(codes.shift_in, codes.length)) {
             in_kanji = true;
             r.at += codes.length;
         } else if (r.starts_with(codes.shift_out, codes.length)) {
@@ -151,7 +153,8 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
         } else if (unsigned jis = r.pair_jis(options.kanji_code); jis != 0) {
             r.put_kanji(jis);
         } else {
-            r.put_unknown(notes);
+            r.put_unknown(notes);  // bytes inside a run come in pairs
+            if (r.at < r.length) r.put_unknown(notes);
         }
     }
 }

@@ -122,10 +122,10 @@ TEST(Decode, WhatCannotBeExactIsCounted) {
     EXPECT_EQ(notes.blanked_symbols, 1);
     // Without shift codes: upper-case letters stay letters (a tie goes to the single bytes),
     // digits are no kanji, kanji between them are read as kanji.
-    std::string jef = bytes({0xC1, 0xC2, 0xF1, 0xF2, 0xB4, 0xC1, 0xBB, 0xFA, 0xC3});
+    std::string jef = bytes({0xC1, 0xC2, 0xF1, 0xF2, 0xB4, 0xC1, 0xA4, 0xA2, 0xC3});
     EXPECT_EQ(decode(jef, kanji_jef, kanji_shift::without_codes, &notes),
-              "AB12" + bytes({0x8A, 0xBF, 0x8E, 0x9A}) + "C");
-    EXPECT_EQ(notes.guessed_kanji, 1);  // 0xBB 0xFA could have been two single-byte characters
+              "AB12" + bytes({0x8A, 0xBF, 0x82, 0xA0}) + "C");
+    EXPECT_EQ(notes.guessed_kanji, 1);  // 0xA4 0xA2 could also be two half-width katakana
 }
 
 // Encodes one line with the record conversion as hostdisk does.
@@ -151,15 +151,16 @@ bool is_trail(int t) {
 }
 
 // Every Shift-JIS pair, written by the record conversion with shift codes between two letters,
-// decodes back to itself under every kanji code (INTERNAL has no bytes for the lead bytes
-// 0xF0-0xFC).
+// decodes back to itself under every kanji code. INTERNAL has no bytes for the lead bytes
+// 0xF0-0xFC; under EJSE the user-defined 0xF9EA is written as the bytes of the shift-out.
 TEST(Decode, EveryKanjiComesBack) {
     for (std::int16_t code : {kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
         int failures = 0;
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!is_lead(lead) || (code == kanji_internal && lead >= 0xF0)) continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!is_trail(trail)) continue;
+                if (!is_trail(trail) || (code == kanji_ejse && lead == 0xF9 && trail == 0xEA))
+                    continue;
                 std::string line = "x" + bytes({lead, trail}) + "y";
                 std::string expected =
                     code == kanji_internal ? "X" + bytes({lead, trail}) + "Y" : line;

@@ -150,7 +150,7 @@ constexpr const char* command_name = "check";
 
 int run_check(int argument_count, char** arguments) {
     command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, std::span<const option_spec>(), args))
+    if (!parse_command_arguments(argument_count, arguments, std::span<const option_definition>(), args))
         return 2;
     if (args.help) {
         std::fputs(image_text::check_usage, stdout);

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* command_name = "extract";
-constexpr option_spec extract_options[] = {
+constexpr option_definition extract_options[] = {
     {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},
     {"--output", true},     {"--raw", false},
 };

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* command_name = "list";
-constexpr option_spec list_options[] = {{"--json", false}};
+constexpr option_definition list_options[] = {{"--json", false}};
 
 struct listed_data_set {
     data_set_entry entry;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* command_name = "map";
-constexpr option_spec map_options[] = {{"--color", true}};
+constexpr option_definition map_options[] = {{"--color", true}};
 
 constexpr int last_cylinder = 74;
 constexpr int free_cell = -1;

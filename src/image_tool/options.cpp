@@ -6,9 +6,10 @@
 
 namespace {
 
-const option_spec* find_spec(std::span<const option_spec> specs, const std::string& name) {
-    for (const option_spec& spec : specs)
-        if (name == spec.name) return &spec;
+const option_definition* find_definition(std::span<const option_definition> definitions,
+                                         const std::string& name) {
+    for (const option_definition& definition : definitions)
+        if (name == definition.name) return &definition;
     return nullptr;
 }
 
@@ -30,7 +31,8 @@ void report_bad_value(const char* command, const std::string& option, const std:
 }
 
 bool parse_command_arguments(int argument_count, char** arguments,
-                             std::span<const option_spec> specs, command_arguments& result) {
+                             std::span<const option_definition> definitions,
+                             command_arguments& result) {
     const char* command = arguments[0];
     bool options_ended = false;
     for (int i = 1; i < argument_count; ++i) {
@@ -49,13 +51,13 @@ bool parse_command_arguments(int argument_count, char** arguments,
         }
         std::size_t equals = argument.find('=');
         std::string name = argument.substr(0, equals);
-        const option_spec* spec = find_spec(specs, name);
-        if (spec == nullptr || (!spec->takes_value && equals != std::string::npos)) {
+        const option_definition* definition = find_definition(definitions, name);
+        if (definition == nullptr || (!definition->takes_value && equals != std::string::npos)) {
             report_usage_error(command, image_text::unknown_option, argument);
             return false;
         }
         std::string value;
-        if (spec->takes_value) {
+        if (definition->takes_value) {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
             } else if (i + 1 < argument_count) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct option_spec {
+struct option_definition {
     const char* name;  // with its dashes: "--force"
     bool takes_value;
 };
@@ -21,7 +21,8 @@ struct command_arguments {
 // Reads arguments 1 onward (argument 0 is the command's name). On a usage error prints the
 // message and the hint to --help, and returns false.
 bool parse_command_arguments(int argument_count, char** arguments,
-                             std::span<const option_spec> specs, command_arguments& result);
+                             std::span<const option_definition> definitions,
+                             command_arguments& result);
 
 // Prints a usage error about an option's value (with the hint to --help).
 void report_bad_value(const char* command, const std::string& option, const std::string& value,

@@ -26,7 +26,8 @@ struct listed_data_set {
 
 // A field of the volume label that is not blank: its name (or positions) and text.
 struct volume_field {
-    std::string name;
+    std::string name;   // the JSON key
+    std::string title;  // for people
     std::string text;
 };
 
@@ -41,19 +42,26 @@ struct listing {
 
 // The named fields of VOL1, then every other run of positions that is not blank.
 std::vector<volume_field> volume_fields_of(const std::array<std::uint8_t, 128>& vol1) {
-    const std::pair<const char*, label_field> named[] = {
-        {"label_identifier", vol1_identifier},
-        {"label_extension_indicator", vol1_extension_indicator},
-        {"surface_indicator", vol1_surface_indicator},
-        {"physical_record_length_code", vol1_record_length_code},
-        {"label_version", vol1_label_version},
+    struct named_field {
+        const char* name;
+        const char* title;
+        label_field field;
+    };
+    const named_field named[] = {
+        {"label_identifier", "identifier", vol1_identifier},
+        {"label_extension_indicator", "extension indicator", vol1_extension_indicator},
+        {"surface_indicator", "surface", vol1_surface_indicator},
+        {"physical_record_length_code", "record length code", vol1_record_length_code},
+        {"label_version", "version", vol1_label_version},
     };
     std::vector<bool> named_position(label_size, false);
     std::vector<volume_field> fields;
-    for (const auto& [name, f] : named) {
+    for (const named_field& n : named) {
+        const label_field& f = n.field;
         std::string text(reinterpret_cast<const char*>(vol1.data()) + f.offset, f.width);
         for (std::size_t k = 0; k < f.width; ++k) named_position[f.offset + k] = true;
-        if (text.find_first_not_of(' ') != std::string::npos) fields.push_back({name, text});
+        if (text.find_first_not_of(' ') != std::string::npos)
+            fields.push_back({n.name, n.title, text});
     }
     for (std::size_t k = 0; k < label_size;) {
         if (named_position[k] || vol1[k] == ' ') {
@@ -62,7 +70,8 @@ std::vector<volume_field> volume_fields_of(const std::array<std::uint8_t, 128>& 
         }
         std::size_t end = k;
         while (end < label_size && !named_position[end] && vol1[end] != ' ') ++end;
-        fields.push_back({"positions " + std::to_string(k + 1) + "-" + std::to_string(end),
+        std::string positions = "positions " + std::to_string(k + 1) + "-" + std::to_string(end);
+        fields.push_back({positions, positions,
                           std::string(reinterpret_cast<const char*>(vol1.data()) + k, end - k)});
         k = end;
     }
@@ -114,7 +123,7 @@ void print_table(const diskette& d, const listing& l) {
     std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
     std::fputs(image_text::list_vol1, stdout);
     for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
-        std::printf("%s%s '%s'", k == 0 ? "" : ", ", l.volume_fields[k].name.c_str(),
+        std::printf("%s%s %s", k == 0 ? "" : ", ", l.volume_fields[k].title.c_str(),
                     label_text_for_people(l.volume_fields[k].text, utf8).c_str());
     std::fputs("\n\n", stdout);
     if (l.data_sets.empty()) {

@@ -116,11 +116,12 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
         std::optional<std::int32_t> sectors;
         if (x.beginning_of_extent && x.end_of_extent && *x.end_of_extent >= *x.beginning_of_extent)
             sectors = sector_distance(*x.beginning_of_extent, *x.end_of_extent);
+        int count = sectors ? static_cast<int>(*sectors) + 1 : 0;
         std::printf(image_text::map_legend_line, p.line.c_str(),
                     label_text_for_people(x.name, utf8).c_str(),
                     label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
-                    label_text_for_people(x.end_of_extent_text, utf8).c_str(),
-                    sectors ? static_cast<int>(*sectors) + 1 : 0);
+                    label_text_for_people(x.end_of_extent_text, utf8).c_str(), count,
+                    count == 1 ? "" : "s");
     }
     if (static_cast<int>(entries.size()) > lettered)
         std::printf(image_text::map_more, static_cast<int>(entries.size()) - lettered);

@@ -228,8 +228,8 @@ inline constexpr char color_values[] = "auto, always or never";
 inline constexpr char map_heading[] =
     "%s: %d-byte data sectors, %d label extension cylinders; one cell per sector\n";
 inline constexpr char map_legend[] = "= label area   . free   ! two data sets\n";
-// cell, name, beginning, end of extent, sectors
-inline constexpr char map_legend_line[] = "%s  %-17s %s to %s  %d sectors\n";
+// cell, name, beginning, end of extent, sectors, "s" or ""
+inline constexpr char map_legend_line[] = "%s  %-17s %s to %s  %d sector%s\n";
 inline constexpr char map_more[] = "*  %d more data sets\n";
 
 }  // namespace image_text

@@ -4,6 +4,9 @@
 
 #include "disk/disk_address.h"
 #include "image_tool/label_builder.h"
+#include "image_tool/tool_support.h"
+#include "platform/image_formats.h"
+#include "support/image_support.h"
 
 namespace {
 
@@ -129,6 +132,78 @@ TEST(Check, LabelRules) {
         EXPECT_EQ(label_problems(set.places(), c.sector_size, c.extension_cylinders), c.problems)
             << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- end to end ----
+
+TEST(Check, DiskettesEndToEnd) {
+    const std::string dir = test::make_temp_dir();
+    const std::string clean = test::create_image(dir + "/clean.d88", {});
+    test::run_result r = test::image_tool({"check", clean});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, clean + ": consistent: 0 data sets, 71 free labels\n");
+
+    const std::string image = test::hand_made_diskette(dir);
+    r = test::image_tool({"check", image});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, image +
+                         ": 00009/0 ODD: the offset to the next record space is no whole "
+                         "number of free records: the last block counted as full\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// Every command on a damaged diskette: one English message, exit code 1, no crash.
+TEST(Check, DamagedDiskettesGiveOneMessage) {
+    const std::string dir = test::make_temp_dir();
+    struct damage {
+        const char* what;
+        std::string file;
+        std::string message;  // after "hostdisk-image COMMAND: FILE: "
+    };
+    std::vector<damage> damages;
+    const std::string bad_volume = test::create_image(dir + "/volume.d88", {});
+    test::set_volume_label(bad_volume, 256, ' ', ' ');
+    damages.push_back({"no record length code in the volume label", bad_volume,
+                       "checking the volume label failed: the volume label is invalid "
+                       "(position 76 holds no physical record length code 0 to 3)\n"});
+    const std::string bad_extension =
+        test::create_image(dir + "/extension.d88", {"--sector-size", "512"});
+    test::set_volume_label(bad_extension, 512, '2', '1');
+    damages.push_back({"extension cylinders with 512-byte sectors", bad_extension,
+                       "checking the volume label failed: the volume label names label "
+                       "extension cylinders on a diskette without 256-byte sectors\n"});
+    const std::string bad_label = test::create_image(dir + "/label.d88", {});
+    {
+        std::string bytes = test::read_file(bad_label);
+        disk_image model;
+        ASSERT_TRUE(
+            d88_read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model));
+        test::sector_of(model, 0, 1, 5).has_data = false;
+        test::save_image(bad_label, "d88", model);
+    }
+    damages.push_back({"a label sector without data", bad_label,
+                       "reading the label area failed: the sector is not on the image (record "
+                       "not found)\n"});
+    const std::string junk = dir + "/junk.d88";
+    test::write_file(junk, std::string(4000, 'x'));
+    damages.push_back({"no image at all", junk,
+                       "checking the volume label failed: the drive is not ready (the file is "
+                       "no readable D88 or IMD image, or another run is using it)\n"});
+    for (const damage& d : damages)
+        for (const char* command : {"list", "check", "map", "extract"}) {
+            std::vector<std::string> arguments = {command, d.file};
+            if (std::string(command) == "extract") arguments.push_back("FOO");
+            test::run_result r = test::image_tool(arguments);
+            EXPECT_EQ(r.exit_code, 1) << d.what << ", " << command;
+            EXPECT_EQ(r.err,
+                      "hostdisk-image " + std::string(command) + ": " + d.file + ": " + d.message)
+                << d.what << ", " << command;
+            EXPECT_EQ(r.out, "") << d.what << ", " << command;
+        }
 }
 
 }  // namespace

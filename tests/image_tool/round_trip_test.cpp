@@ -153,10 +153,12 @@ void expect_round_trip(const char* kanji_code, int shift_bytes, bool internal) {
         auto created = test::run_program({test::hostdisk_image_bin, "create", image,
                                           "--sector-size", std::to_string(disk.sector_size)});
         ASSERT_EQ(created.exit_code, 0) << created.err;
+        std::vector<int> line_counts;
         for (const conversion& c : disk.conversions) {
             std::mt19937 random(seed++);
             std::vector<std::string> lines = random_lines(
                 random, 5 + static_cast<int>(random() % 40), c.record_length, shift_bytes);
+            line_counts.push_back(static_cast<int>(lines.size()));
             const std::string name =
                 "R" + std::to_string(c.record_length) + "B" + std::to_string(c.blocking_factor);
             test::write_file(source + "/" + name + ".TXT", joined(lines));
@@ -187,6 +189,17 @@ void expect_round_trip(const char* kanji_code, int shift_bytes, bool internal) {
             auto utf8 = test::run_program({test::hostdisk_image_bin, "extract", image, name,
                                            "--kanji-code", kanji_code, "--encoding", "utf-8"});
             EXPECT_EQ(utf8.out, iconv_convert(joined(expected), "CP932", "UTF-8")) << repeat;
+        }
+        // The record counts that list derives from the labels are the numbers of lines.
+        auto listed = test::run_program({test::hostdisk_image_bin, "list", image, "--json"});
+        for (std::size_t k = 0; k < disk.conversions.size(); ++k) {
+            const conversion& c = disk.conversions[k];
+            std::string name = "\"name\": \"R" + std::to_string(c.record_length) + "B" +
+                               std::to_string(c.blocking_factor) + "\"";
+            std::size_t at = listed.out.find(name);
+            ASSERT_NE(at, std::string::npos) << listed.out;
+            at = listed.out.find("\"records\": ", at);
+            EXPECT_EQ(std::stoi(listed.out.substr(at + 11)), line_counts[k]) << name;
         }
         auto checked = test::run_program({test::hostdisk_image_bin, "check", image});
         EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;

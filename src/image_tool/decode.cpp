@@ -173,61 +173,75 @@ void decode_internal(record_reader& r, decode_notes& notes) {
     }
 }
 
-// How likely a reading is, per character. A single-byte character scores 2 for ASCII and 1 for
-// half-width katakana, a byte that is no character -5. A kanji scores 5 in the row of the
-// ideographic space and the common punctuation, 4 in the kana rows and the first level of kanji,
-// 3 in the other rows in use, and is never read in the rows that JIS X 0208 leaves empty. So a
-// kanji is read where it is likelier than the two single-byte characters its bytes would
-// otherwise be; on a tie (two upper-case letters, say) the single-byte reading wins.
+// How likely a reading is, per character. A single-byte character scores 4 for ASCII and 1 for
+// half-width katakana, a byte that is no character -10. A kanji scores 12 in the row of the
+// ideographic space and the common punctuation, 10 in the kana rows and the first level of
+// kanji, 4 in rows 0x70-0x74 (whose bytes are also the digits 0 to 4), 8 in the other rows in
+// use, and is never read in the rows that JIS X 0208 leaves empty. Entering a run of kanji costs
+// 4. So two upper-case letters or digits among single-byte characters stay single-byte (a tie
+// goes to the single-byte reading), while kanji next to kanji, and a kanji whose bytes would
+// otherwise be katakana, are read as kanji. Upper-case letters inside a run of kanji are the
+// reading's weak point.
 int single_score(std::uint8_t pc) {
-    if (pc >= 0x20 && pc <= 0x7E) return 2;
-    return is_text_byte(pc) ? 1 : -5;
+    if (pc >= 0x20 && pc <= 0x7E) return 4;
+    return is_text_byte(pc) ? 1 : -10;
 }
 int kanji_score(unsigned jis) {
     unsigned row = jis >> 8;
-    if (row == 0x21) return 5;
-    if (row == 0x24 || row == 0x25 || (row >= 0x30 && row <= 0x4F)) return 4;
-    if ((row >= 0x22 && row <= 0x28) || (row >= 0x50 && row <= 0x74)) return 3;
-    return -100;  // never chosen
+    if (row == 0x21) return 12;
+    if (row == 0x24 || row == 0x25 || (row >= 0x30 && row <= 0x4F)) return 10;
+    if (row >= 0x70 && row <= 0x74) return 4;
+    if ((row >= 0x22 && row <= 0x28) || (row >= 0x50 && row <= 0x6F)) return 8;
+    return -1000;  // never chosen
 }
+constexpr int entering_kanji = 4;
 
 // Without shift codes, the reading of the whole record with the highest score: a dynamic
-// program from the record's end, single-byte characters preferred on a tie. Shift codes met on
+// program from the record's end over the position and the kind of the character before it
+// (0 single-byte, 1 kanji; a record begins among single-byte characters). Shift codes met on
 // the way are passed over.
 void decode_by_likelihood(record_reader& r, const decode_options& options, decode_notes& notes) {
     const shift_code_pair codes = shift_codes_of(options.kanji_code);
     const std::size_t n = r.length;
-    std::vector<int> best(n + 1, 0);
-    std::vector<std::uint8_t> step(n + 1, 1);  // bytes taken by the reading at each position
+    std::vector<std::array<int, 2>> best(n + 2, {0, 0});
+    std::vector<std::array<bool, 2>> kanji(n + 1, {false, false});  // the reading chosen
+    auto is_shift_code = [&] {
+        return r.starts_with(codes.shift_in, codes.length) ||
+               r.starts_with(codes.shift_out, codes.length);
+    };
     for (std::size_t i = n; i-- > 0;) {
         r.at = i;
-        if (r.starts_with(codes.shift_in, codes.length) ||
-            r.starts_with(codes.shift_out, codes.length)) {
-            step[i] = static_cast<std::uint8_t>(codes.length);
+        if (is_shift_code()) {
             best[i] = best[i + codes.length];
             continue;
         }
-        best[i] = single_score(ebcdic_to_ank[r.bytes[i]]) + best[i + 1];
-        step[i] = 1;
+        int single = single_score(ebcdic_to_ank[r.bytes[i]]);
         unsigned jis = r.pair_jis(options.kanji_code);
         bool blanks = options.kanji_code == kanji_jef && jis == 0x2121;  // 0x40 0x40
-        if (jis != 0 && !blanks && kanji_score(jis) + best[i + 2] > best[i]) {
-            best[i] = kanji_score(jis) + best[i + 2];
-            step[i] = 2;
+        for (int before = 0; before < 2; ++before) {
+            best[i][before] = single + best[i + 1][0];
+            if (jis == 0 || blanks) continue;
+            int as_kanji = kanji_score(jis) - (before == 0 ? entering_kanji : 0) + best[i + 2][1];
+            if (as_kanji > best[i][before]) {
+                best[i][before] = as_kanji;
+                kanji[i][before] = true;
+            }
         }
     }
     r.at = 0;
+    int before = 0;
     while (r.at < n) {
-        if (r.starts_with(codes.shift_in, codes.length) ||
-            r.starts_with(codes.shift_out, codes.length)) {
+        if (is_shift_code()) {
             r.at += codes.length;
-        } else if (step[r.at] == 2) {
+        } else if (kanji[r.at][before]) {
             if (is_text_byte(ebcdic_to_ank[r.bytes[r.at]]) &&
                 is_text_byte(ebcdic_to_ank[r.bytes[r.at + 1]]))
                 ++notes.guessed_kanji;
             r.put_kanji(r.pair_jis(options.kanji_code));
+            before = 1;
         } else {
             r.put_single(options.kanji_code, notes);
+            before = 0;
         }
     }
 }

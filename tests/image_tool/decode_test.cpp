@@ -129,11 +129,12 @@ TEST(Decode, WhatCannotBeExactIsCounted) {
 }
 
 // Encodes one line with the record conversion as hostdisk does.
-std::string encode(const std::string& line, std::int16_t code, std::int16_t record_length) {
+std::string encode(const std::string& line, std::int16_t code, std::int16_t record_length,
+                   std::int16_t shift_mode = 0) {
     reset_settings();
     settings.record_length = record_length;
     settings.kanji_code = code;
-    settings.shift_mode = 0;
+    settings.shift_mode = shift_mode;
     settings.input_record_buffer.assign(static_cast<std::size_t>(record_length) + 10, ' ');
     settings.output_record_buffer.assign(static_cast<std::size_t>(record_length) * 3 + 3, 0);
     std::memcpy(settings.input_record_buffer.data(), line.data(), line.size());
@@ -172,6 +173,30 @@ TEST(Decode, EveryKanjiComesBack) {
             }
         }
         EXPECT_EQ(failures, 0) << kanji_code_names[code];
+    }
+    reset_settings();
+}
+
+// Without shift codes the likeliest reading gives back ordinary mixed lines under JEF and KEIS
+// (JEF's ideographic space as two blanks). Its weak point, upper-case letters right behind
+// kanji ("ABC" behind 番号 reads as a kanji and C), is no case here.
+TEST(Decode, WithoutShiftCodesTheLikeliestReading) {
+    const char* exact[] = {
+        "会議メモ 2005年3月12日",     "出席者：山田、鈴木",   "CODE  ITEM-1   4   237",
+        "在庫は50個です。",           "ｶﾀｶﾅ ﾃｷｽﾄ (半角カナ)", "社員番号 A0012 山田太郎",
+        "顧客コード　ＣＵＳＴ００１",
+    };
+    for (std::int16_t code : {kanji_jef, kanji_keis}) {
+        for (const char* utf8 : exact) {
+            std::string line = iconv_convert(utf8, "UTF-8", "CP932");
+            std::string expected = line;
+            if (code == kanji_jef)
+                for (std::size_t at; (at = expected.find("\x81\x40")) != std::string::npos;)
+                    expected.replace(at, 2, "  ");
+            std::string record = encode(line, code, 60, 1);
+            EXPECT_EQ(decode(record, code, kanji_shift::without_codes), expected)
+                << kanji_code_names[code] << ": " << utf8;
+        }
     }
     reset_settings();
 }

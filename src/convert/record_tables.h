@@ -1,0 +1,110 @@
+// Lookup tables of the record conversion's loops, all derived from the code tables and the
+// Shift-JIS arithmetic while compiling. Only convert_record.cpp uses them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "convert/code_tables.h"
+
+namespace record_tables {
+
+constexpr bool is_lead_byte(unsigned c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+constexpr bool is_trail_byte(unsigned t) {
+    return t >= 0x40 && t <= 0xFC && t != 0x7F;
+}
+constexpr bool is_single_byte(unsigned c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+}
+
+// Shift-JIS to JIS X 0208: with s1 = (lead - (lead < 0xA0 ? 0x70 : 0xB0)) * 2, a trail byte
+// below 0x9F gives J1 = s1 - 1 and J2 = trail - (trail < 0x80 ? 0x1F : 0x20), any other trail
+// byte J1 = s1 and J2 = trail - 0x7E. Lead bytes 0xF0-0xFC give J1 0x7F-0x98, beyond the 94
+// rows; they are converted all the same. An invalid pair gives 0.
+constexpr std::uint16_t jis_of_pair(unsigned lead, unsigned trail) {
+    if (!is_lead_byte(lead) || !is_trail_byte(trail)) return 0;
+    unsigned row = (lead - (lead < 0xA0 ? 0x70 : 0xB0)) * 2;
+    unsigned cell = trail - 0x7E;
+    if (trail < 0x9F) {
+        row -= 1;
+        cell = trail - (trail < 0x80 ? 0x1F : 0x20);
+    }
+    return static_cast<std::uint16_t>(row << 8 | cell);
+}
+
+using word_table = std::array<std::uint16_t, 256>;
+using sum_table = std::array<std::uint32_t, 256>;
+
+// Single-byte loop: the EBCDIC byte of a single-byte character, else one of these marks.
+inline constexpr std::uint16_t dropped_mark = 0x100;  // control bytes and the like
+inline constexpr std::uint16_t lead_mark = 0x200;     // a kanji lead byte
+
+// With pairs a lead byte is marked; without (no kanji conversion) it is a byte like the others
+// and goes through ank_to_ebcdic. INTERNAL makes lower-case letters upper case and blanks a
+// single-byte character that could be read as the first byte of a kanji (not a lead byte).
+constexpr word_table make_single_table(bool internal, bool pairs) {
+    word_table table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        unsigned f = internal && c >= 0x61 && c <= 0x7A ? c - 0x20 : c;
+        if (is_lead_byte(c))
+            table[c] = pairs ? lead_mark : ank_to_ebcdic[c];
+        else if (!is_single_byte(c))
+            table[c] = dropped_mark;
+        else if (internal && ank_to_jis_row[f] != 0)
+            table[c] = 0x40;
+        else
+            table[c] = ank_to_ebcdic[f];
+    }
+    return table;
+}
+
+inline constexpr word_table ebcdic_single = make_single_table(false, true);
+inline constexpr word_table internal_single = make_single_table(true, true);
+inline constexpr word_table ebcdic_bytes = make_single_table(false, false);
+inline constexpr word_table internal_bytes = make_single_table(true, false);
+
+// Pair loop: lead_part[lead] + trail_part[trail] is above 0xFFFF when the loop leaves the pair
+// to the careful way (an invalid pair; lead byte 0xF0, whose J1 0x7F | 0x80 would carry in the
+// sum; under JEF trail byte 0x40, to keep the test for the ideographic space 0x8140 out of the
+// loop); else its low byte is J1 (JEF and KEIS: J1 | 0x80) and its high byte the second
+// kanji byte (JEF and KEIS: J2 | 0x80; EJSE and INTERNAL: ank_to_ebcdic[J2]).
+inline constexpr std::uint32_t refused = 0x10000;
+
+constexpr sum_table make_lead_part(bool top_bit) {
+    sum_table table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        unsigned j1 = jis_of_pair(c, 0x40) >> 8;  // the row of a trail byte below 0x9F
+        table[c] = j1 == 0 || (top_bit && c == 0xF0) ? refused : top_bit ? j1 | 0x80 : j1;
+    }
+    return table;
+}
+
+constexpr sum_table make_trail_part(bool top_bit, bool refuse_0x40 = false) {
+    sum_table table{};
+    for (unsigned t = 0; t < 256; ++t) {
+        unsigned j = refuse_0x40 && t == 0x40 ? 0 : jis_of_pair(0x81, t);
+        unsigned step = (j >> 8) - 0x21;  // 1 where the trail byte takes the pair's even row
+        unsigned second = top_bit ? (j & 0xFF) | 0x80 : ank_to_ebcdic[j & 0xFF];
+        table[t] = j == 0 ? refused : second << 8 | step;
+    }
+    return table;
+}
+
+inline constexpr sum_table lead_with_top_bit = make_lead_part(true);
+inline constexpr sum_table trail_with_top_bit = make_trail_part(true);
+inline constexpr sum_table trail_jef = make_trail_part(true, true);
+inline constexpr sum_table lead_plain = make_lead_part(false);
+inline constexpr sum_table trail_ebcdic = make_trail_part(false);
+
+constexpr byte_table make_internal_first() {
+    byte_table table{};
+    for (unsigned j1 = 0; j1 < 256; ++j1) table[j1] = ank_to_ebcdic[jis_row_to_ank[j1]];
+    return table;
+}
+
+// INTERNAL's first kanji byte by J1 (EJSE's is ank_to_ebcdic[J1]).
+inline constexpr byte_table internal_first = make_internal_first();
+
+}  // namespace record_tables

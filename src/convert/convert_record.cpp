@@ -142,20 +142,28 @@ inline std::uint64_t load8(const std::uint8_t* from) {
 // blank and the record's fill gives the same bytes. The search goes eight bytes at a time.
 inline int text_end(const std::uint8_t* in, int length) {
     int end = length;
-    for (; end >= 16; end -= 16) {
-        if (load8(in + end - 8) != eight_blanks) break;
+    for (; end >= 32; end -= 32) {
+        if (load8(in + end - 8) != eight_blanks) goto last_word;
         if (load8(in + end - 16) != eight_blanks) {
             end -= 8;
-            break;
+            goto last_word;
+        }
+        if (load8(in + end - 24) != eight_blanks) {
+            end -= 16;
+            goto last_word;
+        }
+        if (load8(in + end - 32) != eight_blanks) {
+            end -= 24;
+            goto last_word;
         }
     }
-    if (end >= 8) {
-        std::uint64_t word = load8(in + end - 8) ^ eight_blanks;
-        if (word != 0) return end - zero_bytes_at_end(word);
-        end -= 8;
+    for (; end >= 8; end -= 8) {
+        if (load8(in + end - 8) != eight_blanks) goto last_word;
     }
     while (end > 0 && in[end - 1] == 0x20) --end;
     return end;
+last_word:
+    return end - zero_bytes_at_end(load8(in + end - 8) ^ eight_blanks);
 }
 
 // Fills the output from one position up to another with EBCDIC blanks.
@@ -230,8 +238,9 @@ template <int code>
 inline void convert_pair_run(const std::uint8_t*& p, std::uint8_t*& q, std::ptrdiff_t n) {
     const std::uint8_t* from = p;
     std::uint8_t* to = q;
+    const std::ptrdiff_t bytes = (n + 1) & ~std::ptrdiff_t{1};  // what the pairs may take
     std::ptrdiff_t j = 0;
-    for (; j < n; j += 4) {
+    for (; j < bytes; j += 4) {
         std::uint32_t sum = pair_sum<code>(from[j], from[j + 1]);
         if (sum >= refused) break;
         put_kanji_sum<code>(to + j, sum);
@@ -242,7 +251,7 @@ inline void convert_pair_run(const std::uint8_t*& p, std::uint8_t*& q, std::ptrd
         }
         put_kanji_sum<code>(to + j + 2, sum);
     }
-    j = std::min(j, (n + 1) & ~std::ptrdiff_t{1});
+    j = std::min(j, bytes);
     p = from + j;
     q = to + j;
 }

@@ -2,7 +2,8 @@
 // converting the same text from Shift-JIS to EUC-JP.
 //
 //   hostdisk_bench [benchmark options]   every kanji code and shift mode, iconv, the ratios
-//   hostdisk_bench --once CODE MODE      converts the text once (for callgrind), prints its size
+//   hostdisk_bench --once CODE MODE      converts the text once (for callgrind) and prints its
+//                                        size, the input bytes consumed and the records
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -93,12 +94,18 @@ void prepare_settings(int kanji_code, int shift_mode) {
     settings.output_record_buffer.assign(3 * record_length, 0x40);
 }
 
+struct pass_result {
+    std::size_t records = 0;
+    std::size_t consumed = 0;  // input bytes the conversion took, the reader's blanks included
+};
+
 // Reads the text as the record reader does (a line, at most record_length + 1 bytes, blanks
 // through index record_length), converts each record and goes on behind what it consumed.
-// Returns the number of records; a line end that alone is left over makes no record.
-std::size_t convert_corpus(const std::string& text) {
+// A line end that alone is left over makes no record.
+pass_result convert_corpus(const std::string& text) {
     std::uint8_t* in = settings.input_record_buffer.data();
-    std::size_t records = 0, at = 0;
+    pass_result result;
+    std::size_t at = 0;
     std::size_t limit = static_cast<std::size_t>(record_length) + 1;
     while (at < text.size()) {
         std::size_t line_end = text.find('\n', at);
@@ -108,20 +115,50 @@ std::size_t convert_corpus(const std::string& text) {
         std::memset(in + take, 0x20, limit - take);
         std::size_t consumed = static_cast<std::size_t>(convert_record());
         benchmark::DoNotOptimize(settings.output_record_buffer.data());
-        ++records;
+        ++result.records;
+        result.consumed += consumed;
         at += std::min(consumed, take);
         if (at + 1 == line_end && text[at] == '\n') at = line_end;
     }
-    return records;
+    return result;
 }
 
+// The input of every record of the text, as the reader gives them to the conversion.
+std::vector<std::vector<std::uint8_t>> record_inputs(const std::string& text) {
+    std::vector<std::vector<std::uint8_t>> inputs;
+    std::size_t limit = static_cast<std::size_t>(record_length) + 1;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t line_end = text.find('\n', at);
+        line_end = line_end == std::string::npos ? text.size() : line_end + 1;
+        std::size_t take = std::min(line_end - at, limit);
+        std::vector<std::uint8_t>& in = inputs.emplace_back(settings.input_record_buffer.size());
+        std::memcpy(in.data(), text.data() + at, take);
+        std::memset(in.data() + take, 0x20, limit - take);
+        settings.input_record_buffer.swap(in);
+        std::size_t consumed = static_cast<std::size_t>(convert_record());
+        settings.input_record_buffer.swap(in);
+        at += std::min(consumed, take);
+        if (at + 1 == line_end && text[at] == '\n') at = line_end;
+    }
+    return inputs;
+}
+
+// Times the conversion alone: the records are read from the text beforehand, and each is
+// handed to the conversion by swapping it into the settings' input buffer.
 void bench_convert(benchmark::State& state, int kanji_code, int shift_mode) {
     const std::string& text = corpus();
     prepare_settings(kanji_code, shift_mode);
-    std::size_t records = 0;
-    for (auto _ : state) records = convert_corpus(text);
+    std::vector<std::vector<std::uint8_t>> inputs = record_inputs(text);
+    for (auto _ : state) {
+        for (std::vector<std::uint8_t>& in : inputs) {
+            settings.input_record_buffer.swap(in);
+            benchmark::DoNotOptimize(convert_record());
+            settings.input_record_buffer.swap(in);
+        }
+        benchmark::ClobberMemory();
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    state.counters["records"] = static_cast<double>(records);
+    state.counters["records"] = static_cast<double>(inputs.size());
 }
 
 void bench_iconv(benchmark::State& state) {
@@ -153,11 +190,13 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            double seconds = run.cpu_accumulated_time;
-            double bytes =
-                static_cast<double>(run.iterations) * static_cast<double>(corpus().size());
-            throughputs_.emplace_back(run.benchmark_name(), bytes / seconds / 1e6);
+            bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(single || median)) continue;
+            double seconds =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            double bytes = static_cast<double>(corpus().size());
+            throughputs_.emplace_back(run.run_name.function_name, bytes / seconds / 1e6);
         }
     }
     void Finalize() override {
@@ -166,7 +205,10 @@ class ratio_reporter : public benchmark::ConsoleReporter {
         for (const auto& [name, rate] : throughputs_) {
             if (name.rfind("iconv", 0) == 0) iconv_rate = rate;
         }
-        std::printf("\n%-28s %10s %8s\n", "conversion", "MB/s", "x iconv");
+        std::printf("\n%-28s %10s %8s   (CPU time, median of the repetitions)\n", "conversion",
+                    "MB/s", "x iconv");
+        std::stable_sort(throughputs_.begin(), throughputs_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [name, rate] : throughputs_)
             std::printf("%-28s %10.1f %8.1f\n", name.c_str(), rate,
                         iconv_rate > 0 ? rate / iconv_rate : 0.0);
@@ -196,8 +238,8 @@ int main(int argc, char** argv) {
         }
         const std::string& text = corpus();
         prepare_settings(code, std::atoi(argv[3]));
-        std::size_t records = convert_corpus(text);
-        std::printf("%zu bytes %zu records\n", text.size(), records);
+        pass_result pass = convert_corpus(text);
+        std::printf("%zu %zu %zu\n", text.size(), pass.consumed, pass.records);
         return 0;
     }
     for (int code = 1; code <= 4; ++code) {

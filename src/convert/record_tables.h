@@ -1,11 +1,16 @@
 // Lookup tables of the record conversion's loops, all derived from the code tables and the
-// Shift-JIS arithmetic while compiling. Only convert_record.cpp uses them.
+// Shift-JIS arithmetic while compiling, and the kanji bytes written from them. Only
+// convert_record.cpp uses them.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "convert/code_tables.h"
+#include "driver/settings.h"
 
 namespace record_tables {
 
@@ -106,5 +111,82 @@ constexpr byte_table make_internal_first() {
 
 // INTERNAL's first kanji byte by J1 (EJSE's is ank_to_ebcdic[J1]).
 inline constexpr byte_table internal_first = make_internal_first();
+
+// The two kanji bytes of J, the careful way (any pair, invalid ones included).
+template <int code>
+constexpr void put_kanji(std::uint8_t* out, unsigned j) {
+    unsigned j1 = j >> 8, j2 = j & 0xFF;
+    if (code == kanji_jef && j == 0x2121) {
+        out[0] = out[1] = 0x40;  // the ideographic space
+    } else if (code == kanji_jef || code == kanji_keis) {
+        out[0] = static_cast<std::uint8_t>(j1 | 0x80);
+        out[1] = static_cast<std::uint8_t>(j2 | 0x80);
+    } else {
+        out[0] = code == kanji_ejse ? ank_to_ebcdic[j1] : internal_first[j1];
+        out[1] = ank_to_ebcdic[j2];
+    }
+}
+
+// The same from the sum of the pair loop's tables, when they do not refuse the pair (they
+// refuse JEF's ideographic space, so it needs no test here).
+template <int code>
+constexpr void put_kanji_sum(std::uint8_t* out, std::uint32_t sum) {
+    if constexpr (code == kanji_jef || code == kanji_keis) {
+        if (std::is_constant_evaluated() || std::endian::native != std::endian::little) {
+            out[0] = static_cast<std::uint8_t>(sum);
+            out[1] = static_cast<std::uint8_t>(sum >> 8);
+        } else {
+            std::uint16_t bytes = static_cast<std::uint16_t>(sum);  // J1 first in memory
+            std::memcpy(out, &bytes, 2);
+        }
+    } else {
+        out[0] = code == kanji_ejse ? ank_to_ebcdic[sum & 0xFF] : internal_first[sum & 0xFF];
+        out[1] = static_cast<std::uint8_t>(sum >> 8);
+    }
+}
+
+template <int code>
+constexpr std::uint32_t pair_sum(unsigned lead, unsigned trail) {
+    if constexpr (code == kanji_jef) return lead_with_top_bit[lead] + trail_jef[trail];
+    if constexpr (code == kanji_keis) return lead_with_top_bit[lead] + trail_with_top_bit[trail];
+    return lead_plain[lead] + trail_ebcdic[trail];
+}
+
+// A pair that the pair loop refuses. JEF's trail byte 0x40 (among them the ideographic space)
+// is common enough to take KEIS's tables rather than the arithmetic.
+template <int code>
+inline void put_refused_pair(std::uint8_t* out, unsigned lead, unsigned trail) {
+    if constexpr (code == kanji_jef) {
+        std::uint32_t sum = pair_sum<kanji_keis>(lead, trail);
+        if (sum < refused) {
+            put_kanji_sum<code>(out, sum == 0xA1A1 ? 0x4040 : sum);
+            return;
+        }
+    }
+    put_kanji<code>(out, jis_of_pair(lead, trail));
+}
+
+// The pair loop takes every valid pair but JEF's and KEIS's lead byte 0xF0 and JEF's trail
+// byte 0x40, and agrees with the careful way on each.
+template <int code>
+constexpr bool pair_loop_is_exact() {
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            unsigned j = jis_of_pair(lead, trail);
+            std::uint32_t sum = pair_sum<code>(lead, trail);
+            bool taken = j != 0 && !(lead == 0xF0 && (code == kanji_jef || code == kanji_keis)) &&
+                         !(trail == 0x40 && code == kanji_jef);
+            if ((sum < refused) != taken) return false;
+            if (!taken) continue;
+            std::uint8_t fast[2] = {}, careful[2] = {};
+            put_kanji_sum<code>(fast, sum);
+            put_kanji<code>(careful, j);
+            if (fast[0] != careful[0] || fast[1] != careful[1]) return false;
+        }
+    }
+    return true;
+}
+static_assert(pair_loop_is_exact<kanji_jef>() && pair_loop_is_exact<kanji_keis>());
+static_assert(pair_loop_is_exact<kanji_ejse>() && pair_loop_is_exact<kanji_internal>());
 
 }  // namespace record_tables

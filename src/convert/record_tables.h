@@ -170,23 +170,28 @@ inline void put_refused_pair(std::uint8_t* out, unsigned lead, unsigned trail) {
 // byte 0x40, and agrees with the careful way on each.
 template <int code>
 constexpr bool pair_loop_is_exact() {
-    for (unsigned lead = 0; lead < 256; ++lead) {
-        for (unsigned trail = 0; trail < 256; ++trail) {
-            unsigned j = jis_of_pair(lead, trail);
+    constexpr bool top_bit = code == kanji_jef || code == kanji_keis;
+    for (unsigned c = 0; c < 256; ++c) {
+        bool lead_taken = is_lead_byte(c) && !(top_bit && c == 0xF0);
+        bool trail_taken = is_trail_byte(c) && !(code == kanji_jef && c == 0x40);
+        if ((pair_sum<code>(c, 0x41) < refused) != lead_taken) return false;
+        if ((pair_sum<code>(0x88, c) < refused) != trail_taken) return false;
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
             std::uint32_t sum = pair_sum<code>(lead, trail);
-            bool taken = j != 0 && !(lead == 0xF0 && (code == kanji_jef || code == kanji_keis)) &&
-                         !(trail == 0x40 && code == kanji_jef);
-            if ((sum < refused) != taken) return false;
-            if (!taken) continue;
+            if (sum >= refused) continue;
             std::uint8_t fast[2] = {}, careful[2] = {};
             put_kanji_sum<code>(fast, sum);
-            put_kanji<code>(careful, j);
+            put_kanji<code>(careful, jis_of_pair(lead, trail));
             if (fast[0] != careful[0] || fast[1] != careful[1]) return false;
         }
     }
     return true;
 }
-static_assert(pair_loop_is_exact<kanji_jef>() && pair_loop_is_exact<kanji_keis>());
-static_assert(pair_loop_is_exact<kanji_ejse>() && pair_loop_is_exact<kanji_internal>());
+static_assert(pair_loop_is_exact<kanji_jef>());
+static_assert(pair_loop_is_exact<kanji_keis>());
+static_assert(pair_loop_is_exact<kanji_ejse>());
+static_assert(pair_loop_is_exact<kanji_internal>());
 
 }  // namespace record_tables

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -100,9 +99,11 @@ struct pass_result {
 };
 
 // Reads the text as the record reader does (a line, at most record_length + 1 bytes, blanks
-// through index record_length), converts each record and goes on behind what it consumed.
-// A line end that alone is left over makes no record.
-pass_result convert_corpus(const std::string& text) {
+// through index record_length), converts each record and goes on behind what it consumed; a
+// line end that alone is left over makes no record. keep(input) sees each record's input
+// after its conversion. Kept out of line for the instruction count of bench/run.sh.
+template <typename keeper>
+[[gnu::noinline]] pass_result convert_corpus(const std::string& text, keeper keep) {
     std::uint8_t* in = settings.input_record_buffer.data();
     pass_result result;
     std::size_t at = 0;
@@ -115,6 +116,7 @@ pass_result convert_corpus(const std::string& text) {
         std::memset(in + take, 0x20, limit - take);
         std::size_t consumed = static_cast<std::size_t>(convert_record());
         benchmark::DoNotOptimize(settings.output_record_buffer.data());
+        keep(settings.input_record_buffer);
         ++result.records;
         result.consumed += consumed;
         at += std::min(consumed, take);
@@ -123,24 +125,8 @@ pass_result convert_corpus(const std::string& text) {
     return result;
 }
 
-// The input of every record of the text, as the reader gives them to the conversion.
-std::vector<std::vector<std::uint8_t>> record_inputs(const std::string& text) {
-    std::vector<std::vector<std::uint8_t>> inputs;
-    std::size_t limit = static_cast<std::size_t>(record_length) + 1;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t line_end = text.find('\n', at);
-        line_end = line_end == std::string::npos ? text.size() : line_end + 1;
-        std::size_t take = std::min(line_end - at, limit);
-        std::vector<std::uint8_t>& in = inputs.emplace_back(settings.input_record_buffer.size());
-        std::memcpy(in.data(), text.data() + at, take);
-        std::memset(in.data() + take, 0x20, limit - take);
-        settings.input_record_buffer.swap(in);
-        std::size_t consumed = static_cast<std::size_t>(convert_record());
-        settings.input_record_buffer.swap(in);
-        at += std::min(consumed, take);
-        if (at + 1 == line_end && text[at] == '\n') at = line_end;
-    }
-    return inputs;
+pass_result convert_corpus(const std::string& text) {
+    return convert_corpus(text, [](const std::vector<std::uint8_t>&) {});
 }
 
 // Times the conversion alone: the records are read from the text beforehand, and each is
@@ -148,7 +134,8 @@ std::vector<std::vector<std::uint8_t>> record_inputs(const std::string& text) {
 void bench_convert(benchmark::State& state, int kanji_code, int shift_mode) {
     const std::string& text = corpus();
     prepare_settings(kanji_code, shift_mode);
-    std::vector<std::vector<std::uint8_t>> inputs = record_inputs(text);
+    std::vector<std::vector<std::uint8_t>> inputs;
+    convert_corpus(text, [&](const std::vector<std::uint8_t>& in) { inputs.push_back(in); });
     for (auto _ : state) {
         for (std::vector<std::uint8_t>& in : inputs) {
             settings.input_record_buffer.swap(in);

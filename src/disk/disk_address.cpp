@@ -40,8 +40,12 @@ void recompute_cchss(disk_address& p) {
 
 }  // namespace
 
-void set_geometry_sector_size(std::int16_t size) { sector_size_of_geometry = size; }
-std::int16_t geometry_sector_size() { return sector_size_of_geometry; }
+void set_geometry_sector_size(std::int16_t size) {
+    sector_size_of_geometry = size;
+}
+std::int16_t geometry_sector_size() {
+    return sector_size_of_geometry;
+}
 
 void disk_address_decode(disk_address& p) {
     p.cylinder = static_cast<std::int16_t>(p.cchss / 1000);

@@ -1,8 +1,88 @@
 #include "disk/sector_io.h"
-#include "platform/program_end.h"
 
-std::uint16_t write_sectors(std::int16_t, const disk_address&, const std::uint8_t*, std::int16_t) { end_program(1); }
-std::uint16_t read_sector(std::int16_t, const disk_address&, std::uint8_t*) { end_program(1); }
-void flush_sectors(std::int16_t) {}
-void labels_to_pc(std::uint8_t*, std::int32_t) {}
-void labels_to_ebcdic(std::uint8_t*, std::int32_t) {}
+#include <algorithm>
+
+#include "convert/code_tables.h"
+#include "platform/bios.h"
+#include "platform/disk_error.h"
+
+namespace {
+
+// The recording parameters of a position: cylinder 0 by its head, the others by the
+// position's size code (1, 2, or anything else as 3).
+struct recording_parameters {
+    std::uint8_t size_code;
+    std::uint8_t sectors_per_track;
+    std::uint16_t bytes_per_sector;
+};
+
+recording_parameters parameters_of(const disk_address& position) {
+    if (position.cylinder == 0)
+        return position.head == 0 ? recording_parameters{0, 26, 128}
+                                  : recording_parameters{1, 26, 256};
+    if (position.size_code == 1) return {1, 26, 256};
+    if (position.size_code == 2) return {2, 15, 512};
+    return {static_cast<std::uint8_t>(position.size_code), 8, 1024};
+}
+
+std::uint8_t device_code_of(std::int16_t drive) {
+    return static_cast<std::uint8_t>(drive | 0x20);
+}
+
+// The mode set before a transfer; its failure is reported here.
+std::uint16_t set_mode_for(std::uint8_t device_code, const recording_parameters& p) {
+    std::uint8_t mode = p.size_code == 0 ? 0x80 : p.size_code;
+    std::uint16_t status = bios_disk_set_mode(
+        device_code, mode, static_cast<std::uint16_t>(0x0200 + p.sectors_per_track));
+    if (status != 0) report_disk_error(status);
+    return status;
+}
+
+void translate(std::uint8_t* buffer, std::int32_t length, const byte_table& table) {
+    for (std::int32_t i = 0; i < length; ++i) buffer[i] = table[buffer[i]];
+}
+
+}  // namespace
+
+std::uint16_t write_sectors(std::int16_t drive, const disk_address& position,
+                            const std::uint8_t* buffer, std::int16_t count) {
+    recording_parameters p = parameters_of(position);
+    std::uint8_t device_code = device_code_of(drive);
+    if (std::uint16_t status = set_mode_for(device_code, p)) return status;
+    std::uint16_t out = 0;
+    std::uint16_t status = bios_disk_write(
+        device_code, static_cast<std::uint16_t>(position.cylinder),
+        static_cast<std::uint8_t>(position.head), static_cast<std::uint8_t>(position.sector),
+        static_cast<std::uint16_t>(count), buffer, out);
+    if (status != 0) report_disk_error(status);
+    return status;
+}
+
+std::uint16_t read_sector(std::int16_t drive, const disk_address& position,
+                          std::uint8_t* destination) {
+    recording_parameters p = parameters_of(position);
+    std::uint8_t device_code = device_code_of(drive);
+    if (std::uint16_t status = set_mode_for(device_code, p)) return status;
+    std::uint8_t transfer_buffer[1024] = {};
+    std::uint16_t out = 0;
+    std::uint16_t status =
+        bios_disk_read(device_code, static_cast<std::uint16_t>(position.cylinder),
+                       static_cast<std::uint8_t>(position.head),
+                       static_cast<std::uint8_t>(position.sector), 1, transfer_buffer, out);
+    std::copy(transfer_buffer, transfer_buffer + p.bytes_per_sector, destination);
+    if (status != 0) report_disk_error(status);
+    return status;
+}
+
+void flush_sectors(std::int16_t drive) {
+    std::uint16_t status = bios_disk_flush(device_code_of(drive));
+    if (status != 0) report_disk_error(status);
+}
+
+void labels_to_pc(std::uint8_t* buffer, std::int32_t length) {
+    translate(buffer, length, ebcdic_to_ank);
+}
+
+void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length) {
+    translate(buffer, length, ank_to_ebcdic);
+}

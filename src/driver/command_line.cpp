@@ -1,6 +1,192 @@
 #include "driver/command_line.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "driver/help.h"
+#include "driver/settings.h"
+#include "index/volume_check.h"
+#include "platform/console.h"
+#include "platform/drive_type.h"
+#include "platform/messages.h"
 #include "platform/program_end.h"
 
-// Not built yet.
-std::int16_t parse_command_line(int, char**) { end_program(1); }
-std::int16_t read_option_number(const char*) { return 0; }
+namespace {
+
+constexpr int most_arguments = 7;  // source, destination and five options
+
+char upper_case(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Option words and kanji code names are compared with the letters A to Z in either case.
+bool equal_letter_case_aside(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (upper_case(*a) != upper_case(*b)) return false;
+    return *a == *b;
+}
+
+// The kanji code that a name stands for, or -1.
+int kanji_code_named(const char* name) {
+    for (int code = 0; code < 5; ++code)
+        if (equal_letter_case_aside(name, kanji_code_names[code])) return code;
+    return -1;
+}
+
+// The kanji code of a "/KC=" option that is one of the five, or -1.
+int kanji_code_option(const char* argument) {
+    for (const char* prefix = "/KC="; *prefix != '\0'; ++prefix, ++argument)
+        if (upper_case(*argument) != *prefix) return -1;
+    return kanji_code_named(argument);
+}
+
+[[noreturn]] void fail(const char* message) {
+    console_text(message);
+    end_program(1);
+}
+
+// The destination drive number (0 = A ... 15 = P) of argument 2.
+std::int16_t destination_drive(const char* argument) {
+    if (argument[0] == '\0' || argument[1] != ':') fail(text::bad_destination_drive);
+    char letter = upper_case(argument[0]);
+    if (letter < 'A' || letter > 'P') fail(text::bad_destination_drive);
+    return static_cast<std::int16_t>(letter - 'A');
+}
+
+void read_record_length_option(const char* argument) {
+    settings.record_length = read_option_number(argument);
+    if (settings.record_length < 1 ||
+        settings.record_length > track_capacity(settings.data_sector_size))
+        fail(text::bad_record_length);
+}
+
+void read_format_option(const char* argument) {
+    settings.extension_cylinders = 0;
+    settings.format_requested = 1;
+    if (argument[2] != '\0') settings.extension_cylinders = read_option_number(argument);
+    if (settings.extension_cylinders < 0 || settings.extension_cylinders > 3)
+        fail(text::too_many_extensions);
+    if (settings.extension_cylinders != 0 && settings.data_sector_size != 256)
+        fail(text::extension_not_possible);
+}
+
+void read_option(const char* argument) {
+    if (argument[0] != '/') fail(text::bad_option);
+    if (int code = kanji_code_option(argument); code >= 0) {
+        settings.kanji_code = static_cast<std::int16_t>(code);
+        return;
+    }
+    switch (upper_case(argument[1])) {
+        case 'R':
+            read_record_length_option(argument);
+            break;
+        case 'K':
+            settings.shift_mode = read_option_number(argument);
+            break;
+        case 'F':
+            read_format_option(argument);
+            break;
+        case 'B':
+            settings.blocking_factor = read_option_number(argument);
+            break;
+        default:
+            break;  // any other option is ignored
+    }
+}
+
+// Divides and rounds up; the divisor is a sector size, never 0 after the volume check.
+std::int32_t divide_rounding_up(std::int32_t value, std::int32_t divisor) {
+    return divisor > 0 ? (value + divisor - 1) / divisor : 0;
+}
+
+void derive_blocking_figures() {
+    std::int32_t sector_size = settings.data_sector_size;
+    if (settings.blocking_factor == 0) {
+        // Automatic blocking: as many records as fit in a sector, or, for a record longer than
+        // a sector, the sectors that one record needs.
+        settings.records_per_block =
+            static_cast<std::int16_t>(sector_size / settings.record_length);
+        if (settings.records_per_block == 0)
+            settings.sectors_per_block =
+                static_cast<std::int16_t>(divide_rounding_up(settings.record_length, sector_size));
+        return;
+    }
+    std::int32_t block_length =
+        static_cast<std::int32_t>(settings.blocking_factor) * settings.record_length;
+    if (block_length > track_capacity(settings.data_sector_size) || block_length < 0)
+        fail(text::blocking_factor_too_large);
+    settings.records_per_block = settings.blocking_factor;
+    settings.sectors_per_block =
+        static_cast<std::int16_t>(divide_rounding_up(block_length, sector_size));
+}
+
+void allocate_record_buffers() {
+    std::size_t length = static_cast<std::size_t>(settings.record_length);
+    try {
+        settings.input_record_buffer.assign(length + 10, 0);
+        settings.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
+    } catch (const std::bad_alloc&) {
+        fail(text::not_enough_memory);
+    }
+}
+
+}  // namespace
+
+std::int32_t track_capacity(std::int16_t data_sector_size) {
+    switch (data_sector_size) {
+        case 256:
+            return 26 * 256;
+        case 512:
+            return 15 * 512;
+        case 1024:
+            return 8 * 1024;
+        default:
+            return 0;
+    }
+}
+
+std::int16_t read_option_number(const char* argument) {
+    if (argument[0] == '\0' || argument[1] == '\0') return 0;
+    const char* p = argument + 2;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    std::uint16_t value = 0;  // arithmetic modulo 65536
+    for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<std::uint16_t>(value * 10 + (*p - '0'));
+    if (negative) value = static_cast<std::uint16_t>(-value);
+    return static_cast<std::int16_t>(value);
+}
+
+std::int16_t kanji_code_from_environment() {
+    const char* value = std::getenv("KC");
+    int code = value != nullptr ? kanji_code_named(value) : -1;
+    return static_cast<std::int16_t>(code >= 0 ? code : kanji_jef);
+}
+
+void read_options(int argument_count, char** arguments) {
+    settings.record_length = 80;
+    settings.sectors_per_block = 0;
+    settings.shift_mode = 0;
+    settings.format_requested = 0;
+    settings.blocking_factor = 0;
+    for (int i = 3; i < argument_count; ++i) read_option(arguments[i]);
+    derive_blocking_figures();
+    allocate_record_buffers();
+}
+
+std::int16_t parse_command_line(int argument_count, char** arguments) {
+    settings.kanji_code = kanji_code_from_environment();
+    if (argument_count > 1 && equal_letter_case_aside(arguments[1], "/H")) {
+        show_examples();
+        end_program(0);
+    }
+    if (argument_count < 3) return 1;
+    if (argument_count - 1 > most_arguments) fail(text::bad_parameters);
+    std::int16_t drive = destination_drive(arguments[2]);
+    check_drive_type(drive);
+    settings.drive = drive;
+    check_volume_label(settings.drive, settings.data_sector_size, settings.extension_cylinders);
+    read_options(argument_count, arguments);
+    return 0;
+}

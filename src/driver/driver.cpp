@@ -1,5 +1,68 @@
 #include "driver/driver.h"
+
+#include "convert/convert_file.h"
+#include "disk/sector_io.h"
+#include "driver/command_line.h"
+#include "driver/help.h"
+#include "driver/settings.h"
+#include "index/index_image.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/messages.h"
 #include "platform/program_end.h"
 
-int run_hostdisk(int, char**) { return 1; }
-std::string directory_prefix_of(const std::string&) { return {}; }
+namespace {
+
+constexpr int read_only_attribute = 0x01;  // ordinary and read-only files
+
+void run(int argument_count, char** arguments) {
+    if (parse_command_line(argument_count, arguments) != 0) {
+        show_usage();
+        end_program(1);
+    }
+    convert_matching_files(arguments[1]);
+}
+
+}  // namespace
+
+std::string directory_prefix_of(const std::string& source_path) {
+    std::size_t drive_length = source_path.size() >= 2 && source_path[1] == ':' ? 2 : 0;
+    std::size_t last_separator = source_path.find_last_of("\\/");
+    if (last_separator == std::string::npos || last_separator < drive_length)
+        return source_path.substr(0, drive_length);
+    return source_path.substr(0, last_separator + 1);
+}
+
+void convert_matching_files(const std::string& source_path) {
+    std::string prefix = directory_prefix_of(source_path);
+    dos_find_state search;
+    if (dos_find_first(source_path, read_only_attribute, search) != 0) {
+        console_text(text::no_matching_file);
+        end_program(1);
+    }
+    console_text(text::banner);
+    console_format(text::kanji_code_line, kanji_code_names[settings.kanji_code]);
+    prepare_index_image(settings.drive, settings.extension_cylinders);
+    do {
+        convert_file(prefix, search.name, settings.drive, settings.extension_cylinders);
+    } while (dos_find_next(search) == 0);
+    settings.index_image = {};
+    settings.output_record_buffer = {};
+    settings.input_record_buffer = {};
+    flush_sectors(settings.drive);  // a failed last flush is a disk error, not a completed run
+    console_call(0);
+}
+
+int run_hostdisk(int argument_count, char** arguments) {
+    reset_settings();
+    int code = 0;
+    try {
+        run(argument_count, arguments);
+    } catch (const program_end& end) {
+        code = end.code;
+    }
+    bios_release_drives();
+    dos_restore_terminal();
+    return code;
+}

@@ -1,5 +1,14 @@
 #include "driver/help.h"
-#include "platform/program_end.h"
 
-void show_usage() {}
-void show_examples() {}
+#include "platform/console.h"
+#include "platform/messages.h"
+
+// Each screen is its lines, one console call per line, nothing computed.
+
+void show_usage() {
+    for (const char* line : text::usage_screen) console_text(line);
+}
+
+void show_examples() {
+    for (const char* line : text::examples_screen) console_text(line);
+}

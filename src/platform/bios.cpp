@@ -1,10 +1,111 @@
 #include "platform/bios.h"
-#include "platform/program_end.h"
 
-std::uint16_t bios_disk_set_mode(std::uint8_t, std::uint8_t, std::uint16_t) { return 0x80; }
-std::uint16_t bios_disk_read(std::uint8_t, std::uint16_t, std::uint8_t, std::uint8_t, std::uint16_t, std::uint8_t*, std::uint16_t&) { return 0x8001; }
-std::uint16_t bios_disk_write(std::uint8_t, std::uint16_t, std::uint8_t, std::uint8_t, std::uint16_t, const std::uint8_t*, std::uint16_t&) { return 0x8001; }
-std::uint16_t bios_disk_flush(std::uint8_t) { return 0; }
-void console_call(std::uint8_t) {}
-void read_system_information(std::uint8_t*) {}
-void bios_release_drives() {}
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/floppy.h"
+#include "platform/messages.h"
+
+namespace {
+
+constexpr std::uint16_t no_such_drive = 0x0002;
+
+// System-information entries: 0 is a 1 MB floppy drive (a letter bound to an image file).
+constexpr std::uint8_t entry_floppy = 0x00;
+constexpr std::uint8_t entry_directory = 0x80;  // a host directory drive
+constexpr std::uint8_t entry_none = 0xFF;       // no drive behind the letter
+constexpr std::size_t system_information_size = 200;
+constexpr std::size_t drive_type_table = 0x30;
+
+// HOSTDISK_TRACE names a file that gets one line per call, appended.
+[[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
+    const char* path = std::getenv("HOSTDISK_TRACE");
+    if (path == nullptr || *path == '\0') return;
+    char line[80];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = std::vsnprintf(line, sizeof line - 1, format, arguments);
+    va_end(arguments);
+    if (length < 0) return;
+    line[length] = '\n';
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // a trace that cannot be written does not stop the run
+    ssize_t written = write(fd, line, static_cast<std::size_t>(length) + 1);
+    (void)written;
+    close(fd);
+}
+
+// The drive of a device code 20h OR drive; -1 for any other code.
+int drive_of(std::uint8_t device_code) {
+    return (device_code & 0xF0) == 0x20 ? device_code & 0x0F : -1;
+}
+
+}  // namespace
+
+std::uint16_t bios_disk_set_mode(std::uint8_t device_code, std::uint8_t mode,
+                                 std::uint16_t geometry) {
+    int drive = drive_of(device_code);
+    std::uint16_t status = drive < 0 ? no_such_drive : floppy_set_mode(drive, mode, geometry);
+    trace("set_mode %02X %02X %04X -> %04X", device_code, mode, geometry, status);
+    return status;
+}
+
+std::uint16_t bios_disk_read(std::uint8_t device_code, std::uint16_t cylinder, std::uint8_t head,
+                             std::uint8_t sector, std::uint16_t count, std::uint8_t* buffer,
+                             std::uint16_t& out) {
+    int drive = drive_of(device_code);
+    std::uint16_t status =
+        drive < 0 ? no_such_drive : floppy_read(drive, cylinder, head, sector, count, buffer);
+    out = status == 0 ? count : 0;
+    trace("read %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
+    return status;
+}
+
+std::uint16_t bios_disk_write(std::uint8_t device_code, std::uint16_t cylinder, std::uint8_t head,
+                              std::uint8_t sector, std::uint16_t count, const std::uint8_t* buffer,
+                              std::uint16_t& out) {
+    int drive = drive_of(device_code);
+    std::uint16_t status =
+        drive < 0 ? no_such_drive : floppy_write(drive, cylinder, head, sector, count, buffer);
+    out = status == 0 ? count : 0;
+    trace("write %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
+    return status;
+}
+
+std::uint16_t bios_disk_flush(std::uint8_t device_code) {
+    int drive = drive_of(device_code);
+    return drive < 0 ? no_such_drive : floppy_flush(drive);
+}
+
+void console_call(std::uint8_t flag) {
+    trace("console_call %u", flag);
+}
+
+void read_system_information(std::uint8_t* buffer) {
+    trace("system_information");
+    std::memset(buffer, 0, system_information_size);
+    for (int drive = 0; drive < 16; ++drive) {
+        drive_kind kind = drive_binding_for(drive).kind;
+        buffer[drive_type_table + 2 * static_cast<std::size_t>(drive)] =
+            kind == drive_kind::floppy      ? entry_floppy
+            : kind == drive_kind::directory ? entry_directory
+                                            : entry_none;
+    }
+}
+
+void bios_release_drives() {
+    // The last flush of the run failed: what was written may not survive a power loss. The
+    // run is over, so this is said and nothing more.
+    if (!floppy_release_all()) {
+        console_text(text::disk_error_begin);
+        console_text(text::disk_error_bits[5]);
+        console_text(text::disk_error_end);
+    }
+}

@@ -42,8 +42,11 @@ console_encoding decide_encoding() {
 std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                 : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     if (length <= 1 || i + static_cast<std::size_t>(length) > text.size()) {
         ++i;
         return lead;
@@ -102,7 +105,9 @@ console_encoding console_current_encoding() {
     return *chosen_encoding;
 }
 
-void console_reset_encoding() { chosen_encoding.reset(); }
+void console_reset_encoding() {
+    chosen_encoding.reset();
+}
 
 void console_capture(std::string* standard_error, std::string* standard_output) {
     captured_error = standard_error;
@@ -110,7 +115,9 @@ void console_capture(std::string* standard_error, std::string* standard_output) 
     chosen_encoding.reset();
 }
 
-void console_text(std::string_view utf8_text) { write_error(to_console(utf8_text)); }
+void console_text(std::string_view utf8_text) {
+    write_error(to_console(utf8_text));
+}
 
 void console_format(const char* utf8_format, ...) {
     std::string format = to_console(utf8_format);

@@ -1,52 +1,68 @@
 // MS-DOS-like file services over the host file system.
 //
 // Paths are MS-DOS paths: an optional drive letter and colon, then components separated by
-// '\' or '/'. A path with a drive letter bound to a directory lies inside that directory; a
-// path without a drive letter is a host path relative to the current directory (one that
-// begins with '\' or '/' starts at the host's root).
+// '\' or '/'. A path with a drive letter bound to a directory (drives.h) lies inside that
+// directory; a letter that is unbound or bound to a diskette image names no file. A path
+// without a drive letter is a host path relative to the current directory (one that begins
+// with '\' or '/' starts at the host's root). As on MS-DOS, letter case does not matter: a
+// component that does not exist as written is looked up with a-z and A-Z taken as equal.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The host path of an MS-DOS path; nothing when its drive letter is not bound to a directory.
+// The host path of an MS-DOS path, as written (no letter-case lookup); nothing when its drive
+// letter is not bound to a directory.
 std::optional<std::string> dos_host_path(const std::string& dos_path);
 
-// Directory search, attribute mask 01h: regular files only, no names beginning with a dot.
-// Results are sorted by their MS-DOS-style names (a-z upper-cased), byte by byte.
+// The host file that an MS-DOS path names: the file the latest find first / find next reported
+// under that name, else the file of that name (letter case aside). Nothing when the drive
+// letter is not bound to a directory.
+std::optional<std::string> dos_resolve_file(const std::string& dos_path);
+
+// Directory search with the attribute mask 01h, the only one used: regular files only (no
+// subdirectories, no names beginning with a dot, nothing that is not a regular file). The
+// pattern is the last component of the source path. Results are sorted by their MS-DOS-style
+// names (the host name with a-z turned into A-Z), byte by byte.
 struct dos_find_state {
+    std::string host_directory;           // the directory searched
     std::vector<std::string> names;       // MS-DOS-style names, sorted
     std::vector<std::string> host_names;  // the host names they stand for, same order
     std::size_t next = 0;
     std::string name;  // the entry found last (MS-DOS-style)
 };
-// 0 when an entry was found (its name in state.name), non-zero otherwise.
+inline constexpr int dos_no_more_files = 18;
+// 0 when an entry was found (its name in state.name), dos_no_more_files otherwise.
 int dos_find_first(const std::string& source_path, int attributes, dos_find_state& state);
 int dos_find_next(dos_find_state& state);
 
-// MS-DOS wildcard match of a name against a pattern, letter case aside.
+// MS-DOS wildcard match of a name against a pattern, letter case aside. Both are split at
+// their last dot into name and extension; '*' matches the rest of its part, '?' any one
+// character or nothing at the end of a part. "*.*" matches every name, "*" only names without
+// an extension.
 bool dos_name_matches(const std::string& pattern, const std::string& name);
 
-// Open files. Text mode: a CR followed by LF is delivered as the LF alone, any other CR stays,
-// 0x1A ends the file. Binary mode: every byte as it is.
+// Open files, read through a buffer. Text mode: a CR followed by LF is delivered as the LF
+// alone, any other CR stays, 0x1A ends the file. Binary mode: every byte as it is.
 enum class dos_open_mode { text, binary };
 struct dos_file {
-    std::FILE* handle = nullptr;
+    int descriptor = -1;
     dos_open_mode mode = dos_open_mode::text;
-    bool ended = false;   // 0x1A or end of file seen (text mode)
-    bool failed = false;  // a read error happened
-    int pending = -1;     // a byte read ahead (text mode, after a CR)
+    bool ended = false;   // the end of the file (or, in text mode, 0x1A) has been reached
+    bool failed = false;  // a read error happened; every later read reports it again
+    std::vector<std::uint8_t> buffer;
+    std::size_t position = 0;  // next byte in buffer
+    std::size_t filled = 0;    // bytes in buffer
     dos_file() = default;
     dos_file(const dos_file&) = delete;
     dos_file& operator=(const dos_file&) = delete;
-    ~dos_file();  // closes the handle
+    ~dos_file();  // closes the descriptor
 };
-// Opens the file at an MS-DOS path; nullptr when it cannot be opened. A name that
-// dos_find_first reported is opened under its host name, also on a case-sensitive file system.
+// Opens the file at an MS-DOS path (dos_resolve_file); nullptr when it cannot be opened or is
+// a directory.
 std::unique_ptr<dos_file> dos_open(const std::string& dos_path, dos_open_mode mode);
 
 inline constexpr int dos_end_of_file = -1;
@@ -58,7 +74,7 @@ std::size_t dos_read_bytes(dos_file& file, std::uint8_t* buffer, std::size_t cou
 
 // The last-write date of a file as the packed MS-DOS date (bits 15-9 years since 1980, 8-5
 // month, 4-0 day), in local time. Nothing when the file cannot be opened. A time outside the
-// years 1980 to 2107 gives 0 (an invalid date).
+// years 1980 to 2107 gives 0 (an invalid date: month and day 0).
 std::optional<std::uint16_t> dos_file_date(const std::string& dos_path);
 
 struct dos_date {
@@ -66,10 +82,12 @@ struct dos_date {
     int month;
     int day;
 };
+// Today in local time.
 dos_date dos_system_date();
 
-// One key without echo: raw mode on a terminal (restored on every way out), else one byte of
-// standard input. -1 when standard input has ended or cannot be read.
+// One key without echo: on a terminal, raw mode without echo for the one key (restored at
+// once, and by a signal such as Ctrl-C that ends the program while it waits), else one byte
+// of standard input. -1 when standard input has ended or cannot be read.
 int dos_read_key();
 
 // Restores the terminal if dos_read_key changed it (called at the end of the program).

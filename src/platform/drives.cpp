@@ -10,7 +10,7 @@ drive_binding drive_binding_for(int drive_number) {
     name[sizeof name - 2] = static_cast<char>('A' + drive_number);
     const char* path = std::getenv(name);
     if (path == nullptr || *path == '\0') return {};
-    struct stat st{};
+    struct stat st {};
     bool is_directory = stat(path, &st) == 0 && S_ISDIR(st.st_mode);
     return {is_directory ? drive_kind::directory : drive_kind::floppy, path};
 }

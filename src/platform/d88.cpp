@@ -1,0 +1,209 @@
+// D88: the disk image format of the Japanese PC emulators (P88SR, M88, Quasi88, ...), documented
+// in the emulators' own notes and read the same way by MAME (src/lib/formats/d88_dsk.cpp).
+// All numbers are little-endian.
+//
+// Header, 0x2B0 bytes:
+//   0x00   17     disk name, NUL-terminated
+//   0x11   9      reserved
+//   0x1A   1      write protect: 00h no, 10h yes
+//   0x1B   1      media: 00h 2D, 10h 2DD, 20h 2HD, 30h 1D, 40h 1DD (the last two single-sided)
+//   0x1C   4      disk size (the file size)
+//   0x20   164x4  file offset of each track, by cylinder x 2 + head (by cylinder alone when
+//                 single-sided); 0 = no track. The table ends where the first track begins.
+// Track: one record per sector, in physical order:
+//   +0 C  +1 H  +2 R  +3 N  +4 2 sectors in the track (repeated in every record)
+//   +6 density: 40h FM, else MFM   +7 deleted mark: non-zero = deleted
+//   +8 status (PC-98 BIOS code): 00h ok, 10h deleted, A0h ID CRC, B0h data CRC,
+//      E0h no address mark, F0h no data mark
+//   +9 5 reserved   +14 2 length of the data that follows   +16 the data
+#include <algorithm>
+#include <utility>
+
+#include "platform/image_formats.h"
+
+namespace {
+
+constexpr std::size_t header_size = 0x2B0;
+constexpr std::size_t write_protect_offset = 0x1A;
+constexpr std::size_t media_offset = 0x1B;
+constexpr std::size_t disk_size_offset = 0x1C;
+constexpr std::size_t track_table_offset = 0x20;
+constexpr std::size_t track_table_entries = 164;
+constexpr std::size_t record_header_size = 16;
+
+constexpr std::uint8_t protected_flag = 0x10;
+constexpr std::uint8_t density_fm = 0x40;
+constexpr std::uint8_t mark_deleted = 0x10;
+constexpr std::uint8_t status_deleted = 0x10;
+constexpr std::uint8_t status_id_crc = 0xA0;
+constexpr std::uint8_t status_data_crc = 0xB0;
+constexpr std::uint8_t status_no_address_mark = 0xE0;
+constexpr std::uint8_t status_no_data_mark = 0xF0;
+
+bool known_media(std::uint8_t media) {
+    return media == 0x00 || media == 0x10 || media == 0x20 || media == 0x30 || media == 0x40;
+}
+
+bool single_sided(std::uint8_t media) {
+    return media == 0x30 || media == 0x40;
+}
+
+// The track table ends where the first track begins (some writers keep it shorter than 164
+// entries). Returns the number of entries, or 0 when an entry points into the table itself.
+std::size_t track_table_length(image_bytes file) {
+    std::size_t table_end = header_size;
+    std::size_t k = 0;
+    for (; track_table_offset + 4 * k < table_end; ++k) {
+        std::uint32_t offset = 0;
+        if (!get_u32le(file, track_table_offset + 4 * k, offset)) return 0;
+        if (offset == 0) continue;
+        if (offset < track_table_offset + 4 * (k + 1)) return 0;
+        table_end = std::min<std::size_t>(table_end, offset);
+    }
+    return k;
+}
+
+// One sector record at offset; false when it does not lie wholly inside the file.
+bool read_sector_record(image_bytes file, std::size_t offset, image_sector& s, std::size_t& next) {
+    std::uint8_t density = 0, mark = 0, status = 0;
+    std::uint16_t length = 0;
+    if (!get_u8(file, offset, s.cylinder) || !get_u8(file, offset + 1, s.head) ||
+        !get_u8(file, offset + 2, s.record) || !get_u8(file, offset + 3, s.size_code) ||
+        !get_u8(file, offset + 6, density) || !get_u8(file, offset + 7, mark) ||
+        !get_u8(file, offset + 8, status) || !get_u16le(file, offset + 14, length) ||
+        !image_range_fits(file, offset + record_header_size, length))
+        return false;
+    s.mode = (density & density_fm) != 0 ? recording::fm : recording::mfm;
+    s.deleted = mark != 0;
+    s.data_error = status == status_data_crc || status == status_id_crc;
+    // A data field of another length than the ID announces does not fit the sector: the
+    // drive cannot read it, nor write it in place.
+    s.has_data = status != status_no_address_mark && status != status_no_data_mark && length != 0 &&
+                 length == sector_bytes(s.size_code);
+    auto data = file.subspan(offset + record_header_size, length);
+    s.data.assign(data.begin(), data.end());
+    s.record_offset = offset;
+    next = offset + record_header_size + length;
+    return true;
+}
+
+// The sectors of the track at offset; false when the track runs outside the file (the
+// sectors that lie wholly inside are kept).
+bool read_track(image_bytes file, std::size_t offset, image_track& track, std::size_t& end) {
+    std::uint16_t count = 0;
+    end = offset;
+    if (!image_range_fits(file, offset, record_header_size) || !get_u16le(file, offset + 4, count))
+        return false;
+    std::size_t position = offset;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        image_sector s;
+        if (!read_sector_record(file, position, s, position)) return false;
+        track.sectors.push_back(std::move(s));
+        end = position;
+    }
+    if (!track.sectors.empty()) track.mode = track.sectors.front().mode;
+    return true;
+}
+
+// Two tracks sharing bytes would change each other when one is written.
+bool tracks_overlap(std::vector<std::pair<std::size_t, std::size_t>> extents) {
+    std::sort(extents.begin(), extents.end());
+    for (std::size_t i = 1; i < extents.size(); ++i)
+        if (extents[i].first < extents[i - 1].second) return true;
+    return false;
+}
+
+}  // namespace
+
+probe_result d88_probe(image_bytes file) {
+    std::uint8_t protect = 0, media = 0;
+    std::uint32_t disk_size = 0;
+    if (!get_u8(file, write_protect_offset, protect) || !get_u8(file, media_offset, media) ||
+        !get_u32le(file, disk_size_offset, disk_size))
+        return probe_result::not_this;
+    if ((protect != 0 && protect != protected_flag) || !known_media(media))
+        return probe_result::not_this;
+    std::size_t entries = track_table_length(file);
+    std::size_t table_end = track_table_offset + 4 * entries;
+    if (entries == 0) {
+        // The header looks like D88's but its table cannot be read: too short a file is a
+        // damaged D88, a table pointing into itself is no D88 at all.
+        return file.size() < header_size ? probe_result::damaged : probe_result::not_this;
+    }
+    if (disk_size < table_end) return probe_result::not_this;
+    return probe_result::this_format;
+}
+
+bool d88_read(image_bytes file, disk_image& image) {
+    std::size_t entries = track_table_length(file);
+    if (entries == 0) return false;
+    std::uint32_t disk_size = 0;
+    get_u32le(file, disk_size_offset, disk_size);
+    image.write_protected = file[write_protect_offset] != 0;
+    image.d88_media = file[media_offset];
+    image.damaged = disk_size > file.size();
+    for (std::size_t i = 0; i < 16 && file[i] != 0; ++i) image.label += static_cast<char>(file[i]);
+
+    std::vector<std::pair<std::size_t, std::size_t>> extents;
+    for (std::size_t k = 0; k < entries; ++k) {
+        std::uint32_t offset = 0;
+        get_u32le(file, track_table_offset + 4 * k, offset);
+        if (offset == 0 || offset == file.size()) continue;  // no track
+        image_track track;
+        bool one_side = single_sided(image.d88_media);
+        track.cylinder = static_cast<std::uint8_t>(one_side ? k : k / 2);
+        track.head = static_cast<std::uint8_t>(one_side ? 0 : k % 2);
+        std::size_t end = offset;
+        bool whole = read_track(file, offset, track, end);
+        if (!whole) image.damaged = true;
+        extents.emplace_back(offset, end);
+        if (whole || !track.sectors.empty()) image.tracks.push_back(std::move(track));
+    }
+    if (tracks_overlap(std::move(extents))) image.damaged = true;
+    return true;
+}
+
+std::vector<std::uint8_t> d88_write(const disk_image& image, sector_storage) {
+    std::vector<std::uint8_t> out(header_size, 0);
+    for (std::size_t i = 0; i < image.label.size() && i < 16; ++i)
+        out[i] = static_cast<std::uint8_t>(image.label[i]);
+    out[write_protect_offset] = image.write_protected ? protected_flag : 0;
+    out[media_offset] = image.d88_media;
+    bool one_side = single_sided(image.d88_media);
+    for (const image_track& track : image.tracks) {
+        std::size_t k = one_side ? track.cylinder : track.cylinder * 2u + track.head;
+        std::size_t entry = track_table_offset + 4 * k;
+        if (track.sectors.empty() || k >= track_table_entries || out[entry] || out[entry + 1] ||
+            out[entry + 2] || out[entry + 3])
+            continue;
+        put_u32le(out, entry, static_cast<std::uint32_t>(out.size()));
+        for (const image_sector& s : track.sectors) {
+            std::size_t at = out.size();
+            std::size_t length = s.has_data ? s.data.size() : 0;
+            out.resize(at + record_header_size + length, 0);
+            out[at] = s.cylinder;
+            out[at + 1] = s.head;
+            out[at + 2] = s.record;
+            out[at + 3] = s.size_code;
+            put_u16le(out, at + 4, static_cast<std::uint16_t>(track.sectors.size()));
+            out[at + 6] = s.mode == recording::fm ? density_fm : 0;
+            out[at + 7] = s.deleted ? mark_deleted : 0;
+            out[at + 8] = !s.has_data    ? status_no_data_mark
+                          : s.data_error ? status_data_crc
+                          : s.deleted    ? status_deleted
+                                         : 0;
+            put_u16le(out, at + 14, static_cast<std::uint16_t>(length));
+            if (length != 0) std::copy(s.data.begin(), s.data.end(), out.begin() + at + 16);
+        }
+    }
+    put_u32le(out, disk_size_offset, static_cast<std::uint32_t>(out.size()));
+    return out;
+}
+
+bool d88_patch(const image_sector& sector, std::span<const std::uint8_t> data,
+               std::vector<file_patch>& patches) {
+    if (sector.deleted || sector.data_error)
+        patches.push_back({sector.record_offset + 7, {0, 0}});  // mark and status: normal
+    patches.push_back({sector.record_offset + record_header_size, {data.begin(), data.end()}});
+    return true;
+}

@@ -1,0 +1,63 @@
+// The diskette in memory: its tracks, and on each track its sectors in physical order with
+// their ID fields (C H R N), recording, marks and data.
+//
+// The image formats (image_formats.h) turn a file into this model and back. The virtual drive
+// (floppy.h) looks sectors up here and writes them back into the file in place; that is why a
+// sector remembers where its record lies in the file it came from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+enum class recording : std::uint8_t { fm, mfm };
+
+struct image_sector {
+    // The ID field.
+    std::uint8_t cylinder = 0;
+    std::uint8_t head = 0;
+    std::uint8_t record = 0;     // R, the sector number
+    std::uint8_t size_code = 0;  // N: the data field holds 128 << N bytes
+    recording mode = recording::mfm;
+    bool has_data = true;     // false: an ID field without a readable data field
+    bool deleted = false;     // deleted-data address mark
+    bool data_error = false;  // the data field fails its CRC
+    std::vector<std::uint8_t> data;
+    // Where the sector came from in its file: the offset of the format's record of it (the
+    // D88 sector header, the IMD data record's type byte), and whether the file keeps the data
+    // as one fill byte (an IMD "compressed" record).
+    std::size_t record_offset = 0;
+    bool stored_compressed = false;
+};
+
+struct image_track {
+    std::uint8_t cylinder = 0;  // physical position of the track
+    std::uint8_t head = 0;
+    std::uint16_t data_rate = 500;    // kbit/s
+    recording mode = recording::mfm;  // the track's recording (for a track without sectors)
+    std::vector<image_sector> sectors;
+};
+
+struct disk_image {
+    std::vector<image_track> tracks;  // in file order
+    bool write_protected = false;     // the image says so (D88 header)
+    bool damaged = false;             // parts of the file could not be understood
+    // Kept so that a rewritten file says what the original said.
+    std::string label;                     // D88 disk name
+    std::uint8_t d88_media = 0x20;         // D88 media type (2HD)
+    std::vector<std::uint8_t> imd_header;  // IMD header line and comment, through the 0x1A
+};
+
+inline std::size_t sector_bytes(std::uint8_t size_code) {
+    return size_code > 7 ? 0 : std::size_t{128} << size_code;
+}
+
+// True when every byte is the same (an IMD writer may then keep just that byte).
+bool is_uniform(std::span<const std::uint8_t> data);
+
+// The whole diskette in the IBM layout, freshly formatted: cylinder 0 head 0 26 x 128 FM,
+// cylinder 0 head 1 26 x 256 MFM, cylinders 1 to 76 both heads data_sector_size (256, 512 or
+// 1024) MFM, R = 1, 2, 3, ... on each track, every byte fill.
+disk_image blank_diskette(int data_sector_size, std::uint8_t fill);

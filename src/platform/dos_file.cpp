@@ -1,0 +1,138 @@
+// Reading files as MS-DOS delivers them, and the dates of files and of the system.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos.h"
+
+namespace {
+
+constexpr std::size_t buffer_size = 64 * 1024;
+constexpr std::uint8_t carriage_return = 0x0D;
+constexpr std::uint8_t line_feed = 0x0A;
+constexpr std::uint8_t end_of_text = 0x1A;  // Ctrl-Z ends a text file
+
+// Makes sure a byte is buffered; false at the end of the file or on a read error (failed).
+bool fill(dos_file& file) {
+    if (file.position < file.filled) return true;
+    if (file.failed) return false;
+    ssize_t count;
+    do {
+        count = read(file.descriptor, file.buffer.data(), file.buffer.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) file.failed = true;
+    file.position = 0;
+    file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
+    return count > 0;
+}
+
+int end_or_error(dos_file& file) {
+    if (file.failed) return dos_read_error;
+    file.ended = true;
+    return dos_end_of_file;
+}
+
+int open_read_only(const std::string& dos_path) {
+    std::optional<std::string> host = dos_resolve_file(dos_path);
+    if (!host || host->empty()) return -1;
+    int descriptor;
+    do {
+        descriptor = open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// A local time as the packed MS-DOS date; 0 outside the years 1980 to 2107.
+std::uint16_t packed_date(std::time_t time) {
+    std::tm local{};
+    if (localtime_r(&time, &local) == nullptr) return 0;
+    int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2107) return 0;
+    return static_cast<std::uint16_t>((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+}
+
+}  // namespace
+
+dos_file::~dos_file() {
+    if (descriptor >= 0) close(descriptor);
+}
+
+std::unique_ptr<dos_file> dos_open(const std::string& dos_path, dos_open_mode mode) {
+    int descriptor = open_read_only(dos_path);
+    if (descriptor < 0) return nullptr;
+    auto file = std::make_unique<dos_file>();
+    file->descriptor = descriptor;
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) return nullptr;
+    file->mode = mode;
+    file->buffer.resize(buffer_size);
+    return file;
+}
+
+int dos_read_byte(dos_file& file) {
+    if (file.failed) return dos_read_error;
+    if (file.ended || !fill(file)) return end_or_error(file);
+    std::uint8_t byte = file.buffer[file.position++];
+    if (file.mode == dos_open_mode::binary) return byte;
+    if (byte == end_of_text) {
+        file.ended = true;
+        return dos_end_of_file;
+    }
+    if (byte == carriage_return) {
+        // CR LF is delivered as the LF; a CR before anything else (or at the end) stays.
+        if (fill(file)) {
+            if (file.buffer[file.position] == line_feed) {
+                ++file.position;
+                return line_feed;
+            }
+        } else if (file.failed) {
+            return dos_read_error;
+        }
+    }
+    return byte;
+}
+
+std::size_t dos_read_bytes(dos_file& file, std::uint8_t* buffer, std::size_t count) {
+    std::size_t done = 0;
+    if (file.mode == dos_open_mode::binary) {
+        while (done < count && !file.failed && !file.ended) {
+            if (!fill(file)) {
+                end_or_error(file);
+                break;
+            }
+            std::size_t piece = std::min(count - done, file.filled - file.position);
+            std::memcpy(buffer + done, file.buffer.data() + file.position, piece);
+            file.position += piece;
+            done += piece;
+        }
+        return done;
+    }
+    while (done < count) {
+        int byte = dos_read_byte(file);
+        if (byte < 0) break;
+        buffer[done++] = static_cast<std::uint8_t>(byte);
+    }
+    return done;
+}
+
+std::optional<std::uint16_t> dos_file_date(const std::string& dos_path) {
+    int descriptor = open_read_only(dos_path);
+    if (descriptor < 0) return std::nullopt;
+    struct stat status {};
+    bool known = fstat(descriptor, &status) == 0;
+    close(descriptor);
+    if (!known) return std::nullopt;
+    return packed_date(status.st_mtime);
+}
+
+dos_date dos_system_date() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}

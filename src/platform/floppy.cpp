@@ -1,0 +1,338 @@
+#include "platform/floppy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/host_file.h"
+
+// Status values of the drive. The mode set returns AH alone (bit 7 clear); a transfer sets
+// bit 7 of AH and puts its detail bits into CX, so its status is 80xxh. The message is what
+// the disk error reporting prints for the status.
+//
+//   status  operation       when                                              message
+//   0000h   all             done                                              -
+//   0002h   all             the letter is not bound to an image file          drive number wrong
+//                           (unbound, or a directory), or the device code
+//                           is not 20h-2Fh
+//   0001h   mode set        no diskette: the bound file does not exist or     not ready
+//   8001h   transfer, flush cannot be opened, is not a D88 or IMD image the
+//                           drive can read, or another run holds it locked
+//   8002h   write           the image is marked write-protected (D88), the    write-protected
+//                           file cannot be opened for writing, or the image
+//                           is damaged (nothing is written to a file that
+//                           could not be understood whole); nothing written
+//   8004h   read            the sector has a deleted-data mark; its bytes     (accepted)
+//                           are delivered
+//   8008h   read, write     no sector with that ID (C H R, and N of the mode  record not found
+//                           set) in that recording on the track; two such
+//                           sectors; an ID without a data field or with one
+//                           of another size; cylinder above 76, head above
+//                           1; no valid mode set. A write writes nothing
+//   8010h   read            the sector has a data error; bytes delivered      CRC error
+//   8014h   read            deleted mark and data error together              both messages
+//   8020h   write, flush    the host file system failed (read or write        data lost
+//                           error, short write, disk full, a new copy of the
+//                           file that could not be completed); what the image
+//                           held before the call stays as it was
+namespace {
+
+constexpr std::uint16_t done = 0x0000;
+constexpr std::uint16_t no_such_drive = 0x0002;
+constexpr std::uint16_t mode_not_ready = 0x0001;
+constexpr std::uint16_t transfer = 0x8000;  // AH bit 7: the detail is in the low byte
+constexpr std::uint8_t not_ready = 0x01;
+constexpr std::uint8_t write_protected = 0x02;
+constexpr std::uint8_t deleted_mark = 0x04;
+constexpr std::uint8_t record_not_found = 0x08;
+constexpr std::uint8_t crc_error = 0x10;
+constexpr std::uint8_t data_lost = 0x20;
+
+constexpr int cylinders = 77;
+constexpr int heads = 2;
+constexpr std::uint16_t drive_data_rate = 500;
+constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
+
+enum class drive_condition { unknown, no_drive, no_diskette, ready };
+
+struct floppy_drive {
+    drive_condition condition = drive_condition::unknown;
+    host_file file;
+    std::string path;  // the file itself (links resolved), for writing it anew
+    mode_t file_mode = 0644;
+    const image_format* format = nullptr;
+    disk_image image;
+    bool read_only = false;  // write-protected, not writable, or damaged
+    bool dirty = false;      // written since the last flush
+    // track_at[cylinder * 2 + head]: index into image.tracks, -1 none, -2 more than one
+    std::array<int, cylinders * heads> track_at{};
+    // The mode set: the sectors the next transfers look for.
+    bool mode_valid = false;
+    std::uint8_t size_code = 0;
+    recording mode = recording::mfm;
+    std::uint8_t sectors_per_track = 0;
+};
+
+std::array<floppy_drive, 16> drives;
+floppy_counters counters;
+
+void index_tracks(floppy_drive& d) {
+    d.track_at.fill(-1);
+    for (std::size_t i = 0; i < d.image.tracks.size(); ++i) {
+        const image_track& t = d.image.tracks[i];
+        if (t.cylinder >= cylinders || t.head >= heads) continue;
+        int& slot = d.track_at[t.cylinder * heads + t.head];
+        slot = slot == -1 ? static_cast<int>(i) : -2;
+    }
+}
+
+bool same_file(const host_file& file, const std::string& path) {
+    struct stat opened = {};
+    struct stat named = {};
+    return fstat(file.fd, &opened) == 0 && stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Opens and locks the bound file. Another run may just have put a new copy in its place
+// (rename); the lock is then on the old one, and the file is opened again.
+bool open_locked(floppy_drive& d, const std::string& path, bool& writable) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        writable = true;
+        d.file = host_file(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        if (!d.file.is_open() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            writable = false;
+            d.file = host_file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        }
+        struct stat st = {};
+        if (!d.file.is_open() || fstat(d.file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            !host_lock(d.file))
+            return false;
+        d.file_mode = st.st_mode & 07777;
+        if (same_file(d.file, path)) return true;
+    }
+    return false;
+}
+
+bool load_diskette(floppy_drive& d, const std::string& path) {
+    bool writable = false;
+    if (!open_locked(d, path, writable)) return false;
+    std::vector<std::uint8_t> bytes;
+    if (!host_read_all(d.file, bytes, largest_image)) return false;
+    d.format = recognise_image(bytes);
+    if (d.format == nullptr || !d.format->read(bytes, d.image)) return false;
+    char resolved[PATH_MAX];
+    d.path = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+    d.read_only = d.image.write_protected || d.image.damaged || !writable;
+    index_tracks(d);
+    return true;
+}
+
+// The drive as the first operation of the run finds it; later operations see the same.
+floppy_drive* drive_state(int drive) {
+    if (drive < 0 || drive >= static_cast<int>(drives.size())) return nullptr;
+    floppy_drive& d = drives[static_cast<std::size_t>(drive)];
+    if (d.condition == drive_condition::unknown) {
+        drive_binding binding = drive_binding_for(drive);
+        if (binding.kind != drive_kind::floppy) {
+            d.condition = drive_condition::no_drive;
+        } else if (load_diskette(d, binding.path)) {
+            d.condition = drive_condition::ready;
+        } else {
+            d = floppy_drive{};
+            d.condition = drive_condition::no_diskette;
+        }
+    }
+    return &d;
+}
+
+// 0 when the drive holds a readable diskette; otherwise the status of a transfer.
+std::uint16_t transfer_unavailable(floppy_drive* d) {
+    if (d == nullptr || d->condition == drive_condition::no_drive) return no_such_drive;
+    if (d->condition != drive_condition::ready) return transfer | not_ready;
+    return 0;
+}
+
+// The one sector with this ID and the recording of the mode set on the addressed track, with
+// a data field of its size; nullptr when there is none, or more than one.
+image_sector* find_sector(floppy_drive& d, int cylinder, int head, int record) {
+    if (!d.mode_valid || cylinder >= cylinders || head >= heads) return nullptr;
+    int index = d.track_at[static_cast<std::size_t>(cylinder * heads + head)];
+    if (index < 0) return nullptr;
+    image_track& track = d.image.tracks[static_cast<std::size_t>(index)];
+    if (track.data_rate != drive_data_rate) return nullptr;
+    image_sector* found = nullptr;
+    for (image_sector& s : track.sectors) {
+        if (s.cylinder != cylinder || s.head != head || s.record != record ||
+            s.size_code != d.size_code || s.mode != d.mode)
+            continue;
+        if (found != nullptr) return nullptr;
+        found = &s;
+    }
+    if (found == nullptr || !found->has_data || found->data.size() != sector_bytes(d.size_code))
+        return nullptr;
+    return found;
+}
+
+// The next position of a multi-sector transfer: the next sector, then the other head, then
+// the next cylinder.
+void step(const floppy_drive& d, int& cylinder, int& head, int& record) {
+    if (++record > d.sectors_per_track) {
+        record = 1;
+        if (++head >= heads) {
+            head = 0;
+            ++cylinder;
+        }
+    }
+}
+
+// The sectors that a transfer of count sectors from the position reaches; false when one of
+// them cannot be found.
+bool find_sectors(floppy_drive& d, int cylinder, int head, int record, int count,
+                  std::vector<image_sector*>& sectors) {
+    for (int i = 0; i < count; ++i) {
+        image_sector* s = find_sector(d, cylinder, head, record);
+        if (s == nullptr) return false;
+        sectors.push_back(s);
+        step(d, cylinder, head, record);
+    }
+    return true;
+}
+
+// Writes the patches in order; on a failure puts back what the file held and answers false.
+bool apply_patches(const floppy_drive& d, const std::vector<file_patch>& patches) {
+    std::vector<file_patch> previous;
+    for (const file_patch& p : patches) {
+        previous.push_back({p.offset, std::vector<std::uint8_t>(p.bytes.size())});
+        if (!host_read_at(d.file, p.offset, previous.back().bytes)) return false;
+    }
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        if (host_write_at(d.file, patches[i].offset, patches[i].bytes)) continue;
+        for (std::size_t k = 0; k <= i; ++k)
+            host_write_at(d.file, previous[k].offset, previous[k].bytes);
+        return false;
+    }
+    return true;
+}
+
+void give_data(image_sector& s, const std::uint8_t* data) {
+    std::copy(data, data + s.data.size(), s.data.begin());
+    s.deleted = false;
+    s.data_error = false;
+}
+
+// A write that changes the shape of the file (an IMD sector kept as one byte gets bytes that
+// differ): the whole image is written anew with every sector in full, so that this and every
+// later write fits in place. The new copy takes the old one's place only when it is complete.
+std::uint16_t write_anew(floppy_drive& d, const std::vector<image_sector*>& targets,
+                         const std::uint8_t* buffer) {
+    disk_image next = d.image;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        auto track = static_cast<std::size_t>(
+            d.track_at[static_cast<std::size_t>(targets[i]->cylinder * heads + targets[i]->head)]);
+        auto sector = static_cast<std::size_t>(targets[i] - d.image.tracks[track].sectors.data());
+        image_sector& s = next.tracks[track].sectors[sector];
+        give_data(s, buffer + i * s.data.size());
+    }
+    std::vector<std::uint8_t> bytes = d.format->write(next, sector_storage::full);
+    disk_image written;
+    if (!d.format->read(bytes, written) || written.damaged) return transfer | data_lost;
+    host_file replaced;
+    int error = host_replace_file(d.path, bytes, d.file_mode, false, replaced);
+    if (replaced.is_open()) {
+        d.file = std::move(replaced);
+        d.image = std::move(written);
+        index_tracks(d);
+        d.dirty = false;
+        ++counters.rewrites;
+    }
+    return error == 0 ? done : transfer | data_lost;
+}
+
+}  // namespace
+
+std::uint16_t floppy_set_mode(int drive, std::uint8_t mode, std::uint16_t geometry) {
+    floppy_drive* d = drive_state(drive);
+    if (d == nullptr || d->condition == drive_condition::no_drive) return no_such_drive;
+    if (d->condition != drive_condition::ready) return mode_not_ready;
+    d->mode_valid = mode == 0x80 || (mode >= 1 && mode <= 3);
+    d->size_code = mode == 0x80 ? 0 : mode;
+    d->mode = mode == 0x80 ? recording::fm : recording::mfm;
+    d->sectors_per_track = static_cast<std::uint8_t>(geometry & 0xFF);
+    return done;
+}
+
+std::uint16_t floppy_read(int drive, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector,
+                          std::uint16_t count, std::uint8_t* buffer) {
+    floppy_drive* d = drive_state(drive);
+    if (std::uint16_t status = transfer_unavailable(d)) return status;
+    int c = cylinder, h = head, r = sector;
+    std::uint8_t detail = 0;
+    for (int i = 0; i < count; ++i) {
+        const image_sector* s = find_sector(*d, c, h, r);
+        if (s == nullptr) return transfer | detail | record_not_found;
+        std::copy(s->data.begin(), s->data.end(), buffer + i * s->data.size());
+        detail |= (s->deleted ? deleted_mark : 0) | (s->data_error ? crc_error : 0);
+        step(*d, c, h, r);
+    }
+    return detail == 0 ? done : transfer | detail;
+}
+
+std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
+                           std::uint8_t sector, std::uint16_t count, const std::uint8_t* buffer) {
+    floppy_drive* d = drive_state(drive);
+    if (std::uint16_t status = transfer_unavailable(d)) return status;
+    if (d->read_only) return transfer | write_protected;
+    std::vector<image_sector*> targets;
+    if (!find_sectors(*d, cylinder, head, sector, count, targets))
+        return transfer | record_not_found;
+    std::vector<file_patch> patches;
+    std::size_t offset = 0;
+    for (image_sector* s : targets) {
+        if (!d->format->patch(*s, {buffer + offset, s->data.size()}, patches))
+            return write_anew(*d, targets, buffer);
+        offset += s->data.size();
+    }
+    if (!apply_patches(*d, patches)) return transfer | data_lost;
+    offset = 0;
+    for (image_sector* s : targets) {
+        give_data(*s, buffer + offset);
+        offset += s->data.size();
+    }
+    d->dirty = d->dirty || !targets.empty();
+    return done;
+}
+
+std::uint16_t floppy_flush(int drive) {
+    floppy_drive* d = drive_state(drive);
+    if (std::uint16_t status = transfer_unavailable(d)) return status;
+    if (!d->dirty) return done;
+    ++counters.flushes;
+    if (!host_sync(d->file)) return transfer | data_lost;
+    d->dirty = false;
+    return done;
+}
+
+bool floppy_release_all() {
+    bool all_durable = true;
+    for (floppy_drive& d : drives) {
+        if (d.file.is_open() && d.dirty) {
+            ++counters.flushes;
+            all_durable = host_sync(d.file) && all_durable;
+        }
+        d = floppy_drive{};
+    }
+    return all_durable;
+}
+
+floppy_counters floppy_counters_now() {
+    return counters;
+}

@@ -1,0 +1,46 @@
+// The host file operations of the virtual drive, in one place: every byte that reaches or
+// leaves an image file goes through here.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Owns one open file descriptor; closing it releases the lock taken on it.
+struct host_file {
+    int fd = -1;
+    host_file() = default;
+    explicit host_file(int descriptor) : fd(descriptor) {}
+    host_file(host_file&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    host_file& operator=(host_file&& other) noexcept;
+    host_file(const host_file&) = delete;
+    host_file& operator=(const host_file&) = delete;
+    ~host_file();
+    bool is_open() const { return fd >= 0; }
+};
+
+// Takes the exclusive lock of the run on the file without waiting; false when another run
+// holds it.
+bool host_lock(const host_file& file);
+
+// The whole file, up to limit bytes; false on a read error or when it is larger.
+bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std::size_t limit);
+
+// Reads or writes exactly the bytes at the offset; a short transfer is a failure.
+bool host_read_at(const host_file& file, std::size_t offset, std::span<std::uint8_t> bytes);
+bool host_write_at(const host_file& file, std::size_t offset, std::span<const std::uint8_t> bytes);
+
+// Makes the data written so far durable.
+bool host_sync(const host_file& file);
+
+// Puts a new file with these bytes in the place of path: written beside it under a temporary
+// name, made durable, locked, then renamed over path (so an interruption leaves the old file
+// whole) and the directory made durable. With exclusive, an existing path is left alone and
+// the answer is EEXIST. Returns 0, or an errno value; replaced is the new file, open and
+// locked, once the rename has happened (even when making the directory durable then failed).
+int host_replace_file(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
+                      bool exclusive, host_file& replaced);

@@ -1,0 +1,65 @@
+// The diskette image formats, recognised by their content.
+//
+// Each format is one file of free functions (d88.cpp, imd.cpp) and one row of the table in
+// image_formats.cpp: adding a format is one new file and one row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk_image.h"
+#include "platform/image_bytes.h"
+
+// "Not this format" and "this format, but too damaged to use" are different answers: the
+// second stops the search, so a broken D88 is not taken for something else.
+enum class probe_result { not_this, this_format, damaged };
+
+// How a writer keeps sectors of one repeated byte: as that byte where the format allows it
+// (IMD), or always in full (so that every later write can go to the file in place).
+enum class sector_storage { compact, full };
+
+// Bytes to put into the image file at an offset, for a write in place.
+struct file_patch {
+    std::size_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct image_format {
+    std::string_view name;        // "d88", "imd"
+    std::string_view extensions;  // usual file name endings, space-separated, lower case
+    probe_result (*probe)(image_bytes file);
+    // Fills the model. False when the file cannot be used at all; parts that could not be
+    // understood set image.damaged and leave those sectors out.
+    bool (*read)(image_bytes file, disk_image& image);
+    std::vector<std::uint8_t> (*write)(const disk_image& image, sector_storage storage);
+    // The bytes that give the sector (read from this format's file) the new data, without its
+    // deleted mark and error flag. False when that changes the file's shape (the file must
+    // then be written anew).
+    bool (*patch)(const image_sector& sector, std::span<const std::uint8_t> data,
+                  std::vector<file_patch>& patches);
+};
+
+std::span<const image_format> image_formats();
+const image_format* image_format_named(std::string_view name);
+// By the file name's ending (".d88", ".IMD", ...); nullptr when none fits.
+const image_format* image_format_for_file_name(std::string_view file_name);
+
+// The format of the file's content; nullptr when no format recognises it, or when the one
+// that does finds it too damaged to use.
+const image_format* recognise_image(image_bytes file);
+
+// The functions of each format.
+probe_result d88_probe(image_bytes file);
+bool d88_read(image_bytes file, disk_image& image);
+std::vector<std::uint8_t> d88_write(const disk_image& image, sector_storage storage);
+bool d88_patch(const image_sector& sector, std::span<const std::uint8_t> data,
+               std::vector<file_patch>& patches);
+
+probe_result imd_probe(image_bytes file);
+bool imd_read(image_bytes file, disk_image& image);
+std::vector<std::uint8_t> imd_write(const disk_image& image, sector_storage storage);
+bool imd_patch(const image_sector& sector, std::span<const std::uint8_t> data,
+               std::vector<file_patch>& patches);

@@ -1,0 +1,89 @@
+// The split of the source path and the run from the directory search on.
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "driver/settings.h"
+#include "platform/console.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(Driver, DirectoryPrefix) {
+    const std::string long_directory = std::string(300, 'd') + "\\" + std::string(200, 'e') + "/";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a:*.*", "a:"},
+        {"\\data\\datafile", "\\data\\"},
+        {"a:\\data\\*.txt", "a:\\data\\"},
+        {"data/*.*", "data/"},
+        {"dir\\sub/file.txt", "dir\\sub/"},
+        {"b:foo", "b:"},
+        {"a:", "a:"},
+        {"a:\\", "a:\\"},
+        {"*.*", ""},
+        {"x", ""},
+        {"", ""},
+        {"/", "/"},
+        {"\\", "\\"},
+        {"x:y:z", "x:"},
+        {"a:" + long_directory + "*.*", "a:" + long_directory},
+    };
+    for (const auto& [source, prefix] : cases)
+        EXPECT_EQ(directory_prefix_of(source), prefix) << source;
+}
+
+struct run_outcome {
+    int code = -1;
+    std::string err;
+};
+
+run_outcome run_from_search(const std::string& source_path, std::int16_t kanji_code) {
+    reset_settings();
+    settings.kanji_code = kanji_code;
+    settings.drive = 1;
+    run_outcome outcome;
+    unsetenv("HOSTDISK_CONSOLE");
+    unsetenv("HOSTDISK_B");
+    console_capture(&outcome.err);
+    try {
+        convert_matching_files(source_path);
+    } catch (const program_end& end) {
+        outcome.code = end.code;
+    }
+    console_capture(nullptr);
+    return outcome;
+}
+
+TEST(Driver, NothingMatchesNoBanner) {
+    std::string dir = test::make_temp_dir();
+    test::write_file(dir + "/.hidden", "x");
+    std::filesystem::create_directory(dir + "/sub");
+    for (const std::string& source : {dir + "/*.TXT", dir + "/sub", dir + "/.hidden", dir + "/"}) {
+        run_outcome outcome = run_from_search(source, kanji_jef);
+        EXPECT_EQ(outcome.code, 1) << source;
+        EXPECT_EQ(outcome.err, test::iconv_to_sjis("指定されたファイルがありません\n")) << source;
+    }
+}
+
+TEST(Driver, BannerAndKanjiCodeLineOnceAFileMatches) {
+    std::string dir = test::make_temp_dir();
+    test::write_file(dir + "/foo.txt", "hello\n");
+    for (int code = 0; code < 5; ++code) {
+        run_outcome outcome = run_from_search(dir + "/*.TXT", static_cast<std::int16_t>(code));
+        std::string expected = test::iconv_to_sjis(
+            "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  (FMR/Panacom-M)  Ver. 2.00\n"
+            " (漢字ｺｰﾄﾞ : " +
+            std::string(kanji_code_names[code]) + ")\n\n");
+        // No diskette is bound to drive B, so the run stops after the banner.
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.err.substr(0, expected.size()), expected)
+            << test::first_difference(expected, outcome.err.substr(0, expected.size()));
+    }
+}
+
+}  // namespace

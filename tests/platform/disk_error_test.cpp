@@ -1,0 +1,120 @@
+// The disk error report and the drive type check, as the user sees them.
+#include "platform/disk_error.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/drive_type.h"
+#include "platform/messages.h"
+#include "platform/program_end.h"
+#include "support/image_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string between(const std::string& middle) {
+    return std::string(text::disk_error_begin) + middle + text::disk_error_end;
+}
+
+TEST(DiskError, EachStatusPrintsItsMessagesInBitOrder) {
+    struct row {
+        std::uint16_t status;
+        std::string output;
+        int code;
+    };
+    for (const row& r : {
+             row{0x8004, "", -1},
+             row{0x0002, between(text::disk_error_drive_number), 1},
+             row{0x8002, between(text::disk_error_bits[1]), 1},
+             row{0x0003, between(std::string(text::disk_error_bits[0]) + text::disk_error_bits[1]),
+                 1},
+             row{0x8014, between(std::string(text::disk_error_bits[2]) + text::disk_error_bits[4]),
+                 1},
+             row{0x8000, between(""), 1},
+             row{0x0004, between(text::disk_error_bits[2]), 1},  // 04h without 80h is no success
+             row{0x8020, between(text::disk_error_bits[5]), 1},
+             row{0x0240, between(text::disk_error_bits[6]), 1},  // the high byte is not looked at
+             row{0x80FF,
+                 between(std::string(text::disk_error_bits[0]) + text::disk_error_bits[1] +
+                         text::disk_error_bits[2] + text::disk_error_bits[3] +
+                         text::disk_error_bits[4] + text::disk_error_bits[5] +
+                         text::disk_error_bits[6] + text::disk_error_bits[7]),
+                 1},
+         }) {
+        int code = 0;
+        EXPECT_EQ(test::disk_error_text(r.status, &code), r.output) << std::hex << r.status;
+        EXPECT_EQ(code, r.code) << std::hex << r.status;
+    }
+}
+
+// The bytes on a Shift-JIS console: ESC sequences and the full-width letters of CRC.
+TEST(DiskError, ShiftJisBytesOnTheConsole) {
+    std::string err;
+    setenv("HOSTDISK_CONSOLE", "sjis", 1);
+    console_reset_encoding();
+    console_capture(&err);
+    EXPECT_THROW(report_disk_error(0x8010), program_end);
+    console_capture(nullptr);
+    unsetenv("HOSTDISK_CONSOLE");
+    console_reset_encoding();
+    EXPECT_EQ(err, "\n\033[1m" + test::iconv_to_sjis("ＣＲＣエラー.\n") + "\033[0m");
+}
+
+class DriveType : public testing::Test {
+  protected:
+    std::string dir = test::make_temp_dir();
+    void SetUp() override {
+        for (char letter = 'A'; letter <= 'P'; ++letter)
+            unsetenv((std::string("HOSTDISK_") + letter).c_str());
+    }
+    void TearDown() override { SetUp(); }
+    std::pair<std::string, int> check(std::int16_t drive) {
+        std::string err;
+        setenv("HOSTDISK_CONSOLE", "utf-8", 1);
+        console_reset_encoding();
+        console_capture(&err);
+        int code = -1;
+        try {
+            check_drive_type(drive);
+        } catch (const program_end& end) {
+            code = end.code;
+        }
+        console_capture(nullptr);
+        unsetenv("HOSTDISK_CONSOLE");
+        console_reset_encoding();
+        return {err, code};
+    }
+};
+
+TEST_F(DriveType, SystemInformationFromTheBindings) {
+    test::write_file(dir + "/a.d88", "");
+    setenv("HOSTDISK_A", (dir + "/a.d88").c_str(), 1);     // an image file
+    setenv("HOSTDISK_B", (dir + "/none.imd").c_str(), 1);  // a diskette not there yet
+    setenv("HOSTDISK_C", dir.c_str(), 1);                  // a directory
+    setenv("HOSTDISK_P", (dir + "/p.d88").c_str(), 1);
+    std::uint8_t buffer[210];
+    std::fill(std::begin(buffer), std::end(buffer), 0x5A);
+    read_system_information(buffer);
+    EXPECT_EQ(buffer[0x30], 0);
+    EXPECT_EQ(buffer[0x32], 0);
+    EXPECT_NE(buffer[0x34], 0);
+    EXPECT_NE(buffer[0x36], 0);  // D: unbound
+    EXPECT_EQ(buffer[0x4E], 0);
+    EXPECT_EQ(buffer[200], 0x5A);  // 200 bytes and no more
+}
+
+TEST_F(DriveType, OnlyA1MbFloppyDrivePasses) {
+    setenv("HOSTDISK_B", (dir + "/b.d88").c_str(), 1);
+    setenv("HOSTDISK_C", dir.c_str(), 1);
+    EXPECT_EQ(check(1), std::make_pair(std::string(), -1));
+    EXPECT_EQ(check(2), std::make_pair(std::string(text::not_a_1mb_floppy), 1));
+    EXPECT_EQ(check(3), std::make_pair(std::string(text::not_a_1mb_floppy), 1));
+    EXPECT_EQ(check(15).second, 1);
+    setenv("HOSTDISK_P", (dir + "/p.imd").c_str(), 1);  // drive P: the entry at 4Eh
+    EXPECT_EQ(check(15).second, -1);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// What the drive does to the image file: writes in place, one lock per run, the flush
+// barrier, the IMD written anew, host failures.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "disk/sector_io.h"
+#include "platform/bios.h"
+#include "platform/floppy.h"
+#include "platform/image_formats.h"
+#include "platform/messages.h"
+#include "support/image_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int drive_b = 1;
+
+std::vector<std::string> directory_entries(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.'))
+            names.push_back(e->d_name);
+    closedir(d);
+    return names;
+}
+
+// Runs body in a child process (with a fresh drive state of its own) and returns its exit
+// code; the child ends with _exit and never returns into the test runner.
+int in_child(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.d88";
+    ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
+    std::string before = test::read_file(path);
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t other = fork();
+    if (other == 0) {  // the other run: holds the image until told to let go
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        char c = bios_disk_set_mode(0x21, 0x01, 0x021A) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(done[0], &c, 1);
+        bios_release_drives();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    {
+        test::bound_drive bound(drive_b, path);
+        std::vector<std::uint8_t> data(256, 0x11);
+        EXPECT_EQ(test::drive_write(drive_b, 0x01, 1, 0, 1, data), 0x0001);
+        std::uint16_t out = 0;
+        EXPECT_EQ(bios_disk_write(0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
+        EXPECT_EQ(bios_disk_read(0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
+    }
+    (void)!write(done[1], "x", 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(test::read_file(path), before);
+    // Once the other run has ended, the drive is ready again.
+    test::bound_drive bound(drive_b, path);
+    EXPECT_EQ(bios_disk_set_mode(0x21, 0x01, 0x021A), 0x0000);
+}
+
+TEST(ImageFile, FlushOnlyWhatWasWritten) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.d88";
+    ASSERT_EQ(physical_format(path, "d88", 1024, 0xE5, false), 0);
+    test::bound_drive bound(drive_b, path);
+    floppy_counters start = floppy_counters_now();
+    auto data = test::sector_pattern(1, 0, 1, 1024 * 8);
+    for (int c = 1; c <= 4; ++c)  // a data set of four blocks: no flush on the way
+        ASSERT_EQ(test::drive_write(drive_b, 0x03, c, 0, 1, data, 8), 0);
+    EXPECT_EQ(floppy_counters_now().flushes, start.flushes);
+    flush_sectors(drive_b);  // the barrier before its label
+    flush_sectors(drive_b);  // nothing new: no second sync
+    EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 1);
+    ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, 8, test::sector_pattern(0, 1, 8, 256)), 0);
+    bios_release_drives();  // the end of the run flushes the label
+    EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
+    bios_release_drives();
+    EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
+}
+
+TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.imd";
+    ASSERT_EQ(physical_format(path, "imd", 512, 0xE5, false), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    std::size_t compact = test::read_file(path).size();
+    test::bound_drive bound(drive_b, path);
+    floppy_counters start = floppy_counters_now();
+    // One repeated byte still fits its one-byte record.
+    std::vector<std::uint8_t> uniform(512, 0x40);
+    ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 1, uniform), 0);
+    EXPECT_EQ(test::read_file(path).size(), compact);
+    EXPECT_EQ(floppy_counters_now().rewrites, start.rewrites);
+    // Bytes that differ do not: the whole image once, in full.
+    auto data = test::sector_pattern(1, 0, 2, 512);
+    ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 2, data), 0);
+    EXPECT_EQ(floppy_counters_now().rewrites, start.rewrites + 1);
+    std::string full = test::read_file(path);
+    EXPECT_GT(full.size(), 1000000u);
+    for (int r = 3; r <= 15; ++r)
+        ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, r, test::sector_pattern(1, 0, r, 512)), 0);
+    EXPECT_EQ(floppy_counters_now().rewrites, start.rewrites + 1);
+    EXPECT_EQ(test::read_file(path).size(), full.size());
+    // No temporary copy left behind, the file's permissions kept, and the run still holds it.
+    EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"b.imd"});
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    int probe = open(path.c_str(), O_RDONLY);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+    close(probe);
+    // What another program reads from the file now.
+    disk_image now;
+    std::string file = test::read_file(path);
+    ASSERT_TRUE(imd_read(std::vector<std::uint8_t>(file.begin(), file.end()), now));
+    EXPECT_EQ(test::sector_of(now, 1, 0, 1).data, uniform);
+    EXPECT_EQ(test::sector_of(now, 1, 0, 2).data, data);
+    EXPECT_EQ(test::sector_of(now, 1, 0, 15).data, test::sector_pattern(1, 0, 15, 512));
+    EXPECT_EQ(test::sector_of(now, 40, 1, 3).data, std::vector<std::uint8_t>(512, 0xE5));
+}
+
+TEST(ImageFile, ImdBehindASymbolicLinkStaysBehindIt) {
+    std::string dir = test::make_temp_dir();
+    std::string target = dir + "/real.imd";
+    std::string link = dir + "/b.imd";
+    ASSERT_EQ(physical_format(target, "imd", 256, 0xE5, false), 0);
+    ASSERT_EQ(symlink("real.imd", link.c_str()), 0);
+    {
+        test::bound_drive bound(drive_b, link);
+        ASSERT_EQ(test::drive_write(drive_b, 0x01, 5, 1, 9, test::sector_pattern(5, 1, 9, 256)), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_GT(test::read_file(target).size(), 1000000u);
+}
+
+// The new copy cannot be completed (here: the file size limit): the write fails with a disk
+// error, and the image is what it was, with no copy left beside it.
+TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.imd";
+    ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
+    std::string before = test::read_file(path);
+    int code = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        std::uint16_t uniform =
+            test::drive_write(drive_b, 0x01, 1, 0, 1, std::vector<std::uint8_t>(256, 7));
+        std::uint16_t mixed =
+            test::drive_write(drive_b, 0x01, 1, 0, 2, test::sector_pattern(1, 0, 2, 256));
+        bios_release_drives();
+        return uniform == 0 && mixed == 0x8020 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    std::string after = test::read_file(path);
+    ASSERT_EQ(after.size(), before.size());
+    // Only the one-byte write, made in place before, changed the file.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
+    EXPECT_EQ(differing, 1u);
+    EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"b.imd"});
+    EXPECT_EQ(test::disk_error_text(0x8020), std::string(text::disk_error_begin) +
+                                                 text::disk_error_bits[5] + text::disk_error_end);
+}
+
+// A write in place that the host cuts short (here: the file size limit falls inside the third
+// of four sectors): a disk error, and the sectors already written get their old bytes back.
+TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.d88";
+    ASSERT_EQ(physical_format(path, "d88", 512, 0xE5, false), 0);
+    std::string before = test::read_file(path);
+    disk_image model;
+    ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(before.begin(), before.end()), model));
+    rlim_t limit = test::sector_of(model, 40, 1, 1).record_offset + 16 + 100;
+    std::vector<std::uint8_t> block;
+    for (int i = 0; i < 4; ++i) {
+        auto s = test::sector_pattern(40, 0, i, 512);
+        block.insert(block.end(), s.begin(), s.end());
+    }
+    int code = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &small);
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        std::uint16_t status = test::drive_write(drive_b, 0x02, 40, 0, 14, block, 4);
+        bios_release_drives();
+        return status == 0x8020 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    std::string after = test::read_file(path);
+    EXPECT_TRUE(after == before) << test::first_difference(before, after);
+}
+
+// A file that this user may read but not write is a write-protected diskette.
+TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.d88";
+    ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    std::string before = test::read_file(path);
+    int code = in_child([&] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        std::vector<std::uint8_t> data;
+        std::uint16_t read = test::drive_read(drive_b, 0x01, 1, 0, 1, data);
+        std::uint16_t write = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
+        bios_release_drives();
+        return read == 0 && write == 0x8002 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::read_file(path), before);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "support/image_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/disk_error.h"
+#include "platform/image_formats.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace test {
+
+bound_drive::bound_drive(int drive, const std::string& path)
+    : variable_(std::string("HOSTDISK_") + static_cast<char>('A' + drive)) {
+    bios_release_drives();
+    setenv(variable_.c_str(), path.c_str(), 1);
+}
+
+bound_drive::~bound_drive() {
+    bios_release_drives();
+    unsetenv(variable_.c_str());
+}
+
+trace_to::trace_to(const std::string& path) {
+    setenv("HOSTDISK_TRACE", path.c_str(), 1);
+}
+trace_to::~trace_to() {
+    unsetenv("HOSTDISK_TRACE");
+}
+
+std::vector<std::uint8_t> sector_pattern(int cylinder, int head, int record, std::size_t size,
+                                         int seed) {
+    std::vector<std::uint8_t> data(size);
+    unsigned state = static_cast<unsigned>((cylinder * 2 + head) * 64 + record) * 2654435761u +
+                     static_cast<unsigned>(seed) * 40503u + 1u;
+    for (std::size_t i = 0; i < size; ++i) {
+        state = state * 1103515245u + 12345u;
+        data[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+    data[0] = static_cast<std::uint8_t>(record);
+    data[1] = static_cast<std::uint8_t>(~record);
+    return data;
+}
+
+void save_image(const std::string& path, std::string_view format, const disk_image& image) {
+    const image_format* f = image_format_named(format);
+    if (f == nullptr) throw std::runtime_error("no format " + std::string(format));
+    std::vector<std::uint8_t> bytes = f->write(image, sector_storage::full);
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+image_sector& sector_of(disk_image& image, int cylinder, int head, int record) {
+    for (image_track& t : image.tracks)
+        if (t.cylinder == cylinder && t.head == head)
+            for (image_sector& s : t.sectors)
+                if (s.record == record) return s;
+    throw std::runtime_error("no such sector in the model");
+}
+
+std::uint8_t sectors_for_mode(std::uint8_t mode) {
+    return mode == 2 ? 15 : mode == 3 ? 8 : 26;
+}
+
+std::uint16_t drive_read(int drive, std::uint8_t mode, int cylinder, int head, int record,
+                         std::vector<std::uint8_t>& data, int count) {
+    auto device = static_cast<std::uint8_t>(0x20 | drive);
+    std::uint16_t status = bios_disk_set_mode(
+        device, mode, static_cast<std::uint16_t>(0x200 + sectors_for_mode(mode)));
+    if (status != 0) return status;
+    std::size_t size = std::size_t{128} << (mode == 0x80 ? 0 : mode);
+    data.assign(size * static_cast<std::size_t>(count), 0);
+    std::uint16_t out = 0;
+    return bios_disk_read(device, static_cast<std::uint16_t>(cylinder),
+                          static_cast<std::uint8_t>(head), static_cast<std::uint8_t>(record),
+                          static_cast<std::uint16_t>(count), data.data(), out);
+}
+
+std::uint16_t drive_write(int drive, std::uint8_t mode, int cylinder, int head, int record,
+                          std::span<const std::uint8_t> data, int count) {
+    auto device = static_cast<std::uint8_t>(0x20 | drive);
+    std::uint16_t status = bios_disk_set_mode(
+        device, mode, static_cast<std::uint16_t>(0x200 + sectors_for_mode(mode)));
+    if (status != 0) return status;
+    std::uint16_t out = 0;
+    return bios_disk_write(device, static_cast<std::uint16_t>(cylinder),
+                           static_cast<std::uint8_t>(head), static_cast<std::uint8_t>(record),
+                           static_cast<std::uint16_t>(count), data.data(), out);
+}
+
+std::string disk_error_text(std::uint16_t status, int* exit_code) {
+    std::string err;
+    setenv("HOSTDISK_CONSOLE", "utf-8", 1);
+    console_reset_encoding();
+    console_capture(&err);
+    int code = -1;
+    try {
+        report_disk_error(status);
+    } catch (const program_end& end) {
+        code = end.code;
+    }
+    console_capture(nullptr);
+    unsetenv("HOSTDISK_CONSOLE");
+    console_reset_encoding();
+    if (exit_code != nullptr) *exit_code = code;
+    return err;
+}
+
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string list = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string candidate = list.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+}  // namespace test

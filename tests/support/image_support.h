@@ -1,0 +1,64 @@
+// Helpers of the drive tests: images built in the test, a drive letter bound for one test,
+// transfers at the disk BIOS level.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk_image.h"
+
+namespace test {
+
+// Binds HOSTDISK_<letter> to path until the end of the scope; then every drive is released
+// and the letter unbound.
+class bound_drive {
+  public:
+    bound_drive(int drive, const std::string& path);
+    ~bound_drive();
+    bound_drive(const bound_drive&) = delete;
+    bound_drive& operator=(const bound_drive&) = delete;
+
+  private:
+    std::string variable_;
+};
+
+// Sets HOSTDISK_TRACE to path until the end of the scope.
+class trace_to {
+  public:
+    explicit trace_to(const std::string& path);
+    ~trace_to();
+    trace_to(const trace_to&) = delete;
+    trace_to& operator=(const trace_to&) = delete;
+};
+
+// Bytes that differ from sector to sector and from seed to seed (never all the same).
+std::vector<std::uint8_t> sector_pattern(int cylinder, int head, int record, std::size_t size,
+                                         int seed = 0);
+
+// Writes the model as an image file of the named format ("d88", "imd"), sectors in full.
+void save_image(const std::string& path, std::string_view format, const disk_image& image);
+
+// The sector of the model with this position (the first one with that R on the track).
+image_sector& sector_of(disk_image& image, int cylinder, int head, int record);
+
+// Sectors per track that the mode set announces with a mode: 80h and 01h 26, 02h 15, 03h 8.
+std::uint8_t sectors_for_mode(std::uint8_t mode);
+
+// A mode set and then one transfer on the drive, as the sector layer makes them; data gets
+// count sectors (read) or gives them (write). Returns the mode set's status when it fails.
+std::uint16_t drive_read(int drive, std::uint8_t mode, int cylinder, int head, int record,
+                         std::vector<std::uint8_t>& data, int count = 1);
+std::uint16_t drive_write(int drive, std::uint8_t mode, int cylinder, int head, int record,
+                          std::span<const std::uint8_t> data, int count = 1);
+
+// What report_disk_error prints for the status (UTF-8) and the exit code it ends with (-1
+// when it returns).
+std::string disk_error_text(std::uint16_t status, int* exit_code = nullptr);
+
+// The program's path when it is on PATH, else "".
+std::string find_program(const std::string& name);
+
+}  // namespace test

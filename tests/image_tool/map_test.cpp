@@ -70,3 +70,22 @@ TEST(Map, ColoursOverlapsAndOtherGeometries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every command says how it is used, on standard output, with exit code 0; the program's own
+// help names it.
+TEST(ImageToolCommands, HelpForEachCommand) {
+    const std::string overview = test::image_tool({"--help"}).out;
+    for (const char* command : {"list", "extract", "check", "map"}) {
+        test::run_result r = test::image_tool({command, "--help"});
+        EXPECT_EQ(r.exit_code, 0) << command;
+        EXPECT_EQ(r.out.rfind(std::string("Usage: hostdisk-image ") + command + " IMAGE", 0), 0u)
+            << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(overview.find(std::string("  ") + command + " "), std::string::npos) << command;
+        EXPECT_EQ(test::image_tool({command}).exit_code, 2) << command;  // no IMAGE
+    }
+}
+
+}  // namespace

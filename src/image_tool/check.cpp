@@ -150,20 +150,14 @@ constexpr const char* command_name = "check";
 
 int run_check(int argument_count, char** arguments) {
     command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, std::span<const option_definition>(), args))
+    if (!parse_command_arguments(argument_count, arguments, std::span<const option_definition>(),
+                                 args))
         return 2;
     if (args.help) {
         std::fputs(image_text::check_usage, stdout);
         return 0;
     }
-    if (args.positional.empty()) {
-        report_usage_error(command_name, image_text::missing_image, "");
-        return 2;
-    }
-    if (args.positional.size() > 1) {
-        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
-        return 2;
-    }
+    if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     try {
         diskette d;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;

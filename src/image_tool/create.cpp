@@ -64,14 +64,7 @@ image_kind kind_of_name(const std::string& path) {
 
 // Reads the request; false (with the message printed) on a usage error.
 bool read_request(const command_arguments& args, create_request& request) {
-    if (args.positional.empty()) {
-        report_usage_error(command_name, image_text::missing_image, "");
-        return false;
-    }
-    if (args.positional.size() > 1) {
-        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
-        return false;
-    }
+    if (!expect_positional(command_name, args, {image_text::missing_image})) return false;
     request.path = args.positional[0];
     request.kind = kind_of_name(request.path);
     request.force = args.options.contains("--force");

@@ -45,18 +45,9 @@ bool same_letters(const std::string& a, const char* b) {
 }
 
 bool read_request(const command_arguments& args, extract_request& r) {
-    if (args.positional.empty()) {
-        report_usage_error(command_name, image_text::missing_image, "");
+    if (!expect_positional(command_name, args,
+                           {image_text::missing_image, image_text::missing_name}))
         return false;
-    }
-    if (args.positional.size() < 2) {
-        report_usage_error(command_name, image_text::missing_name, "");
-        return false;
-    }
-    if (args.positional.size() > 2) {
-        report_usage_error(command_name, image_text::extra_argument, args.positional[2]);
-        return false;
-    }
     r.image = args.positional[0];
     r.name = args.positional[1];
     r.raw = args.options.contains("--raw");

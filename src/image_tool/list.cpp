@@ -291,14 +291,7 @@ int run_list(int argument_count, char** arguments) {
         std::fputs(image_text::list_usage, stdout);
         return 0;
     }
-    if (args.positional.empty()) {
-        report_usage_error(command_name, image_text::missing_image, "");
-        return 2;
-    }
-    if (args.positional.size() > 1) {
-        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
-        return 2;
-    }
+    if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     try {
         diskette d;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;

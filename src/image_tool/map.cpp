@@ -136,14 +136,7 @@ int run_map(int argument_count, char** arguments) {
         std::fputs(image_text::map_usage, stdout);
         return 0;
     }
-    if (args.positional.empty()) {
-        report_usage_error(command_name, image_text::missing_image, "");
-        return 2;
-    }
-    if (args.positional.size() > 1) {
-        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
-        return 2;
-    }
+    if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     const char* no_color = std::getenv("NO_COLOR");
     bool colour = isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');
     if (auto it = args.options.find("--color"); it != args.options.end()) {

@@ -71,3 +71,17 @@ bool parse_command_arguments(int argument_count, char** arguments,
     }
     return true;
 }
+
+bool expect_positional(const char* command, const command_arguments& args,
+                       std::initializer_list<const char*> missing) {
+    std::size_t wanted = missing.size();
+    if (args.positional.size() < wanted) {
+        report_usage_error(command, missing.begin()[args.positional.size()], "");
+        return false;
+    }
+    if (args.positional.size() > wanted) {
+        report_usage_error(command, image_text::extra_argument, args.positional[wanted]);
+        return false;
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 // "--name=value"; "--" ends the options).
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <span>
 #include <string>
@@ -30,3 +31,9 @@ void report_bad_value(const char* command, const std::string& option, const std:
 
 // Prints a usage error and the hint to --help.
 void report_usage_error(const char* command, const char* format, const std::string& value);
+
+// Checks that the command got exactly its positional arguments: for each one missing, the
+// message given for it in `missing` (in order); an extra one is refused too. False (with the
+// usage error printed) when they do not fit.
+bool expect_positional(const char* command, const command_arguments& args,
+                       std::initializer_list<const char*> missing);

@@ -49,20 +49,8 @@ struct traced_diskette {
 // Runs the call; returns what it printed and the exit code it ended with (-1: it returned).
 template <typename F>
 std::pair<std::string, int> capture(F call) {
-    std::string err;
-    setenv("HOSTDISK_CONSOLE", "utf-8", 1);
-    console_reset_encoding();
-    console_capture(&err);
-    int code = -1;
-    try {
-        call();
-    } catch (const program_end& end) {
-        code = end.code;
-    }
-    console_capture(nullptr);
-    unsetenv("HOSTDISK_CONSOLE");
-    console_reset_encoding();
-    return {err, code};
+    test::console_outcome outcome = test::capture_console(call, true);
+    return {outcome.err, outcome.code};
 }
 
 TEST(SectorIo, VolumeLabelReadIsOneModeSetAndOneRead) {

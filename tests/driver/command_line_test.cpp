@@ -17,10 +17,7 @@
 
 namespace {
 
-struct option_outcome {
-    int code = -1;  // -1: read_options returned
-    std::string err;
-};
+using option_outcome = test::console_outcome;  // code -1: read_options returned
 
 // Runs the option stage on "hostdisk a:*.* b: options..." with the given sector size and the
 // extension count that the volume label recorded.
@@ -33,16 +30,7 @@ option_outcome run_options(std::int16_t sector_size, const std::vector<std::stri
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
-    option_outcome outcome;
-    unsetenv("HOSTDISK_CONSOLE");
-    console_capture(&outcome.err);
-    try {
-        read_options(static_cast<int>(argv.size()), argv.data());
-    } catch (const program_end& end) {
-        outcome.code = end.code;
-    }
-    console_capture(nullptr);
-    return outcome;
+    return test::capture_console([&] { read_options(static_cast<int>(argv.size()), argv.data()); });
 }
 
 std::string sjis(const char* utf8) {

@@ -37,26 +37,14 @@ TEST(Driver, DirectoryPrefix) {
         EXPECT_EQ(directory_prefix_of(source), prefix) << source;
 }
 
-struct run_outcome {
-    int code = -1;
-    std::string err;
-};
+using run_outcome = test::console_outcome;
 
 run_outcome run_from_search(const std::string& source_path, std::int16_t kanji_code) {
     reset_settings();
     settings.kanji_code = kanji_code;
     settings.drive = 1;
-    run_outcome outcome;
-    unsetenv("HOSTDISK_CONSOLE");
     unsetenv("HOSTDISK_B");
-    console_capture(&outcome.err);
-    try {
-        convert_matching_files(source_path);
-    } catch (const program_end& end) {
-        outcome.code = end.code;
-    }
-    console_capture(nullptr);
-    return outcome;
+    return test::capture_console([&] { convert_matching_files(source_path); });
 }
 
 TEST(Driver, NothingMatchesNoBanner) {

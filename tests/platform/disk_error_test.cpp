@@ -72,20 +72,9 @@ class DriveType : public testing::Test {
     }
     void TearDown() override { SetUp(); }
     std::pair<std::string, int> check(std::int16_t drive) {
-        std::string err;
-        setenv("HOSTDISK_CONSOLE", "utf-8", 1);
-        console_reset_encoding();
-        console_capture(&err);
-        int code = -1;
-        try {
-            check_drive_type(drive);
-        } catch (const program_end& end) {
-            code = end.code;
-        }
-        console_capture(nullptr);
-        unsetenv("HOSTDISK_CONSOLE");
-        console_reset_encoding();
-        return {err, code};
+        test::console_outcome outcome =
+            test::capture_console([drive] { check_drive_type(drive); }, true);
+        return {outcome.err, outcome.code};
     }
 };
 

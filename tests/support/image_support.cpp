@@ -92,21 +92,9 @@ std::uint16_t drive_write(int drive, std::uint8_t mode, int cylinder, int head, 
 }
 
 std::string disk_error_text(std::uint16_t status, int* exit_code) {
-    std::string err;
-    setenv("HOSTDISK_CONSOLE", "utf-8", 1);
-    console_reset_encoding();
-    console_capture(&err);
-    int code = -1;
-    try {
-        report_disk_error(status);
-    } catch (const program_end& end) {
-        code = end.code;
-    }
-    console_capture(nullptr);
-    unsetenv("HOSTDISK_CONSOLE");
-    console_reset_encoding();
-    if (exit_code != nullptr) *exit_code = code;
-    return err;
+    test::console_outcome outcome = test::capture_console([&] { report_disk_error(status); }, true);
+    if (exit_code != nullptr) *exit_code = outcome.code;
+    return outcome.err;
 }
 
 std::string find_program(const std::string& name) {

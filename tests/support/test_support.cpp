@@ -14,6 +14,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/console.h"
+#include "platform/program_end.h"
+
 namespace test {
 
 std::string make_temp_dir() {
@@ -38,7 +41,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 bool file_exists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
@@ -144,6 +147,24 @@ std::string iconv_to_sjis(const std::string& utf8) {
     if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv failed on " + utf8);
     out.resize(out.size() - out_left);
     return out;
+}
+
+console_outcome capture_console(const std::function<void()>& call, bool utf8) {
+    console_outcome outcome;
+    if (utf8)
+        setenv("HOSTDISK_CONSOLE", "utf-8", 1);
+    else
+        unsetenv("HOSTDISK_CONSOLE");
+    console_capture(&outcome.err, &outcome.out);
+    try {
+        call();
+    } catch (const program_end& end) {
+        outcome.code = end.code;
+    }
+    console_capture(nullptr);
+    unsetenv("HOSTDISK_CONSOLE");
+    console_reset_encoding();
+    return outcome;
 }
 
 }  // namespace test

@@ -1,6 +1,7 @@
 // Shared helpers of the tests: temporary directories, files, running a program.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,5 +38,14 @@ std::string first_difference(const std::string& expected, const std::string& act
 
 // UTF-8 -> Shift-JIS through the C library's iconv, an independent source for the tests.
 std::string iconv_to_sjis(const std::string& utf8);
+
+// Runs a call in this process with the console captured, in Shift-JIS or (utf8) UTF-8.
+// code is the exit code the call ended the program with, -1 when it returned.
+struct console_outcome {
+    std::string err;
+    std::string out;
+    int code = -1;
+};
+console_outcome capture_console(const std::function<void()>& call, bool utf8 = false);
 
 }  // namespace test

@@ -73,6 +73,9 @@ struct floppy_drive {
     disk_image image;
     bool read_only = false;  // write-protected, not writable, or damaged
     bool dirty = false;      // written since the last flush
+    // The file's bytes as they are now (what was read, with every write since): a write puts
+    // these back if it fails, without reading the file first.
+    std::vector<std::uint8_t> file_bytes;
     // track_at[cylinder * 2 + head]: index into image.tracks, -1 none, -2 more than one
     std::array<int, cylinders * heads> track_at{};
     // The mode set: the sectors the next transfers look for.
@@ -132,6 +135,7 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     char resolved[PATH_MAX];
     d.path = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
     d.read_only = d.image.write_protected || d.image.damaged || !writable;
+    d.file_bytes = std::move(bytes);
     index_tracks(d);
     return true;
 }
@@ -207,19 +211,47 @@ bool find_sectors(floppy_drive& d, int cylinder, int head, int record, int count
     return true;
 }
 
-// Writes the patches in order; on a failure puts back what the file held and answers false.
-bool apply_patches(const floppy_drive& d, const std::vector<file_patch>& patches) {
-    std::vector<file_patch> previous;
+// Patches closer than this are written as one stretch of the file, the bytes between them as
+// the file holds them (a D88 multi-sector write: the sector headers between the data fields).
+constexpr std::size_t largest_gap = 64;
+
+// Writes the patches (each inside the file) in order, neighbours joined into one write; on a
+// failure puts back what the file held and answers false. When even that fails, the bytes of
+// the file are not known any more: they are read anew, or else nothing more is written.
+bool apply_patches(floppy_drive& d, const std::vector<file_patch>& patches) {
+    struct stretch {
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<stretch> stretches;
     for (const file_patch& p : patches) {
-        previous.push_back({p.offset, std::vector<std::uint8_t>(p.bytes.size())});
-        if (!host_read_at(d.file, p.offset, previous.back().bytes)) return false;
+        if (p.offset + p.bytes.size() > d.file_bytes.size()) return false;
+        std::size_t end =
+            stretches.empty() ? 0 : stretches.back().offset + stretches.back().bytes.size();
+        if (stretches.empty() || p.offset < end || p.offset - end > largest_gap) {
+            stretches.push_back({p.offset, {}});
+            end = p.offset;
+        }
+        std::vector<std::uint8_t>& bytes = stretches.back().bytes;
+        bytes.insert(bytes.end(), d.file_bytes.begin() + static_cast<std::ptrdiff_t>(end),
+                     d.file_bytes.begin() + static_cast<std::ptrdiff_t>(p.offset));
+        bytes.insert(bytes.end(), p.bytes.begin(), p.bytes.end());
     }
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        if (host_write_at(d.file, patches[i].offset, patches[i].bytes)) continue;
+    auto now_in_file = [&](const stretch& s) {
+        return std::span<const std::uint8_t>(d.file_bytes.data() + s.offset, s.bytes.size());
+    };
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        if (host_write_at(d.file, stretches[i].offset, stretches[i].bytes)) continue;
+        bool restored = true;
         for (std::size_t k = 0; k <= i; ++k)
-            host_write_at(d.file, previous[k].offset, previous[k].bytes);
+            restored =
+                host_write_at(d.file, stretches[k].offset, now_in_file(stretches[k])) && restored;
+        if (!restored && !host_read_all(d.file, d.file_bytes, largest_image)) d.read_only = true;
         return false;
     }
+    for (const stretch& s : stretches)
+        std::copy(s.bytes.begin(), s.bytes.end(),
+                  d.file_bytes.begin() + static_cast<std::ptrdiff_t>(s.offset));
     return true;
 }
 
@@ -250,6 +282,7 @@ std::uint16_t write_anew(floppy_drive& d, const std::vector<image_sector*>& targ
     if (replaced.is_open()) {
         d.file = std::move(replaced);
         d.image = std::move(written);
+        d.file_bytes = std::move(bytes);
         index_tracks(d);
         d.dirty = false;
         ++counters.rewrites;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -62,13 +63,36 @@ std::string to_console(std::string_view utf8_text) {
     return utf8_to_console_sjis(utf8_text);
 }
 
+// Standard error is written out when a line ends and otherwise at most every 40 ms: the
+// record counter of a long file changes many thousand times a second, and one write for each
+// change would cost more than the conversion itself. The bytes are the same either way.
+// Reading a key, standard output and the end of the program write out what is pending.
+constexpr long pending_nanoseconds = 40'000'000;
+std::string pending_error;
+std::timespec last_written{};
+bool flush_at_exit = false;
+
+long nanoseconds_since(const std::timespec& then, const std::timespec& now) {
+    return (now.tv_sec - then.tv_sec) * 1'000'000'000L + (now.tv_nsec - then.tv_nsec);
+}
+
 void write_error(std::string_view bytes) {
     if (captured_error != nullptr) {
         captured_error->append(bytes);
         return;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    if (!flush_at_exit) {
+        std::atexit(console_flush);
+        flush_at_exit = true;
+    }
+    pending_error.append(bytes);
+    std::timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (bytes.find('\n') != std::string_view::npos ||
+        nanoseconds_since(last_written, now) >= pending_nanoseconds) {
+        console_flush();
+        last_written = now;
+    }
 }
 
 }  // namespace
@@ -125,9 +149,12 @@ void console_format(const char* utf8_format, ...) {
     va_start(args, utf8_format);
     va_list again;
     va_copy(again, args);
-    int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
+    char line[256];  // enough for every text but a long file name
+    int length = std::vsnprintf(line, sizeof line, format.c_str(), args);
     va_end(args);
-    if (length > 0) {
+    if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
+        write_error(std::string_view(line, static_cast<std::size_t>(length)));
+    } else if (length > 0) {
         std::vector<char> out(static_cast<std::size_t>(length) + 1);
         std::vsnprintf(out.data(), out.size(), format.c_str(), again);
         write_error(std::string_view(out.data(), static_cast<std::size_t>(length)));
@@ -135,8 +162,16 @@ void console_format(const char* utf8_format, ...) {
     va_end(again);
 }
 
+void console_flush() {
+    if (pending_error.empty()) return;
+    std::fwrite(pending_error.data(), 1, pending_error.size(), stderr);
+    std::fflush(stderr);
+    pending_error.clear();
+}
+
 void console_stdout_text(std::string_view utf8_text) {
     std::string bytes = to_console(utf8_text);
+    console_flush();  // in the order the program wrote them
     if (captured_output != nullptr) {
         captured_output->append(bytes);
         return;

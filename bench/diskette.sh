@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Whole runs of hostdisk filling a 256-byte-sector D88 diskette, measured side by side with
+#   - the I/O floor: the same bytes written into a copy of the same image with the same number
+#     of fdatasync calls as the run makes (hostdisk_io_floor), and
+#   - the nearest peer pipeline that makes fixed 80-byte EBCDIC records without a diskette:
+#     uconv -f shift_jis -t ibm-930 | tr '\045' '\n' | dd conv=block cbs=80, one per file.
+# Then the peak memory of a full run, and how the cost grows with the input (times, the share
+# of the syncs, instruction counts and the share of the label scan).
+#
+#   bash bench/diskette.sh [build directory]          (make bench runs it after the others)
+#   HOSTDISK_BENCH_RUNS=n   runs per command (default 15); the figures are medians
+set -euo pipefail
+build=$(cd "${1:-build-bench}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+runs=${HOSTDISK_BENCH_RUNS:-15}
+hostdisk=$build/hostdisk
+image_tool=$build/hostdisk-image
+floor=$build/bench/hostdisk_io_floor
+no_sync=$build/bench/libhostdisk_no_sync.so
+
+missing=()
+command -v hyperfine >/dev/null 2>&1 || missing+=(hyperfine)
+command -v uconv >/dev/null 2>&1 || missing+=(icu-devtools)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
+if ((${#missing[@]})); then
+    echo "whole-run benchmark skipped: it needs ${missing[*]} (sudo apt-get install -y ${missing[*]})"
+    exit 0
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/hostdisk-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/peer"
+
+# The inputs: single files of 10 KB, 100 KB and 900 KB (the full diskette: 11,464 records of
+# the 11,544 that 74 cylinders of 3 records per sector hold), and sets of 1, 10, 100 and 300
+# files of 36 lines each (300 of them fill the diskette with three label extension cylinders).
+for size in 10000 100000 900000; do
+    mkdir -p "$work/in/s$size"
+    python3 "$here/make_corpus.py" file "$work/in/s$size/TEXT.TXT" "$size"
+done
+python3 "$here/make_corpus.py" files "$work/in/n300" 300 36
+for count in 1 10 100; do
+    mkdir -p "$work/in/n$count"
+    cp $(ls "$work/in/n300"/*.TXT | head -n "$count") "$work/in/n$count/"
+done
+"$image_tool" create "$work/plain.d88" >/dev/null
+"$image_tool" create --extension-cylinders 3 "$work/ext3.d88" >/dev/null
+
+disk=$work/disk.d88
+# The copy of the blank image is made durable before each run, so that a run's syncs flush
+# only what the run itself wrote.
+prepare() { echo "cp -f '$1' '$disk' && sync '$disk'"; }
+drives() { echo "HOSTDISK_A='$work/in/$1' HOSTDISK_B='$disk'"; }
+run_hostdisk() { echo "$(drives "$1") '$hostdisk' 'a:*.TXT' b:"; }
+run_peer() {
+    echo "for f in '$work/in/$1'/*.TXT; do uconv -f shift_jis -t ibm-930 \"\$f\" |" \
+        "tr '\\045' '\\n' | dd conv=block cbs=80 status=none of='$work/peer/'\"\${f##*/}\"; done"
+}
+
+# One checked run: exit code 0, every record on the diskette; prints "bytes syncs" (the bytes
+# of the sectors written, from the disk BIOS trace, and the fdatasync calls, from strace).
+facts() {  # input image
+    local trace=$work/trace
+    rm -f "$trace"
+    eval "$(prepare "$2")"
+    if ! (eval "HOSTDISK_TRACE='$trace' $(run_hostdisk "$1")") 2>"$work/console"; then
+        echo "hostdisk failed on $1:" >&2
+        cat "$work/console" >&2
+        exit 1
+    fi
+    local bytes syncs
+    bytes=$(awk '$1 == "write" && $NF == "0000" { n += $6 * ($3 == 0 && $4 == 0 ? 128 : 256) }
+                 END { print n + 0 }' "$trace")
+    if command -v strace >/dev/null 2>&1; then
+        eval "$(prepare "$2")"
+        eval "$(drives "$1") strace -f -qq -e trace=fsync,fdatasync -o '$work/strace' '$hostdisk' 'a:*.TXT' b:" 2>/dev/null
+        syncs=$(grep -c -E 'f(data)?sync\(' "$work/strace" || true)
+    else
+        syncs=$(($(ls "$work/in/$1" | wc -l) + 1))  # one per data set and one at the end
+    fi
+    echo "$bytes $syncs"
+}
+
+median() {  # json name -> median seconds
+    python3 -c 'import json,sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+print(r[sys.argv[2]]["median"])' "$1" "$2"
+}
+
+hyper() {  # json, then hyperfine arguments
+    local json=$1
+    shift
+    hyperfine --style none --runs "$runs" --warmup 2 --export-json "$json" "$@" >/dev/null
+}
+
+ms() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) * 1000))' "$1"; }
+ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+
+echo
+echo "Whole runs on a 256-byte-sector D88, medians of $runs runs (hyperfine); the floor makes"
+echo "as many fdatasync calls as the run (one per data set before its label, one at the end)."
+printf "%-26s %10s %10s %10s %8s %8s %10s\n" "full diskette" "hostdisk" "I/O floor" "peer" \
+    "/floor" "peer/" "syncs"
+for case in "s900000 plain.d88 one file of 900 KB" "n300 ext3.d88 300 files of 2.8 KB"; do
+    set -- $case
+    input=$1 image=$work/$2
+    shift 2
+    read -r bytes syncs < <(facts "$input" "$image")
+    json=$work/full-$input.json
+    hyper "$json" --prepare "$(prepare "$image")" \
+        -n hostdisk "$(run_hostdisk "$input")" \
+        -n floor "'$floor' '$disk' $bytes $syncs '$work/in/$input'/*.TXT" \
+        -n peer "$(run_peer "$input")"
+    h=$(median "$json" hostdisk) f=$(median "$json" floor) p=$(median "$json" peer)
+    printf "%-26s %8s ms %7s ms %7s ms %8s %8s %10s\n" "$*" "$(ms "$h")" "$(ms "$f")" \
+        "$(ms "$p")" "$(ratio "$h" "$f")" "$(ratio "$p" "$h")" "$syncs"
+done
+echo "goals: hostdisk/floor at most 2, peer/hostdisk at least 5"
+
+echo
+echo "Peak memory (maximum resident set size of the process)"
+for case in "s900000 plain.d88 one file of 900 KB" "n300 ext3.d88 300 files"; do
+    set -- $case
+    eval "$(prepare "$work/$2")"
+    kb=$(HOSTDISK_A="$work/in/$1" HOSTDISK_B="$disk" python3 -c 'import resource,subprocess,sys
+subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$hostdisk" 'a:*.TXT' b:)
+    shift 2
+    printf "%-26s %8s KB\n" "$*" "$kb"
+done
+echo "goal: under 6 MB (6144 KB)"
+
+echo
+echo "Growth with the input: hostdisk, and hostdisk with fsync/fdatasync made no-ops (LD_PRELOAD)"
+have_valgrind=0
+command -v valgrind >/dev/null 2>&1 && command -v callgrind_annotate >/dev/null 2>&1 && have_valgrind=1
+printf "%-14s %8s %10s %10s %10s %12s %14s %12s\n" "input" "records" "hostdisk" "no syncs" \
+    "sync share" "per record" "instructions" "label scan"
+for case in "s10000 plain.d88 10 KB" "s100000 plain.d88 100 KB" "s900000 plain.d88 900 KB" \
+    "n1 ext3.d88 1 file" "n10 ext3.d88 10 files" "n100 ext3.d88 100 files" \
+    "n300 ext3.d88 300 files"; do
+    set -- $case
+    input=$1 image=$work/$2
+    shift 2
+    records=$(cat "$work/in/$input"/*.TXT | wc -l)
+    json=$work/grow-$input.json
+    hyper "$json" --prepare "$(prepare "$image")" \
+        -n hostdisk "$(run_hostdisk "$input")" \
+        -n nosync "LD_PRELOAD='$no_sync' $(run_hostdisk "$input")"
+    h=$(median "$json" hostdisk) n=$(median "$json" nosync)
+    instructions=- scan=-
+    if ((have_valgrind)); then
+        eval "$(prepare "$image")"
+        HOSTDISK_A="$work/in/$input" HOSTDISK_B="$disk" valgrind --tool=callgrind \
+            --callgrind-out-file="$work/cg" "$hostdisk" 'a:*.TXT' b: 2>/dev/null
+        read -r instructions scan < <(callgrind_annotate --inclusive=yes --threshold=100 \
+            "$work/cg" 2>/dev/null | python3 "$here/callgrind_share.py")
+    fi
+    printf "%-14s %8s %7s ms %7s ms %9s%% %9s us %14s %12s\n" "$*" "$records" "$(ms "$h")" \
+        "$(ms "$n")" "$(python3 -c 'import sys; print("%.0f" % (100 * (1 - float(sys.argv[2]) / float(sys.argv[1]))))' "$h" "$n")" \
+        "$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) * 1e6 / int(sys.argv[2])))' "$h" "$records")" \
+        "$instructions" "$scan"
+done
+((have_valgrind)) || echo "(valgrind not installed: no instruction counts)"
+echo "instructions: callgrind, the whole process; label scan: its share of them"

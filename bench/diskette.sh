@@ -90,7 +90,11 @@ print(r[sys.argv[2]]["median"])' "$1" "$2"
 hyper() {  # json, then hyperfine arguments
     local json=$1
     shift
-    hyperfine --style none --runs "$runs" --warmup 2 --export-json "$json" "$@" >/dev/null
+    if ! hyperfine --style none --runs "$runs" --warmup 2 --export-json "$json" "$@" \
+        >"$work/hyperfine.log" 2>&1; then
+        cat "$work/hyperfine.log" >&2
+        exit 1
+    fi
 }
 
 ms() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) * 1000))' "$1"; }
@@ -106,14 +110,21 @@ for case in "s900000 plain.d88 one file of 900 KB" "n300 ext3.d88 300 files of 2
     input=$1 image=$work/$2
     shift 2
     read -r bytes syncs < <(facts "$input" "$image")
+    # hostdisk and the floor without a shell between (-N), the drives bound in the environment;
+    # hostdisk and the peer pipeline both through the shell, which hyperfine subtracts.
     json=$work/full-$input.json
-    hyper "$json" --prepare "$(prepare "$image")" \
-        -n hostdisk "$(run_hostdisk "$input")" \
-        -n floor "'$floor' '$disk' $bytes $syncs '$work/in/$input'/*.TXT" \
-        -n peer "$(run_peer "$input")"
-    h=$(median "$json" hostdisk) f=$(median "$json" floor) p=$(median "$json" peer)
-    printf "%-26s %8s ms %7s ms %7s ms %8s %8s %10s\n" "$*" "$(ms "$h")" "$(ms "$f")" \
-        "$(ms "$p")" "$(ratio "$h" "$f")" "$(ratio "$p" "$h")" "$syncs"
+    (
+        export HOSTDISK_A="$work/in/$input" HOSTDISK_B="$disk"
+        hyper "$json" -N --prepare "bash -c \"$(prepare "$image")\"" \
+            -n hostdisk "'$hostdisk' 'a:*.TXT' b:" \
+            -n floor "'$floor' '$disk' $bytes $syncs $(printf "'%s' " "$work/in/$input"/*.TXT)"
+    )
+    hyper "$json.peer" --prepare "$(prepare "$image")" \
+        -n hostdisk "$(run_hostdisk "$input")" -n peer "$(run_peer "$input")"
+    h=$(median "$json" hostdisk) f=$(median "$json" floor)
+    hs=$(median "$json.peer" hostdisk) p=$(median "$json.peer" peer)
+    printf "%-26s %7s ms %7s ms %7s ms %8s %8s %10s\n" "$*" "$(ms "$h")" "$(ms "$f")" \
+        "$(ms "$p")" "$(ratio "$h" "$f")" "$(ratio "$p" "$hs")" "$syncs"
 done
 echo "goals: hostdisk/floor at most 2, peer/hostdisk at least 5"
 
@@ -144,9 +155,12 @@ for case in "s10000 plain.d88 10 KB" "s100000 plain.d88 100 KB" "s900000 plain.d
     shift 2
     records=$(cat "$work/in/$input"/*.TXT | wc -l)
     json=$work/grow-$input.json
-    hyper "$json" --prepare "$(prepare "$image")" \
-        -n hostdisk "$(run_hostdisk "$input")" \
-        -n nosync "LD_PRELOAD='$no_sync' $(run_hostdisk "$input")"
+    (
+        export HOSTDISK_A="$work/in/$input" HOSTDISK_B="$disk"
+        hyper "$json" -N --prepare "bash -c \"$(prepare "$image")\"" \
+            -n hostdisk "env LD_PRELOAD= '$hostdisk' 'a:*.TXT' b:" \
+            -n nosync "env LD_PRELOAD='$no_sync' '$hostdisk' 'a:*.TXT' b:"
+    )
     h=$(median "$json" hostdisk) n=$(median "$json" nosync)
     instructions=- scan=-
     if ((have_valgrind)); then

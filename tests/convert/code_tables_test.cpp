@@ -72,8 +72,9 @@ TEST(CodeTables, SjisToJisRefusesWhatIsNoPair) {
         unsigned lead = pair >> 8, trail = pair & 0xFF;
         bool is_lead = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
         bool is_trail = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-        if (!is_lead || !is_trail)
+        if (!is_lead || !is_trail) {
             EXPECT_EQ(sjis_to_jis(static_cast<std::uint16_t>(pair)), 0) << pair;
+        }
     }
     // The lead bytes beyond the 94 rows are not refused.
     EXPECT_EQ(sjis_to_jis(0xF040), 0x7F21);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -95,6 +96,47 @@ void write_error(std::string_view bytes) {
     }
 }
 
+// The conversions that the texts use: %s and %d, each with an optional width, and %%. They
+// are formatted here because the C library's printf costs more than the rest of a record's
+// work, and the record counter is formatted once per record. Other formats go to vsnprintf.
+bool only_plain_conversions(std::string_view format) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i < format.size() && format[i] == '%') continue;
+        if (i < format.size() && format[i] == '0') return false;  // a flag, not a width
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
+        if (i >= format.size() || (format[i] != 's' && format[i] != 'd')) return false;
+    }
+    return true;
+}
+
+void format_plain(std::string_view format, va_list args, std::string& out) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out.push_back(format[i]);
+            continue;
+        }
+        if (format[++i] == '%') {
+            out.push_back('%');
+            continue;
+        }
+        std::size_t width = 0;
+        for (; format[i] >= '0' && format[i] <= '9'; ++i)
+            width = width * 10 + static_cast<std::size_t>(format[i] - '0');
+        char digits[16];
+        std::string_view value;
+        if (format[i] == 'd') {
+            auto end = std::to_chars(digits, digits + sizeof digits, va_arg(args, int)).ptr;
+            value = std::string_view(digits, static_cast<std::size_t>(end - digits));
+        } else {
+            const char* text = va_arg(args, const char*);
+            value = text != nullptr ? text : "(null)";
+        }
+        if (value.size() < width) out.append(width - value.size(), ' ');
+        out.append(value);
+    }
+}
+
 }  // namespace
 
 std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete) {
@@ -147,19 +189,22 @@ void console_format(const char* utf8_format, ...) {
     std::string format = to_console(utf8_format);
     va_list args;
     va_start(args, utf8_format);
-    va_list again;
-    va_copy(again, args);
-    char line[256];  // enough for every text but a long file name
-    int length = std::vsnprintf(line, sizeof line, format.c_str(), args);
-    va_end(args);
-    if (length > 0 && static_cast<std::size_t>(length) < sizeof line) {
-        write_error(std::string_view(line, static_cast<std::size_t>(length)));
-    } else if (length > 0) {
-        std::vector<char> out(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(out.data(), out.size(), format.c_str(), again);
-        write_error(std::string_view(out.data(), static_cast<std::size_t>(length)));
+    if (only_plain_conversions(format)) {
+        std::string out;
+        format_plain(format, args, out);
+        write_error(out);
+    } else {
+        va_list again;
+        va_copy(again, args);
+        int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
+        if (length > 0) {
+            std::vector<char> out(static_cast<std::size_t>(length) + 1);
+            std::vsnprintf(out.data(), out.size(), format.c_str(), again);
+            write_error(std::string_view(out.data(), static_cast<std::size_t>(length)));
+        }
+        va_end(again);
     }
-    va_end(again);
+    va_end(args);
 }
 
 void console_flush() {

@@ -97,6 +97,42 @@ TEST(Console, CaptureAndForcedEncoding) {
     EXPECT_EQ(err, "中止 (JEF)" + test::iconv_to_sjis("中止"));
 }
 
+// The texts' own conversions are formatted without printf: the same bytes as printf gives,
+// and every other conversion still goes to printf.
+TEST(Console, FormatsAsPrintfDoes) {
+    std::string err;
+    setenv("HOSTDISK_CONSOLE", "sjis", 1);
+    console_capture(&err);
+    struct number_case {
+        const char* format;
+        int value;
+    };
+    for (number_case c : std::initializer_list<number_case>{{"\033[7D(%5d)", 0},
+                                                            {"\033[7D(%5d)", 32767},
+                                                            {"(%5d)", 123456},
+                                                            {"%5d", -12},
+                                                            {"%d%%", 7},
+                                                            {"%05d", 42},
+                                                            {"%-5d|", 42},
+                                                            {"%x", 255}}) {
+        err.clear();
+        console_format(c.format, c.value);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, c.format, c.value);
+        EXPECT_EQ(err, expected) << c.format;
+    }
+    for (const char* value : {"", "BIG.TXT", "ABCDEFGHIJKLM.TXT"}) {
+        err.clear();
+        console_format("%12s --> %8s  %s.", value, value, value);
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%12s --> %8s  %s.", value, value, value);
+        EXPECT_EQ(err, expected) << value;
+    }
+    console_capture(nullptr);
+    unsetenv("HOSTDISK_CONSOLE");
+    console_reset_encoding();
+}
+
 // Standard error may hold back a piece of a line, but never past a line end, a text for
 // standard output, a key read or the end of the program; and nothing is cut or reordered.
 TEST(Console, PendingTextComesOutWholeAndInOrder) {

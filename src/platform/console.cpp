@@ -59,8 +59,13 @@ std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
     return cp;
 }
 
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
 std::string to_console(std::string_view utf8_text) {
-    if (console_current_encoding() == console_encoding::utf8) return std::string(utf8_text);
+    if (console_current_encoding() == console_encoding::utf8 || is_ascii(utf8_text))
+        return std::string(utf8_text);
     return utf8_to_console_sjis(utf8_text);
 }
 
@@ -191,6 +196,7 @@ void console_format(const char* utf8_format, ...) {
     va_start(args, utf8_format);
     if (only_plain_conversions(format)) {
         std::string out;
+        out.reserve(format.size() + 32);
         format_plain(format, args, out);
         write_error(out);
     } else {

@@ -131,11 +131,16 @@ std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t coun
         // carriage return or the end-of-text byte, goes through dos_read_byte.
         const std::uint8_t* from = file.buffer.data() + file.position;
         std::size_t most = std::min(count - done, file.filled - file.position);
-        std::size_t plain = 0;
-        bool text = file.mode == dos_open_mode::text;
-        while (plain < most && from[plain] != line_feed &&
-               !(text && (from[plain] == carriage_return || from[plain] == end_of_text)))
-            ++plain;
+        std::size_t plain = most;
+        auto stop_at = [&](std::uint8_t byte) {
+            if (const void* hit = std::memchr(from, byte, plain))
+                plain = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - from);
+        };
+        stop_at(line_feed);
+        if (file.mode == dos_open_mode::text) {
+            stop_at(carriage_return);
+            stop_at(end_of_text);
+        }
         std::memcpy(buffer + done, from, plain);
         file.position += plain;
         done += plain;

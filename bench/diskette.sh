@@ -57,9 +57,10 @@ run_peer() {
         "tr '\\045' '\\n' | dd conv=block cbs=80 status=none of='$work/peer/'\"\${f##*/}\"; done"
 }
 
-# One checked run: exit code 0, every record on the diskette; prints "bytes syncs" (the bytes
-# of the sectors written, from the disk BIOS trace, and the fdatasync calls, from strace).
-facts() {  # input image
+# One checked run: exit code 0, every record on the diskette. Prints the bytes the run wrote
+# into the image between one sync and the next, "n,n,...", from strace (without strace: the
+# sector bytes of the disk BIOS trace spread over one sync per data set and one at the end).
+stretches() {  # input image
     local trace=$work/trace
     rm -f "$trace"
     eval "$(prepare "$2")"
@@ -68,17 +69,31 @@ facts() {  # input image
         cat "$work/console" >&2
         exit 1
     fi
-    local bytes syncs
-    bytes=$(awk '$1 == "write" && $NF == "0000" { n += $6 * ($3 == 0 && $4 == 0 ? 128 : 256) }
-                 END { print n + 0 }' "$trace")
+    # Each file's line ends with its record count; together they are every line of the input.
+    if ! python3 - "$work/console" "$work/in/$1"/*.TXT <<'CHECK'; then
+import re, sys
+counts = [int(n) for n in re.findall(rb" : *(\d+)\n", open(sys.argv[1], "rb").read())]
+lines = [open(f, "rb").read().count(b"\n") for f in sys.argv[2:]]
+sys.exit(0 if sorted(counts) == sorted(lines) else "records written: %d of %d" % (sum(counts), sum(lines)))
+CHECK
+        echo "hostdisk did not convert every file of $1 whole" >&2
+        exit 1
+    fi
     if command -v strace >/dev/null 2>&1; then
         eval "$(prepare "$2")"
-        eval "$(drives "$1") strace -f -qq -e trace=fsync,fdatasync -o '$work/strace' '$hostdisk' 'a:*.TXT' b:" 2>/dev/null
-        syncs=$(grep -c -E 'f(data)?sync\(' "$work/strace" || true)
+        eval "$(drives "$1") strace -f -qq -e trace=pwrite64,fsync,fdatasync -o '$work/strace'" \
+            "'$hostdisk' 'a:*.TXT' b:" 2>/dev/null
+        awk '/^[0-9]+ +pwrite64|^pwrite64/ { n += $NF }
+             /f(data)?sync\(/ { printf "%s%d", sep, n; sep = ","; n = 0 }
+             END { print "" }' "$work/strace"
     else
-        syncs=$(($(ls "$work/in/$1" | wc -l) + 1))  # one per data set and one at the end
+        local bytes syncs
+        bytes=$(awk '$1 == "write" && $NF == "0000" { n += $6 * ($3 == 0 && $4 == 0 ? 128 : 256) }
+                     END { print n + 0 }' "$trace")
+        syncs=$(($(ls "$work/in/$1" | wc -l) + 1))
+        python3 -c 'import sys; b, s = map(int, sys.argv[1:]); print(",".join(str(b * (k + 1) // s - b * k // s) for k in range(s)))' \
+            "$bytes" "$syncs"
     fi
-    echo "$bytes $syncs"
 }
 
 median() {  # json name -> median seconds
@@ -109,7 +124,8 @@ for case in "s900000 plain.d88 one file of 900 KB" "n300 ext3.d88 300 files of 2
     set -- $case
     input=$1 image=$work/$2
     shift 2
-    read -r bytes syncs < <(facts "$input" "$image")
+    floor_stretches=$(stretches "$input" "$image")
+    syncs=$(echo "$floor_stretches" | tr ',' '\n' | wc -l)
     # hostdisk and the floor without a shell between (-N), the drives bound in the environment;
     # hostdisk and the peer pipeline both through the shell, which hyperfine subtracts.
     json=$work/full-$input.json
@@ -117,7 +133,7 @@ for case in "s900000 plain.d88 one file of 900 KB" "n300 ext3.d88 300 files of 2
         export HOSTDISK_A="$work/in/$input" HOSTDISK_B="$disk"
         hyper "$json" -N --prepare "bash -c \"$(prepare "$image")\"" \
             -n hostdisk "'$hostdisk' 'a:*.TXT' b:" \
-            -n floor "'$floor' '$disk' $bytes $syncs $(printf "'%s' " "$work/in/$input"/*.TXT)"
+            -n floor "'$floor' '$disk' $floor_stretches $(printf "'%s' " "$work/in/$input"/*.TXT)"
     )
     hyper "$json.peer" --prepare "$(prepare "$image")" \
         -n hostdisk "$(run_hostdisk "$input")" -n peer "$(run_peer "$input")"
@@ -129,13 +145,17 @@ done
 echo "goals: hostdisk/floor at most 2, peer/hostdisk at least 5"
 
 echo
-echo "Peak memory (maximum resident set size of the process)"
+echo "Peak memory (maximum resident set size of the process, GNU time)"
 for case in "s900000 plain.d88 one file of 900 KB" "n300 ext3.d88 300 files"; do
     set -- $case
     eval "$(prepare "$work/$2")"
-    kb=$(HOSTDISK_A="$work/in/$1" HOSTDISK_B="$disk" python3 -c 'import resource,subprocess,sys
-subprocess.run(sys.argv[1:], stderr=subprocess.DEVNULL, check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$hostdisk" 'a:*.TXT' b:)
+    if [[ -x /usr/bin/time ]]; then
+        HOSTDISK_A="$work/in/$1" HOSTDISK_B="$disk" /usr/bin/time -o "$work/rss" -f %M \
+            "$hostdisk" 'a:*.TXT' b: 2>/dev/null
+        kb=$(tail -1 "$work/rss")
+    else
+        kb="- (GNU time not installed: sudo apt-get install -y time)"
+    fi
     shift 2
     printf "%-26s %8s KB\n" "$*" "$kb"
 done

@@ -258,7 +258,7 @@ bool stretches_of(const floppy_drive& d, const std::vector<file_patch>& patches,
 // Writes the stretches in order; on a failure puts back what the file held and answers false.
 // When even that fails, the bytes of the file are not known any more: they are read anew, or
 // else nothing more is written.
-bool write_stretches(floppy_drive& d, const std::vector<stretch>& stretches) {
+bool write_stretches(floppy_drive& d, std::span<const stretch> stretches) {
     auto now_in_file = [&](const stretch& s) {
         return std::span<const std::uint8_t>(d.file_bytes.data() + s.offset, s.bytes.size());
     };
@@ -281,8 +281,8 @@ bool write_stretches(floppy_drive& d, const std::vector<stretch>& stretches) {
 // holds, as if those writes had never been made.
 bool write_gathered(floppy_drive& d) {
     if (d.gathered.bytes.empty()) return true;
-    bool written = write_stretches(d, {d.gathered});
-    d.gathered = stretch{};
+    bool written = write_stretches(d, {&d.gathered, 1});
+    d.gathered.bytes.clear();  // its room stays for the next ones
     if (!written) {
         disk_image before;
         if (d.format->read(d.file_bytes, before)) d.image = std::move(before);
@@ -320,7 +320,7 @@ std::uint16_t write_anew(floppy_drive& d, const std::vector<image_sector*>& targ
         d.file = std::move(replaced);
         d.image = std::move(written);
         d.file_bytes = std::move(bytes);
-        d.gathered = stretch{};  // the new file holds every write
+        d.gathered.bytes.clear();  // the new file holds every write
         d.last_end = 0;
         index_tracks(d);
         d.dirty = false;
@@ -379,8 +379,9 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
     std::size_t end = d->gathered.bytes.empty() ? d->last_end : d->gathered.end();
     bool joins = stretches.size() == 1 && continues(end, stretches[0].offset);
     if (joins && d->gathered.bytes.empty()) {
-        d->gathered = std::move(stretches[0]);
+        d->gathered.offset = stretches[0].offset;
         d->gathered.bytes.reserve(largest_gathering);
+        d->gathered.bytes.assign(stretches[0].bytes.begin(), stretches[0].bytes.end());
     } else if (joins) {
         extend(*d, d->gathered, stretches[0].offset, stretches[0].bytes);
     } else if (!write_gathered(*d) || !write_stretches(*d, stretches)) {

@@ -117,10 +117,9 @@ bool only_plain_conversions(std::string_view format) {
 
 void format_plain(std::string_view format, va_list args, std::string& out) {
     for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            out.push_back(format[i]);
-            continue;
-        }
+        std::size_t percent = std::min(format.find('%', i), format.size());
+        out.append(format.substr(i, percent - i));
+        if ((i = percent) == format.size()) break;
         if (format[++i] == '%') {
             out.push_back('%');
             continue;

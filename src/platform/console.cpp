@@ -194,8 +194,8 @@ void console_format(const char* utf8_format, ...) {
     va_list args;
     va_start(args, utf8_format);
     if (only_plain_conversions(format)) {
-        std::string out;
-        out.reserve(format.size() + 32);
+        static std::string out;  // kept: the record counter comes once per record
+        out.clear();
         format_plain(format, args, out);
         write_error(out);
     } else {

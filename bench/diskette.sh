@@ -162,11 +162,11 @@ done
 echo "goal: under 6 MB (6144 KB)"
 
 echo
-echo "Growth with the input: hostdisk, and hostdisk with fsync/fdatasync made no-ops (LD_PRELOAD)"
+echo "Growth with the input: medians of $runs runs, also with fsync/fdatasync made no-ops"
+echo "(LD_PRELOAD), and callgrind's instruction count of the whole process and of the label scan"
 have_valgrind=0
 command -v valgrind >/dev/null 2>&1 && command -v callgrind_annotate >/dev/null 2>&1 && have_valgrind=1
-printf "%-14s %8s %10s %10s %10s %12s %14s %12s\n" "input" "records" "hostdisk" "no syncs" \
-    "sync share" "per record" "instructions" "label scan"
+: >"$work/rows"
 for case in "s10000 plain.d88 10 KB" "s100000 plain.d88 100 KB" "s900000 plain.d88 900 KB" \
     "n1 ext3.d88 1 file" "n10 ext3.d88 10 files" "n100 ext3.d88 100 files" \
     "n300 ext3.d88 300 files"; do
@@ -174,6 +174,7 @@ for case in "s10000 plain.d88 10 KB" "s100000 plain.d88 100 KB" "s900000 plain.d
     input=$1 image=$work/$2
     shift 2
     records=$(cat "$work/in/$input"/*.TXT | wc -l)
+    files=$(ls "$work/in/$input" | wc -l)
     json=$work/grow-$input.json
     (
         export HOSTDISK_A="$work/in/$input" HOSTDISK_B="$disk"
@@ -181,19 +182,41 @@ for case in "s10000 plain.d88 10 KB" "s100000 plain.d88 100 KB" "s900000 plain.d
             -n hostdisk "env LD_PRELOAD= '$hostdisk' 'a:*.TXT' b:" \
             -n nosync "env LD_PRELOAD='$no_sync' '$hostdisk' 'a:*.TXT' b:"
     )
-    h=$(median "$json" hostdisk) n=$(median "$json" nosync)
-    instructions=- scan=-
+    counts="0 0"
     if ((have_valgrind)); then
         eval "$(prepare "$image")"
         HOSTDISK_A="$work/in/$input" HOSTDISK_B="$disk" valgrind --tool=callgrind \
             --callgrind-out-file="$work/cg" "$hostdisk" 'a:*.TXT' b: 2>/dev/null
-        read -r instructions scan < <(callgrind_annotate --inclusive=yes --threshold=100 \
-            "$work/cg" 2>/dev/null | python3 "$here/callgrind_share.py")
+        counts=$(callgrind_annotate --inclusive=yes --threshold=100 "$work/cg" 2>/dev/null |
+            python3 "$here/callgrind_share.py")
     fi
-    printf "%-14s %8s %7s ms %7s ms %9s%% %9s us %14s %12s\n" "$*" "$records" "$(ms "$h")" \
-        "$(ms "$n")" "$(python3 -c 'import sys; print("%.0f" % (100 * (1 - float(sys.argv[2]) / float(sys.argv[1]))))' "$h" "$n")" \
-        "$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) * 1e6 / int(sys.argv[2])))' "$h" "$records")" \
-        "$instructions" "$scan"
+    echo "$*|$records|$files|$(median "$json" hostdisk)|$(median "$json" nosync)|$counts" \
+        >>"$work/rows"
 done
-((have_valgrind)) || echo "(valgrind not installed: no instruction counts)"
-echo "instructions: callgrind, the whole process; label scan: its share of them"
+python3 - "$work/rows" <<'TABLE'
+import sys
+rows = []
+for line in open(sys.argv[1]):
+    name, records, files, synced, unsynced, counts = line.rstrip("\n").split("|")
+    total, scan = map(int, counts.split())
+    rows.append((name, int(records), int(files), float(synced) * 1e3, float(unsynced) * 1e3,
+                 total, scan))
+print("%-10s %8s %10s %10s %7s %14s %10s %12s" % ("input", "records", "hostdisk", "no syncs",
+      "syncs", "instructions", "per record", "label scan"))
+for name, records, files, synced, unsynced, total, scan in rows:
+    print("%-10s %8d %7.2f ms %7.2f ms %6.0f%% %14s %10s %12s" % (
+        name, records, synced, unsynced, 100 * (1 - unsynced / synced),
+        "{:,}".format(total) if total else "-", "%.0f" % (total / records) if total else "-",
+        "%.1f%%" % (100.0 * scan / total) if total else "-"))
+def slope(a, b, unit, per):
+    (na, ra, fa, sa, ua, ta, ca), (nb, rb, fb, sb, ub, tb, cb) = rows[a], rows[b]
+    n = (rb - ra) if per == "record" else (fb - fa)
+    line = "from %s to %s: %.2f %s per %s (%.2f without the syncs)" % (
+        na, nb, (sb - sa) / n * unit, "us" if unit == 1000 else "ms", per, (ub - ua) / n * unit)
+    if tb:
+        line += ", %.0f instructions per %s, of them %.0f in the label scan" % (
+            (tb - ta) / n, per, (cb - ca) / n)
+    print(line)
+slope(0, 2, 1000, "record")
+slope(3, 6, 1, "file")
+TABLE

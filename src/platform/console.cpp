@@ -69,11 +69,13 @@ std::string to_console(std::string_view utf8_text) {
     return utf8_to_console_sjis(utf8_text);
 }
 
-// Standard error is written out when a line ends and otherwise at most every 40 ms: the
-// record counter of a long file changes many thousand times a second, and one write for each
-// change would cost more than the conversion itself. The bytes are the same either way.
-// Reading a key, standard output and the end of the program write out what is pending.
+// Standard error is written out when a line ends, when 4 KB are pending, and otherwise at
+// most every 40 ms: the record counter of a long file changes many thousand times a second,
+// and one write for each change would cost more than the conversion itself. The bytes are the
+// same either way. Reading a key, standard output and the end of the program write out what
+// is pending.
 constexpr long pending_nanoseconds = 40'000'000;
+constexpr std::size_t largest_pending = 4096;
 std::string pending_error;
 std::timespec last_written{};
 bool flush_at_exit = false;
@@ -94,7 +96,7 @@ void write_error(std::string_view bytes) {
     pending_error.append(bytes);
     std::timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    if (bytes.find('\n') != std::string_view::npos ||
+    if (bytes.find('\n') != std::string_view::npos || pending_error.size() >= largest_pending ||
         nanoseconds_since(last_written, now) >= pending_nanoseconds) {
         console_flush();
         last_written = now;

@@ -2,11 +2,10 @@
 //
 // The PC text is Shift-JIS: ASCII (0x20-0x7E) and half-width katakana (0xA1-0xDF) take one
 // byte, a kanji takes a lead byte (0x81-0x9F, 0xE0-0xFC) and a trail byte (0x40-0x7E,
-// 0x80-0xFC). A pair is read as its JIS X 0208 code J, row byte J1 and cell byte J2, both in
-// 0x21-0x7E: with s1 = (lead - (lead < 0xA0 ? 0x70 : 0xB0)) * 2, a trail below 0x9F gives
-// J1 = s1 - 1 and J2 = trail - (trail < 0x80 ? 0x1F : 0x20), any other trail J1 = s1 and
-// J2 = trail - 0x7E. Single-byte characters become EBCDIC with katakana through ank_to_ebcdic;
-// the other bytes (controls, 0x7F, 0x80, 0xA0, 0xFD-0xFF) are dropped, leaving no blank.
+// 0x80-0xFC); a pair is read as its JIS X 0208 code J, row byte J1 and cell byte J2 (the
+// arithmetic is in record_tables.h). Single-byte characters become EBCDIC with katakana through
+// ank_to_ebcdic; the other bytes (controls, 0x7F, 0x80, 0xA0, 0xFD-0xFF) are dropped, leaving no
+// blank.
 //
 // JEF: a kanji is J1 and J2 with the top bit set (J | 0x8080, the bytes EUC-JP gives a JIS X
 // 0208 character), except the ideographic space, which is two EBCDIC blanks 0x40 0x40. A run of
@@ -27,127 +26,164 @@
 //
 // BINARY: the record is the input bytes, unchanged.
 //
-// The shift state starts afresh with every record, and a record never ends in a shift-out.
-// A record is filled with 0x40 behind the last character. The bytes that one input character
-// gives (with the shift code in front of it) are never cut at the record end when the record
-// already holds output: the character is left for the next record instead. Only a character
-// that does not fit even into an empty record is cut, so that every record makes progress.
+// The shift state starts afresh with every record. Behind the last character a record is
+// filled with 0x40, with no shift-out added, even when it ends inside a run of kanji. The bytes
+// that one input character gives (with the shift code in front of it) are never cut at the record
+// end when the record already holds output: the character is left for the next record instead. Only
+// a character that does not fit even into an empty record is cut, so that every record makes
+// progress.
 #include "convert/convert_record.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "convert/code_tables.h"
+#include "convert/record_tables.h"
 #include "driver/settings.h"
 
 namespace {
 
-constexpr bool is_lead_byte(unsigned c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-constexpr bool is_trail_byte(unsigned t) {
-    return t >= 0x40 && t <= 0xFC && t != 0x7F;
-}
-constexpr bool is_single_byte(unsigned c) {
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+using namespace record_tables;
+
+constexpr std::uint64_t eight_blanks = 0x2020202020202020u;
+
+// How many of the eight bytes at the end of the word (the last ones in memory) are zero.
+inline int zero_bytes_at_end(std::uint64_t x) {
+    if constexpr (std::endian::native == std::endian::little) return std::countl_zero(x) / 8;
+    return std::countr_zero(x) / 8;
 }
 
-constexpr std::uint16_t jis_of_pair(unsigned lead, unsigned trail) {
-    if (!is_lead_byte(lead) || !is_trail_byte(trail)) return 0;
-    unsigned row = (lead - (lead < 0xA0 ? 0x70 : 0xB0)) * 2;
-    unsigned cell = trail - 0x7E;
-    if (trail < 0x9F) {
-        row -= 1;
-        cell = trail - (trail < 0x80 ? 0x1F : 0x20);
-    }
-    return static_cast<std::uint16_t>(row << 8 | cell);
+inline std::uint64_t load8(const std::uint8_t* from) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    return word;
 }
 
-// The fast form of jis_of_pair for the loops below: lead_row[lead] + trail_part[trail] is J
-// with its bytes swapped (J1 in the low byte), valid when trail_part is not 0. lead_row is 0
-// for every byte that is no lead byte.
-constexpr byte_table make_lead_row() {
-    byte_table table{};
-    for (unsigned c = 0; c < 256; ++c)
-        table[c] = static_cast<std::uint8_t>(jis_of_pair(c, 0x40) >> 8);
-    return table;
-}
-
-constexpr std::array<std::uint16_t, 256> make_trail_part() {
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned t = 0; t < 256; ++t) {
-        std::uint16_t j = jis_of_pair(0x81, t);
-        if (j != 0) table[t] = static_cast<std::uint16_t>((j & 0xFF) << 8 | ((j >> 8) - 0x21));
-    }
-    return table;
-}
-
-constexpr byte_table lead_row = make_lead_row();
-constexpr std::array<std::uint16_t, 256> trail_part = make_trail_part();
-
-constexpr unsigned swapped_jis(unsigned lead, unsigned trail) {
-    unsigned part = trail_part[trail];
-    return part != 0 ? lead_row[lead] + part : 0;
-}
-
-constexpr bool fast_form_is_exact() {
-    for (unsigned lead = 0x80; lead < 256; ++lead) {
-        if (!is_lead_byte(lead)) continue;
-        for (unsigned t = 0; t < 256; ++t) {
-            unsigned j = jis_of_pair(lead, t), s = swapped_jis(lead, t);
-            if ((s >> 8 | (s & 0xFF) << 8) != j) return false;
+// The input index behind the last byte that is not a blank. The reader fills the input with
+// blanks behind the line; they need not pass through the loops, as each would become one EBCDIC
+// blank and the record's fill gives the same bytes. The search goes eight bytes at a time.
+inline int text_end(const std::uint8_t* in, int length) {
+    int end = length;
+    for (; end >= 32; end -= 32) {
+        if (load8(in + end - 8) != eight_blanks) goto last_word;
+        if (load8(in + end - 16) != eight_blanks) {
+            end -= 8;
+            goto last_word;
+        }
+        if (load8(in + end - 24) != eight_blanks) {
+            end -= 16;
+            goto last_word;
+        }
+        if (load8(in + end - 32) != eight_blanks) {
+            end -= 24;
+            goto last_word;
         }
     }
-    return true;
-}
-static_assert(fast_form_is_exact());
-
-// What one byte is, as the loops see it.
-enum : std::uint8_t { dropped = 0, single = 1, lead = 2 };
-
-constexpr byte_table make_byte_classes(bool pairs) {
-    byte_table table{};
-    for (unsigned c = 0; c < 256; ++c) {
-        if (is_lead_byte(c))
-            table[c] = pairs ? lead : single;
-        else if (is_single_byte(c))
-            table[c] = single;
+    for (; end >= 8; end -= 8) {
+        if (load8(in + end - 8) != eight_blanks) goto last_word;
     }
-    return table;
+    while (end > 0 && in[end - 1] == 0x20) --end;
+    return end;
+last_word:
+    return end - zero_bytes_at_end(load8(in + end - 8) ^ eight_blanks);
 }
 
-constexpr byte_table classes_with_pairs = make_byte_classes(true);
-constexpr byte_table classes_without_pairs = make_byte_classes(false);
-
-// The single-byte character of INTERNAL: upper case, and a blank where the code could be read
-// as the first byte of a kanji.
-constexpr byte_table make_internal_single() {
-    byte_table table{};
-    for (unsigned c = 0; c < 256; ++c) {
-        unsigned f = c >= 0x61 && c <= 0x7A ? c - 0x20 : c;
-        table[c] = ank_to_jis_row[f] != 0 ? 0x40 : ank_to_ebcdic[f];
+// Fills the output from one position up to another with EBCDIC blanks.
+inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
+    static constexpr std::uint8_t blanks[16] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
+                                                0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
+    std::ptrdiff_t n = stop - from;
+    if (n > 64) {
+        std::memset(from, 0x40, static_cast<std::size_t>(n));
+    } else if (n >= 16) {  // two to four stores of sixteen, overlapping
+        std::memcpy(from, blanks, 16);
+        std::memcpy(stop - 16, blanks, 16);
+        if (n > 32) {
+            std::memcpy(from + 16, blanks, 16);
+            std::memcpy(stop - 32, blanks, 16);
+        }
+    } else if (n >= 8) {
+        std::memcpy(from, blanks, 8);
+        std::memcpy(stop - 8, blanks, 8);
+    } else if (n >= 4) {
+        std::memcpy(from, blanks, 4);
+        std::memcpy(stop - 4, blanks, 4);
+    } else {
+        for (; from < stop; ++from) *from = 0x40;
     }
-    return table;
 }
 
-// Without pairs (no kanji conversion) a lead byte is a single byte and is not blanked.
-constexpr byte_table make_internal_bytes() {
-    byte_table table = make_internal_single();
-    for (unsigned c = 0; c < 256; ++c) {
-        if (is_lead_byte(c)) table[c] = ank_to_ebcdic[c];
+// The runs below convert from p to q while input and output advance in step, for at most n
+// input bytes. They read and write up to three bytes past that and take no character there:
+// n never reaches beyond input index record_length, the input buffer holds record_length + 10
+// bytes, the output buffer may be written up to index record_length + 2, and what they write
+// past the limit lies behind the record's next output position, where a later character or the
+// blank fill writes over it, or behind the record.
+
+// Single-byte characters until a byte that is not one: returns that byte's table value (a
+// mark), or 0 at the limit.
+inline unsigned convert_single_run(const std::uint8_t*& p, std::uint8_t*& q, std::ptrdiff_t n,
+                                   const word_table& table) {
+    const std::uint8_t* from = p;
+    const std::uint8_t* const limit = p + n;
+    std::uint8_t* to = q;
+    auto stop = [&](int at, unsigned v) {
+        if (from + at >= limit) {
+            p = limit;
+            q += n;
+            return 0u;
+        }
+        p = from + at;
+        q = to + at;
+        return v;
+    };
+    for (; from < limit; from += 4, to += 4) {
+        unsigned v = table[from[0]];
+        if (v > 0xFF) return stop(0, v);
+        to[0] = static_cast<std::uint8_t>(v);
+        v = table[from[1]];
+        if (v > 0xFF) return stop(1, v);
+        to[1] = static_cast<std::uint8_t>(v);
+        v = table[from[2]];
+        if (v > 0xFF) return stop(2, v);
+        to[2] = static_cast<std::uint8_t>(v);
+        v = table[from[3]];
+        if (v > 0xFF) return stop(3, v);
+        to[3] = static_cast<std::uint8_t>(v);
     }
-    return table;
+    return stop(0, 0);
 }
 
-constexpr byte_table internal_single = make_internal_single();
-constexpr byte_table internal_bytes = make_internal_bytes();
-
-constexpr byte_table make_internal_first() {
-    byte_table table{};
-    for (unsigned j1 = 0; j1 < 256; ++j1) table[j1] = ank_to_ebcdic[jis_row_to_ank[j1]];
-    return table;
+// Pairs until one that the loop's tables refuse (not a pair, or left to the careful way), or
+// the limit; a pair may begin at any of the n positions, so p may end one past them.
+template <int code>
+inline void convert_pair_run(const std::uint8_t*& p, std::uint8_t*& q, std::ptrdiff_t n) {
+    const std::uint8_t* from = p;
+    std::uint8_t* to = q;
+    const std::ptrdiff_t bytes = (n + 1) & ~std::ptrdiff_t{1};  // what the pairs may take
+    std::ptrdiff_t j = 0;
+    for (; j < bytes; j += 4) {
+        std::uint32_t sum = pair_sum<code>(from[j], from[j + 1]);
+        if (sum >= refused) break;
+        put_kanji_sum<code>(to + j, sum);
+        sum = pair_sum<code>(from[j + 2], from[j + 3]);
+        if (sum >= refused) {
+            j += 2;
+            break;
+        }
+        put_kanji_sum<code>(to + j + 2, sum);
+    }
+    j = std::min(j, bytes);
+    p = from + j;
+    q = to + j;
 }
 
-constexpr byte_table internal_first = make_internal_first();
+template <int length>
+inline void put_shift(std::uint8_t* out, const std::uint8_t (&bytes)[2]) {
+    if constexpr (length >= 1) out[0] = bytes[0];
+    if constexpr (length == 2) out[1] = bytes[1];
+}
 
 struct shift_codes {
     int length;  // 0, 1 or 2 bytes
@@ -155,7 +191,8 @@ struct shift_codes {
     std::uint8_t out[2];
 };
 
-constexpr shift_codes shift_codes_of(int code) {
+constexpr shift_codes shift_codes_of(int code, bool with_shifts) {
+    if (!with_shifts) return {0, {0, 0}, {0, 0}};
     switch (code) {
         case kanji_jef:
             return {1, {0x28, 0}, {0x29, 0}};
@@ -168,125 +205,106 @@ constexpr shift_codes shift_codes_of(int code) {
     }
 }
 
-// The two kanji bytes of a pair.
-template <int code>
-inline void put_kanji(std::uint8_t* out, unsigned lead, unsigned trail) {
-    unsigned j = swapped_jis(lead, trail);
-    if constexpr (code == kanji_jef || code == kanji_keis) {
-        j |= 0x8080;
-        if (code == kanji_jef && j == 0xA1A1) j = 0x4040;  // the ideographic space
-        out[0] = static_cast<std::uint8_t>(j);
-        out[1] = static_cast<std::uint8_t>(j >> 8);
-    } else if constexpr (code == kanji_ejse) {
-        out[0] = ank_to_ebcdic[j & 0xFF];
-        out[1] = ank_to_ebcdic[j >> 8];
-    } else {
-        out[0] = internal_first[j & 0xFF];
-        out[1] = ank_to_ebcdic[j >> 8];
-    }
-}
-
-constexpr std::uint64_t byte_times(std::uint64_t b) {
-    return b * 0x0101010101010101u;
-}
-
-// Converts eight bytes at once while they are all printable ASCII (a run of blanks at one
-// store), and as long as the input and the record both have eight positions left.
-inline void convert_ascii_run(const std::uint8_t* in, std::uint8_t* out, int& i, int& k, int length,
-                              const byte_table& table) {
-    while (i + 8 <= length && k + 8 <= length) {
-        std::uint64_t w;
-        std::memcpy(&w, in + i, 8);
-        if (w == byte_times(0x20)) {
-            std::uint64_t blanks = byte_times(0x40);
-            std::memcpy(out + k, &blanks, 8);
-        } else {
-            if (((w | (w + byte_times(0x01)) | (w - byte_times(0x20))) & byte_times(0x80)) != 0)
-                return;
-            for (int n = 0; n < 8; ++n) out[k + n] = table[in[i + n]];
-        }
-        i += 8;
-        k += 8;
-    }
-}
-
-// Converts a run of pairs as long as the record has room for them whole; i may end at
-// length + 1 when the run's last lead byte stood at the last input position.
-template <int code>
-inline void convert_kanji_run(const std::uint8_t* in, std::uint8_t* out, int& i, int& k,
-                              int length) {
-    while (i < length && k + 2 <= length && lead_row[in[i]] != 0) {
-        put_kanji<code>(out + k, in[i], in[i + 1]);
-        i += 2;
-        k += 2;
-    }
-}
-
-inline void put_shift(std::uint8_t* out, int& k, const std::uint8_t* bytes, int length) {
-    for (int n = 0; n < length; ++n) out[k++] = bytes[n];
-}
-
-// Every kanji code but BINARY, with pairs (shift_mode 0 or 1). Outside a run of kanji and
-// inside one the loops differ only in what a shift code costs.
+// Every kanji code but BINARY, with pairs (shift_mode 0 or 1): runs of single-byte characters
+// and runs of kanji in turn, with a shift code (where there are any) at each change, where the
+// room left is checked. Behind the text only blanks are left.
 template <int code, bool with_shifts>
 int convert_text(const std::uint8_t* in, std::uint8_t* out, int length) {
-    constexpr shift_codes shift = with_shifts ? shift_codes_of(code) : shift_codes{0, {}, {}};
-    const byte_table& single_table = code == kanji_internal ? internal_single : ank_to_ebcdic;
-    int i = 0, k = 0;
-    bool in_kanji = false;
-    while (i < length && k < length) {
-        if (!in_kanji) convert_ascii_run(in, out, i, k, length, single_table);
-        if (i >= length || k >= length) break;
-        unsigned c = in[i];
-        std::uint8_t kind = classes_with_pairs[c];
-        if (kind == dropped) {
-            ++i;
-        } else if (kind == single) {
-            int shift_length = in_kanji ? shift.length : 0;
-            if (k > 0 && k + shift_length + 1 > length) break;
-            if (in_kanji) put_shift(out, k, shift.out, shift.length);
-            in_kanji = false;
-            out[k++] = single_table[c];
-            ++i;
-        } else {
-            int shift_length = in_kanji ? 0 : shift.length;
-            if (k > 0 && k + shift_length + 2 > length) break;
-            if (!in_kanji) put_shift(out, k, shift.in, shift.length);
-            in_kanji = shift.length != 0;
-            put_kanji<code>(out + k, c, in[i + 1]);
-            i += 2;
-            k += 2;
-            convert_kanji_run<code>(in, out, i, k, length);
+    constexpr shift_codes shift = shift_codes_of(code, with_shifts);
+    constexpr int shift_length = shift.length;
+    const word_table& single = code == kanji_internal ? internal_single : ebcdic_single;
+    const std::uint8_t* const text_stop = in + text_end(in, length);
+    std::uint8_t* const record_stop = out + length;
+    const std::uint8_t* p = in;
+    std::uint8_t* q = out;
+single_bytes:
+    for (;;) {
+        unsigned v = convert_single_run(p, q, std::min(text_stop - p, record_stop - q), single);
+        if (v == lead_mark) break;
+        if (v == 0) {
+            if (q == record_stop) return static_cast<int>(p - in);
+            goto blanks;
         }
+        if (++p == text_stop) goto blanks;  // a dropped byte, often the line end
     }
-    if (k < length) std::memset(out + k, 0x40, static_cast<std::size_t>(length - k));
-    return i;
+    // A lead byte: the shift-in goes only with the first kanji, whole. In an empty record they
+    // are cut if they must be, and they end the record.
+    if (record_stop - q < shift_length + 2) {
+        if (q != out) goto fill;
+        put_shift<shift_length>(q, shift.in);
+        put_kanji<code>(q + shift_length, jis_of_pair(p[0], p[1]));
+        return static_cast<int>(p - in) + 2;
+    }
+    put_shift<shift_length>(q, shift.in);
+    q += shift_length;
+    for (;;) {
+        convert_pair_run<code>(p, q, std::min(text_stop - p, record_stop - q - 1));
+        if (q >= record_stop) return static_cast<int>(p - in);
+        if (p >= text_stop) goto blanks_after_kanji;
+        unsigned v = single[*p];
+        if (v <= 0xFF) {  // the shift-out goes only with the character after it, whole
+            if (record_stop - q < shift_length + 1) goto fill;
+            put_shift<shift_length>(q, shift.out);
+            q[shift_length] = static_cast<std::uint8_t>(v);
+            q += shift_length + 1;
+            ++p;
+            goto single_bytes;
+        }
+        if (v == dropped_mark) {
+            if (++p == text_stop) goto blanks_after_kanji;
+            continue;
+        }
+        // A pair that the loop leaves to the careful way, or one without room.
+        if (record_stop - q < 2) goto fill;
+        put_refused_pair<code>(q, p[0], p[1]);
+        p += 2;
+        q += 2;
+    }
+blanks_after_kanji:
+    if (p - in >= length || record_stop - q < shift_length + 1) goto fill;
+    put_shift<shift_length>(q, shift.out);
+    q += shift_length;
+blanks:  // each blank would take one output position, and the fill gives their bytes
+    fill_with_blanks(q, record_stop);
+    return static_cast<int>(p - in + std::min(in + length - p, record_stop - q));
+fill:
+    fill_with_blanks(q, record_stop);
+    return static_cast<int>(p - in);
 }
 
-// shift_mode 2: every byte by itself.
-int convert_bytes(const std::uint8_t* in, std::uint8_t* out, int length,
-                  const byte_table& ascii_table, const byte_table& byte_table_of_code) {
-    int i = 0, k = 0;
-    while (i < length && k < length) {
-        convert_ascii_run(in, out, i, k, length, ascii_table);
-        if (i >= length || k >= length) break;
-        unsigned c = in[i++];
-        if (classes_without_pairs[c] != dropped) out[k++] = byte_table_of_code[c];
-    }
-    if (k < length) std::memset(out + k, 0x40, static_cast<std::size_t>(length - k));
-    return i;
+// shift_mode 2: every byte by itself; only dropped bytes interrupt a run.
+int convert_bytes(const std::uint8_t* in, std::uint8_t* out, int length, const word_table& table) {
+    const std::uint8_t* const text_stop = in + text_end(in, length);
+    std::uint8_t* const record_stop = out + length;
+    const std::uint8_t* p = in;
+    std::uint8_t* q = out;
+    while (convert_single_run(p, q, std::min(text_stop - p, record_stop - q), table) != 0) ++p;
+    fill_with_blanks(q, record_stop);
+    if (q == record_stop) return static_cast<int>(p - in);
+    return static_cast<int>(p - in + std::min(in + length - p, record_stop - q));  // the blanks
 }
 
-template <int code>
-int convert_with_mode(const std::uint8_t* in, std::uint8_t* out, int length, int shift_mode) {
-    if (shift_mode == 2) {
-        if (code == kanji_internal)
-            return convert_bytes(in, out, length, internal_single, internal_bytes);
-        return convert_bytes(in, out, length, ank_to_ebcdic, ank_to_ebcdic);
-    }
-    if (shift_mode == 1) return convert_text<code, false>(in, out, length);
-    return convert_text<code, true>(in, out, length);
+template <bool internal>
+int convert_bytes_of(const std::uint8_t* in, std::uint8_t* out, int length) {
+    return convert_bytes(in, out, length, internal ? internal_bytes : ebcdic_bytes);
 }
+
+int convert_binary(const std::uint8_t* in, std::uint8_t* out, int length) {
+    std::memcpy(out, in, static_cast<std::size_t>(length));
+    return length;
+}
+
+using converter = int (*)(const std::uint8_t* in, std::uint8_t* out, int length);
+
+// By kanji code, then by shift mode: 0 with shift codes, 1 without, 2 no kanji conversion.
+constexpr converter converters[5][3] = {
+    {convert_binary, convert_binary, convert_binary},
+    {convert_text<kanji_jef, true>, convert_text<kanji_jef, false>, convert_bytes_of<false>},
+    {convert_text<kanji_keis, true>, convert_text<kanji_keis, false>, convert_bytes_of<false>},
+    {convert_text<kanji_ejse, true>, convert_text<kanji_ejse, false>, convert_bytes_of<false>},
+    {convert_text<kanji_internal, true>, convert_text<kanji_internal, false>,
+     convert_bytes_of<true>},
+};
 
 }  // namespace
 
@@ -295,22 +313,10 @@ std::uint16_t sjis_to_jis(std::uint16_t pair) {
 }
 
 int convert_record() {
-    const std::uint8_t* in = settings.input_record_buffer.data();
-    std::uint8_t* out = settings.output_record_buffer.data();
-    int length = settings.record_length;
-    switch (settings.kanji_code) {
-        case kanji_binary:
-            std::memcpy(out, in, static_cast<std::size_t>(length));
-            return length;
-        case kanji_jef:
-            return convert_with_mode<kanji_jef>(in, out, length, settings.shift_mode);
-        case kanji_keis:
-            return convert_with_mode<kanji_keis>(in, out, length, settings.shift_mode);
-        case kanji_ejse:
-            return convert_with_mode<kanji_ejse>(in, out, length, settings.shift_mode);
-        case kanji_internal:
-            return convert_with_mode<kanji_internal>(in, out, length, settings.shift_mode);
-        default:  // the command line admits no other code; take the default one
-            return convert_with_mode<kanji_jef>(in, out, length, settings.shift_mode);
-    }
+    int code = settings.kanji_code;
+    if (code < kanji_binary || code > kanji_internal)
+        code = kanji_jef;  // none the command line gives
+    int mode = settings.shift_mode == 1 || settings.shift_mode == 2 ? settings.shift_mode : 0;
+    return converters[code][mode](settings.input_record_buffer.data(),
+                                  settings.output_record_buffer.data(), settings.record_length);
 }

@@ -9,4 +9,11 @@ std::uint16_t sjis_to_jis(std::uint16_t pair);
 
 // Converts one record and returns how many input bytes it consumed. The output is always
 // exactly record_length bytes (the buffer may be written up to record_length + 2).
+//
+// The input holds the line, then blanks through index record_length. A character whose bytes
+// (with the shift code that goes in front of it) would not fit whole into a record that already
+// holds output is left for the next record and not counted; so the count can be less than
+// record_length, and the next record should begin with the first byte not consumed. It is
+// record_length + 1 when a lead byte at the last position took its partner from index
+// record_length. Blanks behind the line count as far as the conversion took them.
 int convert_record();

@@ -251,14 +251,16 @@ TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
         "\r",       "\n",       "\x7F",     "\x80",     "\xA0",         "\xFF",     "\xB1",
         "\xDF\xA1", "\x82\xA0", "\x88\x9F", "\x81\x40", "\xEA\xA4",     "\xF0\x40", "\xFC\xFC",
         "\x82",     "\x82 ",    "\x9F\x7F", "\xE0\x80"};
-    const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 24, 33, 80};
+    const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 24, 31, 32, 33, 65, 80, 200};
     for (int round = 0; round < 4000; ++round) {
         int length = lengths[random() % std::size(lengths)];
+        // A line of any length up to record_length + 1, the rest of the input blanks.
+        std::size_t text_length = random() % (static_cast<std::size_t>(length) + 2);
         std::string text;
-        while (text.size() < static_cast<std::size_t>(length) + 1)
-            text += pieces[random() % pieces.size()];
-        text.resize(static_cast<std::size_t>(length) + 1);
+        while (text.size() < text_length) text += pieces[random() % pieces.size()];
+        text.resize(text_length);
         std::vector<std::uint8_t> in(text.begin(), text.end());
+        in.resize(static_cast<std::size_t>(length) + 1, 0x20);
         for (int code : text_codes) {
             for (int mode : {0, 1, 2, 3}) {
                 test::converted_record fast = convert_text(text, length, code, mode);

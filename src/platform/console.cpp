@@ -192,10 +192,20 @@ void console_text(std::string_view utf8_text) {
 }
 
 void console_format(const char* utf8_format, ...) {
-    std::string format = to_console(utf8_format);
+    // The format as the console writes it, kept from the last call: the record counter comes
+    // with the same format once per record.
+    static std::string last_utf8, format;
+    static console_encoding last_encoding{};
+    static bool plain = false;
+    if (last_utf8 != utf8_format || last_encoding != console_current_encoding()) {
+        last_utf8 = utf8_format;
+        last_encoding = console_current_encoding();
+        format = to_console(utf8_format);
+        plain = only_plain_conversions(format);
+    }
     va_list args;
     va_start(args, utf8_format);
-    if (only_plain_conversions(format)) {
+    if (plain) {
         static std::string out;  // kept: the record counter comes once per record
         out.clear();
         format_plain(format, args, out);

@@ -96,6 +96,12 @@ CHECK
     fi
 }
 
+cpu() {  # json name -> mean user + system seconds
+    python3 -c 'import json,sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+print(r[sys.argv[2]]["user"] + r[sys.argv[2]]["system"])' "$1" "$2"
+}
+
 median() {  # json name -> median seconds
     python3 -c 'import json,sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
@@ -141,7 +147,12 @@ for case in "s900000 plain.d88 one file of 900 KB" "n300 ext3.d88 300 files of 2
     hs=$(median "$json.peer" hostdisk) p=$(median "$json.peer" peer)
     printf "%-26s %7s ms %7s ms %7s ms %8s %8s %10s\n" "$*" "$(ms "$h")" "$(ms "$f")" \
         "$(ms "$p")" "$(ratio "$h" "$f")" "$(ratio "$p" "$hs")" "$syncs"
+    h=$(cpu "$json" hostdisk) f=$(cpu "$json" floor) p=$(cpu "$json.peer" peer)
+    printf "%-26s %7s ms %7s ms %7s ms %8s %8s\n" "  CPU time (user + system)" "$(ms "$h")" \
+        "$(ms "$f")" "$(ms "$p")" "$(ratio "$h" "$f")" "$(ratio "$p" "$h")"
 done
+echo "(times: medians of the wall-clock time, which holds the waiting for the syncs; CPU time:"
+echo "mean user + system time, for the peer of all its processes and the shell)"
 echo "goals: hostdisk/floor at most 2, peer/hostdisk at least 5"
 
 echo

@@ -3,3 +3,7 @@
 #pragma once
 
 int run_create(int argument_count, char** arguments);
+int run_list(int argument_count, char** arguments);
+int run_extract(int argument_count, char** arguments);
+int run_check(int argument_count, char** arguments);
+int run_map(int argument_count, char** arguments);

@@ -17,6 +17,10 @@ struct command {
 // One row per command.
 constexpr command commands[] = {
     {"create", run_create, image_text::create_summary},
+    {"list", run_list, image_text::list_summary},
+    {"extract", run_extract, image_text::extract_summary},
+    {"check", run_check, image_text::check_summary},
+    {"map", run_map, image_text::map_summary},
 };
 
 int show_usage(std::FILE* stream) {

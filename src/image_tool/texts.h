@@ -64,4 +64,172 @@ inline constexpr char label_area_failed[] =
 inline constexpr char created[] =
     "%s: %s image, %d-byte data sectors, %d label extension cylinders, %d free labels\n";
 
+// ---- reading a diskette: list, extract, check, map ----
+inline constexpr char cannot_open[] = "hostdisk-image %s: cannot open %s: %s\n";  // command, path
+inline constexpr char not_a_file[] = "not a regular file";
+inline constexpr char no_free_letter[] =
+    "hostdisk-image %s: every drive letter A to P is bound; unset one HOSTDISK_ variable\n";
+// command, path, what was being done, why it failed
+inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\n";
+inline constexpr char reason_not_ready[] =
+    "the drive is not ready (the file is no readable D88 or IMD image, or another run is "
+    "using it)";
+inline constexpr char reason_write_protected[] = "the image is write-protected";
+inline constexpr char reason_deleted[] = "a sector has a deleted-data mark";
+inline constexpr char reason_not_found[] = "the sector is not on the image (record not found)";
+inline constexpr char reason_crc[] = "the sector has a data error (CRC error)";
+inline constexpr char reason_data_lost[] = "the host file system failed (data lost)";
+inline constexpr char reason_time_over[] = "time over";
+inline constexpr char reason_dma[] = "DMA error";
+inline constexpr char reason_drive_number[] = "the drive letter is not bound to the image";
+inline constexpr char reason_volume_label[] =
+    "the volume label is invalid (position 76 holds no physical record length code 0 to 3)";
+inline constexpr char reason_extension_indicator[] =
+    "the label extension indicator (position 65 of the volume label) is invalid";
+inline constexpr char reason_too_many_extensions[] =
+    "the volume label names more than 3 label extension cylinders";
+inline constexpr char reason_extension_sector_size[] =
+    "the volume label names label extension cylinders on a diskette without 256-byte sectors";
+inline constexpr char reason_memory[] = "not enough memory";
+inline constexpr char reason_unknown[] = "the diskette cannot be read";
+inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
+
+// ---- list ----
+inline constexpr char list_summary[] = "show the volume and the data sets of a diskette";
+inline constexpr char list_usage[] =
+    "Usage: hostdisk-image list IMAGE [--json]\n"
+    "\n"
+    "Shows what is on a diskette: the volume (data sector size, label extension cylinders,\n"
+    "the VOL1 fields that are not blank), one row per active data set in label order, the\n"
+    "free labels and the free data sectors behind the highest extent.\n"
+    "\n"
+    "  LABEL      the label's sector (CCHSS) and half (0: bytes 0-127, 1: 128-255)\n"
+    "  BOE EOE    beginning and end of extent (CCHSS)\n"
+    "  EOD        end of data: the first sector behind the data\n"
+    "  BLOCK RECL block length and record length in bytes ('-': blank)\n"
+    "  A          record attribute (B: blocked)\n"
+    "  RECORDS    records held, from the extent, end of data, blocking and offset to the\n"
+    "             next record space; '~' marks a count that cannot be exact (the reason\n"
+    "             follows the table), '?' one that cannot be made\n"
+    "  SECTORS    sectors of the extent, BYTES their bytes\n"
+    "\n"
+    "  --json     one JSON document for scripts instead (its fields: see the README)\n";
+inline constexpr char list_image[] = "Image:   %s\n";
+// sector size, extension cylinders
+inline constexpr char list_volume[] =
+    "Volume:  %d-byte data sectors, %d label extension cylinders\n";
+inline constexpr char list_vol1[] = "VOL1:    ";
+inline constexpr char list_no_data_sets[] = "No data sets.\n";
+inline constexpr char list_note[] = "(%d) %s: %s\n";  // note number, name, reason
+inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
+// sectors, bytes, first free sector, last sector of the data area
+inline constexpr char list_free_data[] = "Free data:   %d sectors (%d bytes) from %s to %s\n";
+inline constexpr char list_no_free_data[] = "Free data:   none (the data area is full)\n";
+
+// ---- extract ----
+inline constexpr char extract_summary[] = "write a data set's records back as text";
+inline constexpr char extract_usage[] =
+    "Usage: hostdisk-image extract IMAGE NAME [--kanji-code CODE] [--shift-mode 0|1|2]\n"
+    "                              [--encoding sjis|utf-8] [--output FILE] [--raw]\n"
+    "\n"
+    "Writes the records of data set NAME back as text: one line per record, trailing blanks\n"
+    "removed, single-byte characters through the EBCDIC table, kanji from the kanji code.\n"
+    "\n"
+    "  --kanji-code CODE  JEF, KEIS, EJSE, INTERNAL or BINARY: the code of the records;\n"
+    "                     default: the environment variable KC as hostdisk reads it, else\n"
+    "                     JEF. BINARY records are written unchanged, as with --raw\n"
+    "  --shift-mode M     how hostdisk /K wrote the kanji: 0 with shift codes (default),\n"
+    "                     1 without shift codes, 2 not converted\n"
+    "  --encoding E       sjis or utf-8; default: utf-8 when writing to a terminal with a\n"
+    "                     UTF-8 locale, else sjis\n"
+    "  --output FILE      write to FILE instead of standard output\n"
+    "  --raw              write the records' bytes unchanged, one after the other\n"
+    "\n"
+    "Where the records cannot tell exactly what the text was, a warning on standard error\n"
+    "says so, and the text is read this way:\n"
+    "  - without shift codes, the likeliest way: two bytes are read as a kanji where that is\n"
+    "    likelier than two single-byte characters (JEF's 0x40 0x40 is two blanks);\n"
+    "  - INTERNAL has no lower-case letters and writes ` { | ~ as blanks: letters come back\n"
+    "    upper case, those symbols as blanks;\n"
+    "  - a JEF record that ends inside a run of kanji: the 0x40 bytes behind the last kanji\n"
+    "    are taken as fill, not as ideographic spaces;\n"
+    "  - a byte that is no character of the code comes back as '?'.\n";
+inline constexpr char shift_mode_values[] = "0, 1 or 2";
+inline constexpr char kanji_code_values[] = "JEF, KEIS, EJSE, INTERNAL or BINARY";
+inline constexpr char encoding_values[] = "sjis or utf-8";
+inline constexpr char no_such_data_set[] =
+    "hostdisk-image extract: %s: no active data set named '%s'\n";  // path, name
+inline constexpr char records_not_found[] =
+    "hostdisk-image extract: %s: the records of %s cannot be found: %s\n";  // path, name, why
+inline constexpr char cannot_write[] = "hostdisk-image extract: cannot write %s: %s\n";
+inline constexpr char output_is_image[] = "it is the image itself";
+inline constexpr char no_converter[] =
+    "hostdisk-image extract: the C library cannot convert Shift-JIS to UTF-8; use --encoding "
+    "sjis\n";
+inline constexpr char warn_duplicate[] =
+    "hostdisk-image extract: warning: '%s' is on more than one active label; the one at %s is "
+    "extracted\n";
+inline constexpr char warn_inexact_count[] =
+    "hostdisk-image extract: warning: %s: the record count cannot be exact: %s\n";
+inline constexpr char warn_unknown_bytes[] =
+    "hostdisk-image extract: warning: %s: %ld bytes are no character of %s and were written as "
+    "'?'\n";
+inline constexpr char hint_shift_mode[] =
+    "hostdisk-image extract: (were the records written without shift codes? try --shift-mode "
+    "1)\n";
+inline constexpr char warn_without_codes[] =
+    "hostdisk-image extract: warning: %s: read without shift codes, kanji told from single-byte "
+    "characters by likelihood; %ld kanji could also have been two single-byte characters\n";
+inline constexpr char warn_folded[] =
+    "hostdisk-image extract: warning: %s: INTERNAL has no lower-case letters: %ld letters come "
+    "back upper case\n";
+inline constexpr char warn_blanked[] =
+    "hostdisk-image extract: warning: %s: INTERNAL writes ` { | ~ as blanks: %ld blanks inside "
+    "lines may have been one of them\n";
+inline constexpr char warn_kanji_fill[] =
+    "hostdisk-image extract: warning: %s: %ld records end inside a run of JEF kanji: the "
+    "blanks behind their last kanji were taken as fill, not as ideographic spaces\n";
+inline constexpr char warn_no_utf8[] =
+    "hostdisk-image extract: warning: %s: %ld bytes have no UTF-8 form and were written as "
+    "U+FFFD\n";
+
+// ---- check ----
+inline constexpr char check_summary[] = "check that the labels of a diskette are consistent";
+inline constexpr char check_usage[] =
+    "Usage: hostdisk-image check IMAGE\n"
+    "\n"
+    "Checks that the labels of a diskette are consistent: the volume label passes hostdisk's\n"
+    "volume check; every active data set's extent lies inside the data area; no two extents\n"
+    "overlap; the end of data lies from the beginning of extent up to the sector behind the\n"
+    "end of extent; the physical record length code, block length, record length and offset\n"
+    "to the next record space agree with the sector size and with each other; no two active\n"
+    "labels bear the same name.\n"
+    "\n"
+    "Exit code 0 when all hold; 1 with one line per problem on standard output, or with one\n"
+    "message on standard error when the diskette cannot be read.\n";
+inline constexpr char check_problem[] = "%s: %s\n";  // path, problem
+// path, active data sets, free labels
+inline constexpr char check_passed[] = "%s: consistent: %d data sets, %d free labels\n";
+
+// ---- map ----
+inline constexpr char map_summary[] = "draw where the data sets lie on a diskette";
+inline constexpr char map_usage[] =
+    "Usage: hostdisk-image map IMAGE [--color auto|always|never]\n"
+    "\n"
+    "Draws the diskette: one line per cylinder (0 to 74), one cell per sector, head 0 left\n"
+    "of the bar and head 1 right of it. '=' is the label area, '.' free space, a letter\n"
+    "each data set (the legend below the map names them), '!' a sector that two data sets\n"
+    "claim, '*' data sets beyond the 62nd.\n"
+    "\n"
+    "  --color WHEN   colour the data sets: auto (on a terminal, unless NO_COLOR is set),\n"
+    "                 always or never\n";
+inline constexpr char color_values[] = "auto, always or never";
+// path, sector size, extension cylinders
+inline constexpr char map_heading[] =
+    "%s: %d-byte data sectors, %d label extension cylinders; one cell per sector\n";
+inline constexpr char map_legend[] = "= label area   . free   ! two data sets\n";
+// cell, name, beginning, end of extent, sectors, "s" or ""
+inline constexpr char map_legend_line[] = "%s  %-17s %s to %s  %d sector%s\n";
+inline constexpr char map_more[] = "*  %d more data sets\n";
+
 }  // namespace image_text

@@ -1,0 +1,183 @@
+// hostdisk-image check: the rules that the labels of a diskette keep.
+//
+// For every active data set: its three positions are positions; the extent lies in the data
+// area (an empty data set has the sector before its beginning as its end of extent); the end of
+// data lies from the beginning of extent up to the sector behind the end of extent; the
+// physical record length code names the volume's sector size; the block length, record length
+// and offset to the next record space describe whole blocks and records. Across data sets:
+// no two extents share a sector, no two active labels bear the same name.
+#include "image_tool/check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "image_tool/commands.h"
+#include "image_tool/diskette.h"
+#include "image_tool/options.h"
+#include "image_tool/texts.h"
+#include "platform/program_end.h"
+
+namespace {
+
+std::int32_t stepped(std::int32_t cchss, bool forward) {
+    disk_address p;
+    p.cchss = cchss;
+    disk_address_decode(p);
+    if (forward)
+        disk_address_next(p);
+    else
+        disk_address_prev(p);
+    return p.cchss;
+}
+
+struct extent {
+    std::string who;
+    std::int32_t first = 0, last = 0;
+};
+
+struct checker {
+    int sector_size;
+    int extension_cylinders;
+    std::vector<std::string> problems;
+    std::vector<extent> extents;
+
+    void problem(const std::string& who, const std::string& what) {
+        problems.push_back(who + ": " + what);
+    }
+
+    std::string data_area() const {
+        return five_digits(extension_cylinders * 1000 + 1001) + " to " +
+               five_digits(74100 + sectors_per_data_track());
+    }
+
+    // The extent and the end of data; false when the positions do not allow the other tests.
+    bool check_positions(const std::string& who, const data_set_label& d) {
+        bool numbers = true;
+        auto expect_position = [&](const char* field, const std::optional<std::int32_t>& value,
+                                   const std::string& text) {
+            if (value) return;
+            problem(who, std::string(field) + " '" + text + "' is no position");
+            numbers = false;
+        };
+        expect_position("beginning of extent", d.beginning_of_extent, d.beginning_of_extent_text);
+        expect_position("end of extent", d.end_of_extent, d.end_of_extent_text);
+        expect_position("end of data", d.end_of_data, d.end_of_data_text);
+        if (!numbers) return false;
+        std::int32_t boe = *d.beginning_of_extent, eoe = *d.end_of_extent, eod = *d.end_of_data;
+        if (!is_data_position(boe, extension_cylinders + 1)) {
+            problem(who, "beginning of extent " + five_digits(boe) +
+                             " lies outside the data area (" + data_area() + ")");
+            return false;
+        }
+        bool empty = eoe == stepped(boe, false);
+        if (!empty && !is_data_position(eoe, extension_cylinders + 1)) {
+            problem(who, "end of extent " + five_digits(eoe) + " lies outside the data area (" +
+                             data_area() + ")");
+            return false;
+        }
+        if (!empty && eoe < boe) {
+            problem(who, "end of extent " + five_digits(eoe) +
+                             " lies before the beginning of extent " + five_digits(boe));
+            return false;
+        }
+        std::int32_t behind = stepped(eoe, true);
+        if (!sector_distance(boe, eod) || eod > behind) {
+            problem(who, "end of data " + five_digits(eod) +
+                             " does not lie between the beginning of extent " + five_digits(boe) +
+                             " and " + five_digits(behind) +
+                             ", the sector behind the end of extent");
+            return false;
+        }
+        if (!empty) extents.push_back({who, boe, eoe});
+        return true;
+    }
+
+    void check_lengths(const std::string& who, const data_set_label& d, bool positions) {
+        auto size = sector_size_of_code(d.physical_record_length_code);
+        if (!size || *size != sector_size)
+            problem(who, std::string("physical record length code '") +
+                             d.physical_record_length_code + "' does not name the volume's " +
+                             std::to_string(sector_size) + "-byte sectors");
+        if (!d.block_length || *d.block_length == 0) {
+            problem(who, "block length '" + d.block_length_text + "' is no length");
+            return;
+        }
+        if (!positions) return;
+        data_set_layout layout =
+            derive_layout(d, sector_size, sector_distance(*d.beginning_of_extent, *d.end_of_data));
+        if (!layout.exact) problem(who, layout.note);
+    }
+
+    void check_overlaps() {
+        for (std::size_t i = 0; i < extents.size(); ++i)
+            for (std::size_t j = i + 1; j < extents.size(); ++j) {
+                const extent &a = extents[i], &b = extents[j];
+                std::int32_t first = std::max(a.first, b.first), last = std::min(a.last, b.last);
+                if (first <= last)
+                    problems.push_back(a.who + " and " + b.who + ": extents overlap at " +
+                                       five_digits(first) +
+                                       (first == last ? "" : " to " + five_digits(last)));
+            }
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> label_problems(const std::vector<label_place>& places, int sector_size,
+                                        int extension_cylinders) {
+    checker c{sector_size, extension_cylinders, {}, {}};
+    std::vector<std::pair<std::string, std::string>> names;  // eight-character name, who
+    for (const label_place& place : places) {
+        if (state_of(place.label) != label_kind::active) continue;
+        data_set_label d = read_data_set_label(place.label);
+        std::string who = label_place_text(place) + " " + (d.name.empty() ? "(no name)" : d.name);
+        bool positions = c.check_positions(who, d);
+        c.check_lengths(who, d, positions);
+        std::string name = d.identifier.substr(0, 8);
+        for (const auto& [other_name, other] : names)
+            if (other_name == name) c.problem(who, "its name is also on the active label " + other);
+        names.emplace_back(name, label_place_text(place));
+    }
+    c.check_overlaps();
+    return c.problems;
+}
+
+namespace {
+
+constexpr const char* command_name = "check";
+}  // namespace
+
+int run_check(int argument_count, char** arguments) {
+    command_arguments args;
+    if (!parse_command_arguments(argument_count, arguments, std::span<const option_definition>(), args))
+        return 2;
+    if (args.help) {
+        std::fputs(image_text::check_usage, stdout);
+        return 0;
+    }
+    if (args.positional.empty()) {
+        report_usage_error(command_name, image_text::missing_image, "");
+        return 2;
+    }
+    if (args.positional.size() > 1) {
+        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
+        return 2;
+    }
+    try {
+        diskette d;
+        if (!open_diskette(command_name, args.positional[0], d)) return 1;
+        std::vector<std::string> problems =
+            label_problems(d.places, d.sector_size, d.extension_cylinders);
+        int active = static_cast<int>(active_data_sets(d).size()), free_labels = 0;
+        for (const label_place& p : d.places) free_labels += state_of(p.label) == label_kind::free;
+        close_diskette();
+        for (const std::string& problem : problems)
+            std::printf(image_text::check_problem, d.path.c_str(), problem.c_str());
+        if (problems.empty())
+            std::printf(image_text::check_passed, d.path.c_str(), active, free_labels);
+        return problems.empty() ? 0 : 1;
+    } catch (const program_end& end) {
+        return report_program_end(command_name, end.code);
+    }
+}

@@ -1,0 +1,242 @@
+#include "image_tool/data_set.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "index/labels.h"
+
+namespace {
+
+std::string field_text(const std::uint8_t* label, label_field field) {
+    return std::string(reinterpret_cast<const char*>(label) + field.offset, field.width);
+}
+
+std::optional<std::int32_t> number_at(const std::uint8_t* label, label_field field) {
+    return label_number(label + field.offset, field.width);
+}
+
+std::optional<int> small_number_at(const std::uint8_t* label, label_field field) {
+    auto n = number_at(label, field);
+    if (!n) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
+// The allocation's reading of an end of extent: leading blanks skipped, the digits up to the
+// first other character, 0 when there are none.
+std::int32_t lenient_end_of_extent(const std::uint8_t* label) {
+    const std::uint8_t* p = label + end_of_extent_field.offset;
+    const std::uint8_t* end = p + end_of_extent_field.width;
+    while (p < end && *p == ' ') ++p;
+    std::int32_t value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
+    return value;
+}
+
+}  // namespace
+
+std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
+                                      int extension_cylinders) {
+    std::vector<label_place> places;
+    disk_address position;
+    position.cchss = vol1_sector;
+    disk_address_decode(position);
+    for (;;) {
+        disk_address_next(position);
+        if (position.cylinder == extension_cylinders + 1) break;
+        std::size_t slot = image_slot_offset(position);
+        if (slot + 256 > index_image.size()) break;
+        int halves = position.cylinder > 0 || position.head == 1 ? 2 : 1;
+        for (int half = 0; half < halves; ++half)
+            places.push_back({position, half, index_image.data() + slot + half * label_size});
+    }
+    return places;
+}
+
+std::string label_place_text(const label_place& place) {
+    return five_digits(place.sector.cchss) + "/" + std::to_string(place.half);
+}
+
+label_kind state_of(const std::uint8_t* label) {
+    if (std::memcmp(label + label_state.offset, "HDR", label_state.width) == 0)
+        return label_kind::active;
+    if (std::memcmp(label + label_state.offset, "DDR", label_state.width) == 0)
+        return label_kind::free;
+    return label_kind::other;
+}
+
+std::string five_digits(std::int32_t cchss) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%05d", static_cast<int>(cchss));
+    return text;
+}
+
+std::optional<std::int32_t> label_number(const std::uint8_t* field, std::size_t width) {
+    std::size_t k = 0;
+    while (k < width && field[k] == ' ') ++k;
+    if (k == width) return std::nullopt;
+    std::int32_t value = 0;
+    for (; k < width; ++k) {
+        if (field[k] < '0' || field[k] > '9') return std::nullopt;
+        value = value * 10 + (field[k] - '0');
+    }
+    return value;
+}
+
+data_set_label read_data_set_label(const std::uint8_t* label) {
+    data_set_label d;
+    d.identifier = field_text(label, data_set_identifier);
+    d.name = d.identifier.substr(0, d.identifier.find_last_not_of(' ') + 1);
+    d.beginning_of_extent_text = field_text(label, beginning_of_extent_field);
+    d.end_of_extent_text = field_text(label, end_of_extent_field);
+    d.end_of_data_text = field_text(label, end_of_data_field);
+    // Positions are five digits; anything else is no position.
+    auto position = [&](label_field f) -> std::optional<std::int32_t> {
+        for (std::size_t k = 0; k < f.width; ++k)
+            if (label[f.offset + k] < '0' || label[f.offset + k] > '9') return std::nullopt;
+        return number_at(label, f);
+    };
+    d.beginning_of_extent = position(beginning_of_extent_field);
+    d.end_of_extent = position(end_of_extent_field);
+    d.end_of_data = position(end_of_data_field);
+    d.block_length = small_number_at(label, block_length_field);
+    d.record_length = small_number_at(label, record_length_field);
+    d.offset_to_next_record = small_number_at(label, offset_to_next_record_field);
+    d.block_length_text = field_text(label, block_length_field);
+    d.record_length_text = field_text(label, record_length_field);
+    d.offset_to_next_record_text = field_text(label, offset_to_next_record_field);
+    d.record_attribute = static_cast<char>(label[record_attribute_field.offset]);
+    d.physical_record_length_code = static_cast<char>(label[physical_record_length_code.offset]);
+    d.creation_date_text = field_text(label, creation_date_field);
+    return d;
+}
+
+std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
+    if (yymmdd.size() != 6) return std::nullopt;
+    auto digits = label_number(reinterpret_cast<const std::uint8_t*>(yymmdd.data()), 6);
+    if (!digits || yymmdd[0] == ' ') return std::nullopt;
+    int yy = *digits / 10000, mm = *digits / 100 % 100, dd = *digits % 100;
+    if (mm < 1 || mm > 12 || dd < 1 || dd > 31) return std::nullopt;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", yy >= 80 ? 1900 + yy : 2000 + yy, mm, dd);
+    return std::string(text);
+}
+
+std::optional<int> sector_size_of_code(char code) {
+    switch (code) {
+        case '1':
+            return 256;
+        case '2':
+            return 512;
+        case '3':
+            return 1024;
+        default:
+            return std::nullopt;
+    }
+}
+
+int sectors_per_data_track() {
+    // The sector before the first of cylinder 2 is the last of cylinder 1, head 1.
+    disk_address last;
+    last.cchss = 2001;
+    disk_address_decode(last);
+    disk_address_prev(last);
+    return last.sector;
+}
+
+bool is_data_position(std::int32_t cchss, int first_data_cylinder) {
+    if (cchss < 0) return false;
+    disk_address p;
+    p.cchss = cchss;
+    disk_address_decode(p);
+    return p.cylinder >= first_data_cylinder && p.cylinder <= 74 && p.head <= 1 && p.sector >= 1 &&
+           p.sector <= sectors_per_data_track();
+}
+
+std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) {
+    if (from == to) return 0;
+    if (from > to || to > end_of_data_area) return std::nullopt;
+    disk_address p;
+    p.cchss = from;
+    disk_address_decode(p);
+    std::int32_t steps = 0;
+    while (p.cchss < to) {
+        disk_address_next(p);
+        ++steps;
+    }
+    if (p.cchss != to) return std::nullopt;
+    return steps;
+}
+
+std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {
+    disk_address start;
+    start.cchss = extension_cylinders * 1000 + 1001;
+    disk_address_decode(start);
+    for (const label_place& place : places) {
+        if (state_of(place.label) != label_kind::active) continue;
+        std::int32_t end = lenient_end_of_extent(place.label);
+        if (start.cchss <= end) {
+            start.cchss = end;
+            disk_address_decode(start);
+            disk_address_next(start);
+        }
+    }
+    return start.cchss;
+}
+
+// Blocks begin on a sector boundary and take whole sectors; a block holds block length ÷
+// record length records, the last block of the data set as many less as the offset to the
+// next record space leaves free. A record longer than a sector is a block of its own, and its
+// label may keep the record length and offset of an older data set (hostdisk writes neither),
+// so neither is trusted when they do not fit the block or the records are not marked blocked.
+data_set_layout derive_layout(const data_set_label& label, int sector_size,
+                              std::optional<std::int32_t> sectors) {
+    data_set_layout layout;
+    if (!label.block_length || *label.block_length == 0) {
+        layout.note = "the block length is not a number";
+        return layout;
+    }
+    if (!sectors) {
+        layout.note = "the extent does not reach its end of data";
+        return layout;
+    }
+    layout.known = true;
+    layout.block_length = *label.block_length;
+    layout.sectors = *sectors;
+    // Several records to a block are blocked records: the label says B.
+    int record_length = label.record_length.value_or(0);
+    bool divides = record_length > 0 && record_length <= layout.block_length &&
+                   layout.block_length % record_length == 0;
+    if (divides && (record_length == layout.block_length || label.record_attribute == 'B')) {
+        layout.record_length = record_length;
+    } else {
+        layout.record_length = layout.block_length;
+        if (layout.block_length <= sector_size) {
+            layout.exact = false;
+            layout.note = !label.record_length ? "no record length: one record per block assumed"
+                          : divides ? "records not marked blocked: one record per block assumed"
+                                    : "the record length does not divide the block length: "
+                                      "one record per block assumed";
+        }
+    }
+    layout.records_per_block = layout.block_length / layout.record_length;
+    layout.sectors_per_block = (layout.block_length + sector_size - 1) / sector_size;
+    layout.blocks = layout.sectors / layout.sectors_per_block;
+    if (layout.sectors % layout.sectors_per_block != 0) {
+        layout.exact = false;
+        layout.note = "the sectors are no whole number of blocks: the last " +
+                      std::to_string(layout.sectors % layout.sectors_per_block) + " not counted";
+    }
+    layout.records = layout.blocks * layout.records_per_block;
+    if (layout.blocks > 0 && layout.records_per_block > 1 && label.offset_to_next_record) {
+        int free_bytes = *label.offset_to_next_record;
+        if (free_bytes % layout.record_length == 0 && free_bytes < layout.block_length) {
+            layout.records -= free_bytes / layout.record_length;
+        } else {
+            layout.exact = false;
+            layout.note =
+                "the offset to the next record space is no whole number of free "
+                "records: the last block counted as full";
+        }
+    }
+    return layout;
+}

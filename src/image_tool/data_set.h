@@ -1,0 +1,87 @@
+// What the labels of a diskette say, read for people and scripts: the data set labels in label
+// order, their fields as numbers, and the records a data set holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/disk_address.h"
+
+enum class label_kind { active, free, other };  // HDR, DDR, anything else
+
+// One data set label place of the label area.
+struct label_place {
+    disk_address sector;                  // the label sector
+    int half = 0;                         // 0: bytes 0-127, 1: bytes 128-255
+    const std::uint8_t* label = nullptr;  // its 128 bytes in the PC code
+};
+
+// The label places of an index image (256-byte slots, PC code) in label order.
+std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
+                                      int extension_cylinders);
+
+// "00101/1": the label sector's CCHSS and the half of the sector (0 or 1).
+std::string label_place_text(const label_place& place);
+
+label_kind state_of(const std::uint8_t* label);
+
+// The fields of a data set label. Numbers are empty when the field holds no number.
+struct data_set_label {
+    std::string identifier;  // positions 6-22 as they stand
+    std::string name;        // the identifier less its trailing blanks
+    std::optional<std::int32_t> beginning_of_extent, end_of_extent, end_of_data;
+    std::string beginning_of_extent_text, end_of_extent_text, end_of_data_text;
+    std::optional<int> block_length, record_length, offset_to_next_record;
+    std::string block_length_text, record_length_text, offset_to_next_record_text;
+    char record_attribute = ' ';
+    char physical_record_length_code = ' ';
+    std::string creation_date_text;  // YYMMDD as it stands
+};
+
+data_set_label read_data_set_label(const std::uint8_t* label);
+
+// The five digits of a position, as labels write it.
+std::string five_digits(std::int32_t cchss);
+
+// A label number: optional leading blanks, then only digits (at least one).
+std::optional<std::int32_t> label_number(const std::uint8_t* field, std::size_t width);
+
+// "YYYY-MM-DD" of a YYMMDD creation date (years 80-99 are 1980-1999, 00-79 2000-2079), empty
+// when it is no valid date.
+std::optional<std::string> creation_date_iso(const std::string& yymmdd);
+
+// The sector size that a physical record length code names ("1" 256, "2" 512, "3" 1024).
+std::optional<int> sector_size_of_code(char code);
+
+// Positions of the data area under the current geometry.
+int sectors_per_data_track();
+// True for a sector of a data cylinder: cylinder first_data_cylinder to 74, head 0 or 1,
+// sector 1 to the sectors per track.
+bool is_data_position(std::int32_t cchss, int first_data_cylinder);
+// Sectors from `from` up to `to` (not counting `to`), stepping by the geometry; empty when
+// `to` is never reached inside the diskette.
+std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to);
+
+// The first free sector behind the highest active extent, as hostdisk allocates it.
+std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders);
+inline constexpr std::int32_t end_of_data_area = 75001;  // the position behind cylinder 74
+
+// How the records of a data set lie in its sectors, derived from the label.
+struct data_set_layout {
+    bool known = false;     // the label's figures describe records at all
+    int record_length = 0;  // bytes per record
+    int block_length = 0;   // bytes of records per block
+    int records_per_block = 0;
+    int sectors_per_block = 0;  // a block begins on a sector and takes whole sectors
+    std::int32_t sectors = 0;   // from the beginning of extent to the end of data
+    std::int32_t blocks = 0;
+    std::int32_t records = 0;  // held by the data set
+    bool exact = true;
+    std::string note;  // how the count was made when it cannot be exact
+};
+
+// sectors: the sectors from the beginning of extent to the end of data, when known.
+data_set_layout derive_layout(const data_set_label& label, int sector_size,
+                              std::optional<std::int32_t> sectors);

@@ -1,0 +1,300 @@
+// Records back to text.
+//
+// Single-byte characters go back through ebcdic_to_ank; a byte whose PC code is no printable
+// ASCII character or half-width katakana is no character of a text record and becomes '?'.
+//
+// JEF and KEIS kanji are the JIS X 0208 row and cell with the top bit set (JEF's ideographic
+// space is 0x40 0x40); EJSE kanji are the row and cell taken through ebcdic_to_ank; an INTERNAL
+// kanji begins with a byte whose PC code jis_row_to_ank gives a row (ank_to_jis_row undoes it),
+// and INTERNAL needs no shift codes because no single-byte character takes such a byte. The JIS
+// code becomes Shift-JIS by the standard arithmetic.
+//
+// With shift codes (JEF 0x28 / 0x29, KEIS 0x0A 0x42 / 0x0A 0x41, EJSE 0x1A 0x70 / 0x1A 0x71)
+// the reading is exact. A record that ends inside a run of kanji has no shift-out: what follows
+// the last kanji there is the 0x40 fill, which for JEF could also be ideographic spaces; it is
+// taken as fill. Without shift codes nothing marks a kanji: JEF and KEIS kanji bytes are also
+// upper-case letters, digits and katakana, and EJSE kanji bytes are always two printable ASCII
+// characters. The record is then read the likeliest way (decode_by_likelihood), and JEF's
+// 0x40 0x40 is two blanks. INTERNAL reads exactly either way.
+//
+// Records written without kanji conversion give back each byte's PC code,
+// lead and trail bytes of Shift-JIS included.
+#include "image_tool/decode.h"
+
+#include <array>
+#include <vector>
+
+#include "convert/code_tables.h"
+#include "driver/settings.h"
+
+namespace {
+
+struct shift_code_pair {
+    std::array<std::uint8_t, 2> shift_in;
+    std::array<std::uint8_t, 2> shift_out;
+    std::size_t length;  // 0: the code has none
+};
+
+shift_code_pair shift_codes_of(std::int16_t kanji_code) {
+    switch (kanji_code) {
+        case kanji_jef:
+            return {{0x28, 0}, {0x29, 0}, 1};
+        case kanji_keis:
+            return {{0x0A, 0x42}, {0x0A, 0x41}, 2};
+        case kanji_ejse:
+            return {{0x1A, 0x70}, {0x1A, 0x71}, 2};
+        default:
+            return {{0, 0}, {0, 0}, 0};
+    }
+}
+
+bool is_text_byte(std::uint8_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+}
+bool is_lead_byte(std::uint8_t c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool is_cell(unsigned j) {
+    return j >= 0x21 && j <= 0x7E;
+}
+bool is_row(unsigned j) {
+    return j >= 0x21 && j <= 0x98;
+}
+
+// The JIS code of a kanji's two bytes in the code, 0 when they are none.
+unsigned kanji_jis(std::int16_t kanji_code, std::uint8_t first, std::uint8_t second) {
+    switch (kanji_code) {
+        case kanji_jef:
+        case kanji_keis: {
+            if (kanji_code == kanji_jef && first == 0x40 && second == 0x40) return 0x2121;
+            if (second < 0xA1 || second > 0xFE) return 0;
+            unsigned row = first >= 0xA1 ? first & 0x7Fu : first;  // 0xA1-0xFF, or 0x80-0x98
+            if (first >= 0xA1 || (first >= 0x80 && first <= 0x98))
+                return row << 8 | (second & 0x7Fu);
+            return 0;
+        }
+        case kanji_ejse: {
+            unsigned row = ebcdic_to_ank[first], cell = ebcdic_to_ank[second];
+            return is_row(row) && is_cell(cell) ? row << 8 | cell : 0;
+        }
+        case kanji_internal: {
+            unsigned row = ank_to_jis_row[ebcdic_to_ank[first]], cell = ebcdic_to_ank[second];
+            return row != 0 && is_cell(cell) ? row << 8 | cell : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+struct record_reader {
+    const std::uint8_t* bytes;
+    std::size_t length;
+    std::size_t at = 0;
+    std::string line;
+
+    bool starts_with(const std::array<std::uint8_t, 2>& code, std::size_t code_length) const {
+        if (code_length == 0 || at + code_length > length) return false;
+        for (std::size_t k = 0; k < code_length; ++k)
+            if (bytes[at + k] != code[k]) return false;
+        return true;
+    }
+    // A shift code cut off by the end of the record (only an unmended writer leaves one).
+    bool cut_shift_code(const shift_code_pair& codes) const {
+        return codes.length == 2 && at + 1 == length &&
+               (bytes[at] == codes.shift_in[0] || bytes[at] == codes.shift_out[0]);
+    }
+    bool rest_is_fill() const {
+        for (std::size_t k = at; k < length; ++k)
+            if (bytes[k] != 0x40) return false;
+        return true;
+    }
+    void put_kanji(unsigned jis) {
+        std::uint16_t pair = jis_to_sjis(static_cast<std::uint16_t>(jis));
+        line.push_back(static_cast<char>(pair >> 8));
+        line.push_back(static_cast<char>(pair & 0xFF));
+        at += 2;
+    }
+    void put_unknown(decode_notes& notes) {
+        line.push_back('?');
+        ++notes.unknown_bytes;
+        ++at;
+    }
+    void put_single(std::int16_t kanji_code, decode_notes& notes) {
+        std::uint8_t pc = ebcdic_to_ank[bytes[at]];
+        if (!is_text_byte(pc)) return put_unknown(notes);
+        if (kanji_code == kanji_internal && pc >= 'A' && pc <= 'Z') ++notes.folded_letters;
+        line.push_back(static_cast<char>(pc));
+        ++at;
+    }
+    unsigned pair_jis(std::int16_t kanji_code) const {
+        return at + 1 < length ? kanji_jis(kanji_code, bytes[at], bytes[at + 1]) : 0;
+    }
+};
+
+void decode_with_shift_codes(record_reader& r, const decode_options& options, decode_notes& notes) {
+    const shift_code_pair codes = shift_codes_of(options.kanji_code);
+    bool in_kanji = false;
+    while (r.at < r.length) {
+        // Inside a run a shift-in is never written: there those bytes are a kanji (EJSE's
+        // user-defined row 0x92 has such kanji). Outside a run a shift-out is never written.
+        if (!in_kanji && r.starts_with(codes.shift_in, codes.length)) {
+            in_kanji = true;
+            r.at += codes.length;
+        } else if (r.starts_with(codes.shift_out, codes.length)) {
+            in_kanji = false;
+            r.at += codes.length;
+        } else if (r.cut_shift_code(codes)) {
+            break;
+        } else if (!in_kanji) {
+            r.put_single(options.kanji_code, notes);
+        } else if (r.rest_is_fill()) {
+            if (options.kanji_code == kanji_jef && r.length - r.at >= 2) ++notes.kanji_fill;
+            break;
+        } else if (unsigned jis = r.pair_jis(options.kanji_code); jis != 0) {
+            r.put_kanji(jis);
+        } else {
+            r.put_unknown(notes);  // bytes inside a run come in pairs
+            if (r.at < r.length) r.put_unknown(notes);
+        }
+    }
+}
+
+// INTERNAL marks its kanji by their first byte: its records read the same with or without
+// shift codes.
+void decode_internal(record_reader& r, decode_notes& notes) {
+    while (r.at < r.length) {
+        if (unsigned jis = r.pair_jis(kanji_internal); jis != 0) {
+            r.put_kanji(jis);
+        } else if (ank_to_jis_row[ebcdic_to_ank[r.bytes[r.at]]] != 0) {
+            r.put_unknown(notes);  // a kanji's first byte without a second
+        } else {
+            r.put_single(kanji_internal, notes);
+        }
+    }
+}
+
+// How likely a reading is, per character. A single-byte character scores 4 for ASCII and 1 for
+// half-width katakana, a byte that is no character -10. A kanji scores 12 in the row of the
+// ideographic space and the common punctuation, 10 in the kana rows and the first level of
+// kanji, 4 in rows 0x70-0x74 (whose bytes are also the digits 0 to 4), 8 in the other rows in
+// use, and is never read in the rows that JIS X 0208 leaves empty. Entering a run of kanji costs
+// 4. So two upper-case letters or digits among single-byte characters stay single-byte (a tie
+// goes to the single-byte reading), while kanji next to kanji, and a kanji whose bytes would
+// otherwise be katakana, are read as kanji. Upper-case letters inside a run of kanji are the
+// reading's weak point.
+int single_score(std::uint8_t pc) {
+    if (pc >= 0x20 && pc <= 0x7E) return 4;
+    return is_text_byte(pc) ? 1 : -10;
+}
+int kanji_score(unsigned jis) {
+    unsigned row = jis >> 8;
+    if (row == 0x21) return 12;
+    if (row == 0x24 || row == 0x25 || (row >= 0x30 && row <= 0x4F)) return 10;
+    if (row >= 0x70 && row <= 0x74) return 4;
+    if ((row >= 0x22 && row <= 0x28) || (row >= 0x50 && row <= 0x6F)) return 8;
+    return -1000;  // never chosen
+}
+constexpr int entering_kanji = 4;
+
+// Without shift codes, the reading of the whole record with the highest score: a dynamic
+// program from the record's end over the position and the kind of the character before it
+// (0 single-byte, 1 kanji; a record begins among single-byte characters). Shift codes met on
+// the way are passed over.
+void decode_by_likelihood(record_reader& r, const decode_options& options, decode_notes& notes) {
+    const shift_code_pair codes = shift_codes_of(options.kanji_code);
+    const std::size_t n = r.length;
+    std::vector<std::array<int, 2>> best(n + 2, {0, 0});
+    std::vector<std::array<bool, 2>> kanji(n + 1, {false, false});  // the reading chosen
+    auto is_shift_code = [&] {
+        return r.starts_with(codes.shift_in, codes.length) ||
+               r.starts_with(codes.shift_out, codes.length);
+    };
+    for (std::size_t i = n; i-- > 0;) {
+        r.at = i;
+        if (is_shift_code()) {
+            best[i] = best[i + codes.length];
+            continue;
+        }
+        int single = single_score(ebcdic_to_ank[r.bytes[i]]);
+        unsigned jis = r.pair_jis(options.kanji_code);
+        bool blanks = options.kanji_code == kanji_jef && jis == 0x2121;  // 0x40 0x40
+        for (int before = 0; before < 2; ++before) {
+            best[i][before] = single + best[i + 1][0];
+            if (jis == 0 || blanks) continue;
+            int as_kanji = kanji_score(jis) - (before == 0 ? entering_kanji : 0) + best[i + 2][1];
+            if (as_kanji > best[i][before]) {
+                best[i][before] = as_kanji;
+                kanji[i][before] = true;
+            }
+        }
+    }
+    r.at = 0;
+    int before = 0;
+    while (r.at < n) {
+        if (is_shift_code()) {
+            r.at += codes.length;
+        } else if (kanji[r.at][before]) {
+            if (is_text_byte(ebcdic_to_ank[r.bytes[r.at]]) &&
+                is_text_byte(ebcdic_to_ank[r.bytes[r.at + 1]]))
+                ++notes.guessed_kanji;
+            r.put_kanji(r.pair_jis(options.kanji_code));
+            before = 1;
+        } else {
+            r.put_single(options.kanji_code, notes);
+            before = 0;
+        }
+    }
+}
+
+// Each byte's PC code; Shift-JIS lead bytes and the single-byte characters are text.
+void decode_not_converted(record_reader& r, const decode_options& options, decode_notes& notes) {
+    while (r.at < r.length) {
+        std::uint8_t pc = ebcdic_to_ank[r.bytes[r.at]];
+        if (is_lead_byte(pc)) {
+            r.line.push_back(static_cast<char>(pc));
+            ++r.at;
+        } else {
+            r.put_single(options.kanji_code, notes);
+        }
+    }
+}
+
+}  // namespace
+
+std::uint16_t jis_to_sjis(std::uint16_t jis) {
+    unsigned row = jis >> 8, cell = jis & 0xFFu;
+    if (!is_row(row) || !is_cell(cell)) return 0;
+    unsigned lead = ((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0);
+    unsigned trail = (row & 1) != 0 ? cell + (cell < 0x60 ? 0x1F : 0x20) : cell + 0x7E;
+    return static_cast<std::uint16_t>(lead << 8 | trail);
+}
+
+std::string decode_record(const std::uint8_t* record, std::size_t length,
+                          const decode_options& options, decode_notes& notes) {
+    record_reader reader{record, length, 0, {}};
+    reader.line.reserve(length);
+    switch (options.shift) {
+        case kanji_shift::with_codes:
+            if (options.kanji_code == kanji_internal)
+                decode_internal(reader, notes);
+            else
+                decode_with_shift_codes(reader, options, notes);
+            break;
+        case kanji_shift::without_codes:
+            if (options.kanji_code == kanji_internal)
+                decode_internal(reader, notes);
+            else
+                decode_by_likelihood(reader, options, notes);
+            break;
+        case kanji_shift::not_converted:
+            decode_not_converted(reader, options, notes);
+            break;
+    }
+    std::string& line = reader.line;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    // A blank inside the line may have been one of the symbols that INTERNAL blanks (a
+    // Shift-JIS byte 0x20 is always a blank: no kanji byte takes that value).
+    if (options.kanji_code == kanji_internal)
+        for (char c : line) notes.blanked_symbols += c == ' ' ? 1 : 0;
+    return line;
+}

@@ -1,0 +1,44 @@
+// Records back to text: the inverse of hostdisk's record conversion.
+//
+// A record of EBCDIC with katakana and kanji in JEF, KEIS, EJSE or INTERNAL becomes one line of
+// Shift-JIS text, its trailing blanks removed. Where a record does not say exactly what the PC
+// text was, the line is the best reading and decode_notes counts what was guessed, so that the
+// caller can say so.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// How the records hold their kanji, as hostdisk's /K option wrote them.
+enum class kanji_shift {
+    with_codes,     // /K0: every run of kanji between a shift-in and a shift-out
+    without_codes,  // /K1: kanji bytes among the single-byte characters, no marks
+    not_converted,  // /K2: the Shift-JIS bytes went through the single-byte table one by one
+};
+
+struct decode_options {
+    std::int16_t kanji_code = 1;  // kanji_code_value: JEF 1, KEIS 2, EJSE 3, INTERNAL 4
+    kanji_shift shift = kanji_shift::with_codes;
+};
+
+// What could not be decoded exactly, counted over every record decoded with the same notes.
+struct decode_notes {
+    long unknown_bytes = 0;    // bytes that are no character of the code: written as '?'
+    long guessed_kanji = 0;    // without shift codes: pairs taken as a kanji that could also
+                               // be two single-byte characters
+    long folded_letters = 0;   // INTERNAL: letters A-Z, which may have been lower case
+    long blanked_symbols = 0;  // INTERNAL: blanks inside the line, which may have been ` { | ~
+    long kanji_fill = 0;       // JEF records ending inside a run of kanji: trailing 0x40 0x40
+                               // pairs taken as fill, not as ideographic spaces
+};
+
+// Decodes one record of `length` bytes into Shift-JIS (trailing blanks removed). BINARY is not
+// a text code: the caller writes such records unchanged.
+std::string decode_record(const std::uint8_t* record, std::size_t length,
+                          const decode_options& options, decode_notes& notes);
+
+// The Shift-JIS pair of a JIS X 0208 code (row in the high byte, cell in the low byte), by the
+// standard arithmetic; rows 0x7F-0x98 give the lead bytes 0xF0-0xFC. 0 when the row is outside
+// 0x21-0x98 or the cell outside 0x21-0x7E.
+std::uint16_t jis_to_sjis(std::uint16_t jis);

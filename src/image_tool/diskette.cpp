@@ -1,0 +1,207 @@
+#include "image_tool/diskette.h"
+
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "disk/disk_address.h"
+#include "disk/sector_io.h"
+#include "driver/settings.h"
+#include "image_tool/texts.h"
+#include "index/index_image.h"
+#include "index/labels.h"
+#include "index/volume_check.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/messages.h"
+
+namespace {
+
+// What the core library printed while the diskette was read, and what was being done.
+std::string core_messages;
+std::string current_step;
+std::string image_path;
+int bound_letter = -1;
+
+std::string variable_of(int letter) {
+    return std::string("HOSTDISK_") + char('A' + letter);
+}
+
+// A drive letter that no HOSTDISK_ variable binds (from P down); -1 when all sixteen are bound.
+int free_letter() {
+    for (int letter = 15; letter >= 0; --letter)
+        if (drive_binding_for(letter).kind == drive_kind::unbound) return letter;
+    return -1;
+}
+
+// The core's texts in the form the console gave them.
+bool printed(const char* utf8_text) {
+    std::string form = console_current_encoding() == console_encoding::utf8
+                           ? std::string(utf8_text)
+                           : utf8_to_console_sjis(utf8_text);
+    return core_messages.find(form) != std::string::npos;
+}
+
+// English for what the core reported, one reason after the other.
+std::string reasons() {
+    struct reason {
+        const char* core;
+        const char* english;
+    };
+    const reason known[] = {
+        {text::disk_error_bits[0], image_text::reason_not_ready},
+        {text::disk_error_bits[1], image_text::reason_write_protected},
+        {text::disk_error_bits[2], image_text::reason_deleted},
+        {text::disk_error_bits[3], image_text::reason_not_found},
+        {text::disk_error_bits[4], image_text::reason_crc},
+        {text::disk_error_bits[5], image_text::reason_data_lost},
+        {text::disk_error_bits[6], image_text::reason_time_over},
+        {text::disk_error_bits[7], image_text::reason_dma},
+        {text::disk_error_drive_number, image_text::reason_drive_number},
+        {text::bad_volume_label, image_text::reason_volume_label},
+        {text::bad_extension_indicator, image_text::reason_extension_indicator},
+        {text::too_many_extensions, image_text::reason_too_many_extensions},
+        {text::extension_on_other_sector_size, image_text::reason_extension_sector_size},
+        {text::not_enough_memory, image_text::reason_memory},
+    };
+    std::string all;
+    for (const reason& r : known) {
+        if (!printed(r.core)) continue;
+        if (!all.empty()) all += "; ";
+        all += r.english;
+    }
+    return all.empty() ? image_text::reason_unknown : all;
+}
+
+void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
+    disk_address position;
+    position.cchss = cchss;
+    disk_address_decode(position);
+    current_step = "reading sector " + five_digits(cchss);
+    read_sector(d.drive, position, destination);
+}
+
+}  // namespace
+
+bool open_diskette(const char* command, const std::string& path, diskette& d) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, image_text::cannot_open, command, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, image_text::cannot_open, command, path.c_str(),
+                     image_text::not_a_file);
+        return false;
+    }
+    int letter = free_letter();
+    if (letter < 0) {
+        std::fprintf(stderr, image_text::no_free_letter, command);
+        return false;
+    }
+    setenv(variable_of(letter).c_str(), path.c_str(), 1);
+    bound_letter = letter;
+    image_path = path;
+    core_messages.clear();
+    console_capture(&core_messages);
+
+    reset_settings();
+    d.path = path;
+    d.drive = static_cast<std::int16_t>(letter);
+    settings.drive = d.drive;
+    current_step = "checking the volume label";
+    check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
+    settings.data_sector_size = d.sector_size;
+    settings.extension_cylinders = d.extension_cylinders;
+    read_one_sector(d, vol1_sector, d.volume_label.data());
+    labels_to_pc(d.volume_label.data(), label_size);
+    current_step = "reading the label area";
+    prepare_index_image(d.drive, d.extension_cylinders);
+    d.places = label_places(settings.index_image, d.extension_cylinders);
+    current_step.clear();
+    return true;
+}
+
+std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
+                                            std::int32_t count) {
+    const auto size = static_cast<std::size_t>(d.sector_size);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
+    disk_address position;
+    position.cchss = first;
+    disk_address_decode(position);
+    for (std::int32_t k = 0; k < count; ++k) {
+        read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        disk_address_next(position);
+    }
+    current_step.clear();
+    return bytes;
+}
+
+void close_diskette() {
+    bios_release_drives();
+    console_capture(nullptr);
+    if (bound_letter >= 0) unsetenv(variable_of(bound_letter).c_str());
+    bound_letter = -1;
+}
+
+std::vector<data_set_entry> active_data_sets(const diskette& d) {
+    std::vector<data_set_entry> entries;
+    for (const label_place& place : d.places)
+        if (state_of(place.label) == label_kind::active)
+            entries.push_back({place, read_data_set_label(place.label)});
+    return entries;
+}
+
+data_set_layout layout_of(const diskette& d, const data_set_label& label) {
+    std::optional<std::int32_t> sectors;
+    if (label.beginning_of_extent && label.end_of_data &&
+        is_data_position(*label.beginning_of_extent, d.extension_cylinders + 1))
+        sectors = sector_distance(*label.beginning_of_extent, *label.end_of_data);
+    return derive_layout(label, d.sector_size, sectors);
+}
+
+int report_program_end(const char* command, int code) {
+    std::string why = reasons();
+    std::string step = current_step;
+    std::string path = image_path;
+    close_diskette();
+    if (step.empty()) step = "reading the diskette";
+    std::fprintf(stderr, image_text::diskette_failed, command, path.c_str(), step.c_str(),
+                 why.c_str());
+    return code == 0 ? 1 : code;
+}
+
+bool output_is_utf8_terminal() {
+    if (!isatty(STDOUT_FILENO)) return false;
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+std::string label_text_for_people(const std::string& pc_text, bool utf8) {
+    std::string out;
+    for (char ch : pc_text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c <= 0x7E) {
+            out.push_back(ch);
+        } else if (c >= 0xA1 && c <= 0xDF && !utf8) {
+            out.push_back(ch);
+        } else if (c >= 0xA1 && c <= 0xDF) {
+            unsigned cp = 0xFF61 + (c - 0xA1u);  // the half-width katakana block
+            out.push_back(static_cast<char>(0xE0 | cp >> 12));
+            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back('?');
+        }
+    }
+    return out;
+}

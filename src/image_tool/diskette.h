@@ -1,0 +1,56 @@
+// A diskette image opened for reading by hostdisk-image list, extract, check and map.
+//
+// The image goes into a virtual floppy drive (a free drive letter bound to it) and is read the
+// way hostdisk reads it: the volume check, the index image load and the sector reads of the
+// core library. A failure there ends the program (program_end) with the core's message
+// captured; report_program_end turns it into an English message.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_tool/data_set.h"
+
+struct diskette {
+    std::string path;
+    std::int16_t drive = -1;  // the drive letter bound to the image, 0 = A
+    std::int16_t sector_size = 0;
+    std::int16_t extension_cylinders = 0;
+    std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
+    std::vector<label_place> places;               // into settings.index_image
+};
+
+// Opens the image, checks its volume label and loads its label area. Returns false (with the
+// message printed) when the file cannot be opened; every failure of the diskette itself ends
+// the program.
+bool open_diskette(const char* command, const std::string& path, diskette& d);
+
+// The bytes of `count` sectors from `first` on, in the order of the geometry.
+std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
+                                            std::int32_t count);
+
+// Releases the drive and its binding; also done by report_program_end.
+void close_diskette();
+
+// The active data sets in label order, with their labels read.
+struct data_set_entry {
+    label_place place;
+    data_set_label label;
+};
+std::vector<data_set_entry> active_data_sets(const diskette& d);
+
+// The record layout of a data set on this diskette.
+data_set_layout layout_of(const diskette& d, const data_set_label& label);
+
+// The exit code for a program_end met while the diskette was read (1), after an English
+// message on standard error that says what failed and why.
+int report_program_end(const char* command, int code);
+
+// True when standard output is a terminal whose locale is UTF-8.
+bool output_is_utf8_terminal();
+
+// Label text (PC code) for people: ASCII as it is, half-width katakana in UTF-8 or Shift-JIS,
+// every other byte '?'.
+std::string label_text_for_people(const std::string& pc_text, bool utf8);

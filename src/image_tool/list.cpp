@@ -1,0 +1,315 @@
+// hostdisk-image list: the volume and the data sets of a diskette, as a table or as JSON.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image_tool/commands.h"
+#include "image_tool/diskette.h"
+#include "image_tool/options.h"
+#include "image_tool/texts.h"
+#include "index/labels.h"
+#include "platform/program_end.h"
+
+namespace {
+
+constexpr const char* command_name = "list";
+constexpr option_definition list_options[] = {{"--json", false}};
+
+struct listed_data_set {
+    data_set_entry entry;
+    data_set_layout layout;
+    std::optional<std::int32_t> extent_sectors;
+};
+
+// A field of the volume label that is not blank: its name (or positions) and text.
+struct volume_field {
+    std::string name;   // the JSON key
+    std::string title;  // for people
+    std::string text;
+};
+
+struct listing {
+    std::vector<volume_field> volume_fields;
+    std::vector<listed_data_set> data_sets;
+    int free_labels = 0;
+    int labels = 0;
+    std::int32_t free_start = 0;
+    std::optional<std::int32_t> free_sectors;
+};
+
+// The named fields of VOL1, then every other run of positions that is not blank.
+std::vector<volume_field> volume_fields_of(const std::array<std::uint8_t, 128>& vol1) {
+    struct named_field {
+        const char* name;
+        const char* title;
+        label_field field;
+    };
+    const named_field named[] = {
+        {"label_identifier", "identifier", vol1_identifier},
+        {"label_extension_indicator", "extension indicator", vol1_extension_indicator},
+        {"surface_indicator", "surface", vol1_surface_indicator},
+        {"physical_record_length_code", "record length code", vol1_record_length_code},
+        {"label_version", "version", vol1_label_version},
+    };
+    std::vector<bool> named_position(label_size, false);
+    std::vector<volume_field> fields;
+    for (const named_field& n : named) {
+        const label_field& f = n.field;
+        std::string text(reinterpret_cast<const char*>(vol1.data()) + f.offset, f.width);
+        for (std::size_t k = 0; k < f.width; ++k) named_position[f.offset + k] = true;
+        if (text.find_first_not_of(' ') != std::string::npos)
+            fields.push_back({n.name, n.title, text});
+    }
+    for (std::size_t k = 0; k < label_size;) {
+        if (named_position[k] || vol1[k] == ' ') {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < label_size && !named_position[end] && vol1[end] != ' ') ++end;
+        std::string positions = "positions " + std::to_string(k + 1) + "-" + std::to_string(end);
+        fields.push_back({positions, positions,
+                          std::string(reinterpret_cast<const char*>(vol1.data()) + k, end - k)});
+        k = end;
+    }
+    return fields;
+}
+
+std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_label& label) {
+    if (!label.beginning_of_extent || !label.end_of_extent ||
+        !is_data_position(*label.beginning_of_extent, d.extension_cylinders + 1))
+        return std::nullopt;
+    disk_address behind;
+    behind.cchss = *label.end_of_extent;
+    disk_address_decode(behind);
+    disk_address_next(behind);
+    return sector_distance(*label.beginning_of_extent, behind.cchss);
+}
+
+listing make_listing(const diskette& d) {
+    listing l;
+    l.volume_fields = volume_fields_of(d.volume_label);
+    for (const data_set_entry& e : active_data_sets(d))
+        l.data_sets.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
+    l.labels = static_cast<int>(d.places.size());
+    for (const label_place& p : d.places) l.free_labels += state_of(p.label) == label_kind::free;
+    l.free_start = free_data_start(d.places, d.extension_cylinders);
+    l.free_sectors = l.free_start >= end_of_data_area
+                         ? std::optional<std::int32_t>(0)
+                         : sector_distance(l.free_start, end_of_data_area);
+    return l;
+}
+
+// ---- the table ----
+
+std::string number_or_text(const std::optional<int>& n, const std::string& text) {
+    if (n) return std::to_string(*n);
+    return text.find_first_not_of(' ') == std::string::npos ? "-" : "'" + text + "'";
+}
+
+std::string records_cell(const data_set_layout& layout, int& notes) {
+    if (!layout.known) return "?(" + std::to_string(++notes) + ")";
+    if (!layout.exact)
+        return "~" + std::to_string(layout.records) + "(" + std::to_string(++notes) + ")";
+    return std::to_string(layout.records);
+}
+
+void print_table(const diskette& d, const listing& l) {
+    bool utf8 = output_is_utf8_terminal();
+    std::printf(image_text::list_image, d.path.c_str());
+    std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
+    std::fputs(image_text::list_vol1, stdout);
+    for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
+        std::printf("%s%s %s", k == 0 ? "" : ", ", l.volume_fields[k].title.c_str(),
+                    label_text_for_people(l.volume_fields[k].text, utf8).c_str());
+    std::fputs("\n\n", stdout);
+    if (l.data_sets.empty()) {
+        std::fputs(image_text::list_no_data_sets, stdout);
+    } else {
+        int name_width = 8;
+        for (const listed_data_set& s : l.data_sets)
+            name_width = std::max(name_width, static_cast<int>(s.entry.label.name.size()));
+        std::printf("%-8s %-*s %-5s %-5s %-5s %5s %5s %s %-10s %9s %7s %8s\n", "LABEL", name_width,
+                    "NAME", "BOE", "EOE", "EOD", "BLOCK", "RECL", "A", "CREATED", "RECORDS",
+                    "SECTORS", "BYTES");
+        int notes = 0;
+        for (const listed_data_set& s : l.data_sets) {
+            const data_set_label& x = s.entry.label;
+            std::string date = creation_date_iso(x.creation_date_text)
+                                   .value_or(number_or_text(std::nullopt, x.creation_date_text));
+            std::string sectors = s.extent_sectors ? std::to_string(*s.extent_sectors) : "?";
+            std::string bytes =
+                s.extent_sectors ? std::to_string(*s.extent_sectors * d.sector_size) : "?";
+            std::printf("%-8s %-*s %-5s %-5s %-5s %5s %5s %c %-10s %9s %7s %8s\n",
+                        label_place_text(s.entry.place).c_str(), name_width,
+                        label_text_for_people(x.name, utf8).c_str(),
+                        label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
+                        label_text_for_people(x.end_of_extent_text, utf8).c_str(),
+                        label_text_for_people(x.end_of_data_text, utf8).c_str(),
+                        number_or_text(x.block_length, x.block_length_text).c_str(),
+                        number_or_text(x.record_length, x.record_length_text).c_str(),
+                        x.record_attribute == ' ' ? '-' : x.record_attribute,
+                        label_text_for_people(date, utf8).c_str(),
+                        records_cell(s.layout, notes).c_str(), sectors.c_str(), bytes.c_str());
+        }
+        notes = 0;
+        for (const listed_data_set& s : l.data_sets)
+            if (!s.layout.known || !s.layout.exact)
+                std::printf(image_text::list_note, ++notes,
+                            label_text_for_people(s.entry.label.name, utf8).c_str(),
+                            s.layout.note.c_str());
+    }
+    std::fputs("\n", stdout);
+    std::printf(image_text::list_free_labels, l.free_labels, l.labels);
+    if (l.free_sectors && *l.free_sectors > 0)
+        std::printf(image_text::list_free_data, *l.free_sectors, *l.free_sectors * d.sector_size,
+                    five_digits(l.free_start).c_str(),
+                    five_digits(74100 + sectors_per_data_track()).c_str());
+    else
+        std::fputs(image_text::list_no_free_data, stdout);
+}
+
+// ---- JSON ----
+//
+// Label text is in the PC code: ASCII stays ASCII, half-width katakana become U+FF61-U+FF9F,
+// every other byte the code point of its value (U+0000-U+00FF), control bytes escaped.
+std::string json_text(const std::string& bytes, bool pc_code) {
+    std::string out = "\"";
+    for (char ch : bytes) {
+        auto c = static_cast<unsigned char>(ch);
+        unsigned cp = c;
+        if (pc_code && c >= 0xA1 && c <= 0xDF) cp = 0xFF61 + (c - 0xA1u);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else if (cp < 0x80 || !pc_code) {
+            out.push_back(ch);
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | cp >> 6));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | cp >> 12));
+            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_label_text(const std::string& pc) {
+    return json_text(pc, true);
+}
+
+template <typename T>
+std::string json_number(const std::optional<T>& n) {
+    return n ? std::to_string(*n) : "null";
+}
+
+std::string json_char(char c) {
+    return c == ' ' ? "null" : json_label_text(std::string(1, c));
+}
+
+struct json_object {
+    std::string text;
+    std::string indent;
+    void add(const char* key, const std::string& value) {
+        text += text.empty() ? "{\n" : ",\n";
+        text += indent + "  \"" + key + "\": " + value;
+    }
+    std::string close() const { return text.empty() ? "{}" : text + "\n" + indent + "}"; }
+};
+
+std::string data_set_json(const diskette& d, const listed_data_set& s) {
+    const data_set_label& x = s.entry.label;
+    const data_set_layout& layout = s.layout;
+    json_object o{"", "    "};
+    o.add("label", json_text(label_place_text(s.entry.place), false));
+    o.add("label_sector", json_text(five_digits(s.entry.place.sector.cchss), false));
+    o.add("label_half", std::to_string(s.entry.place.half));
+    o.add("name", json_label_text(x.name));
+    o.add("identifier", json_label_text(x.identifier));
+    o.add("beginning_of_extent", json_label_text(x.beginning_of_extent_text));
+    o.add("end_of_extent", json_label_text(x.end_of_extent_text));
+    o.add("end_of_data", json_label_text(x.end_of_data_text));
+    o.add("block_length", json_number(x.block_length));
+    o.add("record_length", json_number(x.record_length));
+    o.add("record_attribute", json_char(x.record_attribute));
+    o.add("offset_to_next_record", json_number(x.offset_to_next_record));
+    o.add("physical_record_length_code", json_char(x.physical_record_length_code));
+    auto date = creation_date_iso(x.creation_date_text);
+    o.add("creation_date", date ? json_text(*date, false) : "null");
+    o.add("creation_date_text", json_label_text(x.creation_date_text));
+    o.add("records", layout.known ? std::to_string(layout.records) : "null");
+    o.add("records_exact", layout.known && layout.exact ? "true" : "false");
+    o.add("records_note", layout.note.empty() ? "null" : json_text(layout.note, false));
+    o.add("sectors", json_number(s.extent_sectors));
+    o.add("bytes", s.extent_sectors ? std::to_string(*s.extent_sectors * d.sector_size) : "null");
+    return o.close();
+}
+
+void print_json(const diskette& d, const listing& l) {
+    json_object fields{"", "    "};
+    for (const volume_field& f : l.volume_fields)
+        fields.add(f.name.c_str(), json_label_text(f.text));
+    json_object volume{"", "  "};
+    volume.add("sector_size", std::to_string(d.sector_size));
+    volume.add("extension_cylinders", std::to_string(d.extension_cylinders));
+    volume.add("fields", fields.close());
+    std::string data_sets = "[";
+    for (std::size_t k = 0; k < l.data_sets.size(); ++k)
+        data_sets += (k == 0 ? "\n    " : ",\n    ") + data_set_json(d, l.data_sets[k]);
+    data_sets += l.data_sets.empty() ? "]" : "\n  ]";
+    json_object free_data{"", "  "};
+    bool some = l.free_sectors && *l.free_sectors > 0;
+    free_data.add("start", some ? json_text(five_digits(l.free_start), false) : "null");
+    free_data.add("sectors", json_number(l.free_sectors));
+    free_data.add("bytes",
+                  l.free_sectors ? std::to_string(*l.free_sectors * d.sector_size) : "null");
+    json_object top{"", ""};
+    top.add("image", json_text(d.path, false));
+    top.add("volume", volume.close());
+    top.add("data_sets", data_sets);
+    top.add("labels", std::to_string(l.labels));
+    top.add("free_labels", std::to_string(l.free_labels));
+    top.add("free_data", free_data.close());
+    std::printf("%s\n", top.close().c_str());
+}
+
+}  // namespace
+
+int run_list(int argument_count, char** arguments) {
+    command_arguments args;
+    if (!parse_command_arguments(argument_count, arguments, list_options, args)) return 2;
+    if (args.help) {
+        std::fputs(image_text::list_usage, stdout);
+        return 0;
+    }
+    if (args.positional.empty()) {
+        report_usage_error(command_name, image_text::missing_image, "");
+        return 2;
+    }
+    if (args.positional.size() > 1) {
+        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
+        return 2;
+    }
+    try {
+        diskette d;
+        if (!open_diskette(command_name, args.positional[0], d)) return 1;
+        listing l = make_listing(d);
+        close_diskette();
+        if (args.options.contains("--json"))
+            print_json(d, l);
+        else
+            print_table(d, l);
+        return 0;
+    } catch (const program_end& end) {
+        return report_program_end(command_name, end.code);
+    }
+}

@@ -1,0 +1,166 @@
+// hostdisk-image map: where the label area, the data sets and the free space lie.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image_tool/commands.h"
+#include "image_tool/diskette.h"
+#include "image_tool/options.h"
+#include "image_tool/texts.h"
+#include "platform/program_end.h"
+
+namespace {
+
+constexpr const char* command_name = "map";
+constexpr option_definition map_options[] = {{"--color", true}};
+
+constexpr int last_cylinder = 74;
+constexpr int free_cell = -1;
+constexpr int label_cell = -2;
+constexpr int overlap_cell = -3;
+constexpr char data_set_letters[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int lettered = sizeof data_set_letters - 1;
+
+// Cells per cylinder and head: a data set's number, or one of the cells above.
+struct diskette_map {
+    int sectors_per_track = 26;
+    std::vector<std::vector<int>> tracks;  // (cylinder x 2 + head) -> sector - 1
+
+    std::vector<int>& track(int cylinder, int head) { return tracks[cylinder * 2 + head]; }
+};
+
+diskette_map make_map(const diskette& d, const std::vector<data_set_entry>& entries) {
+    diskette_map m;
+    m.sectors_per_track = sectors_per_data_track();
+    for (int cylinder = 0; cylinder <= last_cylinder; ++cylinder)
+        for (int head = 0; head < 2; ++head)
+            m.tracks.emplace_back(cylinder == 0 ? 26 : m.sectors_per_track,
+                                  cylinder <= d.extension_cylinders ? label_cell : free_cell);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const data_set_label& x = entries[k].label;
+        if (!x.beginning_of_extent || !x.end_of_extent ||
+            !is_data_position(*x.beginning_of_extent, d.extension_cylinders + 1))
+            continue;
+        disk_address p;
+        p.cchss = *x.beginning_of_extent;
+        disk_address_decode(p);
+        while (p.cchss <= *x.end_of_extent && p.cchss < end_of_data_area) {
+            int& cell = m.track(p.cylinder, p.head)[static_cast<std::size_t>(p.sector - 1)];
+            cell = cell == free_cell ? static_cast<int>(k) : overlap_cell;
+            disk_address_next(p);
+        }
+    }
+    return m;
+}
+
+struct painter {
+    bool colour;
+    std::string line;
+    std::string current;  // the escape sequence in force
+
+    static std::string colour_of(int cell) {
+        if (cell == label_cell) return "\033[2m";
+        if (cell == overlap_cell) return "\033[1;41m";
+        if (cell == free_cell) return "";
+        return "\033[1;" + std::to_string(31 + cell % 6) + "m";
+    }
+    static std::string letter_of(int cell) {
+        if (cell == label_cell) return "=";
+        if (cell == overlap_cell) return "!";
+        if (cell == free_cell) return ".";
+        return cell < lettered ? std::string(1, data_set_letters[cell]) : "*";
+    }
+    void put(int cell, const std::string& text) {
+        if (colour && colour_of(cell) != current) {
+            if (!current.empty()) line += "\033[0m";
+            current = colour_of(cell);
+            line += current;
+        }
+        line += text;
+    }
+    void plain(const std::string& text) {
+        if (colour && !current.empty()) line += "\033[0m";
+        current.clear();
+        line += text;
+    }
+};
+
+void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bool colour) {
+    diskette_map m = make_map(d, entries);
+    std::printf(image_text::map_heading, d.path.c_str(), d.sector_size, d.extension_cylinders);
+    for (int cylinder = 0; cylinder <= last_cylinder; ++cylinder) {
+        painter p{colour, "", ""};
+        char number[8];
+        std::snprintf(number, sizeof number, "%2d  ", cylinder);
+        p.plain(number);
+        for (int head = 0; head < 2; ++head) {
+            if (head == 1) p.plain("|");
+            for (int cell : m.track(cylinder, head)) p.put(cell, painter::letter_of(cell));
+        }
+        p.plain("\n");
+        std::fputs(p.line.c_str(), stdout);
+    }
+    std::fputs("\n", stdout);
+    std::fputs(image_text::map_legend, stdout);
+    bool utf8 = output_is_utf8_terminal();
+    for (std::size_t k = 0; k < entries.size() && static_cast<int>(k) < lettered; ++k) {
+        const data_set_label& x = entries[k].label;
+        painter p{colour, "", ""};
+        p.put(static_cast<int>(k), painter::letter_of(static_cast<int>(k)));
+        p.plain("");
+        std::optional<std::int32_t> sectors;
+        if (x.beginning_of_extent && x.end_of_extent && *x.end_of_extent >= *x.beginning_of_extent)
+            sectors = sector_distance(*x.beginning_of_extent, *x.end_of_extent);
+        int count = sectors ? static_cast<int>(*sectors) + 1 : 0;
+        std::printf(image_text::map_legend_line, p.line.c_str(),
+                    label_text_for_people(x.name, utf8).c_str(),
+                    label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
+                    label_text_for_people(x.end_of_extent_text, utf8).c_str(), count,
+                    count == 1 ? "" : "s");
+    }
+    if (static_cast<int>(entries.size()) > lettered)
+        std::printf(image_text::map_more, static_cast<int>(entries.size()) - lettered);
+}
+
+}  // namespace
+
+int run_map(int argument_count, char** arguments) {
+    command_arguments args;
+    if (!parse_command_arguments(argument_count, arguments, map_options, args)) return 2;
+    if (args.help) {
+        std::fputs(image_text::map_usage, stdout);
+        return 0;
+    }
+    if (args.positional.empty()) {
+        report_usage_error(command_name, image_text::missing_image, "");
+        return 2;
+    }
+    if (args.positional.size() > 1) {
+        report_usage_error(command_name, image_text::extra_argument, args.positional[1]);
+        return 2;
+    }
+    const char* no_color = std::getenv("NO_COLOR");
+    bool colour = isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');
+    if (auto it = args.options.find("--color"); it != args.options.end()) {
+        if (it->second != "auto" && it->second != "always" && it->second != "never") {
+            report_bad_value(command_name, it->first, it->second, image_text::color_values);
+            return 2;
+        }
+        if (it->second != "auto") colour = it->second == "always";
+    }
+    try {
+        diskette d;
+        if (!open_diskette(command_name, args.positional[0], d)) return 1;
+        std::vector<data_set_entry> entries = active_data_sets(d);
+        close_diskette();
+        print_map(d, entries, colour);
+        return 0;
+    } catch (const program_end& end) {
+        return report_program_end(command_name, end.code);
+    }
+}

@@ -1,0 +1,238 @@
+#include "image_tool/decode.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert/convert_record.h"
+#include "driver/settings.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The C library's converter, an independent source; "" when it cannot convert the text.
+std::string iconv_convert(const std::string& text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+    std::string in = text, out(text.size() * 4 + 8, '\0');
+    char* in_p = in.data();
+    char* out_p = out.data();
+    std::size_t in_left = in.size(), out_left = out.size();
+    std::size_t done = iconv(cd, &in_p, &in_left, &out_p, &out_left);
+    iconv_close(cd);
+    if (done == static_cast<std::size_t>(-1)) return "";
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+std::string decode(const std::string& record, std::int16_t code, kanji_shift shift,
+                   decode_notes* notes_out = nullptr) {
+    decode_notes notes;
+    std::string line = decode_record(reinterpret_cast<const std::uint8_t*>(record.data()),
+                                     record.size(), {code, shift}, notes);
+    if (notes_out != nullptr) *notes_out = notes;
+    return line;
+}
+
+// Records of the line "A" あ (ideographic space) "b", ten bytes, as each code writes them.
+struct record_case {
+    std::int16_t code;
+    kanji_shift shift;
+    std::string record;
+    std::string line;  // Shift-JIS
+};
+
+const std::string a_hiragana_space_b = bytes({0x41, 0x82, 0xA0, 0x81, 0x40, 0x62});
+
+TEST(Decode, RecordsOfEveryCodeAndShiftMode) {
+    const std::vector<record_case> cases = {
+        {kanji_jef, kanji_shift::with_codes,
+         bytes({0xC1, 0x28, 0xA4, 0xA2, 0x40, 0x40, 0x29, 0x59, 0x40, 0x40}), a_hiragana_space_b},
+        {kanji_keis, kanji_shift::with_codes,
+         bytes({0xC1, 0x0A, 0x42, 0xA4, 0xA2, 0xA1, 0xA1, 0x0A, 0x41, 0x59}), a_hiragana_space_b},
+        {kanji_ejse, kanji_shift::with_codes,
+         bytes({0xC1, 0x1A, 0x70, 0xE0, 0x7F, 0x4F, 0x4F, 0x1A, 0x71, 0x59}), a_hiragana_space_b},
+        // INTERNAL has no shift codes and folds the letter b.
+        {kanji_internal, kanji_shift::with_codes,
+         bytes({0xC1, 0x62, 0x7F, 0x79, 0x4F, 0xC2, 0x40, 0x40, 0x40, 0x40}),
+         bytes({0x41, 0x82, 0xA0, 0x81, 0x40, 0x42})},
+        {kanji_internal, kanji_shift::without_codes,
+         bytes({0xC1, 0x62, 0x7F, 0x79, 0x4F, 0xC2, 0x40, 0x40, 0x40, 0x40}),
+         bytes({0x41, 0x82, 0xA0, 0x81, 0x40, 0x42})},
+        // Without shift codes the likeliest reading: JEF's ideographic space is two blanks.
+        {kanji_jef, kanji_shift::without_codes,
+         bytes({0xC1, 0xA4, 0xA2, 0x40, 0x40, 0x59, 0x40, 0x40, 0x40, 0x40}),
+         bytes({0x41, 0x82, 0xA0, 0x20, 0x20, 0x62})},
+        {kanji_keis, kanji_shift::without_codes,
+         bytes({0xC1, 0xA4, 0xA2, 0xA1, 0xA1, 0x59, 0x40, 0x40, 0x40, 0x40}), a_hiragana_space_b},
+        // Without kanji conversion every byte comes back as its PC code (the trail byte 0xA0
+        // was dropped when the record was written).
+        {kanji_jef, kanji_shift::not_converted,
+         bytes({0xC1, 0x22, 0x21, 0x7C, 0x59, 0x40, 0x40, 0x40, 0x40, 0x40}),
+         bytes({0x41, 0x82, 0x81, 0x40, 0x62})},
+    };
+    for (const record_case& c : cases)
+        EXPECT_EQ(decode(c.record, c.code, c.shift), c.line)
+            << kanji_code_names[c.code] << " shift " << static_cast<int>(c.shift) << ": "
+            << test::first_difference(c.line, decode(c.record, c.code, c.shift));
+}
+
+TEST(Decode, RecordEndsAndOddBytes) {
+    decode_notes notes;
+    // A record that ends inside a run of kanji: the fill behind the last kanji is no text.
+    EXPECT_EQ(
+        decode(bytes({0x0A, 0x42, 0xA4, 0xA2, 0x40}), kanji_keis, kanji_shift::with_codes, &notes),
+        bytes({0x82, 0xA0}));
+    EXPECT_EQ(notes.kanji_fill, 0);
+    // Under JEF that fill could also be ideographic spaces: it is taken as fill, and noted.
+    EXPECT_EQ(
+        decode(bytes({0x28, 0xA4, 0xA2, 0x40, 0x40}), kanji_jef, kanji_shift::with_codes, &notes),
+        bytes({0x82, 0xA0}));
+    EXPECT_EQ(notes.kanji_fill, 1);
+    // A record filled exactly by kanji, and a shift code cut by the record end.
+    EXPECT_EQ(decode(bytes({0x28, 0xA4, 0xA2, 0xA4, 0xA4}), kanji_jef, kanji_shift::with_codes),
+              bytes({0x82, 0xA0, 0x82, 0xA2}));
+    EXPECT_EQ(decode(bytes({0xC1, 0x0A}), kanji_keis, kanji_shift::with_codes), "A");
+    // Bytes that are no character become '?' and are counted: a control code, an invalid
+    // kanji pair (0x80 0x80) and half a kanji at the record end.
+    EXPECT_EQ(decode(bytes({0xC1, 0x00, 0x28, 0x80, 0x80, 0xB4}), kanji_jef,
+                     kanji_shift::with_codes, &notes),
+              "A????");
+    EXPECT_EQ(notes.unknown_bytes, 4);
+    // Leading and inner blanks stay, trailing blanks go; half-width katakana come back.
+    EXPECT_EQ(
+        decode(bytes({0x40, 0x81, 0x40, 0xC1, 0x40, 0x40}), kanji_jef, kanji_shift::with_codes),
+        bytes({0x20, 0xB1, 0x20, 0x41}));
+}
+
+TEST(Decode, WhatCannotBeExactIsCounted) {
+    decode_notes notes;
+    // INTERNAL: letters that may have been lower case, blanks that may have been ` { | ~.
+    decode(bytes({0xC1, 0x40, 0xC2, 0x40, 0x40}), kanji_internal, kanji_shift::with_codes, &notes);
+    EXPECT_EQ(notes.folded_letters, 2);
+    EXPECT_EQ(notes.blanked_symbols, 1);
+    // Without shift codes: upper-case letters stay letters (a tie goes to the single bytes),
+    // digits are no kanji, kanji between them are read as kanji.
+    std::string jef = bytes({0xC1, 0xC2, 0xF1, 0xF2, 0xB4, 0xC1, 0xA4, 0xA2, 0xC3});
+    EXPECT_EQ(decode(jef, kanji_jef, kanji_shift::without_codes, &notes),
+              "AB12" + bytes({0x8A, 0xBF, 0x82, 0xA0}) + "C");
+    EXPECT_EQ(notes.guessed_kanji, 1);  // 0xA4 0xA2 could also be two half-width katakana
+}
+
+// Encodes one line with the record conversion as hostdisk does.
+std::string encode(const std::string& line, std::int16_t code, std::int16_t record_length,
+                   std::int16_t shift_mode = 0) {
+    reset_settings();
+    settings.record_length = record_length;
+    settings.kanji_code = code;
+    settings.shift_mode = shift_mode;
+    settings.input_record_buffer.assign(static_cast<std::size_t>(record_length) + 10, ' ');
+    settings.output_record_buffer.assign(static_cast<std::size_t>(record_length) * 3 + 3, 0);
+    std::memcpy(settings.input_record_buffer.data(), line.data(), line.size());
+    settings.input_record_buffer[line.size()] = '\n';
+    convert_record();
+    return std::string(reinterpret_cast<const char*>(settings.output_record_buffer.data()),
+                       static_cast<std::size_t>(record_length));
+}
+
+bool is_lead(int c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+bool is_trail(int t) {
+    return t >= 0x40 && t <= 0xFC && t != 0x7F;
+}
+
+// Every Shift-JIS pair, written by the record conversion with shift codes between two letters,
+// decodes back to itself under every kanji code. INTERNAL has no bytes for the lead bytes
+// 0xF0-0xFC; under EJSE the user-defined 0xF9EA is written as the bytes of the shift-out.
+TEST(Decode, EveryKanjiComesBack) {
+    for (std::int16_t code : {kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
+        int failures = 0;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!is_lead(lead) || (code == kanji_internal && lead >= 0xF0)) continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!is_trail(trail) || (code == kanji_ejse && lead == 0xF9 && trail == 0xEA))
+                    continue;
+                std::string line = "x" + bytes({lead, trail}) + "y";
+                std::string expected =
+                    code == kanji_internal ? "X" + bytes({lead, trail}) + "Y" : line;
+                std::string record = encode(line, code, 12);
+                std::string got = decode(record, code, kanji_shift::with_codes);
+                if (got != expected && ++failures <= 3)
+                    ADD_FAILURE() << kanji_code_names[code] << std::hex << " pair " << lead << trail
+                                  << ": " << test::first_difference(expected, got);
+            }
+        }
+        EXPECT_EQ(failures, 0) << kanji_code_names[code];
+    }
+    reset_settings();
+}
+
+// Without shift codes the likeliest reading gives back ordinary mixed lines under JEF and KEIS
+// (JEF's ideographic space as two blanks). Its weak point, upper-case letters right behind
+// kanji ("ABC" behind 番号 reads as a kanji and C), is no case here.
+TEST(Decode, WithoutShiftCodesTheLikeliestReading) {
+    const char* exact[] = {
+        "会議メモ 2005年3月12日",     "出席者：山田、鈴木",   "CODE  ITEM-1   4   237",
+        "在庫は50個です。",           "ｶﾀｶﾅ ﾃｷｽﾄ (半角カナ)", "社員番号 A0012 山田太郎",
+        "顧客コード　ＣＵＳＴ００１",
+    };
+    for (std::int16_t code : {kanji_jef, kanji_keis}) {
+        for (const char* utf8 : exact) {
+            std::string line = iconv_convert(utf8, "UTF-8", "CP932");
+            std::string expected = line;
+            if (code == kanji_jef)
+                for (std::size_t at; (at = expected.find("\x81\x40")) != std::string::npos;)
+                    expected.replace(at, 2, "  ");
+            std::string record = encode(line, code, 60, 1);
+            EXPECT_EQ(decode(record, code, kanji_shift::without_codes), expected)
+                << kanji_code_names[code] << ": " << utf8;
+        }
+    }
+    reset_settings();
+}
+
+// Independent of our tables: JEF and KEIS kanji bytes are the EUC-JP bytes of the character.
+TEST(Decode, JefAndKeisKanjiAreEucJpBytes) {
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xEF; ++lead) {
+        if (!is_lead(lead)) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (!is_trail(trail)) continue;
+            std::string sjis = bytes({lead, trail});
+            std::string euc = iconv_convert(sjis, "SHIFT_JIS", "EUC-JP");
+            if (euc.size() != 2) continue;
+            ++checked;
+            std::string keis = bytes({0x0A, 0x42}) + euc + bytes({0x0A, 0x41});
+            EXPECT_EQ(decode(keis, kanji_keis, kanji_shift::with_codes), sjis)
+                << std::hex << lead << trail;
+            if (sjis == bytes({0x81, 0x40}))
+                continue;  // JEF writes the ideographic space as 0x40 0x40
+            EXPECT_EQ(
+                decode(bytes({0x28}) + euc + bytes({0x29}), kanji_jef, kanji_shift::with_codes),
+                sjis);
+        }
+    }
+    EXPECT_GT(checked, 6000);
+}
+
+TEST(Decode, JisToShiftJisArithmetic) {
+    EXPECT_EQ(jis_to_sjis(0x2121), 0x8140);
+    EXPECT_EQ(jis_to_sjis(0x2422), 0x82A0);
+    EXPECT_EQ(jis_to_sjis(0x5F21), 0xE040);
+    EXPECT_EQ(jis_to_sjis(0x7F21), 0xF040);  // the first user-defined row
+    EXPECT_EQ(jis_to_sjis(0x987E), 0xFCFC);
+    EXPECT_EQ(jis_to_sjis(0x2020), 0);
+    EXPECT_EQ(jis_to_sjis(0x997E), 0);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Diskettes for the tests of list, extract, check and map: made by hostdisk-image create, with
+// data sets written by hand through the virtual drive (label and records) or by hostdisk.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "convert/code_tables.h"
+#include "disk/disk_address.h"
+#include "disk/sector_io.h"
+#include "image_tool/label_builder.h"
+#include "index/test_diskette.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace test {
+
+inline run_result image_tool(const std::vector<std::string>& arguments,
+                             const environment& env = {}) {
+    std::vector<std::string> argv{hostdisk_image_bin};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run_program(argv, env);
+}
+
+// EBCDIC of single-byte PC text.
+inline std::string ebcdic(const std::string& pc) {
+    std::string out;
+    for (char c : pc)
+        out.push_back(static_cast<char>(ank_to_ebcdic[static_cast<unsigned char>(c)]));
+    return out;
+}
+
+// A record: the bytes, then EBCDIC blanks up to the length.
+inline std::string record(const std::string& bytes, std::size_t length) {
+    std::string r = bytes.substr(0, length);
+    r.resize(length, '\x40');
+    return r;
+}
+
+// Writes a data set by hand: its label (in the half of the label sector at label_cchss) and
+// its data, written sector after sector from the beginning of extent (padded with zeros).
+inline void put_data_set(const std::string& image, std::int16_t sector_size,
+                         std::int32_t label_cchss, int half, const label_spec& spec,
+                         std::string data = "") {
+    try {
+        label_drive drive(image, sector_size);
+        std::string sector = read_label_sector(label_cchss);
+        sector.replace(static_cast<std::size_t>(half) * 128, 128, make_label(spec));
+        write_label_sector(label_cchss, sector);
+        if (!data.empty()) {
+            std::size_t sectors = (data.size() + sector_size - 1) / sector_size;
+            data.resize(sectors * sector_size, '\0');
+            disk_address p = position_at(std::stoi(spec.boe));
+            write_sectors(label_drive::number, p,
+                          reinterpret_cast<const std::uint8_t*>(data.data()),
+                          static_cast<std::int16_t>(sectors));
+        }
+        flush_sectors(label_drive::number);
+    } catch (const program_end&) {
+        ADD_FAILURE() << "the drive refused to write " << image;
+    }
+}
+
+// Sets a file's modification time to noon of that day, local time.
+inline void set_date(const std::string& path, int year, int month, int day) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    utimbuf times{std::mktime(&t), std::mktime(&t)};
+    utime(path.c_str(), &times);
+}
+
+inline label_spec figures(std::string boe, std::string eod, std::string block, std::string record,
+                          char attribute, std::string offset) {
+    label_spec s;
+    s.boe = std::move(boe);
+    s.eod = std::move(eod);
+    s.block = std::move(block);
+    s.record = std::move(record);
+    s.attribute = attribute;
+    s.offset = std::move(offset);
+    return s;
+}
+
+// FOO: two 80-byte records packed in one sector; BAR: two 300-byte records spanning two
+// sectors each (record length left blank, as hostdisk leaves it); ODD: an offset to the next
+// record space that is no whole number of records.
+inline std::string hand_made_diskette(const std::string& dir) {
+    std::string image = create_image(dir + "/disk.d88", {});
+    label_spec foo = figures("01001", "01002", "00240", "0080", 'B', "00080");
+    foo.eoe = "01001";
+    put_data_set(image, 256, 8, 0, foo,
+                 record(ebcdic("HELLO"), 80) + record("\x28\xA4\xA2\x29", 80));
+    label_spec bar = figures("01002", "01006", "00300", "    ", ' ', "     ");
+    bar.name = "BAR";
+    bar.eoe = "01005";
+    bar.date = "911107";
+    put_data_set(
+        image, 256, 101, 1, bar,
+        record(ebcdic("ABC"), 300) + std::string(212, '\0') + record(ebcdic("XYZ  "), 300));
+    label_spec odd = figures("01006", "01007", "00240", "0080", 'B', "00170");
+    odd.name = "ODD";
+    odd.eoe = "01006";
+    put_data_set(image, 256, 9, 0, odd, std::string(240, '\x40'));
+    return image;
+}
+
+}  // namespace test

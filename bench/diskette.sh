@@ -57,7 +57,7 @@ run_peer() {
         "tr '\\045' '\\n' | dd conv=block cbs=80 status=none of='$work/peer/'\"\${f##*/}\"; done"
 }
 
-# One checked run: exit code 0, every record on the diskette. Prints the bytes the run wrote
+# One checked run: exit code 0, every record on the diskette, the diskette checks clean. Prints the bytes the run wrote
 # into the image between one sync and the next, "n,n,...", from strace (without strace: the
 # sector bytes of the disk BIOS trace spread over one sync per data set and one at the end).
 stretches() {  # input image
@@ -77,6 +77,11 @@ lines = [open(f, "rb").read().count(b"\n") for f in sys.argv[2:]]
 sys.exit(0 if sorted(counts) == sorted(lines) else "records written: %d of %d" % (sum(counts), sum(lines)))
 CHECK
         echo "hostdisk did not convert every file of $1 whole" >&2
+        exit 1
+    fi
+    if ! "$image_tool" check "$disk" >"$work/check" 2>&1; then
+        echo "the diskette made from $1 does not check clean:" >&2
+        cat "$work/check" >&2
         exit 1
     fi
     if command -v strace >/dev/null 2>&1; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the conversion benchmark, then counts with callgrind the instructions that the record
 # conversion (convert_record and what it calls) executes over one pass of the text (skipped
-# when valgrind is not installed).
+# when valgrind is not installed); then the whole-run benchmark (diskette.sh).
 #   bash bench/run.sh [build directory]      (make bench: build-bench)
 set -euo pipefail
 build=${1:-build-bench}
@@ -11,11 +11,7 @@ bench="$build/bench/hostdisk_bench"
 "$bench" --benchmark_min_time=0.2 --benchmark_repetitions=10 \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
-if ! command -v valgrind >/dev/null 2>&1; then
-    echo "valgrind not installed: no instruction counts"
-    exit 0
-fi
-
+if command -v valgrind >/dev/null 2>&1; then
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -38,3 +34,8 @@ for run in "JEF 0" "JEF 1" "JEF 2" "KEIS 0" "KEIS 1" "EJSE 0" "INTERNAL 0" "BINA
     awk -v name="$1/K$2" -v c="$converting" -v r="$reading" -v t="$text" -v i="$consumed" \
         'BEGIN {printf "%-12s %14.2f %14.2f %20.2f\n", name, c / t, c / i, r / t}'
 done
+else
+    echo "valgrind not installed: no instruction counts"
+fi
+
+bash "$(dirname "$0")/diskette.sh" "$build"

@@ -37,12 +37,9 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
     std::size_t taken = reader.carried;
     reader.carried = 0;
     bool line_ended = taken > 0 && input[taken - 1] == '\n';
-    while (!line_ended && taken < limit) {
-        int c = dos_read_byte(*state.source);
-        if (c == dos_read_error) reading_failed(state);
-        if (c == dos_end_of_file) break;
-        input[taken++] = static_cast<std::uint8_t>(c);
-        line_ended = c == '\n';
+    if (!line_ended && taken < limit) {
+        taken += dos_read_line(*state.source, input + taken, limit - taken);
+        if (state.source->failed) reading_failed(state);
     }
     std::memset(input + taken, ' ', limit - taken);
     return taken;

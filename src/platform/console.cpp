@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -57,9 +59,29 @@ std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
     return cp;
 }
 
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
 std::string to_console(std::string_view utf8_text) {
-    if (console_current_encoding() == console_encoding::utf8) return std::string(utf8_text);
+    if (console_current_encoding() == console_encoding::utf8 || is_ascii(utf8_text))
+        return std::string(utf8_text);
     return utf8_to_console_sjis(utf8_text);
+}
+
+// Standard error is written out when a line ends, when 4 KB are pending, and otherwise at
+// most every 40 ms: the record counter of a long file changes many thousand times a second,
+// and one write for each change would cost more than the conversion itself. The bytes are the
+// same either way. Reading a key, standard output and the end of the program write out what
+// is pending.
+constexpr long pending_nanoseconds = 40'000'000;
+constexpr std::size_t largest_pending = 4096;
+std::string pending_error;
+std::timespec last_written{};
+bool flush_at_exit = false;
+
+long nanoseconds_since(const std::timespec& then, const std::timespec& now) {
+    return (now.tv_sec - then.tv_sec) * 1'000'000'000L + (now.tv_nsec - then.tv_nsec);
 }
 
 void write_error(std::string_view bytes) {
@@ -67,8 +89,58 @@ void write_error(std::string_view bytes) {
         captured_error->append(bytes);
         return;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-    std::fflush(stderr);
+    if (!flush_at_exit) {
+        std::atexit(console_flush);
+        flush_at_exit = true;
+    }
+    pending_error.append(bytes);
+    std::timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (bytes.find('\n') != std::string_view::npos || pending_error.size() >= largest_pending ||
+        nanoseconds_since(last_written, now) >= pending_nanoseconds) {
+        console_flush();
+        last_written = now;
+    }
+}
+
+// The conversions that the texts use: %s and %d, each with an optional width, and %%. They
+// are formatted here because the C library's printf costs more than the rest of a record's
+// work, and the record counter is formatted once per record. Other formats go to vsnprintf.
+bool only_plain_conversions(std::string_view format) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i < format.size() && format[i] == '%') continue;
+        if (i < format.size() && format[i] == '0') return false;  // a flag, not a width
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
+        if (i >= format.size() || (format[i] != 's' && format[i] != 'd')) return false;
+    }
+    return true;
+}
+
+void format_plain(std::string_view format, va_list args, std::string& out) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        std::size_t percent = std::min(format.find('%', i), format.size());
+        out.append(format.substr(i, percent - i));
+        if ((i = percent) == format.size()) break;
+        if (format[++i] == '%') {
+            out.push_back('%');
+            continue;
+        }
+        std::size_t width = 0;
+        for (; format[i] >= '0' && format[i] <= '9'; ++i)
+            width = width * 10 + static_cast<std::size_t>(format[i] - '0');
+        char digits[16];
+        std::string_view value;
+        if (format[i] == 'd') {
+            auto end = std::to_chars(digits, digits + sizeof digits, va_arg(args, int)).ptr;
+            value = std::string_view(digits, static_cast<std::size_t>(end - digits));
+        } else {
+            const char* text = va_arg(args, const char*);
+            value = text != nullptr ? text : "(null)";
+        }
+        if (value.size() < width) out.append(width - value.size(), ' ');
+        out.append(value);
+    }
 }
 
 }  // namespace
@@ -120,23 +192,48 @@ void console_text(std::string_view utf8_text) {
 }
 
 void console_format(const char* utf8_format, ...) {
-    std::string format = to_console(utf8_format);
+    // The format as the console writes it, kept from the last call: the record counter comes
+    // with the same format once per record.
+    static std::string last_utf8, format;
+    static console_encoding last_encoding{};
+    static bool plain = false;
+    if (last_utf8 != utf8_format || last_encoding != console_current_encoding()) {
+        last_utf8 = utf8_format;
+        last_encoding = console_current_encoding();
+        format = to_console(utf8_format);
+        plain = only_plain_conversions(format);
+    }
     va_list args;
     va_start(args, utf8_format);
-    va_list again;
-    va_copy(again, args);
-    int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
-    va_end(args);
-    if (length > 0) {
-        std::vector<char> out(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(out.data(), out.size(), format.c_str(), again);
-        write_error(std::string_view(out.data(), static_cast<std::size_t>(length)));
+    if (plain) {
+        static std::string out;  // kept: the record counter comes once per record
+        out.clear();
+        format_plain(format, args, out);
+        write_error(out);
+    } else {
+        va_list again;
+        va_copy(again, args);
+        int length = std::vsnprintf(nullptr, 0, format.c_str(), args);
+        if (length > 0) {
+            std::vector<char> out(static_cast<std::size_t>(length) + 1);
+            std::vsnprintf(out.data(), out.size(), format.c_str(), again);
+            write_error(std::string_view(out.data(), static_cast<std::size_t>(length)));
+        }
+        va_end(again);
     }
-    va_end(again);
+    va_end(args);
+}
+
+void console_flush() {
+    if (pending_error.empty()) return;
+    std::fwrite(pending_error.data(), 1, pending_error.size(), stderr);
+    std::fflush(stderr);
+    pending_error.clear();
 }
 
 void console_stdout_text(std::string_view utf8_text) {
     std::string bytes = to_console(utf8_text);
+    console_flush();  // in the order the program wrote them
     if (captured_output != nullptr) {
         captured_output->append(bytes);
         return;

@@ -21,6 +21,11 @@ void console_text(std::string_view utf8_text);
 // The one text that goes to standard output ("setftime err").
 void console_stdout_text(std::string_view utf8_text);
 
+// Writes out what is pending for standard error. Standard error is written when a line ends,
+// when 4 KB are pending, and otherwise at most every 40 ms; before the program waits for a
+// key, this is called.
+void console_flush();
+
 // The encoding chosen for standard error (decided once, on first use).
 console_encoding console_current_encoding();
 

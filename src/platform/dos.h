@@ -71,6 +71,10 @@ inline constexpr int dos_read_error = -2;
 int dos_read_byte(dos_file& file);
 // Up to count bytes; returns how many were read. file.failed tells a read error from the end.
 std::size_t dos_read_bytes(dos_file& file, std::uint8_t* buffer, std::size_t count);
+// The bytes that dos_read_byte would give one by one, up to count of them or through the first
+// line end, whichever comes first; returns how many were read (0 at the end of the file).
+// file.failed tells a read error from the end.
+std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t count);
 
 // The last-write date of a file as the packed MS-DOS date (bits 15-9 years since 1980, 8-5
 // month, 4-0 day), in local time. Nothing when the file cannot be opened. A time outside the

@@ -121,6 +121,39 @@ std::size_t dos_read_bytes(dos_file& file, std::uint8_t* buffer, std::size_t cou
     return done;
 }
 
+std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count && !file.failed && !file.ended) {
+        if (!fill(file)) {
+            end_or_error(file);
+            break;
+        }
+        // The plain bytes in the buffer are copied at once; a line end, and in text mode a
+        // carriage return or the end-of-text byte, goes through dos_read_byte.
+        const std::uint8_t* from = file.buffer.data() + file.position;
+        std::size_t most = std::min(count - done, file.filled - file.position);
+        std::size_t plain = most;
+        auto stop_at = [&](std::uint8_t byte) {
+            if (const void* hit = std::memchr(from, byte, plain))
+                plain = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - from);
+        };
+        stop_at(line_feed);
+        if (file.mode == dos_open_mode::text) {
+            stop_at(carriage_return);
+            stop_at(end_of_text);
+        }
+        std::memcpy(buffer + done, from, plain);
+        file.position += plain;
+        done += plain;
+        if (plain == most) continue;
+        int byte = dos_read_byte(file);
+        if (byte < 0) break;
+        buffer[done++] = static_cast<std::uint8_t>(byte);
+        if (byte == line_feed) break;
+    }
+    return done;
+}
+
 std::optional<std::uint16_t> dos_file_date(const std::string& dos_path) {
     int descriptor = open_read_only(dos_path);
     if (descriptor < 0) return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "platform/console.h"
 #include "platform/dos.h"
 
 namespace {
@@ -61,6 +62,7 @@ int read_one_byte() {
 }  // namespace
 
 int dos_read_key() {
+    console_flush();  // the question must be on the screen
     termios terminal{};
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &terminal) != 0) return read_one_byte();
     saved_terminal = terminal;

@@ -65,6 +65,13 @@ constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette
 
 enum class drive_condition { unknown, no_drive, no_diskette, ready };
 
+// Bytes for the file from an offset on.
+struct stretch {
+    std::size_t offset = 0;
+    std::vector<std::uint8_t> bytes;
+    std::size_t end() const { return offset + bytes.size(); }
+};
+
 struct floppy_drive {
     drive_condition condition = drive_condition::unknown;
     host_file file;
@@ -74,6 +81,15 @@ struct floppy_drive {
     disk_image image;
     bool read_only = false;  // write-protected, not writable, or damaged
     bool dirty = false;      // written since the last flush
+    // The file's bytes as they are now (what was read, with every write since): a write puts
+    // these back if it fails, without reading the file first.
+    std::vector<std::uint8_t> file_bytes;
+    // Writes that continue one another in the file (the sectors of a data set, one after the
+    // other) are gathered and go to the file as one write: at the flush, before a write that
+    // does not continue them, or when they reach largest_gathering bytes. A write that
+    // continues nothing goes to the file at once (a label after the flush of its data).
+    stretch gathered;
+    std::size_t last_end = 0;  // where the last write ended in the file; 0 none
     // track_at[cylinder * 2 + head]: index into image.tracks, -1 none, -2 more than one
     std::array<int, cylinders * heads> track_at{};
     // The mode set: the sectors the next transfers look for.
@@ -134,6 +150,7 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     char resolved[PATH_MAX];
     d.path = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
     d.read_only = d.image.write_protected || d.image.damaged || !writable;
+    d.file_bytes = std::move(bytes);
     index_tracks(d);
     return true;
 }
@@ -209,20 +226,72 @@ bool find_sectors(floppy_drive& d, int cylinder, int head, int record, int count
     return true;
 }
 
-// Writes the patches in order; on a failure puts back what the file held and answers false.
-bool apply_patches(const floppy_drive& d, const std::vector<file_patch>& patches) {
-    std::vector<file_patch> previous;
+// Patches closer than this are written as one stretch of the file, the bytes between them as
+// the file holds them (a D88 multi-sector write: the sector headers between the data fields).
+constexpr std::size_t largest_gap = 64;
+
+constexpr std::size_t largest_gathering = 64 * 1024;
+
+bool continues(std::size_t end, std::size_t offset) {
+    return end != 0 && offset >= end && offset - end <= largest_gap;
+}
+
+// Appends the file's bytes from to.end() up to offset, then the bytes.
+void extend(const floppy_drive& d, stretch& to, std::size_t offset,
+            std::span<const std::uint8_t> bytes) {
+    auto at = [&](std::size_t i) { return d.file_bytes.begin() + static_cast<std::ptrdiff_t>(i); };
+    to.bytes.insert(to.bytes.end(), at(to.end()), at(offset));
+    to.bytes.insert(to.bytes.end(), bytes.begin(), bytes.end());
+}
+
+// The patches as stretches, neighbours joined; false when one lies outside the file.
+bool stretches_of(const floppy_drive& d, const std::vector<file_patch>& patches,
+                  std::vector<stretch>& stretches) {
     for (const file_patch& p : patches) {
-        previous.push_back({p.offset, std::vector<std::uint8_t>(p.bytes.size())});
-        if (!host_read_at(d.file, p.offset, previous.back().bytes)) return false;
-    }
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        if (host_write_at(d.file, patches[i].offset, patches[i].bytes)) continue;
-        for (std::size_t k = 0; k <= i; ++k)
-            host_write_at(d.file, previous[k].offset, previous[k].bytes);
-        return false;
+        if (p.offset + p.bytes.size() > d.file_bytes.size()) return false;
+        if (stretches.empty() ||
+            !(p.offset == stretches.back().end() || continues(stretches.back().end(), p.offset)))
+            stretches.push_back({p.offset, {}});
+        extend(d, stretches.back(), p.offset, p.bytes);
     }
     return true;
+}
+
+// Writes the stretches in order; on a failure puts back what the file held and answers false.
+// When even that fails, the bytes of the file are not known any more: they are read anew, or
+// else nothing more is written.
+bool write_stretches(floppy_drive& d, std::span<const stretch> stretches) {
+    auto now_in_file = [&](const stretch& s) {
+        return std::span<const std::uint8_t>(d.file_bytes.data() + s.offset, s.bytes.size());
+    };
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        if (host_write_at(d.file, stretches[i].offset, stretches[i].bytes)) continue;
+        bool restored = true;
+        for (std::size_t k = 0; k <= i; ++k)
+            restored =
+                host_write_at(d.file, stretches[k].offset, now_in_file(stretches[k])) && restored;
+        if (!restored && !host_read_all(d.file, d.file_bytes, largest_image)) d.read_only = true;
+        return false;
+    }
+    for (const stretch& s : stretches)
+        std::copy(s.bytes.begin(), s.bytes.end(),
+                  d.file_bytes.begin() + static_cast<std::ptrdiff_t>(s.offset));
+    return true;
+}
+
+// Puts the gathered writes into the file. When that fails, the sectors get back what the file
+// holds, as if those writes had never been made.
+bool write_gathered(floppy_drive& d) {
+    if (d.gathered.bytes.empty()) return true;
+    bool written = write_stretches(d, {&d.gathered, 1});
+    d.gathered.bytes.clear();  // its room stays for the next ones
+    if (!written) {
+        disk_image before;
+        if (d.format->read(d.file_bytes, before)) d.image = std::move(before);
+        index_tracks(d);
+        d.last_end = 0;
+    }
+    return written;
 }
 
 void give_data(image_sector& s, const std::uint8_t* data) {
@@ -252,6 +321,9 @@ std::uint16_t write_anew(floppy_drive& d, const std::vector<image_sector*>& targ
     if (replaced.is_open()) {
         d.file = std::move(replaced);
         d.image = std::move(written);
+        d.file_bytes = std::move(bytes);
+        d.gathered.bytes.clear();  // the new file holds every write
+        d.last_end = 0;
         index_tracks(d);
         d.dirty = false;
         ++counters.rewrites;
@@ -296,6 +368,7 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
     std::vector<image_sector*> targets;
     if (!find_sectors(*d, cylinder, head, sector, count, targets))
         return transfer | record_not_found;
+    if (targets.empty()) return done;
     std::vector<file_patch> patches;
     std::size_t offset = 0;
     for (image_sector* s : targets) {
@@ -303,13 +376,29 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
             return write_anew(*d, targets, buffer);
         offset += s->data.size();
     }
-    if (!apply_patches(*d, patches)) return transfer | data_lost;
+    std::vector<stretch> stretches;
+    if (!stretches_of(*d, patches, stretches)) return transfer | data_lost;
+    std::size_t end = d->gathered.bytes.empty() ? d->last_end : d->gathered.end();
+    bool joins = stretches.size() == 1 && continues(end, stretches[0].offset);
+    if (joins && d->gathered.bytes.empty()) {
+        d->gathered.offset = stretches[0].offset;
+        d->gathered.bytes.reserve(largest_gathering);
+        d->gathered.bytes.assign(stretches[0].bytes.begin(), stretches[0].bytes.end());
+    } else if (joins) {
+        extend(*d, d->gathered, stretches[0].offset, stretches[0].bytes);
+    } else if (!write_gathered(*d) || !write_stretches(*d, stretches)) {
+        return transfer | data_lost;
+    }
+    d->last_end = joins ? d->gathered.end() : stretches.back().end();
     offset = 0;
     for (image_sector* s : targets) {
         give_data(*s, buffer + offset);
         offset += s->data.size();
     }
-    d->dirty = d->dirty || !targets.empty();
+    // A failure here puts every gathered sector back, this call's too.
+    if (d->gathered.bytes.size() >= largest_gathering && !write_gathered(*d))
+        return transfer | data_lost;
+    d->dirty = true;
     return done;
 }
 
@@ -318,7 +407,7 @@ std::uint16_t floppy_flush(int drive) {
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     if (!d->dirty) return done;
     ++counters.flushes;
-    if (!host_sync(d->file)) return transfer | data_lost;
+    if (!write_gathered(*d) || !host_sync(d->file)) return transfer | data_lost;
     d->dirty = false;
     return done;
 }
@@ -328,7 +417,7 @@ bool floppy_release_all() {
     for (floppy_drive& d : drives) {
         if (d.file.is_open() && d.dirty) {
             ++counters.flushes;
-            all_durable = host_sync(d.file) && all_durable;
+            all_durable = write_gathered(d) && host_sync(d.file) && all_durable;
         }
         d = floppy_drive{};
     }

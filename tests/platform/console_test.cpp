@@ -1,6 +1,10 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/messages.h"
 #include "platform/sjis_table.h"
@@ -91,6 +95,88 @@ TEST(Console, CaptureAndForcedEncoding) {
     console_text("中止");
     console_capture(nullptr);
     EXPECT_EQ(err, "中止 (JEF)" + test::iconv_to_sjis("中止"));
+}
+
+// The texts' own conversions are formatted without printf: the same bytes as printf gives,
+// and every other conversion still goes to printf.
+TEST(Console, FormatsAsPrintfDoes) {
+    std::string err;
+    setenv("HOSTDISK_CONSOLE", "sjis", 1);
+    console_capture(&err);
+    struct number_case {
+        const char* format;
+        int value;
+    };
+    for (number_case c : std::initializer_list<number_case>{{"\033[7D(%5d)", 0},
+                                                            {"\033[7D(%5d)", 32767},
+                                                            {"(%5d)", 123456},
+                                                            {"%5d", -12},
+                                                            {"%d%%", 7},
+                                                            {"%05d", 42},
+                                                            {"%-5d|", 42},
+                                                            {"%x", 255}}) {
+        err.clear();
+        console_format(c.format, c.value);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, c.format, c.value);
+        EXPECT_EQ(err, expected) << c.format;
+    }
+    for (const char* value : {"", "BIG.TXT", "ABCDEFGHIJKLM.TXT"}) {
+        err.clear();
+        console_format("%12s --> %8s  %s.", value, value, value);
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%12s --> %8s  %s.", value, value, value);
+        EXPECT_EQ(err, expected) << value;
+    }
+    console_capture(nullptr);
+    unsetenv("HOSTDISK_CONSOLE");
+    console_reset_encoding();
+}
+
+// Standard error may hold back a piece of a line, but never past a line end, a text for
+// standard output, a key read or the end of the program; and nothing is cut or reordered.
+TEST(Console, PendingTextComesOutWholeAndInOrder) {
+    std::string dir = test::make_temp_dir();
+    std::string err_path = dir + "/err";
+    std::string out_path = dir + "/out";
+    std::fflush(stderr);
+    std::fflush(stdout);
+    int saved_err = dup(STDERR_FILENO);
+    int saved_out = dup(STDOUT_FILENO);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(err, STDERR_FILENO);
+    dup2(out, STDOUT_FILENO);
+    setenv("HOSTDISK_CONSOLE", "sjis", 1);
+    console_reset_encoding();
+
+    std::string name(300, 'N');  // longer than the formatting buffer
+    for (int i = 1; i <= 3; ++i) console_format(text::record_counter, i);
+    console_format("%s --> ", name.c_str());
+    console_text("\n");
+    std::string after_line = test::read_file(err_path);
+    console_text("ab");
+    console_stdout_text("setftime err\n");
+    std::string before_stdout = test::read_file(err_path);
+    console_text("cd");
+    console_flush();
+    std::string flushed = test::read_file(err_path);
+
+    std::fflush(stdout);
+    dup2(saved_err, STDERR_FILENO);
+    dup2(saved_out, STDOUT_FILENO);
+    close(saved_err);
+    close(saved_out);
+    close(err);
+    close(out);
+    unsetenv("HOSTDISK_CONSOLE");
+    console_reset_encoding();
+
+    std::string line = "\033[7D(    1)\033[7D(    2)\033[7D(    3)" + name + " --> \n";
+    EXPECT_EQ(after_line, line);
+    EXPECT_EQ(before_stdout, line + "ab");
+    EXPECT_EQ(flushed, line + "abcd");
+    EXPECT_EQ(test::read_file(out_path), "setftime err\n");
 }
 
 }  // namespace

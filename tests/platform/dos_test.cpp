@@ -42,6 +42,26 @@ std::string read_all(const std::string& dos_path, dos_open_mode mode) {
     return all;
 }
 
+// Line by line, at most limit bytes a time: every piece but the last is limit bytes or ends
+// with its one line end.
+std::string read_all_by_lines(const std::string& dos_path, dos_open_mode mode, std::size_t limit) {
+    auto file = dos_open(dos_path, mode);
+    if (!file) return "(cannot open)";
+    std::string all;
+    std::vector<std::uint8_t> line(limit);
+    while (std::size_t n = dos_read_line(*file, line.data(), limit)) {
+        std::string piece(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(n));
+        std::size_t end = piece.find('\n');
+        EXPECT_TRUE(end == std::string::npos ? n == limit || dos_read_byte(*file) < 0
+                                             : end == n - 1)
+            << piece;
+        all += piece;
+    }
+    EXPECT_FALSE(file->failed);
+    EXPECT_TRUE(file->ended);
+    return all;
+}
+
 std::string read_all_in_pieces(const std::string& dos_path, dos_open_mode mode) {
     auto file = dos_open(dos_path, mode);
     if (!file) return "(cannot open)";
@@ -232,6 +252,11 @@ TEST(DosRead, TextAndBinaryMode) {
         EXPECT_EQ(read_all_in_pieces(path, dos_open_mode::text), cases[i].text);
         EXPECT_EQ(read_all(path, dos_open_mode::binary), cases[i].bytes);
         EXPECT_EQ(read_all_in_pieces(path, dos_open_mode::binary), cases[i].bytes);
+        for (std::size_t limit : {1, 2, 81, 70000}) {
+            EXPECT_EQ(read_all_by_lines(path, dos_open_mode::text, limit), cases[i].text) << limit;
+            EXPECT_EQ(read_all_by_lines(path, dos_open_mode::binary, limit), cases[i].bytes)
+                << limit;
+        }
     }
 }
 
@@ -259,6 +284,10 @@ TEST(DosRead, EndStaysEndAndAnErrorIsNoEnd) {
         std::uint8_t piece[16];
         EXPECT_EQ(dos_read_bytes(*again, piece, sizeof piece), 0u);
         EXPECT_TRUE(again->failed);
+        auto by_line = dos_open("/proc/self/mem", mode);
+        EXPECT_EQ(dos_read_line(*by_line, piece, sizeof piece), 0u);
+        EXPECT_TRUE(by_line->failed);
+        EXPECT_FALSE(by_line->ended);
     }
 }
 

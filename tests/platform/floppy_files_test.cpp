@@ -125,6 +125,7 @@ TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {
         ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, r, test::sector_pattern(1, 0, r, 512)), 0);
     EXPECT_EQ(floppy_counters_now().rewrites, start.rewrites + 1);
     EXPECT_EQ(test::read_file(path).size(), full.size());
+    flush_sectors(drive_b);  // consecutive sectors reach the file together, by the flush
     // No temporary copy left behind, the file's permissions kept, and the run still holds it.
     EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"b.imd"});
     struct stat st {};
@@ -217,6 +218,61 @@ TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
     EXPECT_EQ(code, 0);
     std::string after = test::read_file(path);
     EXPECT_TRUE(after == before) << test::first_difference(before, after);
+}
+
+// The sectors of a data set, written one after the other, reach the file together by the
+// flush; a write that continues nothing (the label after the flush) is in the file as soon as
+// it returns. When the gathered sectors cannot be written, the flush fails and the file keeps
+// what it held before them.
+TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.d88";
+    ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
+    std::string blank = test::read_file(path);
+    disk_image model;
+    ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(blank.begin(), blank.end()), model));
+    auto in_file = [&](int c, int h, int r) {
+        std::string bytes = test::read_file(path);
+        std::size_t at = test::sector_of(model, c, h, r).record_offset + 16;
+        return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 256));
+    };
+    int code = in_child([&] {
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        for (int r = 1; r <= 26; ++r)
+            if (test::drive_write(drive_b, 0x01, 1, 0, r, test::sector_pattern(1, 0, r, 256)) != 0)
+                return 1;
+        if (in_file(1, 0, 1) != test::sector_pattern(1, 0, 1, 256)) return 2;
+        flush_sectors(drive_b);
+        for (int r = 1; r <= 26; ++r)
+            if (in_file(1, 0, r) != test::sector_pattern(1, 0, r, 256)) return 3;
+        auto label = test::sector_pattern(0, 1, 8, 256);
+        if (test::drive_write(drive_b, 0x01, 0, 1, 8, label) != 0) return 4;
+        if (in_file(0, 1, 8) != label) return 5;
+        bios_release_drives();
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+
+    ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, true), 0);
+    rlim_t limit = test::sector_of(model, 2, 0, 20).record_offset + 100;
+    code = in_child([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &small);
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        for (int r = 1; r <= 26; ++r)
+            if (test::drive_write(drive_b, 0x01, 2, 0, r, test::sector_pattern(2, 0, r, 256)) != 0)
+                return 1;
+        return bios_disk_flush(0x20 | drive_b) == 0x8020 ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    std::string after = test::read_file(path);
+    std::string expected = blank;
+    std::size_t first = test::sector_of(model, 2, 0, 1).record_offset + 16;
+    auto written = test::sector_pattern(2, 0, 1, 256);  // it continued nothing: written at once
+    expected.replace(first, 256, std::string(written.begin(), written.end()));
+    EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
 }
 
 // A file that this user may read but not write is a write-protected diskette.

@@ -409,6 +409,9 @@ std::uint16_t floppy_flush(int drive) {
     ++counters.flushes;
     if (!write_gathered(*d) || !host_sync(d->file)) return transfer | data_lost;
     d->dirty = false;
+    // What follows a flush continues nothing: the label written right after it must be in the
+    // file when its write returns, even when it lies next to the label written before.
+    d->last_end = 0;
     return done;
 }
 

@@ -249,6 +249,12 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
         auto label = test::sector_pattern(0, 1, 8, 256);
         if (test::drive_write(drive_b, 0x01, 0, 1, 8, label) != 0) return 4;
         if (in_file(0, 1, 8) != label) return 5;
+        // The next data set's label lies right behind this one; after its own flush it too is
+        // in the file at once.
+        flush_sectors(drive_b);
+        auto next_label = test::sector_pattern(0, 1, 9, 256);
+        if (test::drive_write(drive_b, 0x01, 0, 1, 9, next_label) != 0) return 6;
+        if (in_file(0, 1, 9) != next_label) return 7;
         bios_release_drives();
         return 0;
     });

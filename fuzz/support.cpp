@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -141,9 +143,11 @@ void check_image_format(const image_format& format, std::span<const std::uint8_t
 
 const std::string& temp_dir() {
     static const std::string dir = [] {
+        // Files are rewritten at every execution: a memory file system where there is one (on
+        // a disk one the host waits for the data of every truncated file).
         const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr ? base : "/tmp") + "/hostdisk-fuzz-XXXXXX";
+        if (base == nullptr) base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(base) + "/hostdisk-fuzz-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         check(mkdtemp(name.data()) != nullptr, "a temporary directory");

@@ -7,6 +7,9 @@ samples=$(cd "$(dirname "$0")" && pwd)
 mkdir -p demo-out
 export HOSTDISK_A="$samples" HOSTDISK_B="$PWD/demo-out/DEMO.D88"
 
+# A fresh diskette: 256-byte data sectors, no label extension cylinders.
+"$build/hostdisk-image" create --force "$HOSTDISK_B" || exit 1
+
 "$build/hostdisk" 'a:*.TXT' b:
 status=$?
 echo

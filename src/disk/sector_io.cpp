@@ -38,7 +38,7 @@ std::uint16_t set_mode_for(std::uint8_t device_code, const recording_parameters&
     return status;
 }
 
-void translate(std::uint8_t* buffer, std::int32_t length, const std::uint8_t (&table)[256]) {
+void translate(std::uint8_t* buffer, std::int32_t length, const byte_table& table) {
     for (std::int32_t i = 0; i < length; ++i) buffer[i] = table[buffer[i]];
 }
 

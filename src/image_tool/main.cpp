@@ -1,3 +1,5 @@
 #include "image_tool/image_tool.h"
 
-int main(int argc, char** argv) { return run_image_tool(argc, argv); }
+int main(int argc, char** argv) {
+    return run_image_tool(argc, argv);
+}

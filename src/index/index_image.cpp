@@ -1,4 +1,58 @@
 #include "index/index_image.h"
+
+#include <cstddef>
+#include <new>
+
+#include "disk/disk_address.h"
+#include "disk/sector_io.h"
+#include "driver/settings.h"
+#include "index/labels.h"
+#include "index/logical_format.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/messages.h"
 #include "platform/program_end.h"
 
-std::int16_t prepare_index_image(std::int16_t, std::int16_t) { end_program(1); }
+namespace {
+
+// One 256-byte slot per sector position of cylinders 0 to x.
+constexpr std::size_t slot_size = 256;
+constexpr std::size_t slots_per_cylinder = 52;
+
+void allocate_index_image(std::int16_t extension_cylinders) {
+    std::size_t size =
+        static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
+    try {
+        settings.index_image.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        console_text(text::not_enough_memory);
+        end_program(1);
+    }
+}
+
+// Reads every label sector, in label order, into its slot; the volume label is skipped.
+void load_label_sectors(std::int16_t drive, std::int16_t extension_cylinders) {
+    disk_address position;
+    position.cchss = vol1_sector;
+    disk_address_decode(position);
+    for (;;) {
+        disk_address_next(position);
+        if (position.cylinder == extension_cylinders + 1) break;
+        read_sector(drive, position, settings.index_image.data() + image_slot_offset(position));
+    }
+}
+
+}  // namespace
+
+std::int16_t prepare_index_image(std::int16_t drive, std::int16_t extension_cylinders) {
+    allocate_index_image(extension_cylinders);
+    if (settings.format_requested != 0) {
+        confirm_and_format(drive, extension_cylinders);
+        return 0;
+    }
+    console_call(1);
+    load_label_sectors(drive, extension_cylinders);
+    labels_to_pc(settings.index_image.data(),
+                 static_cast<std::int32_t>(settings.index_image.size()));
+    return 0;
+}

@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "disk/disk_address.h"
 
 inline constexpr std::size_t label_size = 128;
 
@@ -19,18 +22,18 @@ struct label_field {
 };
 
 // VOL1 (cylinder 0, head 0, sector 7).
-inline constexpr label_field vol1_identifier{0, 4};               // "VOL1"
-inline constexpr label_field vol1_extension_indicator{64, 1};     // blank or "1".."3"
-inline constexpr label_field vol1_surface_indicator{71, 1};       // "M"
-inline constexpr label_field vol1_record_length_code{75, 1};      // "1" 256, "2" 512, "3" 1024
-inline constexpr label_field vol1_label_version{79, 1};           // "W"
+inline constexpr label_field vol1_identifier{0, 4};            // "VOL1"
+inline constexpr label_field vol1_extension_indicator{64, 1};  // blank or "1".."3"
+inline constexpr label_field vol1_surface_indicator{71, 1};    // "M"
+inline constexpr label_field vol1_record_length_code{75, 1};   // "1" 256, "2" 512, "3" 1024
+inline constexpr label_field vol1_label_version{79, 1};        // "W"
 
 // Data set labels: DDR1 free, HDR1 active.
-inline constexpr label_field label_identifier{0, 4};              // "DDR1" / "HDR1"
-inline constexpr label_field label_state{0, 3};                   // "DDR" / "HDR" decide
+inline constexpr label_field label_identifier{0, 4};  // "DDR1" / "HDR1"
+inline constexpr label_field label_state{0, 3};       // "DDR" / "HDR" decide
 inline constexpr label_field data_set_identifier{5, 17};
-inline constexpr label_field data_set_name_field{5, 8};           // what hostdisk writes
-inline constexpr label_field free_label_number{9, 3};             // DATA08 ... DATA390
+inline constexpr label_field data_set_name_field{5, 8};  // what hostdisk writes
+inline constexpr label_field free_label_number{9, 3};    // DATA08 ... DATA390
 inline constexpr label_field block_length_field{22, 5};
 inline constexpr label_field record_attribute_field{27, 1};       // "B" blocked
 inline constexpr label_field beginning_of_extent_field{28, 5};    // CCHSS
@@ -40,7 +43,7 @@ inline constexpr label_field exchange_type_field{43, 1};          // "H" free, "
 inline constexpr label_field creation_date_field{47, 6};          // YYMMDD
 inline constexpr label_field record_length_field{53, 4};
 inline constexpr label_field offset_to_next_record_field{57, 5};
-inline constexpr label_field end_of_data_field{74, 5};            // CCHSS
+inline constexpr label_field end_of_data_field{74, 5};  // CCHSS
 
 inline constexpr std::int16_t ermap_sector = 5;
 inline constexpr std::int16_t vol1_sector = 7;
@@ -53,4 +56,32 @@ extern const char vol1_template[label_size + 1];
 const char* ddr1_template(std::int16_t data_sector_size);
 
 // Number of data set labels with x label extension cylinders: 71 + 104 x.
-constexpr int label_count(int extension_cylinders) { return 71 + 104 * extension_cylinders; }
+constexpr int label_count(int extension_cylinders) {
+    return 71 + 104 * extension_cylinders;
+}
+
+// Number of label sectors with x label extension cylinders: 19 + 26 + 52 x.
+constexpr int label_sector_count(int extension_cylinders) {
+    return 45 + 52 * extension_cylinders;
+}
+
+// Label order: cylinder 0 head 0 sectors 8 to 26, one label each; then every sector of
+// cylinder 0 head 1 and of the extension cylinders, two labels each (bytes 0-127, 128-255),
+// stepping as disk_address_next does. The label area ends where cylinder x + 1 begins.
+inline constexpr std::int32_t first_label_cchss = 8;  // 00008
+
+// The physical record length code of a data sector size: '1' 256, '2' 512, '3' 1024 (0 for
+// any other size).
+char record_length_code(std::int16_t data_sector_size);
+
+// The number that the logical format gives the free label in half 0 or 1 of the label sector
+// at the position: the sector number on cylinder 0 head 0 (DATA08 to DATA26), else 2n - 25
+// (first label) and 2n - 24 (second) for the sector's slot index n (DATA27 on from 00101).
+int free_label_number_at(const disk_address& position, int half);
+
+// "DATA08" ... "DATA99", "DATA100" ... : two digits up to 99, three from 100 on.
+std::string free_label_name(int number);
+
+// A free label in the PC code: the template of the data sector size (256, 512 or 1024) with its
+// number in positions 10-11 (or 10-12 from 100 on).
+void fill_free_label(std::uint8_t* label, std::int16_t data_sector_size, int number);

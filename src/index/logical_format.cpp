@@ -1,5 +1,97 @@
 #include "index/logical_format.h"
-#include "platform/program_end.h"
 
-void confirm_and_format(std::int16_t, std::int16_t) { end_program(1); }
-std::int16_t format_index_cylinder(std::int16_t, std::int16_t, std::int16_t, std::uint8_t*) { end_program(1); }
+#include <cstring>
+
+#include "disk/disk_address.h"
+#include "disk/sector_io.h"
+#include "index/labels.h"
+
+namespace {
+
+constexpr std::size_t sector_buffer_size = 256;
+constexpr std::uint8_t ebcdic_blank = 0x40;
+
+disk_address position_at(std::int32_t cchss) {
+    disk_address position;
+    position.cchss = cchss;
+    disk_address_decode(position);
+    return position;
+}
+
+// Writes one label sector given in the PC code (its EBCDIC form goes to the diskette).
+void write_label_sector(std::int16_t drive, const disk_address& position,
+                        const std::uint8_t* pc_code, std::size_t length) {
+    std::uint8_t ebcdic[sector_buffer_size] = {};
+    std::memcpy(ebcdic, pc_code, length);
+    labels_to_ebcdic(ebcdic, static_cast<std::int32_t>(length));
+    write_sectors(drive, position, ebcdic, 1);
+}
+
+// Sectors 1 to 6 of cylinder 0 head 0: 80 EBCDIC blanks and 48 zero bytes.
+void write_reserved_sectors(std::int16_t drive) {
+    std::uint8_t reserved[label_size] = {};
+    std::memset(reserved, ebcdic_blank, 80);
+    for (disk_address position = position_at(1); position.sector <= 6; disk_address_next(position))
+        write_sectors(drive, position, reserved, 1);
+}
+
+void write_error_map(std::int16_t drive) {
+    write_label_sector(drive, position_at(ermap_sector),
+                       reinterpret_cast<const std::uint8_t*>(ermap_template), label_size);
+}
+
+// VOL1 with the number of extension cylinders (blank for none) and the data sector size.
+void write_volume_label(std::int16_t drive, std::int16_t data_sector_size,
+                        std::int16_t extension_cylinders) {
+    std::uint8_t label[label_size];
+    std::memcpy(label, vol1_template, label_size);
+    if (extension_cylinders > 0)
+        label[vol1_extension_indicator.offset] =
+            static_cast<std::uint8_t>('0' + extension_cylinders);
+    label[vol1_record_length_code.offset] =
+        static_cast<std::uint8_t>(record_length_code(data_sector_size));
+    write_label_sector(drive, position_at(vol1_sector), label, label_size);
+}
+
+// Writes the free label sectors from the position on while keep_going holds, each mirrored
+// into its slot of the image; one label per 128-byte sector of cylinder 0 head 0, two per
+// 256-byte sector elsewhere.
+template <typename Condition>
+void write_free_labels(std::int16_t drive, std::int16_t data_sector_size, std::uint8_t* image,
+                       disk_address& position, Condition keep_going) {
+    for (; keep_going(position); disk_address_next(position)) {
+        std::uint8_t sector[sector_buffer_size];
+        std::size_t length = position.size_code == 0 ? label_size : 2 * label_size;
+        for (std::size_t half = 0; half * label_size < length; ++half)
+            fill_free_label(sector + half * label_size, data_sector_size,
+                            free_label_number_at(position, static_cast<int>(half)));
+        write_label_sector(drive, position, sector, length);
+        std::memcpy(image + image_slot_offset(position), sector, length);
+    }
+}
+
+}  // namespace
+
+std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
+                                   std::int16_t extension_cylinders, std::uint8_t* image) {
+    write_reserved_sectors(drive);
+    write_error_map(drive);
+    write_volume_label(drive, data_sector_size, extension_cylinders);
+    disk_address position = position_at(first_label_cchss);
+    write_free_labels(drive, data_sector_size, image, position,
+                      [](const disk_address& p) { return p.cylinder == 0 && p.head == 0; });
+    write_free_labels(drive, data_sector_size, image, position,
+                      [extension_cylinders](const disk_address& p) {
+                          return p.cylinder != extension_cylinders + 1;
+                      });
+    return 0;
+}
+
+char read_format_answer(key_reader read_key) {
+    for (;;) {
+        int key = read_key();
+        if (key < 0) return 'N';
+        if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+        if (key == 'Y' || key == 'N') return static_cast<char>(key);
+    }
+}

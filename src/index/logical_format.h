@@ -9,3 +9,9 @@ void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders);
 // Writes the label area and mirrors every label sector into image (PC code). Returns 0.
 std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
                                    std::int16_t extension_cylinders, std::uint8_t* image);
+
+// The answer to the format question, 'Y' or 'N': keys are read until one is Y or N (a to z
+// count as A to Z); every other key is ignored. When the keys run out (read_key returns a
+// negative value: the input has ended or cannot be read) the answer is N.
+using key_reader = int (*)();
+char read_format_answer(key_reader read_key);

@@ -1,4 +1,56 @@
 #include "index/volume_check.h"
+
+#include "disk/disk_address.h"
+#include "disk/sector_io.h"
+#include "index/labels.h"
+#include "platform/console.h"
+#include "platform/messages.h"
 #include "platform/program_end.h"
 
-std::int16_t check_volume_label(std::int16_t, std::int16_t&, std::int16_t&) { end_program(1); }
+namespace {
+
+[[noreturn]] void refuse(const char* message) {
+    console_text(message);
+    end_program(1);
+}
+
+// Position 76: "1" 256, "2" 512, "3" and "0" 1024 bytes per data sector.
+std::int16_t data_sector_size_of(std::uint8_t code) {
+    int c = code - '0';
+    if (c < 0 || c > 3) refuse(text::bad_volume_label);
+    if (c == 1) return 256;
+    if (c == 2) return 512;
+    return 1024;
+}
+
+// Position 65: blank for none, else "0" to "3"; extensions only with 256-byte sectors.
+std::int16_t extension_cylinders_of(std::uint8_t indicator, std::int16_t sector_size) {
+    if (indicator == ' ') return 0;
+    int v = indicator - '0';
+    if (v < 0) refuse(text::bad_extension_indicator);
+    if (v > 3) refuse(text::too_many_extensions);
+    if (v != 0 && sector_size != 256) refuse(text::extension_on_other_sector_size);
+    return static_cast<std::int16_t>(v);
+}
+
+}  // namespace
+
+std::int16_t check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_size,
+                                     std::int16_t& extension_cylinders) {
+    sector_size = data_sector_size_of(label[vol1_record_length_code.offset]);
+    extension_cylinders =
+        extension_cylinders_of(label[vol1_extension_indicator.offset], sector_size);
+    set_geometry_sector_size(sector_size);
+    return 0;
+}
+
+std::int16_t check_volume_label(std::int16_t drive, std::int16_t& sector_size,
+                                std::int16_t& extension_cylinders) {
+    disk_address position;
+    position.cchss = vol1_sector;  // 00007
+    disk_address_decode(position);
+    std::uint8_t label[label_size];
+    read_sector(drive, position, label);
+    labels_to_pc(label, label_size);
+    return check_volume_label_text(label, sector_size, extension_cylinders);
+}

@@ -212,8 +212,6 @@ TEST(LabelTranslation, EveryByteGoesThroughItsTable) {
 }
 
 TEST(LabelTranslation, ThereAndBackGivesTheSameLabel) {
-    if (std::all_of(ank_to_ebcdic, ank_to_ebcdic + 256, [](std::uint8_t b) { return b == 0; }))
-        GTEST_SKIP() << "the single-byte code tables are not in this build yet";
     auto label = test::sector_pattern(1, 2, 3, 256);
     auto copy = label;
     labels_to_ebcdic(copy.data(), 256);

@@ -1,0 +1,73 @@
+#include "image_tool/options.h"
+
+#include <cstdio>
+
+#include "image_tool/texts.h"
+
+namespace {
+
+const option_definition* find_definition(std::span<const option_definition> definitions,
+                                         const std::string& name) {
+    for (const option_definition& definition : definitions)
+        if (name == definition.name) return &definition;
+    return nullptr;
+}
+
+void print_try_help(const char* command) {
+    std::fprintf(stderr, image_text::try_command_help, command);
+}
+
+}  // namespace
+
+void report_usage_error(const char* command, const char* format, const std::string& value) {
+    std::fprintf(stderr, format, command, value.c_str());
+    print_try_help(command);
+}
+
+void report_bad_value(const char* command, const std::string& option, const std::string& value,
+                      const char* expected) {
+    std::fprintf(stderr, image_text::bad_value, command, value.c_str(), option.c_str(), expected);
+    print_try_help(command);
+}
+
+bool parse_command_arguments(int argument_count, char** arguments,
+                             std::span<const option_definition> definitions,
+                             command_arguments& result) {
+    const char* command = arguments[0];
+    bool options_ended = false;
+    for (int i = 1; i < argument_count; ++i) {
+        std::string argument = arguments[i];
+        if (options_ended || argument.size() < 2 || argument[0] != '-') {
+            result.positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            result.help = true;
+            continue;
+        }
+        std::size_t equals = argument.find('=');
+        std::string name = argument.substr(0, equals);
+        const option_definition* definition = find_definition(definitions, name);
+        if (definition == nullptr || (!definition->takes_value && equals != std::string::npos)) {
+            report_usage_error(command, image_text::unknown_option, argument);
+            return false;
+        }
+        std::string value;
+        if (definition->takes_value) {
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < argument_count) {
+                value = arguments[++i];
+            } else {
+                report_usage_error(command, image_text::missing_value, name);
+                return false;
+            }
+        }
+        result.options[name] = value;
+    }
+    return true;
+}

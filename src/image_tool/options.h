@@ -1,0 +1,32 @@
+// The arguments of a command: positional arguments and long options ("--name value" or
+// "--name=value"; "--" ends the options).
+#pragma once
+
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+struct option_definition {
+    const char* name;  // with its dashes: "--force"
+    bool takes_value;
+};
+
+struct command_arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;  // name -> value ("" for a flag)
+    bool help = false;                           // --help or -h
+};
+
+// Reads arguments 1 onward (argument 0 is the command's name). On a usage error prints the
+// message and the hint to --help, and returns false.
+bool parse_command_arguments(int argument_count, char** arguments,
+                             std::span<const option_definition> definitions,
+                             command_arguments& result);
+
+// Prints a usage error about an option's value (with the hint to --help).
+void report_bad_value(const char* command, const std::string& option, const std::string& value,
+                      const char* expected);
+
+// Prints a usage error and the hint to --help.
+void report_usage_error(const char* command, const char* format, const std::string& value);

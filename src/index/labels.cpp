@@ -1,0 +1,98 @@
+#include "index/labels.h"
+
+#include <algorithm>
+#include <cstring>
+
+// Each template is written in four lines of 32 characters: positions 1-32, 33-64, 65-96 and
+// 97-128 of the label.
+
+const char ermap_template[label_size + 1] =
+    "ERMAP                           "
+    "                                "
+    "                                "
+    "                                ";
+
+// Position 65 (extension indicator) blank, 72 "M", 76 "1" (256-byte sectors), 80 "W".
+const char vol1_template[label_size + 1] =
+    "VOL1                            "
+    "                                "
+    "       M   1   W                "
+    "                                ";
+
+namespace {
+
+// Block length at 23-27, BOE 75001 at 29-33, record length code at 34, EOE (the last data
+// sector) at 35-39, exchange type "H" at 44, EOD 75001 at 75-79; the number at 10-12 is blank.
+const char ddr1_256[label_size + 1] =
+    "DDR1 DATA               256 7500"
+    "1174126    H                    "
+    "          75001                 "
+    "                                ";
+
+const char ddr1_512[label_size + 1] =
+    "DDR1 DATA               512 7500"
+    "1274115    H                    "
+    "          75001                 "
+    "                                ";
+
+const char ddr1_1024[label_size + 1] =
+    "DDR1 DATA              1024 7500"
+    "1374108    H                    "
+    "          75001                 "
+    "                                ";
+
+}  // namespace
+
+const char* ddr1_template(std::int16_t data_sector_size) {
+    switch (data_sector_size) {
+        case 256:
+            return ddr1_256;
+        case 512:
+            return ddr1_512;
+        case 1024:
+            return ddr1_1024;
+        default:
+            return nullptr;
+    }
+}
+
+char record_length_code(std::int16_t data_sector_size) {
+    switch (data_sector_size) {
+        case 256:
+            return '1';
+        case 512:
+            return '2';
+        case 1024:
+            return '3';
+        default:
+            return 0;
+    }
+}
+
+int free_label_number_at(const disk_address& position, int half) {
+    if (position.cylinder == 0 && position.head == 0) return position.sector;
+    int slot = (position.cylinder * 2 + position.head) * 26 + position.sector - 1;
+    return 2 * slot - 25 + half;
+}
+
+namespace {
+
+// The digits of a free label's number: two up to 99, three from 100 on.
+std::string number_digits(int number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < 2) digits.insert(0, 1, '0');
+    return digits;
+}
+
+}  // namespace
+
+std::string free_label_name(int number) {
+    return "DATA" + number_digits(number);
+}
+
+void fill_free_label(std::uint8_t* label, std::int16_t data_sector_size, int number) {
+    std::memcpy(label, ddr1_template(data_sector_size), label_size);
+    std::string digits = number_digits(number);
+    std::memcpy(label + free_label_number.offset, digits.data(),
+                std::min(digits.size(), free_label_number.width));
+}

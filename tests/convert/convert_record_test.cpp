@@ -1,0 +1,279 @@
+#include "convert/convert_record.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "convert/code_tables.h"
+#include "convert/convert_support.h"
+#include "driver/settings.h"
+
+namespace {
+
+using test::convert_text;
+using test::to_hex;
+
+constexpr int text_codes[] = {kanji_jef, kanji_keis, kanji_ejse, kanji_internal};
+
+struct record_case {
+    const char* what;
+    std::string text;
+    int record_length;
+    int kanji_code;
+    int shift_mode;
+    const char* expected;  // the record in hex
+    int consumed = -1;     // -1: not checked
+};
+
+void expect_records(const std::vector<record_case>& cases) {
+    for (const record_case& c : cases) {
+        test::converted_record r =
+            convert_text(c.text, c.record_length, c.kanji_code, c.shift_mode);
+        EXPECT_EQ(to_hex(r.bytes), c.expected)
+            << c.what << " (" << kanji_code_names[c.kanji_code] << ", shift_mode " << c.shift_mode
+            << ", record_length " << c.record_length << ")";
+        if (c.consumed >= 0) {
+            EXPECT_EQ(r.consumed, c.consumed) << c.what;
+        }
+    }
+}
+
+// A, the kanji あ, the ideographic space, b, a line end.
+const std::string example_line = "\x41\x82\xA0\x81\x40\x62\x0A";
+
+TEST(ConvertRecord, WorkedExampleForEveryCodeAndShiftMode) {
+    const char* expected[4][3] = {
+        {"C1 28 A4 A2 40 40 29 59 40 40", "C1 A4 A2 40 40 59 40 40 40 40",
+         "C1 22 21 7C 59 40 40 40 40 40"},
+        {"C1 0A 42 A4 A2 A1 A1 0A 41 59", "C1 A4 A2 A1 A1 59 40 40 40 40",
+         "C1 22 21 7C 59 40 40 40 40 40"},
+        {"C1 1A 70 E0 7F 4F 4F 1A 71 59", "C1 E0 7F 4F 4F 59 40 40 40 40",
+         "C1 22 21 7C 59 40 40 40 40 40"},
+        {"C1 62 7F 79 4F C2 40 40 40 40", "C1 62 7F 79 4F C2 40 40 40 40",
+         "C1 22 21 7C C2 40 40 40 40 40"},
+    };
+    for (int code = 0; code < 4; ++code) {
+        for (int mode = 0; mode < 3; ++mode) {
+            test::converted_record r = convert_text(example_line, 10, text_codes[code], mode);
+            EXPECT_EQ(to_hex(r.bytes), expected[code][mode])
+                << kanji_code_names[text_codes[code]] << ", shift_mode " << mode;
+        }
+    }
+}
+
+TEST(ConvertRecord, ShiftModesOtherThanOneAndTwoBehaveAsZero) {
+    for (int code : text_codes) {
+        std::string with_shifts = convert_text(example_line, 10, code, 0).bytes;
+        for (int mode : {3, -1, 255})
+            EXPECT_EQ(convert_text(example_line, 10, code, mode).bytes, with_shifts);
+    }
+}
+
+TEST(ConvertRecord, EmptyLineAndDroppedControlBytes) {
+    const std::string controls =
+        "A\tB\rC\x01"
+        "D\x7F\x80\xA0\xFD\xFE\xFF"
+        "E";
+    for (int code : text_codes) {
+        for (int mode = 0; mode < 3; ++mode) {
+            EXPECT_EQ(convert_text("\n", 80, code, mode).bytes, std::string(80, '\x40'));
+            // The letters move up with no blank in place of a dropped byte.
+            EXPECT_EQ(to_hex(convert_text(controls, 16, code, mode).bytes),
+                      "C1 C2 C3 C4 C5 40 40 40 40 40 40 40 40 40 40 40");
+        }
+    }
+}
+
+TEST(ConvertRecord, KanjiCodesAndTheirSpecialCases) {
+    expect_records({
+        // A record filled exactly by kanji ends without a shift-out.
+        {"filled by kanji", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6", 7, kanji_jef, 0,
+         "28 A4 A2 A4 A4 A4 A6", 6},
+        {"filled by kanji", "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8", 10, kanji_keis, 0,
+         "0A 42 A4 A2 A4 A4 A4 A6 A4 A8", 8},
+        // The next record opens its run with a shift-in of its own.
+        {"rest of the line", "\x82\xA6", 7, kanji_jef, 0, "28 A4 A8 29 40 40 40"},
+        {"ideographic space", "\x81\x40", 2, kanji_jef, 1, "40 40", 2},
+        {"ideographic space", "\x81\x40", 2, kanji_keis, 1, "A1 A1", 2},
+        {"ideographic space", "\x81\x40", 2, kanji_ejse, 1, "4F 4F", 2},
+        {"ideographic space", "\x81\x40", 2, kanji_internal, 1, "79 4F", 2},
+        // An invalid pair takes both bytes and gives JIS 0, shift-in and all.
+        {"lead and blank", "\x82 A", 6, kanji_jef, 0, "28 80 80 29 C1 40", 4},
+        {"lead and blank", "\x82 A", 8, kanji_keis, 0, "0A 42 80 80 0A 41 C1 40"},
+        {"lead and blank", "\x82 A", 8, kanji_ejse, 0, "1A 70 00 00 1A 71 C1 40"},
+        {"lead and line end", "\x88\nA", 4, kanji_internal, 0, "00 00 C1 40"},
+        // Lead bytes 0xF0-0xFC give first bytes beyond the 94 rows.
+        {"lead F0-FC", "\xF0\x40\xFC\xFC", 4, kanji_jef, 1, "FF A1 98 FE"},
+        {"lead F0-FC", "\xF0\x40\xFC\xFC", 4, kanji_keis, 1, "FF A1 98 FE"},
+        {"lead F0-FC", "\xF0\x40\xFC\xFC", 4, kanji_ejse, 1, "07 4F 38 A1"},
+        {"lead F0-FC", "\xF0\x40\xFC\xFC", 4, kanji_internal, 1, "00 4F 00 A1"},
+        // A lead byte at the last input position takes its partner from the byte behind.
+        {"lead at the end", std::string("\tA\x82\xA0"), 3, kanji_jef, 1, "C1 A4 A2", 4},
+        {"lead at the end", std::string("\t\t\x82\xA0"), 3, kanji_jef, 0, "28 A4 A2", 4},
+        // Without kanji conversion every byte stands alone; 0x80 and 0xA0 are dropped.
+        {"bytes one by one", "\x82\xA0\x82\x61\xE0\x80", 6, kanji_jef, 2, "22 22 57 B2 40 40"},
+    });
+}
+
+TEST(ConvertRecord, InternalSingleByteRules) {
+    expect_records({
+        // Upper case; a blank for 0x60, 0x7B, 0x7C, 0x7E; 0x7D and the katakana unchanged.
+        {"letters and symbols", "aA`{|}~z@_\xB1\xDF\xA1", 14, kanji_internal, 0,
+         "C1 C1 40 40 40 D0 40 E9 7C 6D 81 BF 41 40"},
+        {"no shift codes",
+         "A\x82\xA0"
+         "b",
+         5, kanji_internal, 0, "C1 62 7F C2 40"},
+        // Without kanji conversion a lead byte is not blanked, a printable trail byte is.
+        {"bytes one by one", "\x82\x61\x82\x7B", 4, kanji_internal, 2, "22 C1 22 40"},
+        {"bytes one by one", "\x82\x61\x82\x7B", 4, kanji_jef, 2, "22 57 22 C0"},
+    });
+}
+
+TEST(ConvertRecord, BinaryCopiesTheRecordUnchanged) {
+    const std::string bytes("\x00\x0A\x82\xA0\xFFz\x1A\x20", 8);
+    for (int mode = 0; mode < 3; ++mode) {
+        test::converted_record r = convert_text(bytes, 8, kanji_binary, mode);
+        EXPECT_EQ(r.bytes, bytes);
+        EXPECT_EQ(r.consumed, 8);
+    }
+}
+
+// A character's bytes are never cut in a record that already holds output: the character
+// waits for the next record, and the record is filled with blanks.
+TEST(ConvertRecord, CharacterThatWouldBeCutMovesToTheNextRecord) {
+    expect_records({
+        {"kanji", "\x82\xA0\x82\xA2", 4, kanji_jef, 0, "28 A4 A2 40", 2},
+        {"next record", "\x82\xA2", 4, kanji_jef, 0, "28 A4 A4 40", 2},
+        {"kanji", "A\x82\xA0\x82\xA2", 5, kanji_jef, 1, "C1 A4 A2 A4 A4", 5},
+        {"kanji", "A\x82\xA0\x82\xA2", 4, kanji_jef, 1, "C1 A4 A2 40", 3},
+        {"kanji", "A\x82\xA0\x82\xA2", 2, kanji_internal, 1, "C1 40", 1},
+        {"shift-in and kanji", "A\x82\xA0", 4, kanji_keis, 0, "C1 40 40 40", 1},
+        {"kanji", "A\x82\xA0\x82\xA2", 7, kanji_keis, 0, "C1 0A 42 A4 A2 A4 A4", 5},
+        {"kanji", "A\x82\xA0\x82\xA2", 6, kanji_keis, 0, "C1 0A 42 A4 A2 40", 3},
+        {"kanji", "A\x82\xA0\x82\xA2", 6, kanji_ejse, 0, "C1 1A 70 E0 7F 40", 3},
+        {"shift-out and letter",
+         "\x82\xA0"
+         "A",
+         4, kanji_jef, 0, "28 A4 A2 40", 2},
+        {"shift-out and letter",
+         "\x82\xA0"
+         "A",
+         5, kanji_keis, 0, "0A 42 A4 A2 40", 2},
+        {"shift-out and letter",
+         "\x82\xA0"
+         "A",
+         6, kanji_keis, 0, "0A 42 A4 A2 40 40", 2},
+        {"shift-out and letter",
+         "\x82\xA0"
+         "A",
+         7, kanji_keis, 0, "0A 42 A4 A2 0A 41 C1", 3},
+        {"shift-out and letter",
+         "\x82\xA0"
+         "A",
+         6, kanji_ejse, 0, "1A 70 E0 7F 40 40", 2},
+    });
+}
+
+// A record too short for any kanji still makes progress: the pair is taken and cut.
+TEST(ConvertRecord, RecordLengthOne) {
+    expect_records({
+        {"shift-in cut", "\x82\xA0", 1, kanji_keis, 0, "0A", 2},
+        {"shift-in cut", "\x82\xA0", 1, kanji_ejse, 0, "1A", 2},
+        {"shift-in cut", "\x82\xA0", 1, kanji_jef, 0, "28", 2},
+        {"kanji cut", "\x82\xA0", 1, kanji_jef, 1, "A4", 2},
+        {"kanji cut", "\x82\xA0", 1, kanji_internal, 0, "62", 2},
+        {"letter", "AB", 1, kanji_keis, 0, "C1", 1},
+        {"shift-in cut in an empty record", "\t\t\x82\xA0", 3, kanji_keis, 0, "0A 42 A4", 4},
+    });
+}
+
+// The conversion step by step as the record format describes it, one character at a time;
+// the fast loops must agree with it on every input.
+test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int length, int code,
+                                      int mode) {
+    auto lead = [](unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
+    auto single = [](unsigned c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); };
+    std::string shift_in = code == kanji_jef    ? "\x28"
+                           : code == kanji_keis ? "\x0A\x42"
+                                                : "\x1A\x70";
+    std::string shift_out = code == kanji_jef    ? "\x29"
+                            : code == kanji_keis ? "\x0A\x41"
+                                                 : "\x1A\x71";
+    bool shifts = mode != 1 && mode != 2 && code != kanji_internal;
+    std::string out;
+    std::size_t i = 0;
+    bool in_kanji = false;
+    while (i < static_cast<std::size_t>(length) && out.size() < static_cast<std::size_t>(length)) {
+        unsigned c = in[i];
+        std::string bytes;
+        std::size_t take = 1;
+        bool next_in_kanji = in_kanji;
+        if (lead(c) && mode != 2) {
+            take = 2;
+            unsigned j = sjis_to_jis(static_cast<std::uint16_t>(c << 8 | in[i + 1]));
+            if (shifts && !in_kanji) bytes += shift_in;
+            next_in_kanji = shifts;
+            if (code == kanji_jef && j == 0x2121) {
+                bytes += "\x40\x40";
+            } else if (code == kanji_jef || code == kanji_keis) {
+                bytes += static_cast<char>(j >> 8 | 0x80);
+                bytes += static_cast<char>(j | 0x80);
+            } else {
+                unsigned first = code == kanji_ejse ? j >> 8 : jis_row_to_ank[j >> 8];
+                bytes += static_cast<char>(ank_to_ebcdic[first]);
+                bytes += static_cast<char>(ank_to_ebcdic[j & 0xFF]);
+            }
+        } else if (single(c) || lead(c)) {
+            if (in_kanji) bytes += shift_out;
+            next_in_kanji = false;
+            unsigned f = c;
+            if (code == kanji_internal && !lead(c)) {
+                if (c >= 0x61 && c <= 0x7A) f = c - 0x20;
+                if (ank_to_jis_row[f] != 0) f = 0x20;
+            }
+            bytes += static_cast<char>(ank_to_ebcdic[f]);
+        }
+        if (!out.empty() && out.size() + bytes.size() > static_cast<std::size_t>(length)) break;
+        out += bytes;
+        i += take;
+        in_kanji = next_in_kanji;
+    }
+    out.resize(std::max(out.size(), static_cast<std::size_t>(length)), '\x40');
+    return {out.substr(0, static_cast<std::size_t>(length)), static_cast<int>(i)};
+}
+
+TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
+    std::mt19937 random(20240611);
+    const std::vector<std::string> pieces = {
+        "A",        "z",        " ",        "        ", "Hello, world", "`{|}~",    "\t",
+        "\r",       "\n",       "\x7F",     "\x80",     "\xA0",         "\xFF",     "\xB1",
+        "\xDF\xA1", "\x82\xA0", "\x88\x9F", "\x81\x40", "\xEA\xA4",     "\xF0\x40", "\xFC\xFC",
+        "\x82",     "\x82 ",    "\x9F\x7F", "\xE0\x80"};
+    const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 24, 33, 80};
+    for (int round = 0; round < 4000; ++round) {
+        int length = lengths[random() % std::size(lengths)];
+        std::string text;
+        while (text.size() < static_cast<std::size_t>(length) + 1)
+            text += pieces[random() % pieces.size()];
+        text.resize(static_cast<std::size_t>(length) + 1);
+        std::vector<std::uint8_t> in(text.begin(), text.end());
+        for (int code : text_codes) {
+            for (int mode : {0, 1, 2, 3}) {
+                test::converted_record fast = convert_text(text, length, code, mode);
+                test::converted_record slow = convert_slowly(in, length, code, mode);
+                ASSERT_EQ(to_hex(fast.bytes), to_hex(slow.bytes))
+                    << "input " << to_hex(text) << ", " << kanji_code_names[code] << ", shift_mode "
+                    << mode;
+                ASSERT_EQ(fast.consumed, slow.consumed) << "input " << to_hex(text);
+                // Nothing is written beyond record_length + 2.
+                for (std::size_t at = static_cast<std::size_t>(length) + 3;
+                     at < settings.output_record_buffer.size(); ++at)
+                    ASSERT_EQ(settings.output_record_buffer[at], test::output_poison);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Runs the record conversion on one line of text the way the record reader sets it up.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "convert/convert_record.h"
+#include "driver/settings.h"
+
+namespace test {
+
+struct converted_record {
+    std::string bytes;  // exactly record_length bytes
+    int consumed = 0;
+};
+
+// Bytes that no conversion may read (input beyond index record_length) or leave behind (output
+// beyond index record_length + 2).
+inline constexpr std::uint8_t input_poison = 0x81;  // a lead byte, so a stray read shows
+inline constexpr std::uint8_t output_poison = 0xEE;
+
+// text holds at most record_length + 1 bytes; blanks follow it through index record_length.
+inline converted_record convert_text(const std::string& text, int record_length, int kanji_code,
+                                     int shift_mode) {
+    reset_settings();
+    settings.record_length = static_cast<std::int16_t>(record_length);
+    settings.kanji_code = static_cast<std::int16_t>(kanji_code);
+    settings.shift_mode = static_cast<std::int16_t>(shift_mode);
+    std::size_t length = static_cast<std::size_t>(record_length);
+    settings.input_record_buffer.assign(length + 10, input_poison);
+    std::fill_n(settings.input_record_buffer.begin(), length + 1, std::uint8_t{0x20});
+    std::copy(text.begin(), text.end(), settings.input_record_buffer.begin());
+    settings.output_record_buffer.assign(std::max(3 * length, length + 3), output_poison);
+    converted_record result;
+    result.consumed = convert_record();
+    result.bytes.assign(settings.output_record_buffer.begin(),
+                        settings.output_record_buffer.begin() + record_length);
+    return result;
+}
+
+inline std::string to_hex(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        if (!hex.empty()) hex += ' ';
+        hex += digits[b >> 4];
+        hex += digits[b & 0xF];
+    }
+    return hex;
+}
+
+}  // namespace test

@@ -1,0 +1,183 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "convert/code_tables.h"
+#include "driver/settings.h"
+#include "index/index_image.h"
+#include "index/labels.h"
+#include "index/test_diskette.h"
+#include "index/volume_check.h"
+#include "support/test_support.h"
+
+namespace {
+
+test::run_result create(const std::string& path, const std::vector<std::string>& options) {
+    std::vector<std::string> argv{test::hostdisk_image_bin, "create", path};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return test::run_program(argv);
+}
+
+std::uint32_t little_endian_32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+bool is_imd(const std::string& bytes) {
+    return bytes.rfind("IMD ", 0) == 0;
+}
+
+// A D88 file of the 2HD layout: its size field is its size.
+bool is_d88(const std::string& bytes) {
+    return bytes.size() > 0x2B0 && bytes[0x1B] == 0x20 &&
+           little_endian_32(bytes, 0x1C) == bytes.size();
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Reads the diskette back through the drive: the volume check passes with the sizes asked
+// for, the load finds every free label in label order, and the data area has its sectors.
+void expect_ready_diskette(const std::string& image, std::int16_t size, int extension_cylinders) {
+    reset_settings();
+    test::label_drive drive(image, 0);
+    std::int16_t checked_size = 0, extensions = -1;
+    check_volume_label(test::label_drive::number, checked_size, extensions);
+    EXPECT_EQ(checked_size, size);
+    EXPECT_EQ(extensions, extension_cylinders);
+    prepare_index_image(test::label_drive::number, extensions);
+    int labels = 0;
+    for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
+        disk_address p = test::position_at(cchss);
+        for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half) {
+            std::string label(reinterpret_cast<const char*>(settings.index_image.data()) +
+                                  image_slot_offset(p) + half * 128,
+                              128);
+            std::string expected = ddr1_template(size);
+            std::string name = free_label_name(labels + 8);
+            expected.replace(5, name.size(), name);
+            ASSERT_EQ(label, expected) << cchss << " half " << half;
+            ++labels;
+        }
+    }
+    EXPECT_EQ(labels, label_count(extension_cylinders));
+    int per_track = size == 256 ? 26 : size == 512 ? 15 : 8;
+    std::vector<std::uint8_t> sector(1024);
+    for (std::int32_t cchss :
+         {(extension_cylinders + 1) * 1000 + 1, 74100 + per_track, 76100 + per_track}) {
+        EXPECT_EQ(read_sector(test::label_drive::number, test::position_at(cchss), sector.data()),
+                  0)
+            << cchss;
+    }
+}
+
+TEST(CreateImage, EverySectorSizeInBothFormats) {
+    struct row {
+        std::string name;
+        std::int16_t size;
+        int extension_cylinders;
+        bool imd;
+        std::size_t d88_size;
+    };
+    const row rows[] = {
+        {"a.d88", 256, 0, false, 1086448},  {"b.d88", 512, 0, false, 1215344},
+        {"c.d88", 1024, 0, false, 1276144}, {"d.d88", 256, 3, false, 1086448},
+        {"e.imd", 256, 0, true, 0},         {"f.imd", 512, 0, true, 0},
+        {"g.imd", 1024, 0, true, 0},        {"h.imd", 256, 2, true, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string dir = test::make_temp_dir();
+        std::string image = dir + "/" + r.name;
+        test::run_result result =
+            create(image, {"--sector-size", std::to_string(r.size), "--extension-cylinders",
+                           std::to_string(r.extension_cylinders)});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out,
+                  image + ": " + (r.imd ? "IMD" : "D88") + " image, " + std::to_string(r.size) +
+                      "-byte data sectors, " + std::to_string(r.extension_cylinders) +
+                      " label extension cylinders, " +
+                      std::to_string(label_count(r.extension_cylinders)) + " free labels\n");
+        std::string bytes = test::read_file(image);
+        if (r.imd) {
+            EXPECT_TRUE(is_imd(bytes));
+        } else {
+            EXPECT_TRUE(is_d88(bytes));
+            EXPECT_EQ(bytes.size(), r.d88_size);
+        }
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{r.name});  // no temporary file left
+        expect_ready_diskette(image, r.size, r.extension_cylinders);
+    }
+}
+
+TEST(CreateImage, FormatFromOptionOrName) {
+    struct row {
+        std::string name;
+        std::vector<std::string> options;
+        bool imd;
+    };
+    const row rows[] = {
+        {"a.d88", {}, false},
+        {"a.D77", {}, false},
+        {"a.88d", {}, false},
+        {"a.imd", {}, true},
+        {"a.IMD", {}, true},
+        {"plain", {}, false},
+        {"a.img", {}, false},
+        {"x.imd.d88", {}, false},
+        {"a.d88", {"--format", "imd"}, true},
+        {"a.imd", {"--format=D88"}, false},
+    };
+    for (const row& r : rows) {
+        std::string image = test::make_temp_dir() + "/" + r.name;
+        test::run_result result = create(image, r.options);
+        ASSERT_EQ(result.exit_code, 0) << r.name << ": " << result.err;
+        std::string bytes = test::read_file(image);
+        EXPECT_EQ(is_imd(bytes), r.imd) << r.name;
+        EXPECT_EQ(is_d88(bytes), !r.imd) << r.name;
+    }
+}
+
+TEST(CreateImage, RefusesToReplaceAFileUnlessForced) {
+    std::string dir = test::make_temp_dir();
+    std::string image = dir + "/old.d88";
+    test::write_file(image, "precious");
+    test::run_result refused = create(image, {"--format", "imd"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("already exists"), std::string::npos) << refused.err;
+    EXPECT_EQ(test::read_file(image), "precious");
+
+    test::run_result forced = create(image, {"--format", "imd", "--force"});
+    EXPECT_EQ(forced.exit_code, 0) << forced.err;
+    EXPECT_TRUE(is_imd(test::read_file(image)));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"old.d88"});
+}
+
+TEST(CreateImage, FailsCleanlyWhereNothingCanBeMade) {
+    std::string dir = test::make_temp_dir();
+    test::run_result no_dir = create(dir + "/missing/x.d88", {});
+    EXPECT_EQ(no_dir.exit_code, 1);
+    EXPECT_NE(no_dir.err.find("cannot create"), std::string::npos) << no_dir.err;
+    test::run_result a_directory = create(dir, {"--force"});
+    EXPECT_EQ(a_directory.exit_code, 1);
+    EXPECT_NE(a_directory.err.find("cannot create"), std::string::npos) << a_directory.err;
+    EXPECT_TRUE(names_in(dir).empty());
+}
+
+}  // namespace

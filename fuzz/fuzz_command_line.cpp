@@ -1,15 +1,20 @@
-// The command line with any arguments and any KC: parse_command_line from the start (drive B
-// is bound to an image in a temporary directory), and the option stage by itself under each
-// volume label's sector size and extension cylinders.
+// The command line with any arguments and any KC: parse_command_line from the start (drives
+// B, C and D hold formatted diskettes in a temporary directory), and the option stage by
+// itself under each volume label's sector size and extension cylinders. Now and then the
+// volume label check alone on any label.
 //
-// Input: one byte of choices, then the arguments separated by NUL bytes.
+// Input: one byte of choices (FFh: a volume label follows), the KC choice, then the
+// arguments separated by NUL bytes.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "disk/disk_address.h"
 #include "driver/command_line.h"
 #include "driver/settings.h"
-#include "platform/bios.h"
+#include "index/labels.h"
+#include "index/logical_format.h"
+#include "index/volume_check.h"
 #include "platform/floppy.h"
 #include "platform/program_end.h"
 #include "support.h"
@@ -18,14 +23,44 @@ namespace {
 
 constexpr int most_arguments = 9;
 
-void bind_drive_b_once() {
+// Drives B, C and D hold freshly formatted diskettes of 256 (one extension cylinder), 512 and
+// 1024-byte data sectors. They stay loaded from one execution to the next (nothing here
+// writes to them).
+void bind_drives_once() {
     static const bool bound = [] {
-        std::string path = fuzz::temp_dir() + "/b.d88";
-        physical_format(path, "d88", 256, 0xE5, true);
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        struct diskette {
+            int drive;
+            std::int16_t sector_size;
+            std::int16_t extension_cylinders;
+        };
+        for (diskette d : {diskette{1, 256, 1}, diskette{2, 512, 0}, diskette{3, 1024, 0}}) {
+            std::string path = fuzz::temp_dir() + "/" + static_cast<char>('a' + d.drive) + ".d88";
+            fuzz::check(physical_format(path, "d88", d.sector_size, 0xE5, true) == 0,
+                        "a diskette image is made");
+            std::string variable = std::string("HOSTDISK_") + static_cast<char>('A' + d.drive);
+            setenv(variable.c_str(), path.c_str(), 1);
+            set_geometry_sector_size(d.sector_size);
+            std::vector<std::uint8_t> image((d.extension_cylinders + 1) * 52 * 256);
+            format_index_cylinder(static_cast<std::int16_t>(d.drive), d.sector_size,
+                                  d.extension_cylinders, image.data());
+        }
         return true;
     }();
     (void)bound;
+}
+
+// The volume label check by itself on any label (already in the PC code).
+void check_any_volume_label(fuzz::input& in) {
+    std::uint8_t label[label_size] = {};
+    auto bytes = in.take(label_size);
+    std::copy(bytes.begin(), bytes.end(), label);
+    std::int16_t sector_size = 0, extension_cylinders = 0;
+    check_volume_label_text(label, sector_size, extension_cylinders);
+    fuzz::check(sector_size == 256 || sector_size == 512 || sector_size == 1024,
+                "a data sector size");
+    fuzz::check(extension_cylinders >= 0 && extension_cylinders <= 3, "extension cylinders");
+    fuzz::check(extension_cylinders == 0 || sector_size == 256, "extensions only with 256");
+    fuzz::check(geometry_sector_size() == sector_size, "the geometry follows the label");
 }
 
 void set_kanji_code_variable(std::uint8_t choice, fuzz::input& in) {
@@ -105,10 +140,14 @@ int run_caught(auto&& step) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    bind_drive_b_once();
+    bind_drives_once();
     fuzz::quiet_console();
     fuzz::input in{data, size};
     std::uint8_t choices = in.take_u8();
+    if (choices == 0xFF) {
+        run_caught([&] { check_any_volume_label(in); });
+        return 0;
+    }
     set_kanji_code_variable(in.take_u8(), in);
     std::vector<std::string> words = arguments_of(in);
     std::vector<char*> argv;
@@ -120,7 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_caught([&] {
         if (parse_command_line(argc, argv.data()) == 0) check_options(settings.data_sector_size);
     });
-    bios_release_drives();
 
     static constexpr std::int16_t sizes[] = {256, 512, 1024};
     reset_settings();

@@ -1,10 +1,59 @@
 #include "convert/convert_file.h"
 
+#include <new>
+
+#include "convert/allocation.h"
+#include "convert/conversion_state.h"
+#include "convert/label_completion.h"
+#include "convert/record_writer.h"
+#include "driver/settings.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/messages.h"
 #include "platform/program_end.h"
 
-std::int16_t convert_file(const std::string&, const std::string&, std::int16_t, std::int16_t) {
-    end_program(1);
+namespace {
+
+// Opens the source file (binary under BINARY, else text), the work buffer and the console
+// line of the file.
+void open_conversion(conversion_state& state, const std::string& file_name) {
+    state.block_buffer.reset(new (std::nothrow) std::uint8_t[block_buffer_size]());
+    if (!state.block_buffer) {
+        console_text(text::not_enough_memory);
+        console_call(0);
+        end_program(1);
+    }
+    console_format(text::file_line_name, file_name.c_str());
+    state.creation_date = file_creation_date(state.full_path);
+    auto mode = settings.kanji_code == kanji_binary ? dos_open_mode::binary : dos_open_mode::text;
+    state.source = dos_open(state.full_path, mode);
+    if (!state.source) report_read_error(state);
+    state.data_set_name = data_set_name_of(file_name);
+    console_format(text::file_line_data_set, state.data_set_name.c_str());
 }
-std::int32_t file_creation_date(const std::string&) {
+
+}  // namespace
+
+std::int16_t convert_file(const std::string& directory_prefix, const std::string& file_name,
+                          std::int16_t drive, std::int16_t extension_cylinders) {
+    conversion_state state;
+    state.drive = drive;
+    state.full_path = directory_prefix + file_name;
+    open_conversion(state, file_name);
+    if (allocate_data_set(state, extension_cylinders) == allocation_result::duplicate) return 1;
+    write_records(state);
+    complete_label(state);
+    store_label(state);
     return 0;
+}
+
+std::int32_t file_creation_date(const std::string& path) {
+    dos_date today = dos_system_date();
+    std::optional<std::uint16_t> packed = dos_file_date(path);
+    if (!packed) {
+        console_stdout_text(text::date_warning);
+        return creation_date_from(std::nullopt, today);
+    }
+    return creation_date_from(packed, today);
 }

@@ -1,0 +1,108 @@
+#include "convert/allocation.h"
+
+#include <cstring>
+
+#include "driver/settings.h"
+#include "index/labels.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/messages.h"
+#include "platform/program_end.h"
+
+namespace {
+
+bool label_is(const std::uint8_t* label, const char* state) {
+    return std::memcmp(label + label_state.offset, state, label_state.width) == 0;
+}
+
+// Examines one label place of the sector in state.block_buffer. Returns false when an active
+// label bears the new data set's name.
+bool examine_label(conversion_state& state, const disk_address& label_position, std::int16_t half) {
+    const std::uint8_t* label = state.block_buffer.get() + half * label_size;
+    if (label_is(label, "HDR")) {
+        if (std::memcmp(label + data_set_name_field.offset, state.data_set_name.data(),
+                        data_set_name_field.width) == 0)
+            return false;
+        // The new data set goes right behind the latest active extent seen.
+        std::int32_t end_of_extent = label_end_of_extent(label);
+        if (state.data_set_start.cchss <= end_of_extent) {
+            state.data_set_start.cchss = end_of_extent;
+            disk_address_decode(state.data_set_start);
+            disk_address_next(state.data_set_start);
+        }
+    } else if (label_is(label, "DDR") && state.free_slot.cchss == 0) {
+        state.free_slot.cchss = label_position.cchss;
+        disk_address_decode(state.free_slot);
+        state.free_half = half;
+        std::memcpy(state.label_copy.data(), state.block_buffer.get(), label_sector_size);
+    }
+    return true;
+}
+
+void refuse(const char* message) {
+    console_text(text::cursor_back_13);
+    console_text(message);
+}
+
+}  // namespace
+
+std::string data_set_name_of(const std::string& file_name) {
+    std::string name = file_name;
+    std::size_t dot = name.find('.');
+    if (dot != std::string::npos && dot != 0) name.resize(dot);
+    name += "        ";
+    name.resize(8);
+    return name;
+}
+
+std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const dos_date& today) {
+    std::int32_t today_number = (today.year % 100) * 10000 + today.month * 100 + today.day;
+    if (!packed_date) return today_number;
+    int years_since_1980 = *packed_date >> 9;
+    int month = (*packed_date >> 5) & 0x0F;
+    int day = *packed_date & 0x1F;
+    if (month == 0 || day == 0) return today_number;
+    return ((years_since_1980 + 80) % 100) * 10000 + month * 100 + day;
+}
+
+std::int32_t label_end_of_extent(const std::uint8_t* label) {
+    const std::uint8_t* field = label + end_of_extent_field.offset;
+    std::size_t i = 0;
+    while (i < end_of_extent_field.width && field[i] == ' ') ++i;
+    std::int32_t number = 0;
+    for (; i < end_of_extent_field.width && field[i] >= '0' && field[i] <= '9'; ++i)
+        number = number * 10 + (field[i] - '0');
+    return number;
+}
+
+allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
+    disk_address label_position;
+    label_position.cchss = vol1_sector;
+    disk_address_decode(label_position);
+    state.data_set_start.cchss = extension_cylinders * 1000 + 1001;
+    disk_address_decode(state.data_set_start);
+    state.free_slot = disk_address{};
+    state.free_half = 0;
+
+    // Every label place is looked at, also those behind the free slot: the duplicate test
+    // covers every active label.
+    for (;;) {
+        disk_address_next(label_position);
+        if (label_position.cylinder == extension_cylinders + 1) break;
+        std::memcpy(state.block_buffer.get(),
+                    settings.index_image.data() + image_slot_offset(label_position),
+                    label_sector_size);
+        bool two_labels = label_position.head == 1 || label_position.cylinder > 0;
+        if (!examine_label(state, label_position, 0) ||
+            (two_labels && !examine_label(state, label_position, 1))) {
+            refuse(text::duplicate_data_set);
+            return allocation_result::duplicate;
+        }
+    }
+    if (state.free_slot.cchss == 0) {
+        refuse(text::index_full);
+        console_call(0);
+        end_program(1);
+    }
+    return allocation_result::allocated;
+}

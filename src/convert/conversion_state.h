@@ -1,0 +1,42 @@
+// The state of one file's conversion into one data set, shared by its three stages: the
+// allocation (label slot and extent), the record writer and the label completion.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "disk/disk_address.h"
+#include "platform/dos.h"
+
+// Bytes of the work buffer: the label sector under examination during the scan, then the
+// block being gathered (the largest block is one track, 8192 bytes).
+inline constexpr std::size_t block_buffer_size = 8193;
+inline constexpr std::size_t label_sector_size = 256;
+
+struct conversion_state {
+    std::int16_t drive = 0;  // the destination drive
+    std::unique_ptr<std::uint8_t[]> block_buffer;
+    std::string full_path;      // directory prefix and file name
+    std::string data_set_name;  // exactly eight characters
+    std::unique_ptr<dos_file> source;
+    std::int32_t creation_date = 0;  // YYMMDD
+
+    disk_address free_slot;      // sector of the label slot taken; cchss 0 while none
+    std::int16_t free_half = 0;  // 0: bytes 0-127 of that sector, 1: bytes 128-255
+    std::array<std::uint8_t, label_sector_size> label_copy{};
+    disk_address data_set_start;
+
+    disk_address write_position;        // the next sector to be written
+    std::int16_t records_in_block = 0;  // records gathered and not yet written
+    std::int32_t record_count = 0;      // records converted so far
+};
+
+// How records go onto the diskette, from the blocking figures in settings.
+enum class blocking_scheme {
+    blocked,  // B: /B given; records_per_block records written as sectors_per_block sectors
+    spanned,  // S: a record longer than a sector, written as sectors_per_block sectors
+    packed,   // P: records_per_block records in one sector
+};
+blocking_scheme current_blocking_scheme();

@@ -1,0 +1,73 @@
+#include "convert/label_completion.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "disk/sector_io.h"
+#include "driver/settings.h"
+#include "index/labels.h"
+#include "platform/console.h"
+#include "platform/messages.h"
+
+namespace {
+
+// Writes a number over a field with leading zeros; the field's width gives the digits.
+void put_number(std::uint8_t* label, label_field field, long value) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*ld", static_cast<int>(field.width), value);
+    std::memcpy(label + field.offset, digits, field.width);
+}
+
+void put_text(std::uint8_t* label, label_field field, const char* value) {
+    std::memcpy(label + field.offset, value, field.width);
+}
+
+// Block length, record attribute, record length and offset to the next record space; the
+// fields a scheme does not name keep what the free label held.
+void put_blocking_fields(std::uint8_t* label, const conversion_state& state) {
+    blocking_scheme scheme = current_blocking_scheme();
+    long record_length = settings.record_length;
+    if (scheme == blocking_scheme::spanned) {
+        put_number(label, block_length_field, record_length);
+        return;
+    }
+    put_number(label, block_length_field, settings.records_per_block * record_length);
+    if (scheme == blocking_scheme::packed || settings.blocking_factor > 1)
+        put_text(label, record_attribute_field, "B");
+    put_number(label, record_length_field, record_length);
+    if (state.records_in_block != 0)
+        put_number(label, offset_to_next_record_field,
+                   (settings.records_per_block - state.records_in_block) * record_length);
+    else
+        put_text(label, offset_to_next_record_field, "     ");
+}
+
+}  // namespace
+
+void complete_label(conversion_state& state) {
+    std::uint8_t* label = state.label_copy.data() + state.free_half * label_size;
+    put_text(label, label_state, "HDR");
+    put_text(label, data_set_name_field, state.data_set_name.c_str());
+    put_number(label, beginning_of_extent_field, state.data_set_start.cchss);
+
+    disk_address end_of_data;
+    end_of_data.cchss = state.write_position.cchss;
+    disk_address_decode(end_of_data);
+    disk_address_prev(state.write_position);
+    put_number(label, end_of_extent_field, state.write_position.cchss);
+    put_number(label, end_of_data_field, end_of_data.cchss);
+
+    put_blocking_fields(label, state);
+    put_text(label, exchange_type_field, "E");
+    put_number(label, creation_date_field, state.creation_date);
+}
+
+void store_label(conversion_state& state) {
+    std::memcpy(settings.index_image.data() + image_slot_offset(state.free_slot),
+                state.label_copy.data(), label_sector_size);
+    // The label must never reach the diskette before the data it describes.
+    flush_sectors(state.drive);
+    labels_to_ebcdic(state.label_copy.data(), label_sector_size);
+    write_sectors(state.drive, state.free_slot, state.label_copy.data(), 1);
+    console_format(text::record_count_done, static_cast<int>(state.record_count));
+}

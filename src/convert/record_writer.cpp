@@ -1,0 +1,170 @@
+#include "convert/record_writer.h"
+
+#include <cstring>
+
+#include "convert/convert_record.h"
+#include "disk/sector_io.h"
+#include "driver/settings.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/messages.h"
+#include "platform/program_end.h"
+
+namespace {
+
+constexpr std::size_t cleared_block_bytes = 8192;
+constexpr std::size_t largest_sector = 1024;
+
+// A read error in the middle of the file: the message takes the place of the counter.
+[[noreturn]] void reading_failed(const conversion_state& state) {
+    console_text(text::cursor_back_13);
+    report_read_error(state);
+}
+
+// Text lines are read at most record_length + 1 characters at a time. What the conversion of a
+// record did not consume stays at the start of the input buffer and begins the next record.
+struct text_reader {
+    std::size_t carried = 0;
+};
+
+// Fills the input buffer with the carried characters and then the rest of the line, up to its
+// line end (which stays in the buffer), record_length + 1 characters or the end of the file,
+// and blanks after them through index record_length. Returns the characters taken; 0 when
+// the file is finished.
+std::size_t read_text_record(const conversion_state& state, text_reader& reader) {
+    std::uint8_t* input = settings.input_record_buffer.data();
+    auto limit = static_cast<std::size_t>(settings.record_length) + 1;
+    std::size_t taken = reader.carried;
+    reader.carried = 0;
+    bool line_ended = taken > 0 && input[taken - 1] == '\n';
+    while (!line_ended && taken < limit) {
+        int c = dos_read_byte(*state.source);
+        if (c == dos_read_error) reading_failed(state);
+        if (c == dos_end_of_file) break;
+        input[taken++] = static_cast<std::uint8_t>(c);
+        line_ended = c == '\n';
+    }
+    std::memset(input + taken, ' ', limit - taken);
+    return taken;
+}
+
+// Keeps what the conversion left of the characters taken, unless that is only the line end.
+void keep_unconsumed(text_reader& reader, std::size_t taken, std::size_t consumed) {
+    if (consumed >= taken) return;
+    std::uint8_t* input = settings.input_record_buffer.data();
+    std::size_t rest = taken - consumed;
+    if (rest == 1 && input[consumed] == '\n') return;
+    std::memmove(input, input + consumed, rest);
+    reader.carried = rest;
+}
+
+// Reads record_length bytes; a last partial piece is padded with zero bytes. False when the
+// file is finished.
+bool read_binary_record(const conversion_state& state) {
+    std::uint8_t* input = settings.input_record_buffer.data();
+    auto length = static_cast<std::size_t>(settings.record_length);
+    std::size_t got = dos_read_bytes(*state.source, input, length);
+    if (state.source->failed) reading_failed(state);
+    if (got == 0) return false;
+    std::memset(input + got, 0, length - got);
+    return true;
+}
+
+// Writes count sectors from the block buffer at write_position and steps past them. Every
+// position the write will cover is checked first, so nothing of a block that does not fit
+// into the data area is written.
+void write_block(conversion_state& state, std::int16_t count) {
+    disk_address covered;
+    covered.cchss = state.write_position.cchss;
+    disk_address_decode(covered);
+    for (std::int16_t i = 0; i < count; ++i) {
+        if (i > 0) disk_address_next(covered);
+        check_disk_full(covered);
+    }
+    write_sectors(state.drive, state.write_position, state.block_buffer.get(), count);
+    for (std::int16_t i = 0; i < count; ++i) disk_address_next(state.write_position);
+}
+
+void gather_record(conversion_state& state) {
+    std::size_t length = static_cast<std::size_t>(settings.record_length);
+    std::memcpy(state.block_buffer.get() + state.records_in_block * length,
+                settings.output_record_buffer.data(), length);
+    ++state.records_in_block;
+}
+
+void place_record(conversion_state& state, blocking_scheme scheme) {
+    switch (scheme) {
+        case blocking_scheme::blocked:
+            gather_record(state);
+            if (state.records_in_block == settings.records_per_block) {
+                state.records_in_block = 0;
+                write_block(state, settings.sectors_per_block);
+            }
+            break;
+        case blocking_scheme::spanned:
+            // Every record has the same length, so the bytes behind it stay zero.
+            std::memcpy(state.block_buffer.get(), settings.output_record_buffer.data(),
+                        static_cast<std::size_t>(settings.record_length));
+            write_block(state, settings.sectors_per_block);
+            break;
+        case blocking_scheme::packed:
+            gather_record(state);
+            if (state.records_in_block == settings.records_per_block) {
+                state.records_in_block = 0;
+                write_block(state, 1);
+                std::memset(state.block_buffer.get(), 0, largest_sector);
+            }
+            break;
+    }
+}
+
+// Counts, converts and places the record in the input buffer; returns the input bytes that
+// the conversion consumed.
+std::size_t process_record(conversion_state& state, blocking_scheme scheme) {
+    ++state.record_count;
+    console_format(text::record_counter, static_cast<int>(state.record_count));
+    auto consumed = static_cast<std::size_t>(convert_record());
+    place_record(state, scheme);
+    return consumed;
+}
+
+// The last partial block, its bytes behind the last record zero.
+void write_last_block(conversion_state& state, blocking_scheme scheme) {
+    if (state.records_in_block == 0) return;
+    if (scheme == blocking_scheme::blocked) {
+        std::size_t length = static_cast<std::size_t>(settings.record_length);
+        std::memset(state.block_buffer.get() + state.records_in_block * length, 0,
+                    (settings.records_per_block - state.records_in_block) * length);
+        write_block(state, settings.sectors_per_block);
+    } else if (scheme == blocking_scheme::packed) {
+        write_block(state, 1);
+    }
+}
+
+}  // namespace
+
+void report_read_error(const conversion_state& state) {
+    console_format(text::file_read_error, state.full_path.c_str());
+    console_call(0);
+    end_program(1);
+}
+
+void write_records(conversion_state& state) {
+    state.write_position.cchss = state.data_set_start.cchss;
+    disk_address_decode(state.write_position);
+    state.records_in_block = 0;
+    std::memset(state.block_buffer.get(), 0, cleared_block_bytes);
+    state.record_count = 0;
+
+    blocking_scheme scheme = current_blocking_scheme();
+    if (settings.kanji_code == kanji_binary) {
+        while (read_binary_record(state)) process_record(state, scheme);
+    } else {
+        text_reader reader;
+        for (std::size_t taken; (taken = read_text_record(state, reader)) > 0;) {
+            keep_unconsumed(reader, taken, process_record(state, scheme));
+        }
+    }
+    write_last_block(state, scheme);
+    state.source.reset();
+}

@@ -1,0 +1,14 @@
+// The middle stage of a conversion: the source file is read record by record (text lines, or
+// fixed-size pieces under BINARY), each record converted and placed by the blocking scheme,
+// and the blocks written to the data area from state.data_set_start on.
+#pragma once
+
+#include "convert/conversion_state.h"
+
+// Reads the whole source file, writes its records and closes it. Afterwards write_position
+// is the sector behind the last one written, records_in_block the records of a final partial
+// block (0 when there is none) and record_count the number of records.
+void write_records(conversion_state& state);
+
+// Ends the program for a source file that cannot be read.
+[[noreturn]] void report_read_error(const conversion_state& state);

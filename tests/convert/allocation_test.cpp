@@ -1,0 +1,272 @@
+// The data set name, the creation date and the label scan over an index image built here.
+#include "convert/allocation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "driver/settings.h"
+#include "index/labels.h"
+#include "platform/console.h"
+#include "platform/messages.h"
+#include "platform/program_end.h"
+
+namespace {
+
+TEST(DataSetName, FromFileName) {
+    struct row {
+        const char* file_name;
+        const char* name;
+    };
+    for (const row& r :
+         {row{"FOO.TXT", "FOO     "}, row{"README", "README  "}, row{"A.B.C", "A       "},
+          row{"ABCDEFGH.DAT", "ABCDEFGH"}, row{".PROFILE", ".PROFILE"}, row{".AB", ".AB     "},
+          row{"X.", "X       "}})
+        EXPECT_EQ(data_set_name_of(r.file_name), r.name) << r.file_name;
+}
+
+// Packed MS-DOS date: years since 1980, month, day.
+constexpr std::uint16_t packed(int years, int month, int day) {
+    return static_cast<std::uint16_t>(years << 9 | month << 5 | day);
+}
+
+TEST(CreationDate, FromPackedDateOrToday) {
+    const dos_date today{2026, 4, 9};
+    struct row {
+        std::optional<std::uint16_t> date;
+        std::int32_t expected;
+    };
+    for (const row& r : {row{packed(25, 3, 12), 50312},    // 12 March 2005
+                         row{packed(11, 11, 7), 911107},   // 7 November 1991
+                         row{packed(0, 1, 1), 800101},     // 1 January 1980
+                         row{packed(127, 12, 31), 71231},  // 2107
+                         row{packed(20, 2, 29), 229},      // 29 February 2000
+                         row{packed(25, 0, 12), 260409},   // month 0: today
+                         row{packed(25, 3, 0), 260409},    // day 0: today
+                         row{std::uint16_t{0}, 260409},    // the invalid date of the file layer
+                         row{std::nullopt, 260409}})       // no date at all
+        EXPECT_EQ(creation_date_from(r.date, today), r.expected);
+    EXPECT_EQ(creation_date_from(std::nullopt, dos_date{1999, 12, 31}), 991231);
+}
+
+// ---- the label scan ----
+
+using label = std::string;  // 128 bytes, PC code
+
+label make_label(const char* state, const char* name, const char* end_of_extent) {
+    label l(label_size, ' ');
+    std::memcpy(l.data(), state, 4);
+    std::memcpy(l.data() + data_set_identifier.offset, name, std::strlen(name));
+    std::memcpy(l.data() + end_of_extent_field.offset, end_of_extent, 5);
+    return l;
+}
+label free_label(const char* name) {
+    return make_label("DDR1", name, "74126");
+}
+label active_label(const char* name, const char* end_of_extent) {
+    return make_label("HDR1", name, end_of_extent);
+}
+
+// An index image whose every label place is free, named DATAnn as the format names them.
+struct LabelScan : ::testing::Test {
+    std::string err;
+
+    void SetUp() override {
+        reset_settings();
+        set_geometry_sector_size(256);
+        console_reset_encoding();
+        console_capture(&err);
+    }
+    void TearDown() override { console_capture(nullptr); }
+
+    void make_image(int extension_cylinders) {
+        settings.extension_cylinders = static_cast<std::int16_t>(extension_cylinders);
+        settings.index_image.assign(static_cast<std::size_t>(extension_cylinders + 1) * 52 * 256,
+                                    0);
+        for (int s = 8; s <= 26; ++s) put(s, 0, free_label(("DATA" + std::to_string(s)).c_str()));
+        int number = 27;
+        for (int cchss = 101; cchss / 1000 <= extension_cylinders; cchss = next(cchss))
+            for (int half = 0; half < 2; ++half)
+                put(cchss, half, free_label(("DATA" + std::to_string(number++)).c_str()));
+    }
+    static int next(int cchss) {
+        disk_address p;
+        p.cchss = cchss;
+        disk_address_decode(p);
+        disk_address_next(p);
+        return p.cchss;
+    }
+    void put(int cchss, int half, const label& l) {
+        disk_address p;
+        p.cchss = cchss;
+        disk_address_decode(p);
+        std::memcpy(settings.index_image.data() + image_slot_offset(p) + half * label_size,
+                    l.data(), label_size);
+    }
+    // Every label place of the image, in scan order.
+    void for_each_place(const std::function<void(int, int)>& f) {
+        for (int s = 8; s <= 26; ++s) f(s, 0);
+        for (int cchss = 101; cchss / 1000 <= settings.extension_cylinders; cchss = next(cchss))
+            for (int half = 0; half < 2; ++half) f(cchss, half);
+    }
+
+    conversion_state scan(const char* name, allocation_result expected) {
+        conversion_state state;
+        state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
+        state.data_set_name = name;
+        EXPECT_EQ(allocate_data_set(state, settings.extension_cylinders), expected) << name;
+        return state;
+    }
+};
+
+TEST_F(LabelScan, FreshImageTakesFirstSlotAndFirstDataSector) {
+    struct row {
+        int extension_cylinders;
+        std::int32_t start;
+    };
+    for (const row& r : {row{0, 1001}, row{1, 2001}, row{2, 3001}, row{3, 4001}}) {
+        make_image(r.extension_cylinders);
+        conversion_state state = scan("FOO     ", allocation_result::allocated);
+        EXPECT_EQ(state.free_slot.cchss, 8);
+        EXPECT_EQ(state.free_half, 0);
+        EXPECT_EQ(state.data_set_start.cchss, r.start);
+        EXPECT_EQ(state.data_set_start.cylinder, r.extension_cylinders + 1);
+        EXPECT_EQ(state.data_set_start.size_code, 1);
+        EXPECT_EQ(0,
+                  std::memcmp(state.label_copy.data(), settings.index_image.data() + 7 * 256, 256));
+    }
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(LabelScan, StartBehindTheHighestActiveExtent) {
+    struct row {
+        std::vector<std::pair<int, const char*>> actives;  // slot cchss (first half), extent end
+        std::int32_t start;
+    };
+    const std::vector<row> rows = {
+        {{{8, "01126"}, {9, "05020"}}, 5021},
+        {{{9, "05020"}, {8, "01126"}}, 5021},  // order does not matter
+        {{{8, "01126"}}, 2001},
+        {{{8, "01004"}}, 1005},
+        {{{8, "     "}}, 1001},  // blank: no move
+        {{{8, "ABCDE"}}, 1001},  // not numeric
+        {{{8, "  12 "}}, 1001},  // below the data area
+        {{{8, " 3007"}}, 3008},  // leading blank skipped
+        {{{8, "0200A"}}, 1001},  // digits up to the first other character: 200
+        {{{126, "07015"}, {8, "01003"}}, 7016},
+    };
+    for (const row& r : rows) {
+        make_image(0);
+        int n = 0;
+        for (auto [cchss, end] : r.actives)
+            put(cchss, 0, active_label(("SET" + std::to_string(n++)).c_str(), end));
+        conversion_state state = scan("NEW     ", allocation_result::allocated);
+        EXPECT_EQ(state.data_set_start.cchss, r.start) << r.actives[0].second;
+    }
+}
+
+TEST_F(LabelScan, FreeLabelExtentsPlayNoPart) {
+    make_image(0);
+    put(8, 0, make_label("DDR1", "OLD", "40000"));
+    put(9, 0, active_label("KEEP", "02010"));
+    conversion_state state = scan("NEW     ", allocation_result::allocated);
+    EXPECT_EQ(state.data_set_start.cchss, 2011);
+    EXPECT_EQ(state.free_slot.cchss, 8);
+}
+
+TEST_F(LabelScan, FreeSlotInScanOrderAndInASecondHalf) {
+    make_image(1);
+    // Every place up to and including the first half of 00101 is taken.
+    for (int s = 8; s <= 26; ++s)
+        put(s, 0, active_label(("A" + std::to_string(s)).c_str(), "01001"));
+    put(101, 0, active_label("B101", "01002"));
+    conversion_state state = scan("NEW     ", allocation_result::allocated);
+    EXPECT_EQ(state.free_slot.cchss, 101);
+    EXPECT_EQ(state.free_half, 1);
+    EXPECT_EQ(state.data_set_start.cchss, 2001);  // 01002 lies on the extension cylinder
+    EXPECT_EQ(0, std::memcmp(state.label_copy.data(), settings.index_image.data() + 26 * 256, 256));
+}
+
+TEST_F(LabelScan, OnlyTheFirstPlaceOfAHead0SectorExists) {
+    make_image(0);
+    // Bytes 128-255 of a cylinder 0 head 0 slot are not a label place: neither an active name
+    // nor a free label there counts.
+    for (int s = 8; s <= 26; ++s)
+        put(s, 0, active_label(("A" + std::to_string(s)).c_str(), "01001"));
+    put(8, 1, active_label("NEW", "09000"));
+    put(9, 1, free_label("GHOST"));
+    conversion_state state = scan("NEW     ", allocation_result::allocated);
+    EXPECT_EQ(state.free_slot.cchss, 101);
+    EXPECT_EQ(state.data_set_start.cchss, 1002);
+}
+
+TEST_F(LabelScan, DuplicateNames) {
+    struct row {
+        int cchss;
+        int half;
+        const char* state;
+        const char* name;
+        allocation_result result;
+    };
+    for (const row& r : {row{8, 0, "HDR1", "FOO", allocation_result::duplicate},
+                         row{126, 1, "HDR1", "FOO", allocation_result::duplicate},
+                         row{3126, 1, "HDR1", "FOO", allocation_result::duplicate},
+                         row{9, 0, "DDR1", "FOO", allocation_result::allocated},
+                         row{9, 0, "HDR1", "foo", allocation_result::allocated},
+                         row{9, 0, "HDR1", "FOO1", allocation_result::allocated},
+                         row{9, 0, "XDR1", "FOO", allocation_result::allocated}}) {
+        make_image(3);
+        put(r.cchss, r.half, make_label(r.state, r.name, "01010"));
+        err.clear();
+        scan("FOO     ", r.result);
+        std::string expected =
+            r.result == allocation_result::duplicate
+                ? utf8_to_console_sjis(std::string(text::cursor_back_13) + text::duplicate_data_set)
+                : "";
+        EXPECT_EQ(err, expected) << r.cchss << " " << r.state << " " << r.name;
+    }
+}
+
+TEST_F(LabelScan, DuplicateBehindTheFreeSlotIsFound) {
+    make_image(0);
+    put(126, 1, active_label("FOO", "01010"));
+    scan("FOO     ", allocation_result::duplicate);
+}
+
+TEST_F(LabelScan, FullLabelAreaEndsTheRun) {
+    for (int extension_cylinders : {0, 2}) {
+        make_image(extension_cylinders);
+        int n = 0;
+        for_each_place([&](int cchss, int half) {
+            put(cchss, half, active_label(("S" + std::to_string(n++)).c_str(), "01001"));
+        });
+        err.clear();
+        conversion_state state;
+        state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
+        state.data_set_name = "NEW     ";
+        try {
+            allocate_data_set(state, settings.extension_cylinders);
+            ADD_FAILURE() << "the scan returned";
+        } catch (const program_end& end) {
+            EXPECT_EQ(end.code, 1);
+        }
+        EXPECT_EQ(err, utf8_to_console_sjis(std::string(text::cursor_back_13) + text::index_full));
+    }
+}
+
+TEST_F(LabelScan, OneFreePlaceLeftIsFoundAtTheEnd) {
+    make_image(3);
+    int n = 0;
+    for_each_place([&](int cchss, int half) {
+        if (cchss != 3126 || half != 1)
+            put(cchss, half, active_label(("S" + std::to_string(n++)).c_str(), "04001"));
+    });
+    EXPECT_EQ(n, label_count(3) - 1);
+    conversion_state state = scan("NEW     ", allocation_result::allocated);
+    EXPECT_EQ(state.free_slot.cchss, 3126);
+    EXPECT_EQ(state.free_half, 1);
+    EXPECT_EQ(state.data_set_start.cchss, 4002);
+}
+
+}  // namespace

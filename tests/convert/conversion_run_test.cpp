@@ -1,0 +1,496 @@
+// Whole runs of hostdisk onto diskette images made by hostdisk-image create: the typical run,
+// the label of each blocking scheme, the allocation of label slots and extents, the creation
+// date and the console output, all read back from the image.
+#include <gtest/gtest.h>
+
+#include "convert/convert_file.h"
+#include "convert/diskette_fixture.h"
+#include "driver/driver.h"
+#include "driver/settings.h"
+#include "platform/floppy.h"
+#include "platform/program_end.h"
+
+namespace {
+
+using namespace fixture;
+
+using ConversionRun = diskette_run;
+
+// "a:*.* b: /B25": FOO.TXT becomes FOO in DATA08 from 01001, 25 records of 80 bytes to a
+// block of 2000 bytes written as eight sectors.
+TEST_F(ConversionRun, TypicalRun) {
+    for (const char* format : {"d88", "imd"}) {
+        SCOPED_TRACE(format);
+        create_image(256, 0, format);
+        std::string path = source_file("FOO.TXT", numbered_lines(30, 20));
+        set_file_date(path, 2005, 3, 12);
+        test::run_result r = hostdisk({"a:*.*", "b:", "/B25"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::string expected_console = banner() + file_line("FOO.TXT", "FOO     ", 30);
+        EXPECT_EQ(r.err, expected_console) << test::first_difference(expected_console, r.err);
+        EXPECT_EQ(r.out, "");
+
+        auto disk = reader();
+        EXPECT_EQ(disk.label(8, 0).bytes,
+                  hdr1_over(free_label(256, 8), {"FOO     ", "02000", "B", "01001", "01016",
+                                                 "050312", "0080", "01600", "01017"}));
+        std::vector<std::string> records;
+        for (int n = 1; n <= 30; ++n) records.push_back(text_record(numbered_line(n, 20), 80));
+        std::string data = disk.sectors(1001, 16);
+        std::string expected = blocks_of(records, 25, 2048);
+        EXPECT_EQ(data, expected) << test::first_difference(expected, data);
+        // The next free label is untouched.
+        EXPECT_EQ(disk.label(9, 0).bytes, free_label(256, 9));
+    }
+}
+
+struct figures_row {
+    const char* what;
+    std::vector<std::string> options;
+    int sector_size;
+    int lines;
+    std::size_t record_length;
+    const char *block_length, *attribute, *end_of_extent, *record_length_text, *offset,
+        *end_of_data;
+    std::size_t records_per_unit;  // records per block or sector (1 for a spanning record)
+    int sectors;                   // data sectors written
+};
+
+TEST_F(ConversionRun, LabelFiguresByBlockingScheme) {
+    const figures_row rows[] = {
+        {"packed, ten records",
+         {},
+         256,
+         10,
+         80,
+         "00240",
+         "B",
+         "01004",
+         "0080",
+         "00160",
+         "01005",
+         3,
+         4},
+        {"/B3, ten records",
+         {"/B3"},
+         256,
+         10,
+         80,
+         "00240",
+         "B",
+         "01004",
+         "0080",
+         "00160",
+         "01005",
+         3,
+         4},
+        {"/B1", {"/B1"}, 256, 10, 80, "00080", " ", "01010", "0080", "     ", "01011", 1, 10},
+        {"/R300 spanning",
+         {"/R300"},
+         256,
+         2,
+         300,
+         "00300",
+         " ",
+         "01004",
+         "    ",
+         "     ",
+         "01005",
+         1,
+         4},
+        {"/R1024 spanning",
+         {"/R1024"},
+         256,
+         2,
+         1024,
+         "01024",
+         " ",
+         "01008",
+         "    ",
+         "     ",
+         "01009",
+         1,
+         8},
+        {"empty file", {}, 256, 0, 80, "00240", "B", "00126", "0080", "     ", "01001", 3, 0},
+        {"empty file /B25",
+         {"/B25"},
+         256,
+         0,
+         80,
+         "02000",
+         "B",
+         "00126",
+         "0080",
+         "     ",
+         "01001",
+         25,
+         0},
+        {"empty file /R300",
+         {"/R300"},
+         256,
+         0,
+         300,
+         "00300",
+         " ",
+         "00126",
+         "    ",
+         "     ",
+         "01001",
+         1,
+         0},
+        {"end of head 0", {}, 256, 78, 80, "00240", "B", "01026", "0080", "     ", "01101", 3, 26},
+        {"end of cylinder",
+         {},
+         256,
+         156,
+         80,
+         "00240",
+         "B",
+         "01126",
+         "0080",
+         "     ",
+         "02001",
+         3,
+         52},
+        {"/B2 last block half full",
+         {"/R100", "/B2"},
+         256,
+         3,
+         100,
+         "00200",
+         "B",
+         "01002",
+         "0100",
+         "00100",
+         "01003",
+         2,
+         2},
+        {"/B25 on 512",
+         {"/B25"},
+         512,
+         30,
+         80,
+         "02000",
+         "B",
+         "01008",
+         "0080",
+         "01600",
+         "01009",
+         25,
+         8},
+        {"/B25 on 1024",
+         {"/B25"},
+         1024,
+         30,
+         80,
+         "02000",
+         "B",
+         "01004",
+         "0080",
+         "01600",
+         "01005",
+         25,
+         4},
+        {"packed on 512",
+         {"/R300"},
+         512,
+         3,
+         300,
+         "00300",
+         "B",
+         "01003",
+         "0300",
+         "     ",
+         "01004",
+         1,
+         3},
+        {"end of head 0 on 1024",
+         {"/R512"},
+         1024,
+         16,
+         512,
+         "01024",
+         "B",
+         "01008",
+         "0512",
+         "     ",
+         "01101",
+         2,
+         8},
+        {"spanning on 512",
+         {"/R513"},
+         512,
+         2,
+         513,
+         "00513",
+         " ",
+         "01004",
+         "    ",
+         "     ",
+         "01005",
+         1,
+         4},
+    };
+    for (const figures_row& row : rows) {
+        SCOPED_TRACE(row.what);
+        create_image(row.sector_size);
+        std::string path = source_file("DATA.TXT", numbered_lines(row.lines, row.record_length));
+        set_file_date(path, 1991, 11, 7);
+        std::vector<std::string> arguments = {"a:DATA.TXT", "b:"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        test::run_result r = hostdisk(arguments);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, banner() + file_line("DATA.TXT", "DATA    ", row.lines));
+
+        auto disk = reader();
+        EXPECT_EQ(
+            disk.label(8, 0).bytes,
+            hdr1_over(free_label(row.sector_size, 8),
+                      {"DATA    ", row.block_length, row.attribute, "01001", row.end_of_extent,
+                       "911107", row.record_length_text, row.offset, row.end_of_data}));
+        std::vector<std::string> records;
+        for (int n = 1; n <= row.lines; ++n)
+            records.push_back(text_record(numbered_line(n, row.record_length), row.record_length));
+        std::size_t unit_bytes =
+            row.records_per_unit * row.record_length <= static_cast<std::size_t>(row.sector_size)
+                ? static_cast<std::size_t>(row.sector_size)
+                : (row.records_per_unit * row.record_length + row.sector_size - 1) /
+                      row.sector_size * row.sector_size;
+        std::string expected = blocks_of(records, row.records_per_unit, unit_bytes);
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(row.sectors * row.sector_size));
+        std::string data = disk.sectors(1001, row.sectors);
+        EXPECT_EQ(data, expected) << test::first_difference(expected, data);
+    }
+}
+
+TEST_F(ConversionRun, StartBehindTheHighestActiveExtent) {
+    create_image();
+    {
+        auto disk = reader();
+        disk.put_label(8, 0, active_label_over(free_label(256, 8), "OLDA", "01126"));
+        disk.put_label(9, 0, active_label_over(free_label(256, 9), "OLDB", "05020"));
+        // A deleted data set further out plays no part.
+        disk.put_label(
+            10, 0, active_label_over(free_label(256, 10), "GONE", "60000").replace(0, 3, "DDR"));
+    }
+    source_file("NEW.TXT", numbered_lines(4));
+    test::run_result r = hostdisk({"a:NEW.TXT", "b:"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto disk = reader();
+    label_text l = disk.label(10, 0);
+    EXPECT_EQ(l.name(), "NEW     ");
+    EXPECT_EQ(l.field(beginning_of_extent_field), "05021");
+    EXPECT_EQ(l.field(end_of_extent_field), "05022");
+    EXPECT_EQ(l.field(end_of_data_field), "05023");
+    EXPECT_EQ(disk.sector(5021).substr(0, 80), text_record(numbered_line(1), 80));
+}
+
+TEST_F(ConversionRun, ExtensionCylindersMoveTheDataArea) {
+    create_image(256, 2);
+    source_file("NEW.TXT", numbered_lines(1));
+    test::run_result r = hostdisk({"a:NEW.TXT", "b:"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto disk = reader();
+    label_text l = disk.label(8, 0);
+    EXPECT_EQ(l.name(), "NEW     ");
+    EXPECT_EQ(l.field(beginning_of_extent_field), "03001");
+    EXPECT_EQ(l.field(end_of_extent_field), "03001");
+    EXPECT_EQ(l.field(end_of_data_field), "03002");
+    EXPECT_EQ(disk.sector(3001).substr(0, 80), text_record(numbered_line(1), 80));
+}
+
+TEST_F(ConversionRun, FormatFirstWithExtensionCylinders) {
+    create_image();
+    source_file("NEW.TXT", numbered_lines(2));
+    test::run_result r = test::run_program({test::hostdisk_bin, "a:NEW.TXT", "b:", "/F2"},
+                                           {{"HOSTDISK_A", source},
+                                            {"HOSTDISK_B", image},
+                                            {"KC", "<unset>"},
+                                            {"HOSTDISK_CONSOLE", "sjis"},
+                                            {"HOSTDISK_TRACE", "<unset>"}},
+                                           "y");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto disk = reader();
+    EXPECT_EQ(disk.label(8, 0).field(beginning_of_extent_field), "03001");
+    EXPECT_EQ(disk.sector(3001).substr(0, 160),
+              text_record(numbered_line(1), 80) + text_record(numbered_line(2), 80));
+}
+
+// A name that a free label bears is no duplicate; an active one refuses that file only.
+TEST_F(ConversionRun, DuplicateNames) {
+    create_image();
+    {
+        auto disk = reader();
+        disk.put_label(8, 0,
+                       active_label_over(free_label(256, 8), "FOO", "01003").replace(0, 3, "DDR"));
+        disk.put_label(126, 1, active_label_over(free_label(256, 78), "BAR", "01003"));
+    }
+    source_file("BAR.TXT", numbered_lines(1));
+    source_file("FOO.TXT", numbered_lines(2));
+    source_file("ZED.DAT", numbered_lines(3));
+    test::run_result r = hostdisk({"a:*.*", "b:"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string expected = banner() + "     BAR.TXT --> BAR       " + sjis("変換中       ") +
+                           "\033[13D" + sjis("同名のファイルが既に存在するので変換しません.\n") +
+                           file_line("FOO.TXT", "FOO     ", 2) +
+                           file_line("ZED.DAT", "ZED     ", 3);
+    EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
+    auto disk = reader();
+    EXPECT_EQ(disk.label(8, 0).name(), "FOO     ");
+    EXPECT_EQ(disk.label(8, 0).field(beginning_of_extent_field), "01004");
+    EXPECT_EQ(disk.label(9, 0).name(), "ZED     ");
+    EXPECT_EQ(disk.label(9, 0).field(beginning_of_extent_field), "01005");
+    EXPECT_EQ(disk.label(126, 1).name(), "BAR     ");
+    EXPECT_EQ(disk.label(126, 1).field(end_of_extent_field), "01003");
+}
+
+// A data set of the run counts for the following files: FOO.TXT after FOO is refused.
+TEST_F(ConversionRun, DataSetsOfTheSameRunCount) {
+    create_image();
+    source_file("FOO", numbered_lines(1));
+    source_file("FOO.TXT", numbered_lines(1));
+    test::run_result r = hostdisk({"a:*.*", "b:"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find(sjis("同名のファイルが既に存在するので変換しません.\n")),
+              std::string::npos);
+    auto disk = reader();
+    EXPECT_EQ(disk.label(8, 0).name(), "FOO     ");
+    EXPECT_EQ(disk.label(9, 0).state(), "DDR");
+}
+
+TEST_F(ConversionRun, FullLabelAreaEndsTheRun) {
+    create_image();
+    {
+        auto disk = reader();
+        int n = 0;
+        for (auto [cchss, half] : label_places(0))
+            disk.put_label(
+                cchss, half,
+                active_label_over(free_label(256, 8), "S" + std::to_string(n++), "01001"));
+    }
+    std::string before = reader().sectors(1002, 52);
+    source_file("NEW.TXT", numbered_lines(5));
+    test::run_result r = hostdisk({"a:NEW.TXT", "b:"});
+    EXPECT_EQ(r.exit_code, 1);
+    std::string expected = banner() + "     NEW.TXT --> NEW       " + sjis("変換中       ") +
+                           "\033[13D" + sjis("ファイルが作成できません(INDEX FULL)\n");
+    EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
+    EXPECT_EQ(reader().sectors(1002, 52), before);
+}
+
+TEST_F(ConversionRun, CreationDates) {
+    struct row {
+        int year, month, day;
+        std::string expected;
+    };
+    for (const row& d : {row{2005, 3, 12, "050312"}, row{1991, 11, 7, "911107"},
+                         row{1980, 1, 1, "800101"}, row{2099, 12, 31, "991231"},
+                         row{1970, 6, 1, today_yymmdd()}}) {  // before 1980: no valid date
+        create_image();
+        std::string path = source_file("D.TXT", "X\r\n");
+        set_file_date(path, d.year, d.month, d.day);
+        test::run_result r = hostdisk({"a:D.TXT", "b:"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(reader().label(8, 0).field(creation_date_field), d.expected) << d.year;
+    }
+}
+
+TEST_F(ConversionRun, DataSetNames) {
+    create_image();
+    source_file("README", "X\n");
+    source_file("A.B.C", "X\n");
+    source_file("LONGNAME.DAT", "X\n");
+    test::run_result r = hostdisk({"a:*.*", "b:"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string expected = banner() + file_line("A.B.C", "A       ", 1) +
+                           file_line("LONGNAME.DAT", "LONGNAME", 1) +
+                           file_line("README", "README  ", 1);
+    EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
+    auto disk = reader();
+    EXPECT_EQ(disk.label(8, 0).name(), "A       ");
+    EXPECT_EQ(disk.label(9, 0).name(), "LONGNAME");
+    EXPECT_EQ(disk.label(10, 0).name(), "README  ");
+    EXPECT_EQ(disk.label(10, 0).field(beginning_of_extent_field), "01003");
+}
+
+// The three labels of a run land in both halves of the two-label sectors, and the second half
+// is written back with the first half as the run left it.
+TEST_F(ConversionRun, LabelsInTwoLabelSectors) {
+    create_image();
+    {
+        auto disk = reader();
+        for (int s = 8; s <= 26; ++s)
+            disk.put_label(s, 0,
+                           active_label_over(free_label(256, s), "T" + std::to_string(s), "01001"));
+    }
+    source_file("ONE.TXT", numbered_lines(1));
+    source_file("TWO.TXT", numbered_lines(1));
+    source_file("XYZ.TXT", numbered_lines(1));
+    test::run_result r = hostdisk({"a:*.TXT", "b:"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto disk = reader();
+    EXPECT_EQ(disk.label(101, 0).name(), "ONE     ");
+    EXPECT_EQ(disk.label(101, 1).name(), "TWO     ");
+    EXPECT_EQ(disk.label(102, 0).name(), "XYZ     ");
+    EXPECT_EQ(disk.label(101, 1).field(beginning_of_extent_field), "01003");
+    EXPECT_EQ(disk.label(102, 1).bytes, free_label(256, 30));
+}
+
+// Each label waits for its data: the drive makes the data sectors durable before every label
+// write, once per data set, and once more at the end of the run.
+TEST_F(ConversionRun, EveryLabelWaitsForItsData) {
+    create_image();
+    source_file("A.TXT", numbered_lines(4));
+    source_file("B.TXT", "");
+    source_file("C.TXT", numbered_lines(30));
+    setenv("HOSTDISK_A", source.c_str(), 1);
+    setenv("HOSTDISK_B", image.c_str(), 1);
+    std::string err;
+    console_capture(&err);
+    long before = floppy_counters_now().flushes;
+    char program[] = "hostdisk", files[] = "a:*.TXT", drive[] = "b:", blocking[] = "/B25";
+    char* arguments[] = {program, files, drive, blocking, nullptr};
+    int code = run_hostdisk(4, arguments);
+    long flushes = floppy_counters_now().flushes - before;
+    console_capture(nullptr);
+    unsetenv("HOSTDISK_A");
+    unsetenv("HOSTDISK_B");
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_EQ(flushes, 4);
+    auto disk = reader();
+    EXPECT_EQ(disk.label(10, 0).name(), "C       ");
+}
+
+// A source file that cannot be opened: no date either ("setftime err" on standard output, the
+// one text there), then the read error, and the program ends.
+TEST(ConvertFile, SourceFileThatCannotBeOpened) {
+    reset_settings();
+    std::string directory = test::make_temp_dir() + "/";
+    std::string err, out;
+    console_capture(&err, &out);
+    int code = -1;
+    try {
+        convert_file(directory, "MISSING.TXT", 1, 0);
+    } catch (const program_end& end) {
+        code = end.code;
+    }
+    console_capture(nullptr);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "setftime err\n");
+    EXPECT_EQ(err,
+              " MISSING.TXT --> " + sjis("ファイル読込エラー : ") + directory + "MISSING.TXT\n");
+}
+
+TEST(ConvertFile, CreationDateOfAFileWithoutADate) {
+    std::string out;
+    console_capture(nullptr, &out);
+    std::int32_t date = file_creation_date(test::make_temp_dir() + "/NONE");
+    console_capture(nullptr);
+    EXPECT_EQ(out, "setftime err\n");
+    char today[16];
+    std::snprintf(today, sizeof today, "%06d", date);
+    EXPECT_EQ(today, today_yymmdd());
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The HDR1 label that a data set gets, by blocking scheme, over a free label written here.
+#include "convert/label_completion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/settings.h"
+#include "index/labels.h"
+
+namespace {
+
+// A free label for 256-byte sectors as the logical format writes it, with something in the
+// places that the completion must keep (positions 14-22, 40-43, 63-74, 80-128).
+std::string free_label_256() {
+    std::string l(label_size, ' ');
+    auto put = [&](std::size_t position, const char* text) {
+        std::memcpy(l.data() + position - 1, text, std::strlen(text));
+    };
+    put(1, "DDR1");
+    put(6, "DATA08");
+    put(15, "KEPT-ID");
+    put(25, "256");
+    put(29, "75001");
+    put(34, "1");
+    put(35, "74126");
+    put(40, "kept");
+    put(44, "H");
+    put(63, "kept-kept-ke");
+    put(75, "75001");
+    put(80, "kept to the end");
+    return l;
+}
+
+std::string field(const std::uint8_t* label, label_field f) {
+    return std::string(reinterpret_cast<const char*>(label) + f.offset, f.width);
+}
+
+struct figures_row {
+    const char* what;
+    // settings
+    std::int16_t record_length, blocking_factor, records_per_block, sectors_per_block;
+    // the writer's results
+    std::int32_t end_of_data;
+    std::int16_t records_in_block;
+    // expected fields
+    const char *block_length, *attribute, *end_of_extent, *record_length_text, *offset;
+};
+
+TEST(LabelCompletion, FiguresByBlockingScheme) {
+    const figures_row rows[] = {
+        // ten 80-byte records packed three to a 256-byte sector
+        {"P 10 records", 80, 0, 3, 0, 1005, 1, "00240", "B", "01004", "0080", "00160"},
+        {"B3 10 records", 80, 3, 3, 1, 1005, 1, "00240", "B", "01004", "0080", "00160"},
+        {"B1 10 records", 80, 1, 1, 1, 1011, 0, "00080", " ", "01010", "0080", "     "},
+        {"B25 full block", 80, 25, 25, 8, 1009, 0, "02000", "B", "01008", "0080", "     "},
+        {"B25 24 records", 80, 25, 25, 8, 1009, 24, "02000", "B", "01008", "0080", "00080"},
+        {"B2 one record", 100, 2, 2, 1, 1002, 1, "00200", "B", "01001", "0100", "00100"},
+        {"P 3 records", 80, 0, 3, 0, 1002, 0, "00240", "B", "01001", "0080", "     "},
+        {"P 1 per sector", 200, 0, 1, 0, 1003, 0, "00200", "B", "01002", "0200", "     "},
+        // 300-byte records spanning two sectors: the attribute, record length and offset
+        // keep what the free label held
+        {"S 2 records", 300, 0, 0, 2, 1005, 0, "00300", " ", "01004", "    ", "     "},
+        {"S largest", 6656, 0, 0, 26, 1101, 0, "06656", " ", "01026", "    ", "     "},
+        // an empty file: the end of extent is the sector before the data set
+        {"P empty", 80, 0, 3, 0, 1001, 0, "00240", "B", "00126", "0080", "     "},
+        {"B empty", 80, 25, 25, 8, 1001, 0, "02000", "B", "00126", "0080", "     "},
+        {"S empty", 300, 0, 0, 2, 1001, 0, "00300", " ", "00126", "    ", "     "},
+        // a data set ending at the last sector of a track or cylinder
+        {"end of head 0", 80, 0, 3, 0, 1101, 0, "00240", "B", "01026", "0080", "     "},
+        {"end of cylinder", 80, 0, 3, 0, 2001, 0, "00240", "B", "01126", "0080", "     "},
+    };
+    reset_settings();
+    set_geometry_sector_size(256);
+    for (const figures_row& r : rows) {
+        settings.record_length = r.record_length;
+        settings.blocking_factor = r.blocking_factor;
+        settings.records_per_block = r.records_per_block;
+        settings.sectors_per_block = r.sectors_per_block;
+        for (std::int16_t half : {0, 1}) {
+            conversion_state state;
+            std::string other(label_size, 'x');
+            std::string before = free_label_256();
+            std::memcpy(state.label_copy.data() + half * label_size, before.data(), label_size);
+            std::memcpy(state.label_copy.data() + (1 - half) * label_size, other.data(),
+                        label_size);
+            state.free_half = half;
+            state.data_set_name = "FOO     ";
+            state.data_set_start.cchss = 1001;
+            disk_address_decode(state.data_set_start);
+            state.write_position.cchss = r.end_of_data;
+            disk_address_decode(state.write_position);
+            state.records_in_block = r.records_in_block;
+            state.creation_date = 50312;
+            complete_label(state);
+
+            SCOPED_TRACE(std::string(r.what) + (half ? ", second half" : ", first half"));
+            const std::uint8_t* l = state.label_copy.data() + half * label_size;
+            // What the completion writes.
+            std::string expected = before;
+            auto put = [&](label_field f, const std::string& text) {
+                ASSERT_EQ(text.size(), f.width);
+                expected.replace(f.offset, f.width, text);
+            };
+            put(label_state, "HDR");
+            put(data_set_name_field, "FOO     ");
+            put(block_length_field, r.block_length);
+            put(record_attribute_field, r.attribute);
+            put(beginning_of_extent_field, "01001");
+            put(end_of_extent_field, r.end_of_extent);
+            put(exchange_type_field, "E");
+            put(creation_date_field, "050312");
+            put(record_length_field, r.record_length_text);
+            put(offset_to_next_record_field, r.offset);
+            char end_of_data[6];
+            std::snprintf(end_of_data, sizeof end_of_data, "%05d", r.end_of_data);
+            put(end_of_data_field, end_of_data);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(l), label_size), expected);
+            EXPECT_EQ(field(l, label_identifier), "HDR1");
+            // The other label of the sector is untouched.
+            EXPECT_EQ(0, std::memcmp(state.label_copy.data() + (1 - half) * label_size,
+                                     other.data(), label_size));
+            EXPECT_EQ(state.write_position.cchss, std::stoi(r.end_of_extent));
+        }
+    }
+}
+
+TEST(LabelCompletion, KeepsWhatAnOlderDataSetLeft) {
+    // A slot freed by a deleted data set keeps that data set's values where the scheme
+    // writes nothing: record attribute, record length, offset.
+    reset_settings();
+    set_geometry_sector_size(512);
+    settings.record_length = 600;
+    settings.sectors_per_block = 2;  // scheme S on 512-byte sectors
+    conversion_state state;
+    std::string old = free_label_256();
+    old.replace(0, 4, "DDR1");
+    old.replace(record_attribute_field.offset, 1, "B");
+    old.replace(record_length_field.offset, 4, "0123");
+    old.replace(offset_to_next_record_field.offset, 5, "00042");
+    old.replace(creation_date_field.offset, 6, "991231");
+    std::memcpy(state.label_copy.data(), old.data(), label_size);
+    state.data_set_name = "LONGNAME";
+    state.data_set_start.cchss = 1001;
+    disk_address_decode(state.data_set_start);
+    state.write_position.cchss = 1101;  // behind the 15th sector of head 0
+    disk_address_decode(state.write_position);
+    state.creation_date = 260101;
+    complete_label(state);
+    const std::uint8_t* l = state.label_copy.data();
+    EXPECT_EQ(field(l, data_set_name_field), "LONGNAME");
+    EXPECT_EQ(field(l, block_length_field), "00600");
+    EXPECT_EQ(field(l, record_attribute_field), "B");
+    EXPECT_EQ(field(l, record_length_field), "0123");
+    EXPECT_EQ(field(l, offset_to_next_record_field), "00042");
+    EXPECT_EQ(field(l, end_of_extent_field), "01015");
+    EXPECT_EQ(field(l, end_of_data_field), "01101");
+    EXPECT_EQ(field(l, creation_date_field), "260101");
+    EXPECT_EQ(field(l, physical_record_length_code), "1");  // kept as the slot had it
+}
+
+}  // namespace

@@ -36,5 +36,10 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	bash bench/run.sh build-bench
 
+# Every libFuzzer target for FUZZ_SECONDS each (clang; builds into build-fuzz).
+FUZZ_SECONDS ?= 300
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/smoke.sh
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

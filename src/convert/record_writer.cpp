@@ -146,6 +146,17 @@ void report_read_error(const conversion_state& state) {
     end_program(1);
 }
 
+void read_records(conversion_state& state, const std::function<std::size_t()>& take_record) {
+    if (settings.kanji_code == kanji_binary) {
+        while (read_binary_record(state)) take_record();
+    } else {
+        text_reader reader;
+        for (std::size_t taken; (taken = read_text_record(state, reader)) > 0;) {
+            keep_unconsumed(reader, taken, take_record());
+        }
+    }
+}
+
 void write_records(conversion_state& state) {
     state.write_position.cchss = state.data_set_start.cchss;
     disk_address_decode(state.write_position);
@@ -154,14 +165,7 @@ void write_records(conversion_state& state) {
     state.record_count = 0;
 
     blocking_scheme scheme = current_blocking_scheme();
-    if (settings.kanji_code == kanji_binary) {
-        while (read_binary_record(state)) process_record(state, scheme);
-    } else {
-        text_reader reader;
-        for (std::size_t taken; (taken = read_text_record(state, reader)) > 0;) {
-            keep_unconsumed(reader, taken, process_record(state, scheme));
-        }
-    }
+    read_records(state, [&] { return process_record(state, scheme); });
     write_last_block(state, scheme);
     state.source.reset();
 }

@@ -143,12 +143,12 @@ probe_result imd_probe(image_bytes file) {
     static constexpr std::uint8_t signature[] = {'I', 'M', 'D', ' '};
     if (file.size() < sizeof signature || !std::equal(signature, signature + 4, file.begin()))
         return probe_result::not_this;
-    auto comment_end = std::find(file.begin(), file.end(), end_of_comment);
-    if (comment_end == file.end()) return probe_result::damaged;
-    // The header and comment are text. A D88 whose disk name begins with "IMD " has the
-    // name's NUL there instead.
-    return std::find(file.begin(), comment_end, 0) != comment_end ? probe_result::not_this
-                                                                   : probe_result::this_format;
+    // The header and comment are text up to the 1Ah. A D88 whose disk name begins with "IMD "
+    // has the name's NUL first (and need not hold a 1Ah anywhere).
+    auto text_end = std::find_if(file.begin(), file.end(),
+                                 [](std::uint8_t b) { return b == end_of_comment || b == 0; });
+    if (text_end == file.end()) return probe_result::damaged;
+    return *text_end == 0 ? probe_result::not_this : probe_result::this_format;
 }
 
 bool imd_read(image_bytes file, disk_image& image) {

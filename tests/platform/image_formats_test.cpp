@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/image_support.h"
@@ -134,6 +135,14 @@ TEST(ImageFormats, ContentDecidesTheFormat) {
     disk_image named = odd_diskette();
     named.label = "IMD copy";  // a D88 whose name looks like the IMD signature
     EXPECT_EQ(recognise_image(written("d88", named)), image_format_named("d88"));
+    // ... also when no byte of the file is the IMD end of comment (1Ah).
+    disk_image plain = blank_diskette(256, 0xE5);
+    plain.tracks.resize(1);
+    plain.tracks[0].sectors.resize(1);
+    plain.label = "IMD 1.18";
+    auto no_end_of_comment = written("d88", plain);
+    ASSERT_EQ(std::count(no_end_of_comment.begin(), no_end_of_comment.end(), 0x1A), 0);
+    EXPECT_EQ(recognise_image(no_end_of_comment), image_format_named("d88"));
     // Their own kind, too damaged to use.
     imd.resize(20);  // the header line without its end of comment
     EXPECT_EQ(imd_probe(imd), probe_result::damaged);

@@ -1,0 +1,57 @@
+// convert_record under any settings: record length 1 to 8192, every kanji code, any shift
+// mode, any input bytes. The buffers are exactly as large as the run's own (AddressSanitizer
+// watches their ends): the input holds what the record reader gives (record_length + 1 bytes,
+// blanks behind the line), the output the smallest size the command line allocates.
+//
+// Input: record length (2 bytes), kanji code, shift mode (2 bytes), then the record's bytes.
+#include <cstring>
+#include <vector>
+
+#include "convert/convert_record.h"
+#include "driver/settings.h"
+#include "support.h"
+
+namespace {
+
+// The conversion with the output buffer filled with fill before; the record it made.
+std::vector<std::uint8_t> converted(std::uint8_t fill, int& consumed) {
+    std::fill(settings.output_record_buffer.begin(), settings.output_record_buffer.end(), fill);
+    consumed = convert_record();
+    auto length = static_cast<std::size_t>(settings.record_length);
+    return {settings.output_record_buffer.begin(), settings.output_record_buffer.begin() + length};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::input in{data, size};
+    int record_length = in.take_u16() % 8192 + 1;
+    reset_settings();
+    settings.record_length = static_cast<std::int16_t>(record_length);
+    settings.kanji_code = static_cast<std::int16_t>(in.take_u8() % 5);
+    settings.shift_mode = static_cast<std::int16_t>(in.take_u16());
+    auto length = static_cast<std::size_t>(record_length);
+    // A heap block of exactly the bytes the reader defines, so that a read past them is seen.
+    settings.input_record_buffer.assign(length + 1, ' ');
+    settings.input_record_buffer.shrink_to_fit();
+    auto text = in.take(length + 1);
+    std::memcpy(settings.input_record_buffer.data(), text.data(), text.size());
+    settings.output_record_buffer.assign(length + 3, 0);
+    settings.output_record_buffer.shrink_to_fit();
+    std::vector<std::uint8_t> before = settings.input_record_buffer;
+
+    int consumed = 0, consumed_again = 0;
+    std::vector<std::uint8_t> record = converted(0x00, consumed);
+    std::vector<std::uint8_t> again = converted(0xFF, consumed_again);
+    fuzz::check(consumed >= 1 && consumed <= record_length + 1, "consumed 1 to record_length + 1");
+    fuzz::check(consumed == consumed_again, "the same record consumes the same bytes");
+    // Whatever the buffer held before, the record is the same: every byte of it is written.
+    fuzz::check(record == again, "the conversion writes the whole record");
+    fuzz::check(settings.input_record_buffer == before, "the input is left as it was");
+    if (settings.kanji_code == kanji_binary) {
+        fuzz::check(consumed == record_length, "BINARY takes the record length");
+        fuzz::check(std::equal(record.begin(), record.end(), before.begin()),
+                    "BINARY copies the bytes");
+    }
+    return 0;
+}

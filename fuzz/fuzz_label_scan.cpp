@@ -1,0 +1,125 @@
+// The label scan on any index image: a free label area with labels written over it from the
+// input. Checked against a scan of its own over every label place: a duplicate name is
+// refused, a full index ends the run, and otherwise the first free label is taken and the
+// data set starts behind every active extent and never inside the label cylinders.
+//
+// Input: choices (sector size, extension cylinders), the data set name (8 bytes), then
+// patches: offset in the image (2 bytes), length, bytes.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert/allocation.h"
+#include "convert/conversion_state.h"
+#include "disk/disk_address.h"
+#include "driver/settings.h"
+#include "index/labels.h"
+#include "platform/program_end.h"
+#include "support.h"
+
+namespace {
+
+constexpr std::size_t slot_size = 256;
+constexpr std::size_t slots_per_cylinder = 52;
+
+struct label_place {
+    std::size_t offset;  // in the index image
+    std::int32_t cchss;
+};
+
+// Every label place in the order of the labels.
+std::vector<label_place> label_places(int extension_cylinders) {
+    std::vector<label_place> places;
+    for (int cylinder = 0; cylinder <= extension_cylinders; ++cylinder)
+        for (int head = 0; head < 2; ++head)
+            for (int sector = cylinder == 0 && head == 0 ? first_label_sector : 1; sector <= 26;
+                 ++sector) {
+                std::size_t slot =
+                    static_cast<std::size_t>((cylinder * 2 + head) * 26 + sector - 1);
+                std::int32_t cchss = cylinder * 1000 + head * 100 + sector;
+                places.push_back({slot * slot_size, cchss});
+                if (cylinder > 0 || head == 1)
+                    places.push_back({slot * slot_size + label_size, cchss});
+            }
+    return places;
+}
+
+bool label_is(const std::uint8_t* label, const char* state) {
+    return std::memcmp(label + label_state.offset, state, label_state.width) == 0;
+}
+
+void check_scan(const conversion_state& state, int extension_cylinders, bool duplicate,
+                bool ended) {
+    const std::uint8_t* image = settings.index_image.data();
+    std::vector<label_place> places = label_places(extension_cylinders);
+    bool name_active = false;
+    const label_place* first_free = nullptr;
+    for (const label_place& p : places) {
+        const std::uint8_t* label = image + p.offset;
+        if (label_is(label, "HDR") &&
+            std::memcmp(label + data_set_name_field.offset, state.data_set_name.data(), 8) == 0)
+            name_active = true;
+        if (label_is(label, "DDR") && first_free == nullptr) first_free = &p;
+    }
+    fuzz::check(duplicate == name_active, "a duplicate exactly when the name is active");
+    if (duplicate) return;
+    fuzz::check(ended == (first_free == nullptr), "the end exactly when no label is free");
+    if (ended) return;
+    fuzz::check(state.free_slot.cchss == first_free->cchss, "the first free label's sector");
+    fuzz::check(
+        first_free->offset % slot_size == static_cast<std::size_t>(state.free_half) * label_size,
+        "the first free label's half");
+    fuzz::check(std::memcmp(state.label_copy.data(),
+                            image + first_free->offset - state.free_half * label_size,
+                            label_sector_size) == 0,
+                "the copy of the free label's sector");
+    std::int32_t first_data = extension_cylinders * 1000 + 1001;
+    fuzz::check(state.data_set_start.cchss >= first_data, "the data set starts in the data area");
+    for (const label_place& p : places) {
+        const std::uint8_t* label = image + p.offset;
+        if (!label_is(label, "HDR")) continue;
+        std::int32_t end = label_end_of_extent(label);
+        fuzz::check(end < first_data || state.data_set_start.cchss > end,
+                    "the data set starts behind every active extent");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::quiet_console();
+    fuzz::input in{data, size};
+    std::uint8_t choices = in.take_u8();
+    static constexpr std::int16_t sizes[] = {256, 512, 1024};
+    std::int16_t sector_size = sizes[choices % 3];
+    int extension_cylinders = sector_size == 256 ? choices / 3 % 4 : 0;
+    auto name = in.take(8);
+
+    reset_settings();
+    set_geometry_sector_size(sector_size);
+    std::size_t image_size =
+        static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
+    settings.index_image.assign(image_size, ' ');
+    for (const label_place& p : label_places(extension_cylinders))
+        std::memcpy(settings.index_image.data() + p.offset, "DDR1", 4);
+    while (in.size > 0) {
+        std::size_t offset = in.take_u16() % image_size;
+        auto bytes = in.take(std::min<std::size_t>(in.take_u8(), image_size - offset));
+        std::memcpy(settings.index_image.data() + offset, bytes.data(), bytes.size());
+    }
+
+    conversion_state state;
+    state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
+    state.data_set_name.assign(name.begin(), name.end());
+    state.data_set_name.resize(8, ' ');
+    bool duplicate = false, ended = false;
+    try {
+        duplicate = allocate_data_set(state, static_cast<std::int16_t>(extension_cylinders)) ==
+                    allocation_result::duplicate;
+    } catch (const program_end& end) {
+        fuzz::check(end.code == 1, "INDEX FULL ends with exit code 1");
+        ended = true;
+    }
+    check_scan(state, extension_cylinders, duplicate, ended);
+    return 0;
+}

@@ -1,9 +1,11 @@
 // convert_record under any settings: record length 1 to 8192, every kanji code, any shift
 // mode, any input bytes. The buffers are exactly as large as the run's own (AddressSanitizer
 // watches their ends): the input holds what the record reader gives (record_length + 1 bytes,
-// blanks behind the line), the output the smallest size the command line allocates.
+// blanks behind the line) in a block of the size the command line allocates, the output the
+// smallest size the command line allocates.
 //
 // Input: record length (2 bytes), kanji code, shift mode (2 bytes), then the record's bytes.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -31,9 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.kanji_code = static_cast<std::int16_t>(in.take_u8() % 5);
     settings.shift_mode = static_cast<std::int16_t>(in.take_u16());
     auto length = static_cast<std::size_t>(record_length);
-    // A heap block of exactly the bytes the reader defines, so that a read past them is seen.
-    settings.input_record_buffer.assign(length + 1, ' ');
+    // A heap block of exactly the size the command line allocates (record_length + 10: the
+    // conversion's loops may look up to three bytes ahead of the reader's record_length + 1
+    // defined bytes), so that a read past it is seen.
+    // Behind the defined bytes a lead byte everywhere: what lies there must not change the record.
+    settings.input_record_buffer.assign(length + 10, 0x81);
     settings.input_record_buffer.shrink_to_fit();
+    std::memset(settings.input_record_buffer.data(), ' ', length + 1);
     auto text = in.take(length + 1);
     std::memcpy(settings.input_record_buffer.data(), text.data(), text.size());
     settings.output_record_buffer.assign(length + 3, 0);
@@ -48,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the buffer held before, the record is the same: every byte of it is written.
     fuzz::check(record == again, "the conversion writes the whole record");
     fuzz::check(settings.input_record_buffer == before, "the input is left as it was");
+    std::fill(settings.input_record_buffer.begin() + static_cast<std::ptrdiff_t>(length + 1),
+              settings.input_record_buffer.end(), std::uint8_t{0x00});
+    int consumed_other_tail = 0;
+    fuzz::check(converted(0x00, consumed_other_tail) == record && consumed_other_tail == consumed,
+                "the bytes behind the record's input play no part");
     if (settings.kanji_code == kanji_binary) {
         fuzz::check(consumed == record_length, "BINARY takes the record length");
         fuzz::check(std::equal(record.begin(), record.end(), before.begin()),

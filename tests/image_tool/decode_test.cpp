@@ -1,7 +1,6 @@
 #include "image_tool/decode.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -12,21 +11,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-// The C library's converter, an independent source; "" when it cannot convert the text.
-std::string iconv_convert(const std::string& text, const char* from, const char* to) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-    std::string in = text, out(text.size() * 4 + 8, '\0');
-    char* in_p = in.data();
-    char* out_p = out.data();
-    std::size_t in_left = in.size(), out_left = out.size();
-    std::size_t done = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-    iconv_close(cd);
-    if (done == static_cast<std::size_t>(-1)) return "";
-    out.resize(out.size() - out_left);
-    return out;
-}
 
 std::string bytes(std::initializer_list<int> values) {
     std::string s;
@@ -188,7 +172,7 @@ TEST(Decode, WithoutShiftCodesTheLikeliestReading) {
     };
     for (std::int16_t code : {kanji_jef, kanji_keis}) {
         for (const char* utf8 : exact) {
-            std::string line = iconv_convert(utf8, "UTF-8", "CP932");
+            std::string line = test::iconv_convert(utf8, "UTF-8", "CP932");
             std::string expected = line;
             if (code == kanji_jef)
                 for (std::size_t at; (at = expected.find("\x81\x40")) != std::string::npos;)
@@ -209,7 +193,7 @@ TEST(Decode, JefAndKeisKanjiAreEucJpBytes) {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             if (!is_trail(trail)) continue;
             std::string sjis = bytes({lead, trail});
-            std::string euc = iconv_convert(sjis, "SHIFT_JIS", "EUC-JP");
+            std::string euc = test::iconv_convert(sjis, "SHIFT_JIS", "EUC-JP");
             if (euc.size() != 2) continue;
             ++checked;
             std::string keis = bytes({0x0A, 0x42}) + euc + bytes({0x0A, 0x41});

@@ -3,7 +3,6 @@
 // their lines less trailing blanks. INTERNAL has no lower-case letters and writes ` { | ~ as
 // blanks, so its lines come back with the letters upper case and those symbols blank.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <random>
 #include <string>
@@ -12,21 +11,6 @@
 #include "support/test_support.h"
 
 namespace {
-
-// The C library's converter, independent of ours; "" when it cannot convert.
-std::string iconv_convert(const std::string& text, const char* from, const char* to) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-    std::string in = text, out(text.size() * 4 + 8, '\0');
-    char* in_p = in.data();
-    char* out_p = out.data();
-    std::size_t in_left = in.size(), out_left = out.size();
-    std::size_t done = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-    iconv_close(cd);
-    if (done == static_cast<std::size_t>(-1) || in_left != 0) return "";
-    out.resize(out.size() - out_left);
-    return out;
-}
 
 // Every double-byte character of JIS X 0208 (lead bytes up to 0xEA) that both Shift-JIS
 // converters of the C library know: valid characters only.
@@ -38,8 +22,8 @@ const std::vector<std::string>& kanji_pool() {
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
                 if (trail == 0x7F) continue;
                 std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
-                if (iconv_convert(pair, "SHIFT_JIS", "UTF-8").empty() ||
-                    iconv_convert(pair, "CP932", "UTF-8").empty())
+                if (test::iconv_convert(pair, "SHIFT_JIS", "UTF-8").empty() ||
+                    test::iconv_convert(pair, "CP932", "UTF-8").empty())
                     continue;
                 p.push_back(pair);
             }
@@ -188,7 +172,7 @@ void expect_round_trip(const char* kanji_code, int shift_bytes, bool internal) {
             }
             auto utf8 = test::run_program({test::hostdisk_image_bin, "extract", image, name,
                                            "--kanji-code", kanji_code, "--encoding", "utf-8"});
-            EXPECT_EQ(utf8.out, iconv_convert(joined(expected), "CP932", "UTF-8")) << repeat;
+            EXPECT_EQ(utf8.out, test::iconv_convert(joined(expected), "CP932", "UTF-8")) << repeat;
         }
         // The record counts that list derives from the labels are the numbers of lines.
         auto listed = test::run_program({test::hostdisk_image_bin, "list", image, "--json"});

@@ -135,17 +135,23 @@ std::string first_difference(const std::string& expected, const std::string& act
            std::to_string(actual.size()) + ")";
 }
 
-std::string iconv_to_sjis(const std::string& utf8) {
-    iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
-    std::string in = utf8, out(utf8.size() * 2 + 16, '\0');
+std::string iconv_convert(const std::string& text, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+    std::string in = text, out(text.size() * 4 + 8, '\0');
     char* in_ptr = in.data();
     char* out_ptr = out.data();
     std::size_t in_left = in.size(), out_left = out.size();
-    std::size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
     iconv_close(cd);
-    if (r == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv failed on " + utf8);
+    if (done == static_cast<std::size_t>(-1) || in_left != 0) return "";
     out.resize(out.size() - out_left);
+    return out;
+}
+
+std::string iconv_to_sjis(const std::string& utf8) {
+    std::string out = iconv_convert(utf8, "UTF-8", "SHIFT_JIS");
+    if (out.empty() && !utf8.empty()) throw std::runtime_error("iconv failed on " + utf8);
     return out;
 }
 

@@ -39,6 +39,9 @@ std::string first_difference(const std::string& expected, const std::string& act
 // UTF-8 -> Shift-JIS through the C library's iconv, an independent source for the tests.
 std::string iconv_to_sjis(const std::string& utf8);
 
+// Any conversion through the C library's iconv; "" when it cannot convert the whole text.
+std::string iconv_convert(const std::string& text, const char* from, const char* to);
+
 // Runs a call in this process with the console captured, in Shift-JIS or (utf8) UTF-8.
 // code is the exit code the call ended the program with, -1 when it returned.
 struct console_outcome {

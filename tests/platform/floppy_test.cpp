@@ -33,17 +33,7 @@ const std::string drive_number =
 // A 512-byte diskette whose every sector holds its own pattern, with the odd sectors of
 // cylinder 1 and 2.
 disk_image odd_diskette() {
-    disk_image image = blank_diskette(512, 0);
-    for (image_track& t : image.tracks)
-        for (image_sector& s : t.sectors)
-            s.data = test::sector_pattern(t.cylinder, t.head, s.record, s.data.size());
-    test::sector_of(image, 1, 0, 2).deleted = true;
-    test::sector_of(image, 1, 0, 3).data_error = true;
-    test::sector_of(image, 1, 0, 4).deleted = true;
-    test::sector_of(image, 1, 0, 4).data_error = true;
-    test::sector_of(image, 1, 0, 5).has_data = false;
-    test::sector_of(image, 1, 0, 5).data.clear();
-    test::sector_of(image, 1, 1, 6).cylinder = 9;
+    disk_image image = test::patterned_odd_diskette();
     image.tracks.back().mode = recording::fm;  // cylinder 76 head 1: 512-byte sectors, but FM
     for (image_sector& s : image.tracks.back().sectors) s.mode = recording::fm;
     image.tracks[4].sectors.push_back(image.tracks[4].sectors[2]);  // cylinder 2 head 0: R 3 twice

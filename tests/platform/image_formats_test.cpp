@@ -22,18 +22,8 @@ std::uint32_t u32_at(const std::vector<std::uint8_t>& b, std::size_t offset) {
 
 // A small diskette with one of every kind of sector, on three tracks.
 disk_image odd_diskette() {
-    disk_image image = blank_diskette(512, 0xE5);
+    disk_image image = test::patterned_odd_diskette();
     image.tracks.resize(4);  // cylinder 0 both heads, cylinder 1 both heads
-    for (image_track& t : image.tracks)
-        for (image_sector& s : t.sectors)
-            s.data = test::sector_pattern(t.cylinder, t.head, s.record, s.data.size());
-    test::sector_of(image, 1, 0, 2).deleted = true;
-    test::sector_of(image, 1, 0, 3).data_error = true;
-    test::sector_of(image, 1, 0, 4).deleted = true;
-    test::sector_of(image, 1, 0, 4).data_error = true;
-    test::sector_of(image, 1, 0, 5).has_data = false;
-    test::sector_of(image, 1, 0, 5).data.clear();
-    test::sector_of(image, 1, 1, 6).cylinder = 9;  // an ID naming another cylinder
     return image;
 }
 

@@ -53,6 +53,21 @@ void save_image(const std::string& path, std::string_view format, const disk_ima
     write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
+disk_image patterned_odd_diskette() {
+    disk_image image = blank_diskette(512, 0);
+    for (image_track& t : image.tracks)
+        for (image_sector& s : t.sectors)
+            s.data = sector_pattern(t.cylinder, t.head, s.record, s.data.size());
+    sector_of(image, 1, 0, 2).deleted = true;
+    sector_of(image, 1, 0, 3).data_error = true;
+    sector_of(image, 1, 0, 4).deleted = true;
+    sector_of(image, 1, 0, 4).data_error = true;
+    sector_of(image, 1, 0, 5).has_data = false;
+    sector_of(image, 1, 0, 5).data.clear();
+    sector_of(image, 1, 1, 6).cylinder = 9;
+    return image;
+}
+
 image_sector& sector_of(disk_image& image, int cylinder, int head, int record) {
     for (image_track& t : image.tracks)
         if (t.cylinder == cylinder && t.head == head)

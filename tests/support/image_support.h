@@ -44,6 +44,11 @@ void save_image(const std::string& path, std::string_view format, const disk_ima
 // The sector of the model with this position (the first one with that R on the track).
 image_sector& sector_of(disk_image& image, int cylinder, int head, int record);
 
+// A 512-byte diskette whose every sector holds its own pattern, with one of every odd sector
+// on cylinder 1: 01002 deleted, 01003 data error, 01004 both, 01005 an ID without data,
+// 01106 an ID naming cylinder 9.
+disk_image patterned_odd_diskette();
+
 // Sectors per track that the mode set announces with a mode: 80h and 01h 26, 02h 15, 03h 8.
 std::uint8_t sectors_for_mode(std::uint8_t mode);
 

@@ -432,7 +432,7 @@ TEST_F(RecordWriter, DiskFullKeepsEarlierDataSets) {
     create_image();
     {
         auto disk = reader();
-        disk.put_label(8, 0, active_label_over(free_label(256, 8), "OLD", "74100"));
+        disk.put_label(8, 0, active_label_over(free_label(256, 8), "OLD", "74026"));
     }
     source_file("A.TXT", numbered_lines(4));
     source_file("B.TXT", numbered_lines(100));

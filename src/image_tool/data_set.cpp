@@ -183,7 +183,7 @@ std::int32_t free_data_start(const std::vector<label_place>& places, int extensi
         }
     }
     // Behind an end of extent that is no sector, hostdisk finds no room at all.
-    return behind_no_position ? end_of_data_area : std::min(start.cchss, end_of_data_area);
+    return behind_no_position ? end_of_data_area : start.cchss;
 }
 
 // Blocks begin on a sector boundary and take whole sectors; a block holds block length ÷

@@ -65,20 +65,30 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
     }
     fuzz::check(duplicate == name_active, "a duplicate exactly when the name is active");
     if (duplicate) return;
-    // The data set would start behind the highest active extent at or behind the first data
-    // sector: outside the data area when that end is no sector of the diskette, or its last.
+    // The start steps behind every active end of extent at or behind it, in label order; it
+    // lies outside the data area when the end it last stepped behind is no sector of the
+    // diskette, or the last sector of the data area.
     std::int32_t first_data = extension_cylinders * 1000 + 1001;
-    std::int32_t highest = 0;
+    std::int32_t start = first_data;
+    bool outside = false;
+    const int size = geometry_sector_size();
     for (const label_place& p : places) {
         const std::uint8_t* label = image + p.offset;
-        if (label_is(label, "HDR")) highest = std::max(highest, label_end_of_extent(label));
+        std::int32_t end = label_end_of_extent(label);
+        if (!label_is(label, "HDR") || end < start) continue;
+        int cylinder = end / 1000, head = end / 100 % 10, sector = end % 100;
+        int per_track = cylinder == 0 || size == 256 ? 26 : size == 512 ? 15 : 8;
+        outside = cylinder > 74 || head > 1 || sector < 1 || sector > per_track ||
+                  (cylinder == 74 && head == 1 && sector == per_track);
+        if (++sector > per_track) {
+            sector = 1;
+            if (++head > 1) {
+                head = 0;
+                ++cylinder;
+            }
+        }
+        start = (cylinder * 10 + head) * 100 + sector;
     }
-    int cylinder = highest / 1000, head = highest / 100 % 10, sector = highest % 100;
-    int size = geometry_sector_size();
-    int per_track = cylinder == 0 || size == 256 ? 26 : size == 512 ? 15 : 8;
-    bool a_sector = cylinder <= 74 && head <= 1 && sector >= 1 && sector <= per_track;
-    bool outside = highest >= first_data &&
-                   (!a_sector || (cylinder == 74 && head == 1 && sector == per_track));
     fuzz::check(ended == (first_free == nullptr || outside),
                 "the end exactly when no label is free or the start lies outside the data area");
     if (ended) return;

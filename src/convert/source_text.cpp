@@ -54,9 +54,14 @@ bool is_common_double_byte(std::uint16_t code) {
     return code < 0x8500 || (code >= 0x889F && code <= 0x9872);
 }
 
+bool mostly_common(long pairs, long common) {
+    return pairs > 0 && 4 * common >= 3 * pairs;
+}
+
 // Plausible Shift-JIS: every byte is part of a character of the code, there is at least one
-// double-byte character, and at least half of them are common ones. UTF-8 text read as
-// Shift-JIS gives mostly second-level kanji (lead bytes 0xE3-0xE9) or no pair at all.
+// double-byte character, and at least three quarters of them are common ones. UTF-8 Japanese
+// read as Shift-JIS has a second-level kanji (lead bytes 0xE3-0xE9) in every second or third
+// pair; UTF-8 of other scripts gives few pairs, or none.
 bool plausible_sjis(std::string_view text, bool complete) {
     long pairs = 0, common = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -65,13 +70,13 @@ bool plausible_sjis(std::string_view text, bool complete) {
             if (!sjis_to_unicode(static_cast<std::uint16_t>(c))) return false;
             continue;
         }
-        if (i + 1 == text.size()) return !complete && pairs > 0 && 2 * common >= pairs;
+        if (i + 1 == text.size()) return !complete && mostly_common(pairs, common);
         auto code = static_cast<std::uint16_t>(c << 8 | byte_at(text, ++i));
         if (!sjis_to_unicode(code)) return false;
         ++pairs;
         if (is_common_double_byte(code)) ++common;
     }
-    return pairs > 0 && 2 * common >= pairs;
+    return mostly_common(pairs, common);
 }
 
 void append_sjis(std::string& out, std::uint16_t code) {

@@ -128,8 +128,10 @@ TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
     auto data = test::sector_pattern(1, 0, 1, 256);
     int code = in_child([&] {
         setenv("HOSTDISK_B", path.c_str(), 1);
+        long rewrites = floppy_counters_now().rewrites;
         std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
-        return status == 0 && floppy_release_all() && floppy_counters_now().rewrites == 1 ? 0 : 1;
+        bool anew = floppy_counters_now().rewrites == rewrites + 1;
+        return status == 0 && floppy_release_all() && anew ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
     struct stat st {};

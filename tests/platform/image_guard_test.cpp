@@ -90,6 +90,7 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
                 auto data = test::sector_pattern(1, 0, 1, 256);
                 if (test::drive_write(drive_b, 0x01, 1, 0, 1, data) != 0) return 1;
                 if (!written_since_barrier && bios_disk_flush(0x21) != 0) return 2;
+                usleep(20000);  // later than the run's own write, also for coarse file times
                 c.make(path, other);
                 if (written_since_barrier &&
                     test::drive_write(drive_b, 0x01, 1, 0, 2, data) != 0)  // gathered

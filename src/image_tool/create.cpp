@@ -102,29 +102,57 @@ bool read_request(const command_arguments& args, create_request& request) {
     return true;
 }
 
-// The blank diskette, written into a new temporary file beside target (the same file system,
-// so that it can take target's place in one step): every track of the IBM layout, data
-// sectors filled with 0xE5 (the traditional formatter's fill), each sector in full so that the
-// label area is written in place. Empty with errno set when it cannot be made; a temporary
-// file left by a create that was killed carries that create's name and is removed by the next
-// create or run (host_file.h).
-std::string write_blank_image(const std::string& target, const create_request& request) {
-    std::string temporary;
-    host_file file = host_create_temporary_beside(target, temporary);
-    if (!file.is_open()) return "";
+// The new image while it is made. Where the file system allows it, the file has no name until
+// it is complete, so that a create killed on the way leaves nothing; else it is a temporary
+// file beside the target named for its maker, which a later create or run removes once its
+// maker has ended (host_file.h).
+struct new_image {
+    host_file file;
+    std::string temporary;  // its name; empty while it has none
+    std::string path;       // the path that the drive opens it by
+};
+
+std::string directory_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool open_new_image(const std::string& target, new_image& image) {
+#ifdef O_TMPFILE
+    image.file =
+        host_file(open(directory_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (image.file.is_open()) {
+        image.path = "/proc/self/fd/" + std::to_string(image.file.fd);
+        if (access(image.path.c_str(), F_OK) == 0) return true;  // it can be named later
+        image.file = host_file();
+    }
+#endif
+    image.file = host_create_temporary_beside(target, image.temporary);
+    image.path = image.temporary;
+    return image.file.is_open();
+}
+
+void discard(const new_image& image) {
+    if (!image.temporary.empty()) unlink(image.temporary.c_str());
+}
+
+// The blank diskette in the new image: every track of the IBM layout, data sectors filled with
+// 0xE5 (the traditional formatter's fill), each sector in full so that the label area is
+// written in place. False with errno set when it cannot be made.
+bool write_blank_image(const std::string& target, const create_request& request, new_image& image) {
+    if (!open_new_image(target, image)) return false;
     const image_format* format =
         image_format_named(request.kind == image_kind::imd ? "imd" : "d88");
     std::vector<std::uint8_t> bytes =
         format->write(blank_diskette(request.sector_size, blank_fill), sector_storage::full);
     mode_t mask = umask(0);
     umask(mask);
-    if (fchmod(file.fd, 0666 & ~mask) != 0 || !host_write_at(file, 0, bytes)) {
-        int error = errno != 0 ? errno : EIO;
-        unlink(temporary.c_str());
-        errno = error;
-        return "";
-    }
-    return temporary;
+    if (fchmod(image.file.fd, 0666 & ~mask) == 0 && host_write_at(image.file, 0, bytes))
+        return true;
+    int error = errno != 0 ? errno : EIO;
+    discard(image);
+    errno = error;
+    return false;
 }
 
 // The number of a drive letter that no HOSTDISK_ variable binds (from P down), -1 if none.
@@ -185,37 +213,39 @@ bool is_regular_or_absent(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
 }
 
-// Moves the finished image to its name in one step: a link that fails when the name exists
-// (a file that appeared meanwhile is kept), or with force a rename over the regular file.
-bool put_in_place(const std::string& temporary, const std::string& target, bool force) {
-    if (force) {
-        if (!is_regular_or_absent(target)) {  // something else took its place meanwhile
-            errno = ENOTSUP;
-            return false;
-        }
-        // An image that a run holds is not taken away from under it.
-        host_file existing(open(target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (existing.is_open() && !host_lock(existing)) {
-            errno = EBUSY;
-            return false;
-        }
-        return std::rename(temporary.c_str(), target.c_str()) == 0;
+// Gives the finished image its name in one step: a link that fails when the name exists (a
+// file that appeared meanwhile is kept), or with force a rename over the regular file.
+bool put_in_place(new_image& image, const std::string& target, bool force) {
+    if (!force && image.temporary.empty())
+        return linkat(AT_FDCWD, image.path.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) ==
+               0;
+    if (!force) {
+        if (link(image.temporary.c_str(), target.c_str()) != 0) return false;
+        unlink(image.temporary.c_str());
+        return true;
     }
-    if (link(temporary.c_str(), target.c_str()) != 0) return false;
-    unlink(temporary.c_str());
-    return true;
+    if (!is_regular_or_absent(target)) {  // something else took its place meanwhile
+        errno = ENOTSUP;
+        return false;
+    }
+    // An image that a run holds is not taken away from under it.
+    host_file existing(open(target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (existing.is_open() && !host_lock(existing)) {
+        errno = EBUSY;
+        return false;
+    }
+    if (image.temporary.empty() && !host_link_beside(image.path, target, image.temporary))
+        return false;
+    return std::rename(image.temporary.c_str(), target.c_str()) == 0;
 }
 
 // The new name made durable: the directory that holds it.
 void sync_directory_of(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    host_file directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    host_file directory(open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.is_open()) fsync(directory.fd);
 }
 
-int fail_creating(const std::string& path, const std::string& temporary, int error) {
-    if (!temporary.empty()) unlink(temporary.c_str());
+int fail_creating(const std::string& path, int error) {
     std::fprintf(stderr, image_text::cannot_create, path.c_str(),
                  error == ENOTSUP ? image_text::only_regular_files : std::strerror(error));
     return 1;
@@ -229,28 +259,28 @@ int create_image(const create_request& request) {
         std::fprintf(stderr, image_text::image_exists, request.path.c_str());
         return 1;
     }
-    if (!found) return fail_creating(request.path, "", errno);
+    if (!found) return fail_creating(request.path, errno);
     int drive = unbound_drive();
     if (drive < 0) {
         std::fputs(image_text::no_free_drive, stderr);
         return 1;
     }
     host_remove_stale_temporaries(target);
-    std::string temporary = write_blank_image(target, request);
-    if (temporary.empty()) return fail_creating(request.path, "", errno);
-    if (!write_label_area(temporary, drive, request)) {
-        unlink(temporary.c_str());
+    new_image image;
+    if (!write_blank_image(target, request, image)) return fail_creating(request.path, errno);
+    if (!write_label_area(image.path, drive, request)) {
+        discard(image);
         std::fprintf(stderr, image_text::label_area_failed, request.path.c_str());
         return 1;
     }
-    if (!put_in_place(temporary, target, request.force)) {
+    if (!put_in_place(image, target, request.force)) {
         int error = errno;
-        unlink(temporary.c_str());
+        discard(image);
         if (error == EEXIST) {
             std::fprintf(stderr, image_text::image_exists, request.path.c_str());
             return 1;
         }
-        return fail_creating(request.path, "", error);
+        return fail_creating(request.path, error);
     }
     sync_directory_of(target);
     std::printf(image_text::created, request.path.c_str(),

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 #include "platform/host_io.h"
 
@@ -131,6 +132,22 @@ host_file host_create_temporary_beside(const std::string& path, std::string& tem
     temporary = directory_of(path) + "/" + temporary_prefix(path) + std::to_string(getpid()) + "@" +
                 this_host() + ".XXXXXX";
     return host_file(host_io_create_temporary(temporary.data(), O_CLOEXEC));
+}
+
+bool host_link_beside(const std::string& from, const std::string& path, std::string& temporary) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string stem = directory_of(path) + "/" + temporary_prefix(path) +
+                       std::to_string(getpid()) + "@" + this_host() + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem;
+        for (int i = 0; i < 6; ++i) temporary += letters[random() % (sizeof letters - 1)];
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 void host_remove_stale_temporaries(const std::string& path) {

@@ -42,6 +42,10 @@ bool host_sync(const host_file& file);
 // the open file (mode 0600) and its name in temporary, or a closed file with errno set.
 host_file host_create_temporary_beside(const std::string& path, std::string& temporary);
 
+// Gives the file at from (e.g. /proc/self/fd/N of an unnamed file) a new name of that kind
+// beside path, returned in temporary. False with errno set when it cannot.
+bool host_link_beside(const std::string& from, const std::string& path, std::string& temporary);
+
 // Removes what a process that has ended left beside path: files named as above for path's
 // name, made on this host by a process that no longer runs, and that nobody holds locked.
 void host_remove_stale_temporaries(const std::string& path);

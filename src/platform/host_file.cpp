@@ -170,11 +170,49 @@ void host_remove_stale_temporaries(const std::string& path) {
     closedir(dir);
 }
 
+namespace {
+
+// The new file of host_replace_file: without a name where the file system allows it (unnamed
+// is then the path that names it until it is linked in, so that a kill on the way leaves
+// nothing), else a temporary file named for its maker.
+host_file new_file_beside(const std::string& path, std::string& temporary, std::string& unnamed) {
+    host_file file(host_io_create_unnamed(directory_of(path).c_str(), 0600));
+    if (file.is_open()) {
+        unnamed = "/proc/self/fd/" + std::to_string(file.fd);
+        if (access(unnamed.c_str(), F_OK) == 0) return file;
+        file = host_file();  // it could never be given a name
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return file;
+    }
+    unnamed.clear();
+    return host_create_temporary_beside(path, temporary);
+}
+
+// Gives the complete new file the name path: with exclusive a link that refuses an existing
+// name (a file system without hard links gets the plain check instead), else a rename over it.
+// Returns 0 or an errno value.
+int name_new_file(const std::string& unnamed, std::string& temporary, const std::string& path,
+                  bool exclusive) {
+    if (exclusive && !unnamed.empty())
+        return linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
+    if (exclusive) {
+        if (link(temporary.c_str(), path.c_str()) == 0) return 0;
+        if (errno == EEXIST || access(path.c_str(), F_OK) == 0) return EEXIST;
+    }
+    if (!unnamed.empty() && !host_link_beside(unnamed, path, temporary)) return errno;
+    if (host_io_rename(temporary.c_str(), path.c_str()) != 0) return errno;
+    temporary.clear();  // renamed: it is path now
+    return 0;
+}
+
+}  // namespace
+
 int host_replace_file(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
                       bool exclusive, host_file& replaced, int keep_owner_of) {
-    std::string directory = directory_of(path);
-    std::string temporary;
-    host_file file = host_create_temporary_beside(path, temporary);
+    std::string temporary, unnamed;
+    host_file file = new_file_beside(path, temporary, unnamed);
     if (!file.is_open()) return errno;
     errno = 0;
     int error = 0;
@@ -183,23 +221,9 @@ int host_replace_file(const std::string& path, std::span<const std::uint8_t> byt
     if (error == 0 && (fchmod(file.fd, mode) != 0 || !host_write_at(file, 0, bytes) ||
                        host_io_sync(file.fd, false) != 0))
         error = errno != 0 ? errno : EIO;
-    bool renamed = false;
-    if (error == 0 && exclusive) {
-        // link() refuses an existing name, where rename() would replace it. A file system
-        // without hard links gets the plain check instead.
-        if (link(temporary.c_str(), path.c_str()) != 0) {
-            error = errno;
-            if (error != EEXIST && access(path.c_str(), F_OK) != 0) {
-                renamed = host_io_rename(temporary.c_str(), path.c_str()) == 0;
-                error = renamed ? 0 : errno;
-            }
-        }
-    } else if (error == 0) {
-        renamed = host_io_rename(temporary.c_str(), path.c_str()) == 0;
-        if (!renamed) error = errno;
-    }
-    if (!renamed) unlink(temporary.c_str());
+    if (error == 0) error = name_new_file(unnamed, temporary, path, exclusive);
+    if (!temporary.empty()) unlink(temporary.c_str());
     if (error != 0) return error;
     replaced = std::move(file);
-    return sync_directory(directory) ? 0 : errno;
+    return sync_directory(directory_of(path)) ? 0 : errno;
 }

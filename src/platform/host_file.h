@@ -50,12 +50,13 @@ bool host_link_beside(const std::string& from, const std::string& path, std::str
 // name, made on this host by a process that no longer runs, and that nobody holds locked.
 void host_remove_stale_temporaries(const std::string& path);
 
-// Puts a new file with these bytes in the place of path: written beside it under a temporary
-// name (above), made durable, locked, then renamed over path (so an interruption leaves the
-// old file whole) and the directory made durable. With exclusive, an existing path is left
-// alone and the answer is EEXIST. keep_owner_of: a file whose owner and group the new one gets
-// where this process may give them (else -1). Returns 0, or an errno value; replaced is the
-// new file, open and locked, once the rename has happened (even when making the directory
-// durable then failed).
+// Puts a new file with these bytes in the place of path: written beside it without a name
+// where the file system allows it (else under a temporary name, above), made durable, locked,
+// then given a temporary name and renamed over path (so an interruption leaves the old file
+// whole, and nothing else but in the moment between the two) and the directory made durable. With
+// exclusive, an existing path is left alone and the answer is EEXIST. keep_owner_of: a file whose
+// owner and group the new one gets where this process may give them (else -1). Returns 0, or an
+// errno value; replaced is the new file, open and locked, once the rename has happened (even when
+// making the directory durable then failed).
 int host_replace_file(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
                       bool exclusive, host_file& replaced, int keep_owner_of = -1);

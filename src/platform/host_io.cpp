@@ -143,6 +143,21 @@ int host_io_create_temporary(char* path_template, int flags) {
     return fd;
 }
 
+int host_io_create_unnamed(const char* directory, mode_t mode) {
+    ++calls;
+    fault_kind fault = fault_now();
+#ifdef O_TMPFILE
+    int fd = fault == fault_kind::none ? open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, mode)
+                                       : failed_with(fault);
+#else
+    int fd = fault == fault_kind::none ? fail(EOPNOTSUPP) : failed_with(fault);
+#endif
+    int error = errno;
+    log_descriptor("create", fd, directory);
+    errno = error;
+    return fd;
+}
+
 ssize_t host_io_pread(int fd, void* buffer, std::size_t count, off_t offset) {
     ++calls;
     fault_kind fault = fault_now();

@@ -118,13 +118,35 @@ disk_image written_image(const std::string& path) {
     return image;
 }
 
-// The IMD written anew keeps the owner and the group of the file it replaces.
+// The owner and group that a file of this user may be given: as root another user's, else
+// one of its other groups; false when there is none.
+bool other_owner(uid_t& owner, gid_t& group) {
+    owner = geteuid();
+    if (owner == 0) {
+        owner = 65534;
+        group = 65533;
+        return true;
+    }
+    gid_t groups[64];
+    int count = getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != getegid()) {
+            group = groups[i];
+            return true;
+        }
+    return false;
+}
+
+// The IMD written anew keeps the owner and the group of the file it replaces (as far as the
+// user may give them: root any, another user one of its groups).
 TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+    uid_t owner = 0;
+    gid_t group = 0;
+    if (!other_owner(owner, group)) GTEST_SKIP() << "no other group to give the file";
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.imd";
     ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
-    ASSERT_EQ(chown(path.c_str(), 65534, 65533), 0);
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     auto data = test::sector_pattern(1, 0, 1, 256);
     int code = in_child([&] {
@@ -137,8 +159,8 @@ TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
     EXPECT_EQ(code, 0);
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_gid, 65533u);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     disk_image now = written_image(path);
     EXPECT_EQ(test::sector_of(now, 1, 0, 1).data, data);

@@ -112,23 +112,10 @@ struct new_image {
     std::string path;       // the path that the drive opens it by
 };
 
-std::string directory_of(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool open_new_image(const std::string& target, new_image& image) {
-#ifdef O_TMPFILE
-    image.file =
-        host_file(open(directory_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (image.file.is_open()) {
-        image.path = "/proc/self/fd/" + std::to_string(image.file.fd);
-        if (access(image.path.c_str(), F_OK) == 0) return true;  // it can be named later
-        image.file = host_file();
-    }
-#endif
-    image.file = host_create_temporary_beside(target, image.temporary);
-    image.path = image.temporary;
+    std::string unnamed;
+    image.file = host_create_new_file_beside(target, image.temporary, unnamed);
+    image.path = unnamed.empty() ? image.temporary : unnamed;
     return image.file.is_open();
 }
 
@@ -241,7 +228,9 @@ bool put_in_place(new_image& image, const std::string& target, bool force) {
 
 // The new name made durable: the directory that holds it.
 void sync_directory_of(const std::string& path) {
-    host_file directory(open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    host_file directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.is_open()) fsync(directory.fd);
 }
 

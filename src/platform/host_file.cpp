@@ -150,6 +150,22 @@ bool host_link_beside(const std::string& from, const std::string& path, std::str
     return false;
 }
 
+host_file host_create_new_file_beside(const std::string& path, std::string& temporary,
+                                      std::string& unnamed) {
+    temporary.clear();
+    unnamed.clear();
+    host_file file(host_io_create_unnamed(directory_of(path).c_str(), 0600));
+    if (file.is_open()) {
+        unnamed = "/proc/self/fd/" + std::to_string(file.fd);
+        if (access(unnamed.c_str(), F_OK) == 0) return file;
+        unnamed.clear();
+        file = host_file();  // it could never be given a name
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return file;
+    }
+    return host_create_temporary_beside(path, temporary);
+}
+
 void host_remove_stale_temporaries(const std::string& path) {
     std::string directory = directory_of(path);
     std::string prefix = temporary_prefix(path);
@@ -171,22 +187,6 @@ void host_remove_stale_temporaries(const std::string& path) {
 }
 
 namespace {
-
-// The new file of host_replace_file: without a name where the file system allows it (unnamed
-// is then the path that names it until it is linked in, so that a kill on the way leaves
-// nothing), else a temporary file named for its maker.
-host_file new_file_beside(const std::string& path, std::string& temporary, std::string& unnamed) {
-    host_file file(host_io_create_unnamed(directory_of(path).c_str(), 0600));
-    if (file.is_open()) {
-        unnamed = "/proc/self/fd/" + std::to_string(file.fd);
-        if (access(unnamed.c_str(), F_OK) == 0) return file;
-        file = host_file();  // it could never be given a name
-    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return file;
-    }
-    unnamed.clear();
-    return host_create_temporary_beside(path, temporary);
-}
 
 // Gives the complete new file the name path: with exclusive a link that refuses an existing
 // name (a file system without hard links gets the plain check instead), else a rename over it.
@@ -212,7 +212,7 @@ int name_new_file(const std::string& unnamed, std::string& temporary, const std:
 int host_replace_file(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
                       bool exclusive, host_file& replaced, int keep_owner_of) {
     std::string temporary, unnamed;
-    host_file file = new_file_beside(path, temporary, unnamed);
+    host_file file = host_create_new_file_beside(path, temporary, unnamed);
     if (!file.is_open()) return errno;
     errno = 0;
     int error = 0;

@@ -42,6 +42,13 @@ bool host_sync(const host_file& file);
 // the open file (mode 0600) and its name in temporary, or a closed file with errno set.
 host_file host_create_temporary_beside(const std::string& path, std::string& temporary);
 
+// A new empty file beside path that has no name yet, where the file system allows it: unnamed
+// is then a path that opens it (/proc/self/fd/N) and that host_link_beside or linkat can give
+// a name. Elsewhere a temporary file as above (its name in temporary, unnamed empty). Mode
+// 0600; a closed file with errno set when neither can be made.
+host_file host_create_new_file_beside(const std::string& path, std::string& temporary,
+                                      std::string& unnamed);
+
 // Gives the file at from (e.g. /proc/self/fd/N of an unnamed file) a new name of that kind
 // beside path, returned in temporary. False with errno set when it cannot.
 bool host_link_beside(const std::string& from, const std::string& path, std::string& temporary);

@@ -143,4 +143,13 @@ inline constexpr char source_chosen_sjis[] = "%s : Shift-JIS から変換しま�
 inline constexpr char source_unconverted[] =
     "%s : Shift-JIS にない文字 %d 個を〓にしました (行 %s)\n";
 
+// ---- the host ----
+// Before the write-protect message (which ends its line): an IMD with more than one hard link
+// is not written.
+inline constexpr char image_has_links[] =
+    "\nイメージファイルにハードリンクが複数あるので書き込みません. コピーして使ってください.";
+// A trace or log variable (its name) that names an image: nothing is written to it.
+inline constexpr char trace_names_image[] =
+    "warning: %s names a diskette image; nothing is written to it\n";
+
 }  // namespace text

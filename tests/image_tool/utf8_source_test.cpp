@@ -248,8 +248,9 @@ TEST(Utf8Source, ExtractAllMakesSafeNames) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     for (const named& n : names) {
         EXPECT_EQ(test::read_file(out + "/" + n.file), "X\n") << n.file;
-        if (n.file != n.name + ".txt")
+        if (n.file != n.name + ".txt") {
             EXPECT_EQ(count_of(r.err, "is written as " + n.file + "\n"), 1u) << r.err;
+        }
     }
     EXPECT_FALSE(test::file_exists(dir + "/UP.txt"));
     // A link in the directory is never followed, not even with --force.

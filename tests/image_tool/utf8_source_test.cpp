@@ -194,6 +194,13 @@ TEST(Utf8Source, WarningInShiftJisAndExtractHint) {
     test::run_result x = test::image_tool({"extract", w.image, "U", "--kanji-code", "JEF"});
     EXPECT_EQ(x.exit_code, 0);
     EXPECT_EQ(count_of(x.err, "looks like UTF-8 that was converted as Shift-JIS"), 1u) << x.err;
+    // Shift-JIS records in JEF read as KEIS: the hint names the code that reads them.
+    test::write_file(w.source + "/S.TXT", test::iconv_convert("かな漢字です\n", "UTF-8", "CP932"));
+    ASSERT_EQ(hostdisk(w, {"/KC=JEF"}, {{"HOSTDISK_SOURCE", "<unset>"}}).exit_code, 0);
+    test::run_result keis = test::image_tool({"extract", w.image, "S", "--kanji-code", "KEIS"});
+    EXPECT_EQ(count_of(keis.err, "read better with --kanji-code JEF --shift-mode 0"), 1u)
+        << keis.err;
+    EXPECT_EQ(count_of(keis.err, "UTF-8"), 0u) << keis.err;
 }
 
 TEST(Utf8Source, ExtractAllRefusesToOverwrite) {
@@ -222,6 +229,7 @@ TEST(Utf8Source, ExtractAllRefusesToOverwrite) {
               test::record(test::ebcdic("one"), 80) + std::string(256 - 80, '\0').substr(0, 0));
     test::run_result piped = test::image_tool({"extract", w.image, "--all", "--output", "-"});
     EXPECT_EQ(piped.out, "one\ntwo\n");
+    EXPECT_EQ(test::image_tool({"extract", w.image, "B", "--output", "-"}).out, "two\n");
 }
 
 // Names that have no place in a file name, and names two data sets share: safe, unique, said.

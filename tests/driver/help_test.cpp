@@ -74,7 +74,7 @@ std::string captured(void (*show)()) {
 test::run_result run(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {test::hostdisk_bin};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return test::run_program(argv, {{"HOSTDISK_CONSOLE", "<unset>"}});
+    return test::run_program(argv, {{"HOSTDISK_CONSOLE", "sjis"}});
 }
 
 TEST(HelpScreens, ByteForByte) {

@@ -47,12 +47,13 @@ missing=${missing# }
 
 install="apt-get update && apt-get install -y $missing"
 if ! $check_only; then
-    echo "hostdisk: installing the missing packages: $missing"
     if [ "$(id -u)" -eq 0 ]; then
+        echo "hostdisk: installing the missing packages: $missing"
         DEBIAN_FRONTEND=noninteractive sh -c "$install" && exit 0
     elif command -v sudo >/dev/null 2>&1; then
         # Without a terminal sudo must not wait for a password that nobody can type.
         if [ -t 0 ]; then sudo_="sudo"; else sudo_="sudo -n"; fi
+        echo "hostdisk: installing the missing packages through sudo: $missing"
         $sudo_ env DEBIAN_FRONTEND=noninteractive sh -c "$install" && exit 0
     fi
 fi

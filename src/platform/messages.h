@@ -54,6 +54,7 @@ inline constexpr const char* examples_screen[] = {
 };
 
 // ---- driver ----
+inline constexpr char version[] = "hostdisk 2.0.0\n";  // --version
 inline constexpr char no_matching_file[] = "指定されたファイルがありません\n";
 inline constexpr char banner[] =
     "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  (FMR/Panacom-M)  Ver. 2.00\n";
@@ -120,7 +121,8 @@ inline constexpr char date_warning[] = "setftime err\n";  // standard output
 }  // namespace text
 
 // ---- the texts above in English, shown under a locale whose language is English ----
-// Each row pairs a text with its English; a text without a row is the same in both. The
+// Each row pairs a text with its English, one row for each text however often it is shown
+// (the examples repeat the title and a line); a text without a row is the same in both. The
 // English keeps the original's escapes and its columns where the cursor moves back over them.
 namespace text {
 
@@ -151,7 +153,6 @@ inline constexpr translation english_texts[] = {
     {usage_screen[18], "      /H     : help\n"},
     {usage_screen[19], "               shows examples of each parameter\n"},
 
-    {examples_screen[0], "HOSTDISK    MS-DOS ==> IBM format   Ver. 2.00\n"},
     {examples_screen[1], "Examples\n"},
     {examples_screen[3], "      converts every file of drive A and stores it on drive B\n"},
     {examples_screen[4],
@@ -160,10 +161,8 @@ inline constexpr translation english_texts[] = {
      "      converts the file \"\\DATA\\DATAFILE\" of the current drive and stores it on "
      "drive B\n"},
     {examples_screen[7], "      (record length 100, kanji without shift codes)\n\n"},
-    {examples_screen[9], "      converts every file of drive A and stores it on drive B\n"},
     {examples_screen[10],
      "      initialises the diskette in drive B first (no label extension)\n\n"},
-    {examples_screen[12], "      converts every file of drive A and stores it on drive B\n"},
     {examples_screen[13],
      "      initialises the diskette in drive B first (2 label extension cylinders)\n\n"},
     {examples_screen[14], "Parameters beginning with \"/\" may be combined freely\n"},

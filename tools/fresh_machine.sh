@@ -58,8 +58,10 @@ if [ "$status" -eq 0 ] || ! grep -q "apt-get install -y" "$root.user.log" || [ -
     exit 1
 fi
 
-log "root: make demo"
+log "root: make demo (the compiler alone: the programs build, the tests are left out)"
 in_root sh -c 'cd /home/newcomer/hostdisk && make demo' 2>&1 | tee "$root.demo.log" | tail -40
+grep -q "the tests are left out" "$root.demo.log" ||
+    { echo "fresh_machine.sh: FAILED: make demo did not build without GoogleTest" >&2; exit 1; }
 log "root: make test"
 in_root sh -c 'cd /home/newcomer/hostdisk && make test JOBS=4' 2>&1 | tee "$root.test.log" | tail -15
 log "fresh_machine.sh: PASSED (logs: $root.*.log)"

@@ -1,5 +1,6 @@
 // The man pages render without a warning and name what the programs offer: every option of
-// hostdisk-image's help screens and every environment variable the sources read.
+// hostdisk-image's help screens (which its bash completion offers too) and every environment
+// variable the sources read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,17 +41,22 @@ TEST(ManPages, RenderWithoutWarnings) {
     }
 }
 
-TEST(ManPages, EveryOptionOfTheHelpIsInTheManPage) {
+// The bash completion offers the same commands and options.
+TEST(ManPages, EveryOptionOfTheHelpIsInTheManPageAndTheCompletion) {
     std::string page = test::read_file(image_page);
+    std::string completion = test::read_file(test::source_dir + "/completion/hostdisk-image");
     std::string help = test::run_program({test::hostdisk_image_bin, "--help"}).out;
     std::set<std::string> commands = matches(help, std::regex("\n  ([a-z]+) "), 1);
     ASSERT_GE(commands.size(), 5u) << help;
     for (const std::string& command : commands) {
         EXPECT_NE(page.find(".SS " + command + "\n"), std::string::npos) << command;
+        EXPECT_NE(completion.find("    " + command + ") options="), std::string::npos) << command;
         help += test::run_program({test::hostdisk_image_bin, command, "--help"}).out;
     }
-    for (const std::string& option : matches(help, std::regex("--[a-z][a-z-]*")))
+    for (const std::string& option : matches(help, std::regex("--[a-z][a-z-]*"))) {
         EXPECT_NE(page.find(in_roff(option)), std::string::npos) << option;
+        EXPECT_NE(completion.find(option), std::string::npos) << option;
+    }
 }
 
 TEST(ManPages, EveryEnvironmentVariableIsInAManPage) {

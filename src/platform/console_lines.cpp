@@ -1,12 +1,13 @@
 #include "platform/console_lines.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr char escape = '\033';
 
-// The bytes of the character that starts with lead, and the columns it takes.
+// How many bytes the character at the start of a text has, and how many columns it takes.
 struct character_shape {
     std::size_t bytes;
     std::size_t columns;

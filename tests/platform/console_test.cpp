@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,22 @@ TEST(Console, EveryJapaneseTextHasItsEnglish) {
             EXPECT_EQ(controls_of(row.english), controls_of(t)) << row.english;
         }
         EXPECT_EQ(rows, 1) << t;
+    }
+}
+
+// The man page explains every message (the help screens are shown as they are): the text up
+// to its first conversion, without escape sequences, line ends and blanks at either end.
+TEST(Console, EveryMessageIsInTheManPage) {
+    std::string page = test::read_file(test::source_dir + "/man/hostdisk.1");
+    std::size_t screens = std::size(text::usage_screen) + std::size(text::examples_screen);
+    std::vector<const char*> texts = all_texts();
+    for (std::size_t i = screens; i < texts.size(); ++i) {
+        std::string message =
+            std::regex_replace(texts[i], std::regex("\033\\[[0-9]*[A-Za-z]|[\r\n]"), "");
+        message = message.substr(0, message.find('%'));
+        message = std::regex_replace(message, std::regex("^ +| +$"), "");
+        if (message.empty() || message == "-->") continue;
+        EXPECT_NE(page.find(message), std::string::npos) << message;
     }
 }
 

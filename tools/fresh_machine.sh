@@ -3,7 +3,7 @@
 # --variant=minbase) with nothing in it but make and a clone of this repository's HEAD, where
 # first an ordinary user without sudo runs `make test` (which must stop before building and
 # name the command that installs the packages), then root runs `make demo` and `make test`
-# with no standard input, as a new user would.
+# with no standard input, as a new user would, and installs the programs.
 #
 #   tools/fresh_machine.sh [ROOT_DIR]      (default /var/tmp/hostdisk-fresh)
 #
@@ -64,4 +64,7 @@ grep -q "the tests are left out" "$root.demo.log" ||
     { echo "fresh_machine.sh: FAILED: make demo did not build without GoogleTest" >&2; exit 1; }
 log "root: make test"
 in_root sh -c 'cd /home/newcomer/hostdisk && make test JOBS=4' 2>&1 | tee "$root.test.log" | tail -15
+log "root: make install, then the installed programs"
+in_root sh -c 'cd /home/newcomer/hostdisk && make install >/dev/null && hostdisk --version &&
+    hostdisk-image --version && test -f /usr/local/share/man/man1/hostdisk.1.gz'
 log "fresh_machine.sh: PASSED (logs: $root.*.log)"

@@ -36,11 +36,28 @@ esac
 
 command -v dpkg-query >/dev/null 2>&1 || exit 0
 
+# A package counts as there when what we use of it is there (a cmake from elsewhere will do),
+# else when dpkg has it installed.
+present() {
+    case $1 in
+    cmake) command -v cmake ;;
+    ninja-build) command -v ninja ;;
+    g++) command -v g++ ;;
+    make) command -v make ;;
+    libgtest-dev) test -f /usr/include/gtest/gtest.h && echo ;;
+    mame-tools) command -v floptool ;;
+    libdsk-utils) command -v dsktrans ;;
+    groff-base) command -v groff ;;
+    dpkg-dev) command -v dpkg-shlibdeps ;;
+    file) command -v file ;;
+    *) dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep "install ok installed" ;;
+    esac
+}
+
 missing=""
 for p in $wanted; do
     case " $missing " in *" $p "*) continue ;; esac
-    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q "install ok installed" ||
-        missing="$missing $p"
+    present "$p" >/dev/null 2>&1 || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 missing=${missing# }

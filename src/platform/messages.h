@@ -101,15 +101,14 @@ inline constexpr char extension_on_other_sector_size[] =
 inline constexpr char highlight_on[] = "\033[1m";
 inline constexpr char highlight_off[] = "\033[0m";
 inline constexpr char format_warning[] = "フロッピー内の全てのファイルを消去します. ";
-inline constexpr char format_question[] =
-    "よろしいですか　[y/n] ";  // the space before [ is full-width
+inline constexpr char format_question[] = "よろしいですか　[y/n] ";  // the space before [ is full-width
 inline constexpr char format_aborted[] = "\n中止します.\n";
 inline constexpr char erase_line[] = "\r\033[0K";
 inline constexpr char formatting_index[] = "インデックスシリンダの初期化中";
 
 // ---- file conversion ----
-inline constexpr char file_line_name[] = "%12s --> ";               // the file name
-inline constexpr char file_line_data_set[] = "%8s  変換中       ";  // the data set name
+inline constexpr char file_line_name[] = "%12s --> ";                 // the file name
+inline constexpr char file_line_data_set[] = "%8s  変換中       ";     // the data set name
 inline constexpr char record_counter[] = "\033[7D(%5d)";            // records so far
 inline constexpr char cursor_back_13[] = "\033[13D";
 inline constexpr char file_read_error[] = "ファイル読込エラー : %s\n";  // the full path
@@ -117,6 +116,15 @@ inline constexpr char duplicate_data_set[] = "同名のファイルが既に存�
 inline constexpr char index_full[] = "ファイルが作成できません(INDEX FULL)\n";
 inline constexpr char record_count_done[] = "\033[13Dレコード数 : %5d\n";
 inline constexpr char date_warning[] = "setftime err\n";  // standard output
+
+// ---- the host ----
+// Before the write-protect message (which ends its line): an IMD with more than one hard link
+// is not written.
+inline constexpr char image_has_links[] =
+    "\nイメージファイルにハードリンクが複数あるので書き込みません. コピーして使ってください.";
+// A trace or log variable (its name) that names an image: nothing is written to it.
+inline constexpr char trace_names_image[] =
+    "warning: %s names a diskette image; nothing is written to it\n";
 
 }  // namespace text
 
@@ -212,6 +220,9 @@ inline constexpr translation english_texts[] = {
     {duplicate_data_set, "A file of the same name exists already: not converted.\n"},
     {index_full, "The file cannot be made (INDEX FULL)\n"},
     {record_count_done, "\033[13Drecords    : %5d\n"},
+
+    {image_has_links,
+     "\nThe image file has more than one hard link, so it is not written. Use a copy."},
 };
 
 }  // namespace text

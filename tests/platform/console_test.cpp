@@ -65,6 +65,8 @@ std::vector<const char*> all_texts() {
                            text::index_full,
                            text::record_count_done,
                            text::date_warning,
+                           text::image_has_links,
+                           text::trace_names_image,
                            text::version});
     return all;
 }

@@ -260,7 +260,8 @@ inline constexpr translation english_texts[] = {
      "UTF-8)\n"},
     {source_chosen_utf8, "%s : converted from UTF-8\n"},
     {source_chosen_sjis, "%s : converted from Shift-JIS\n"},
-    {source_unconverted, "%s : %d characters with no Shift-JIS form became 〓 (lines %s)\n"},
+    {source_unconverted,
+     "%s : %d characters with no Shift-JIS form became the geta mark (81 AC) (lines %s)\n"},
 };
 
 }  // namespace text

@@ -67,6 +67,13 @@ std::vector<const char*> all_texts() {
                            text::date_warning,
                            text::image_has_links,
                            text::trace_names_image,
+                           text::unnamed_kanji_code_option,
+                           text::unnamed_kanji_code_variable,
+                           text::unnamed_source_encoding,
+                           text::source_looks_utf8,
+                           text::source_chosen_utf8,
+                           text::source_chosen_sjis,
+                           text::source_unconverted,
                            text::version});
     return all;
 }

@@ -271,4 +271,16 @@ TEST(Utf8Source, ExtractAllMakesSafeNames) {
     EXPECT_FALSE(test::file_exists(dir + "/elsewhere"));
 }
 
+// BINARY copies the bytes as they are, whatever HOSTDISK_SOURCE says.
+TEST(Utf8Source, BinaryFilesStayAsTheyAre) {
+    const std::string bytes =
+        "\xEF\xBB\xBF\xE2\x82\xAC\x80\n\x1A"
+        "abcdefg";
+    workspace w = make_workspace({{"DATA.TXT", bytes, ""}});
+    test::run_result r = hostdisk(w, {"/KC=BINARY", "/R8"}, {{"HOSTDISK_SOURCE", "utf-8"}});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    test::run_result x = test::image_tool({"extract", w.image, "DATA", "--raw"});
+    EXPECT_EQ(x.out, bytes + std::string(16 - bytes.size(), '\0'));
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
+#include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/program_end.h"
 #include "support.h"
@@ -37,8 +38,7 @@ void bind_drives_once() {
             std::string path = fuzz::temp_dir() + "/" + static_cast<char>('a' + d.drive) + ".d88";
             fuzz::check(physical_format(path, "d88", d.sector_size, 0xE5, true) == 0,
                         "a diskette image is made");
-            std::string variable = std::string("HOSTDISK_") + static_cast<char>('A' + d.drive);
-            setenv(variable.c_str(), path.c_str(), 1);
+            drives_of_run().paths[static_cast<std::size_t>(d.drive)] = path;
             set_geometry_sector_size(d.sector_size);
             std::vector<std::uint8_t> image((d.extension_cylinders + 1) * 52 * 256);
             format_index_cylinder(static_cast<std::int16_t>(d.drive), d.sector_size,

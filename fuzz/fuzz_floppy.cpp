@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/floppy.h"
 #include "support.h"
 
@@ -48,7 +49,7 @@ std::size_t sector_size_of(std::uint8_t mode) {
 const std::string& image_path() {
     static const std::string path = [] {
         std::string p = fuzz::temp_dir() + "/c.img";
-        setenv("HOSTDISK_C", p.c_str(), 1);
+        drives_of_run().paths[2] = p;
         return p;
     }();
     return path;

@@ -22,6 +22,7 @@
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
+#include "platform/drives.h"
 #include "platform/floppy.h"
 #include "support.h"
 
@@ -65,9 +66,9 @@ const std::string& source_dir() {
 const std::vector<std::vector<std::uint8_t>>& fresh_images() {
     static const std::vector<std::vector<std::uint8_t>> images = [] {
         std::vector<std::vector<std::uint8_t>> made;
-        setenv("HOSTDISK_B", image_path().c_str(), 1);
+        drives_of_run().paths[1] = image_path();
         mkdir(source_dir().c_str(), 0755);
-        setenv("HOSTDISK_A", source_dir().c_str(), 1);
+        drives_of_run().paths[0] = source_dir();
         for (const diskette& d : diskettes) {
             fuzz::check(physical_format(image_path(), d.format, d.sector_size, 0xE5, true) == 0,
                         "a diskette image is made");

@@ -23,6 +23,7 @@
 #include "index/volume_check.h"
 #include "platform/bios.h"
 #include "platform/disk_image.h"
+#include "platform/drives.h"
 #include "platform/host_file.h"
 #include "platform/image_formats.h"
 #include "platform/program_end.h"
@@ -142,21 +143,10 @@ bool write_blank_image(const std::string& target, const create_request& request,
     return false;
 }
 
-// The number of a drive letter that no HOSTDISK_ variable binds (from P down), -1 if none.
-int unbound_drive() {
-    for (int drive = 15; drive >= 0; --drive) {
-        std::string name = std::string("HOSTDISK_") + static_cast<char>('A' + drive);
-        const char* value = std::getenv(name.c_str());
-        if (value == nullptr || *value == '\0') return drive;
-    }
-    return -1;
-}
-
 // Writes the label area onto the blank image through the virtual drive, exactly as the
 // logical format of hostdisk /F does, and reads its volume label back.
 bool write_label_area(const std::string& image, int drive, const create_request& request) {
-    std::string variable = std::string("HOSTDISK_") + static_cast<char>('A' + drive);
-    setenv(variable.c_str(), image.c_str(), 1);
+    bound_drive bound(drive, image);
     bool written = false;
     try {
         auto number = static_cast<std::int16_t>(drive);
@@ -172,8 +162,6 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     } catch (const program_end&) {
         written = false;
     }
-    bios_release_drives();
-    unsetenv(variable.c_str());
     return written;
 }
 
@@ -249,11 +237,7 @@ int create_image(const create_request& request) {
         return 1;
     }
     if (!found) return fail_creating(request.path, errno);
-    int drive = unbound_drive();
-    if (drive < 0) {
-        std::fputs(image_text::no_free_drive, stderr);
-        return 1;
-    }
+    int drive = free_drive();  // the tool binds no other letter
     host_remove_stale_temporaries(target);
     new_image image;
     if (!write_blank_image(target, request, image)) return fail_creating(request.path, errno);

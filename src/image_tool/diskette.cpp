@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
@@ -28,18 +29,7 @@ namespace {
 std::string core_messages;
 std::string current_step;
 std::string image_path;
-int bound_letter = -1;
-
-std::string variable_of(int letter) {
-    return std::string("HOSTDISK_") + char('A' + letter);
-}
-
-// A drive letter that no HOSTDISK_ variable binds (from P down); -1 when all sixteen are bound.
-int free_letter() {
-    for (int letter = 15; letter >= 0; --letter)
-        if (drive_binding_for(letter).kind == drive_kind::unbound) return letter;
-    return -1;
-}
+std::optional<bound_drive> binding;  // the letter bound to the image while it is open
 
 // The core's texts in the form the console gave them.
 bool printed(const char* utf8_text) {
@@ -101,13 +91,8 @@ bool open_diskette(const char* command, const std::string& path, diskette& d) {
                      image_text::not_a_file);
         return false;
     }
-    int letter = free_letter();
-    if (letter < 0) {
-        std::fprintf(stderr, image_text::no_free_letter, command);
-        return false;
-    }
-    setenv(variable_of(letter).c_str(), path.c_str(), 1);
-    bound_letter = letter;
+    int letter = free_drive();  // the tool binds no other letter
+    binding.emplace(letter, path);
     image_path = path;
     core_messages.clear();
     console_capture(&core_messages);
@@ -147,8 +132,7 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
 void close_diskette() {
     bios_release_drives();
     console_capture(nullptr);
-    if (bound_letter >= 0) unsetenv(variable_of(bound_letter).c_str());
-    bound_letter = -1;
+    binding.reset();
 }
 
 std::vector<data_set_entry> active_data_sets(const diskette& d) {

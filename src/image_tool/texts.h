@@ -58,8 +58,6 @@ inline constexpr char image_exists[] =
 inline constexpr char cannot_create[] = "hostdisk-image create: cannot create %s: %s\n";
 inline constexpr char only_regular_files[] =
     "it is not a regular file (--force replaces only a regular file, or the one a link names)";
-inline constexpr char no_free_drive[] =
-    "hostdisk-image create: every drive letter A to P is bound; unset one HOSTDISK_ variable\n";
 inline constexpr char label_area_failed[] =
     "hostdisk-image create: the label area of %s could not be written\n";
 // path, format, sector size, extension cylinders, free labels
@@ -69,8 +67,6 @@ inline constexpr char created[] =
 // ---- reading a diskette: list, extract, check, map ----
 inline constexpr char cannot_open[] = "hostdisk-image %s: cannot open %s: %s\n";  // command, path
 inline constexpr char not_a_file[] = "not a regular file";
-inline constexpr char no_free_letter[] =
-    "hostdisk-image %s: every drive letter A to P is bound; unset one HOSTDISK_ variable\n";
 // command, path, what was being done, why it failed
 inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\n";
 inline constexpr char reason_not_ready[] =

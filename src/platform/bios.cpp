@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -29,9 +31,9 @@ constexpr std::size_t drive_type_table = 0x30;
 // said once, and nothing is traced from then on.
 int open_trace() {
     static bool refused = false;
-    const char* path = std::getenv("HOSTDISK_TRACE");
-    if (refused || path == nullptr || *path == '\0') return -1;
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    const std::string& path = drives_of_run().trace;
+    if (refused || path.empty()) return -1;
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 && drive_binds_file(fd)) {
         close(fd);
         refused = true;
@@ -41,10 +43,9 @@ int open_trace() {
     return fd;  // a trace that cannot be written does not stop the run
 }
 
-// HOSTDISK_TRACE names a file that gets one line per call, appended.
+// The trace of the drive table names a file that gets one line per call, appended.
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
-    const char* path = std::getenv("HOSTDISK_TRACE");
-    if (path == nullptr || *path == '\0') return;
+    if (drives_of_run().trace.empty()) return;
     char line[80];
     va_list arguments;
     va_start(arguments, format);
@@ -125,4 +126,15 @@ void bios_release_drives() {
         console_text(text::disk_error_bits[5]);
         console_text(text::disk_error_end);
     }
+}
+
+bound_drive::bound_drive(int drive, std::string path) : drive_(drive) {
+    bios_release_drives();
+    std::string& bound = drives_of_run().paths.at(static_cast<std::size_t>(drive));
+    previous_ = std::exchange(bound, std::move(path));
+}
+
+bound_drive::~bound_drive() {
+    bios_release_drives();
+    drives_of_run().paths[static_cast<std::size_t>(drive_)] = std::move(previous_);
 }

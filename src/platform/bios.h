@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // AH = 00h. mode: 80h (128-byte FM sectors), 01h, 02h, 03h (256-, 512-, 1024-byte MFM);
 // geometry: BH = 02h, BL = sectors per track. Returns AH zero-extended.
@@ -34,3 +35,18 @@ void read_system_information(std::uint8_t* buffer);
 
 // Releases every drive's image (flushes, unlocks, closes). Called at the end of the program.
 void bios_release_drives();
+
+// Binds a drive letter (0 = A) to a host path for as long as the object lives, then gives the
+// letter its former binding back. Every drive is released when the binding starts and when it
+// ends, so no image stays held under a letter that names another file.
+class bound_drive {
+  public:
+    bound_drive(int drive, std::string path);
+    ~bound_drive();
+    bound_drive(const bound_drive&) = delete;
+    bound_drive& operator=(const bound_drive&) = delete;
+
+  private:
+    int drive_;
+    std::string previous_;
+};

@@ -1,20 +1,43 @@
-// Drive letters A to P, bound to host paths by the environment variables HOSTDISK_A ...
-// HOSTDISK_P. A letter bound to a directory is a host directory drive; a letter bound to any
-// other path (an existing file or none at all) is a 1 MB floppy drive whose diskette is that
-// file. An unbound letter is neither.
+// Drive letters A to P and the host paths they are bound to, with the seams of the drills, in
+// one table per process. hostdisk fills it once at start from the environment (HOSTDISK_A ...
+// HOSTDISK_P, HOSTDISK_TRACE, HOSTDISK_WRITE_LOG, HOSTDISK_FAULT); hostdisk-image and the
+// tests bind letters with bind_drive (bios.h) and set the seams directly.
+//
+// A letter bound to a directory is a host directory drive; a letter bound to any other path
+// (an existing file or none at all) is a 1 MB floppy drive whose diskette is that file. An
+// unbound letter is neither.
 #pragma once
 
+#include <array>
 #include <string>
+
+inline constexpr int drive_count = 16;
+
+struct drive_table {
+    std::array<std::string, drive_count> paths;  // A ... P; empty for an unbound letter
+    std::string trace;                           // the BIOS call trace (bios.h); empty: none
+    std::string write_log;                       // the host I/O log (host_io.h); empty: none
+    std::string fault;                           // the host I/O fault "<n>:<kind>"; empty: none
+};
+
+// The table of this process; empty until it is filled.
+drive_table& drives_of_run();
+
+// Fills the table from the environment; called once at program start.
+void read_drives_from_environment();
 
 enum class drive_kind { unbound, directory, floppy };
 
 struct drive_binding {
     drive_kind kind = drive_kind::unbound;
-    std::string path;  // the host path, as the variable gives it
+    std::string path;  // the host path, as the table gives it
 };
 
 // drive_number 0 = A ... 15 = P; any other number is unbound.
 drive_binding drive_binding_for(int drive_number);
+
+// The highest letter the table leaves unbound (P first), -1 when all sixteen are bound.
+int free_drive();
 
 // Whether a letter is bound to the open file fd (the file itself, however it is named).
 bool drive_binds_file(int fd);

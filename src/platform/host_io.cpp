@@ -24,10 +24,10 @@ bool continuation_fails = false;  // a short write was injected: the next write 
 // The fault for the call just counted.
 fault_kind fault_now() {
     if (continuation_fails) return fault_kind::none;  // the continuation is handled by the write
-    const char* value = std::getenv("HOSTDISK_FAULT");
-    if (value == nullptr || *value == '\0') return fault_kind::none;
+    const std::string& value = drives_of_run().fault;
+    if (value.empty()) return fault_kind::none;
     char* end = nullptr;
-    long index = std::strtol(value, &end, 10);
+    long index = std::strtol(value.c_str(), &end, 10);
     if (index != calls || *end != ':') return fault_kind::none;
     std::string kind = end + 1;
     if (kind == "eio") return fault_kind::eio;
@@ -52,8 +52,7 @@ long inode_of_path(const char* path) {
 }
 
 bool logging() {
-    const char* path = std::getenv("HOSTDISK_WRITE_LOG");
-    return path != nullptr && *path != '\0';
+    return !drives_of_run().write_log.empty();
 }
 
 // Appends one line "<n>\t<call>\t<fields>" to the log. A log that names the file of the call
@@ -62,7 +61,7 @@ bool logging() {
 void log_call(const char* call, const std::string& fields, int subject = -1) {
     static bool refused = false;
     if (refused) return;
-    const char* path = std::getenv("HOSTDISK_WRITE_LOG");
+    const char* path = drives_of_run().write_log.c_str();
     std::string line = std::to_string(calls) + '\t' + call + '\t' + fields + '\n';
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return;

@@ -1,6 +1,6 @@
 // The host system calls that read, write or make durable an image file or read a source file,
-// behind one thin layer so that tests can watch and break them. Unless the environment switches
-// them on, each one is the plain system call.
+// behind one thin layer so that tests can watch and break them. Unless the drive table's seams
+// (drives.h) switch them on, each one is the plain system call; hostdisk reads them from:
 //
 // HOSTDISK_WRITE_LOG=<file>: every call is appended to the file as one line of tab-separated
 // fields, numbered from 1 in the order of the calls of the process:

@@ -7,6 +7,7 @@
 #include "convert/diskette_fixture.h"
 #include "driver/driver.h"
 #include "driver/settings.h"
+#include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/program_end.h"
 
@@ -444,8 +445,7 @@ TEST_F(ConversionRun, EveryLabelWaitsForItsData) {
     source_file("A.TXT", numbered_lines(4));
     source_file("B.TXT", "");
     source_file("C.TXT", numbered_lines(30));
-    setenv("HOSTDISK_A", source.c_str(), 1);
-    setenv("HOSTDISK_B", image.c_str(), 1);
+    bound_drive source_drive(0, source), image_drive(1, image);
     std::string err;
     console_capture(&err);
     long before = floppy_counters_now().flushes;
@@ -454,8 +454,6 @@ TEST_F(ConversionRun, EveryLabelWaitsForItsData) {
     int code = run_hostdisk(4, arguments);
     long flushes = floppy_counters_now().flushes - before;
     console_capture(nullptr);
-    unsetenv("HOSTDISK_A");
-    unsetenv("HOSTDISK_B");
     EXPECT_EQ(code, 0) << err;
     EXPECT_EQ(flushes, 4);
     auto disk = reader();

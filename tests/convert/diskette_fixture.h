@@ -18,6 +18,7 @@
 #include "index/labels.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "support/test_support.h"
 
 namespace fixture {
@@ -34,12 +35,12 @@ struct label_text {
 class diskette_reader {
   public:
     diskette_reader(const std::string& image, int data_sector_size) {
-        setenv("HOSTDISK_B", image.c_str(), 1);
+        drives_of_run().paths[1] = image;
         set_geometry_sector_size(static_cast<std::int16_t>(data_sector_size));
     }
     ~diskette_reader() {
         bios_release_drives();
-        unsetenv("HOSTDISK_B");
+        drives_of_run().paths[1].clear();
     }
     diskette_reader(const diskette_reader&) = delete;
     diskette_reader& operator=(const diskette_reader&) = delete;

@@ -9,6 +9,7 @@
 #include "convert/code_tables.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
@@ -116,7 +117,7 @@ TEST(SectorIo, MultiSectorWriteIsOneModeSetAndOneWrite) {
 TEST(SectorIo, FailingModeSetMeansNoTransfer) {
     std::string dir = test::make_temp_dir();
     test::trace_to trace(dir + "/trace");
-    unsetenv("HOSTDISK_C");
+    drives_of_run().paths[2].clear();
     bios_release_drives();
     set_geometry_sector_size(256);
     std::vector<std::uint8_t> buffer(256, 0xAA);

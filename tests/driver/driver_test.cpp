@@ -9,6 +9,7 @@
 
 #include "driver/settings.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/program_end.h"
 #include "support/test_support.h"
 
@@ -43,7 +44,7 @@ run_outcome run_from_search(const std::string& source_path, std::int16_t kanji_c
     reset_settings();
     settings.kanji_code = kanji_code;
     settings.drive = 1;
-    unsetenv("HOSTDISK_B");
+    drives_of_run().paths[1].clear();
     return test::capture_console([&] { convert_matching_files(source_path); });
 }
 

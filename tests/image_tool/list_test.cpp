@@ -158,6 +158,25 @@ TEST(List, TableForPeople) {
         << test::first_difference(with_image(expected, image), r.out);
 }
 
+// hostdisk's drive letters and seams are hostdisk's: the image tool reads the same diskette
+// with every letter bound and a trace, a write log and a fault set, and writes nothing there.
+TEST(List, HostdiskVariablesDoNotReachTheTool) {
+    std::string dir = test::make_temp_dir();
+    std::string image = test::hand_made_diskette(dir);
+    test::run_result plain = test::image_tool({"list", image});
+    test::environment env = {{"HOSTDISK_TRACE", dir + "/trace"},
+                             {"HOSTDISK_WRITE_LOG", dir + "/log"},
+                             {"HOSTDISK_FAULT", "1:eio"}};
+    for (char letter = 'A'; letter <= 'P'; ++letter)
+        env.push_back({std::string("HOSTDISK_") + letter, dir + "/" + letter + ".d88"});
+    test::run_result r = test::image_tool({"list", image}, env);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, plain.out) << test::first_difference(plain.out, r.out);
+    EXPECT_FALSE(test::file_exists(dir + "/trace"));
+    EXPECT_FALSE(test::file_exists(dir + "/log"));
+}
+
 // The JSON document is stable: scripts read these fields (the README documents them).
 TEST(List, Json) {
     std::string image = test::hand_made_diskette(test::make_temp_dir());

@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/drive_type.h"
+#include "platform/drives.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
 #include "support/image_support.h"
@@ -67,8 +68,7 @@ class DriveType : public testing::Test {
   protected:
     std::string dir = test::make_temp_dir();
     void SetUp() override {
-        for (char letter = 'A'; letter <= 'P'; ++letter)
-            unsetenv((std::string("HOSTDISK_") + letter).c_str());
+        for (std::string& path : drives_of_run().paths) path.clear();
     }
     void TearDown() override { SetUp(); }
     std::pair<std::string, int> check(std::int16_t drive) {
@@ -80,10 +80,10 @@ class DriveType : public testing::Test {
 
 TEST_F(DriveType, SystemInformationFromTheBindings) {
     test::write_file(dir + "/a.d88", "");
-    setenv("HOSTDISK_A", (dir + "/a.d88").c_str(), 1);     // an image file
-    setenv("HOSTDISK_B", (dir + "/none.imd").c_str(), 1);  // a diskette not there yet
-    setenv("HOSTDISK_C", dir.c_str(), 1);                  // a directory
-    setenv("HOSTDISK_P", (dir + "/p.d88").c_str(), 1);
+    drives_of_run().paths[0] = (dir + "/a.d88");     // an image file
+    drives_of_run().paths[1] = (dir + "/none.imd");  // a diskette not there yet
+    drives_of_run().paths[2] = dir;                  // a directory
+    drives_of_run().paths[15] = (dir + "/p.d88");
     std::uint8_t buffer[210];
     std::fill(std::begin(buffer), std::end(buffer), 0x5A);
     read_system_information(buffer);
@@ -96,13 +96,13 @@ TEST_F(DriveType, SystemInformationFromTheBindings) {
 }
 
 TEST_F(DriveType, OnlyA1MbFloppyDrivePasses) {
-    setenv("HOSTDISK_B", (dir + "/b.d88").c_str(), 1);
-    setenv("HOSTDISK_C", dir.c_str(), 1);
+    drives_of_run().paths[1] = (dir + "/b.d88");
+    drives_of_run().paths[2] = dir;
     EXPECT_EQ(check(1), std::make_pair(std::string(), -1));
     EXPECT_EQ(check(2), std::make_pair(std::string(text::not_a_1mb_floppy), 1));
     EXPECT_EQ(check(3), std::make_pair(std::string(text::not_a_1mb_floppy), 1));
     EXPECT_EQ(check(15).second, 1);
-    setenv("HOSTDISK_P", (dir + "/p.imd").c_str(), 1);  // drive P: the entry at 4Eh
+    drives_of_run().paths[15] = (dir + "/p.imd");  // drive P: the entry at 4Eh
     EXPECT_EQ(check(15).second, -1);
 }
 

@@ -12,17 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios.h"
+#include "platform/drives.h"
 #include "support/test_support.h"
 
 namespace {
 
 // Binds a drive letter for the length of a test.
-struct bound_drive {
-    std::string name;
-    bound_drive(char letter, const std::string& path) : name(std::string("HOSTDISK_") + letter) {
-        setenv(name.c_str(), path.c_str(), 1);
-    }
-    ~bound_drive() { unsetenv(name.c_str()); }
+struct bound_letter {
+    ::bound_drive binding;
+    bound_letter(char letter, const std::string& path) : binding(letter - 'A', path) {}
 };
 
 std::vector<std::string> found_names(const std::string& source_path) {
@@ -75,9 +74,9 @@ std::string read_all_in_pieces(const std::string& dos_path, dos_open_mode mode) 
 
 TEST(DosPaths, HostPathOfADosPath) {
     std::string dir = test::make_temp_dir();
-    bound_drive c('C', dir);
-    bound_drive e('E', dir + "/diskette.d88");  // a diskette image, no directory
-    unsetenv("HOSTDISK_D");
+    bound_letter c('C', dir);
+    bound_letter e('E', dir + "/diskette.d88");  // a diskette image, no directory
+    drives_of_run().paths[3].clear();
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {"c:*.txt", dir + "/*.txt"},
         {"C:*.txt", dir + "/*.txt"},
@@ -172,9 +171,9 @@ TEST(DosFind, DriveLetters) {
     std::filesystem::create_directory(dir + "/sub");
     test::write_file(dir + "/one.txt", "1");
     test::write_file(dir + "/sub/two.txt", "2");
-    bound_drive c('C', dir);
-    bound_drive e('E', dir + "/one.txt");  // bound to a file: a floppy drive
-    unsetenv("HOSTDISK_D");
+    bound_letter c('C', dir);
+    bound_letter e('E', dir + "/one.txt");  // bound to a file: a floppy drive
+    drives_of_run().paths[3].clear();
     EXPECT_EQ(found_names("c:*.txt"), (std::vector<std::string>{"ONE.TXT"}));
     EXPECT_EQ(found_names("C:\\*.*"), (std::vector<std::string>{"ONE.TXT"}));
     EXPECT_EQ(found_names("c:\\sub\\*.txt"), (std::vector<std::string>{"TWO.TXT"}));

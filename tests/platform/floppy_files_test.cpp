@@ -15,6 +15,7 @@
 
 #include "disk/sector_io.h"
 #include "platform/bios.h"
+#include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/image_formats.h"
 #include "platform/messages.h"
@@ -55,7 +56,7 @@ TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
     ASSERT_EQ(pipe(done), 0);
     pid_t other = fork();
     if (other == 0) {  // the other run: holds the image until told to let go
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         char c = bios_disk_set_mode(0x21, 0x01, 0x021A) == 0 ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         (void)!read(done[0], &c, 1);
@@ -171,7 +172,7 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100000, 100000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         std::uint16_t uniform =
             test::drive_write(drive_b, 0x01, 1, 0, 1, std::vector<std::uint8_t>(256, 7));
         std::uint16_t mixed =
@@ -210,7 +211,7 @@ TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit small{limit, limit};
         setrlimit(RLIMIT_FSIZE, &small);
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         std::uint16_t status = test::drive_write(drive_b, 0x02, 40, 0, 14, block, 4);
         bios_release_drives();
         return status == 0x8020 ? 0 : 1;
@@ -238,7 +239,7 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
                                          bytes.begin() + static_cast<std::ptrdiff_t>(at + 256));
     };
     int code = in_child([&] {
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         for (int r = 1; r <= 26; ++r)
             if (test::drive_write(drive_b, 0x01, 1, 0, r, test::sector_pattern(1, 0, r, 256)) != 0)
                 return 1;
@@ -266,7 +267,7 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit small{limit, limit};
         setrlimit(RLIMIT_FSIZE, &small);
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         for (int r = 1; r <= 26; ++r)
             if (test::drive_write(drive_b, 0x01, 2, 0, r, test::sector_pattern(2, 0, r, 256)) != 0)
                 return 1;
@@ -291,7 +292,7 @@ TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
     std::string before = test::read_file(path);
     int code = in_child([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         std::vector<std::uint8_t> data;
         std::uint16_t read = test::drive_read(drive_b, 0x01, 1, 0, 1, data);
         std::uint16_t write = test::drive_write(drive_b, 0x01, 1, 0, 1, data);

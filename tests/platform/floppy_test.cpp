@@ -1,5 +1,6 @@
 // The virtual drive through the disk BIOS: every status it gives, and what the user reads
 // for it.
+#include "platform/drives.h"
 #include "platform/floppy.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +171,7 @@ TEST_P(Drive, NoDiskette) {
 
 TEST(DriveLetters, NotAFloppyDrive) {
     std::string dir = test::make_temp_dir();
-    unsetenv("HOSTDISK_C");
+    drives_of_run().paths[2].clear();
     bios_release_drives();
     std::vector<std::uint8_t> data(512);
     std::uint16_t out = 0;

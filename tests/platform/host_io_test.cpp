@@ -5,27 +5,28 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/drives.h"
 #include "platform/host_file.h"
 #include "support/test_support.h"
 
 namespace {
 
-// Sets a variable for the scope.
-class scoped_variable {
+// Sets one seam of the drive table for the scope.
+class scoped_seam {
   public:
-    scoped_variable(const char* name, const std::string& value) : name_(name) {
-        setenv(name, value.c_str(), 1);
-    }
-    ~scoped_variable() { unsetenv(name_); }
-    scoped_variable(const scoped_variable&) = delete;
-    scoped_variable& operator=(const scoped_variable&) = delete;
+    scoped_seam(std::string& seam, const std::string& value)
+        : seam_(seam), previous_(std::exchange(seam, value)) {}
+    ~scoped_seam() { seam_ = previous_; }
+    scoped_seam(const scoped_seam&) = delete;
+    scoped_seam& operator=(const scoped_seam&) = delete;
 
   private:
-    const char* name_;
+    std::string& seam_;
+    std::string previous_;
 };
 
 std::string fault_at_next_call(const std::string& kind) {
@@ -50,7 +51,7 @@ TEST(HostIo, TheLogHoldsEveryCallInOrderWithTheBytesWritten) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/image";
     test::write_file(path, std::string(8, 'x'));
-    scoped_variable log("HOSTDISK_WRITE_LOG", dir + "/log");
+    scoped_seam log(drives_of_run().write_log, dir + "/log");
     long first = host_io_calls_made() + 1;
     host_file file(host_io_open(path.c_str(), O_RDWR));
     ASSERT_TRUE(file.is_open());
@@ -73,7 +74,7 @@ TEST(HostIo, TheNewCopyOfAFileIsLoggedAsCreatedWrittenSyncedAndRenamed) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/image";
     test::write_file(path, "old");
-    scoped_variable log("HOSTDISK_WRITE_LOG", dir + "/log");
+    scoped_seam log(drives_of_run().write_log, dir + "/log");
     const std::uint8_t bytes[] = {'n', 'e', 'w'};
     host_file replaced;
     ASSERT_EQ(host_replace_file(path, bytes, 0644, false, replaced), 0);
@@ -102,7 +103,7 @@ TEST(HostIo, AnInjectedWriteFailureFailsTheWriteAndTransfersWhatItSays) {
         std::string path = test::make_temp_dir() + "/image";
         test::write_file(path, "abcdefgh");
         host_file file(open(path.c_str(), O_RDWR));
-        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call(c.kind));
+        scoped_seam fault(drives_of_run().fault, fault_at_next_call(c.kind));
         const std::uint8_t bytes[] = {'W', 'X', 'Y', 'Z'};
         EXPECT_FALSE(host_write_at(file, 2, bytes));
         EXPECT_EQ(test::read_file(path), c.file_after);
@@ -117,16 +118,16 @@ TEST(HostIo, AnInjectedReadOrSyncFailureFailsTheCallAndAShortReadIsContinued) {
     host_file file(open(path.c_str(), O_RDWR));
     std::uint8_t back[4] = {};
     {
-        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call("eio"));
+        scoped_seam fault(drives_of_run().fault, fault_at_next_call("eio"));
         EXPECT_FALSE(host_read_at(file, 0, back));
     }
     {
-        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call("short"));
+        scoped_seam fault(drives_of_run().fault, fault_at_next_call("short"));
         EXPECT_TRUE(host_read_at(file, 4, back));
         EXPECT_EQ(std::string(back, back + 4), "efgh");
     }
     {
-        scoped_variable fault("HOSTDISK_FAULT", fault_at_next_call("eio"));
+        scoped_seam fault(drives_of_run().fault, fault_at_next_call("eio"));
         EXPECT_FALSE(host_sync(file));
     }
     EXPECT_TRUE(host_sync(file));

@@ -15,6 +15,7 @@
 #include "disk/sector_io.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/host_file.h"
 #include "platform/messages.h"
@@ -86,7 +87,7 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
             ASSERT_EQ(physical_format(other, "d88", 256, 0x00, false), 0);
             std::string other_bytes = test::read_file(other);
             int code = in_child([&] {
-                setenv("HOSTDISK_B", path.c_str(), 1);
+                drives_of_run().paths[1] = path;
                 auto data = test::sector_pattern(1, 0, 1, 256);
                 if (test::drive_write(drive_b, 0x01, 1, 0, 1, data) != 0) return 1;
                 if (!written_since_barrier && bios_disk_flush(0x21) != 0) return 2;
@@ -150,7 +151,7 @@ TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     auto data = test::sector_pattern(1, 0, 1, 256);
     int code = in_child([&] {
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         long rewrites = floppy_counters_now().rewrites;
         std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
         bool anew = floppy_counters_now().rewrites == rewrites + 1;
@@ -177,7 +178,7 @@ TEST(ImageGuard, AnImdWithHardLinksIsNotWrittenAnew) {
         ASSERT_EQ(link(path.c_str(), link_path.c_str()), 0);
         std::string before = test::read_file(path);
         int code = in_child([&] {
-            setenv("HOSTDISK_B", path.c_str(), 1);
+            drives_of_run().paths[1] = path;
             test::console_outcome said = test::capture_console([&] {
                 std::uint16_t first =
                     test::drive_write(drive_b, 0x01, 1, 0, 1, std::vector<std::uint8_t>(256, 0xE5));
@@ -237,7 +238,7 @@ TEST(ImageGuard, LeftoversOfEndedProcessesAreRemovedByTheNextRun) {
     for (const char* other : {".b.imd.hostdisk-x", ".c.imd.hostdisk-1@h.abcdef", "b.imd.keep"})
         test::write_file(dir + "/" + other, "x");
     int code = in_child([&] {
-        setenv("HOSTDISK_B", path.c_str(), 1);
+        drives_of_run().paths[1] = path;
         std::vector<std::uint8_t> data;
         return test::drive_read(drive_b, 0x01, 1, 0, 1, data);
     });

@@ -4,32 +4,22 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/disk_error.h"
+#include "platform/drives.h"
 #include "platform/image_formats.h"
 #include "platform/program_end.h"
 #include "support/test_support.h"
 
 namespace test {
 
-bound_drive::bound_drive(int drive, const std::string& path)
-    : variable_(std::string("HOSTDISK_") + static_cast<char>('A' + drive)) {
-    bios_release_drives();
-    setenv(variable_.c_str(), path.c_str(), 1);
-}
-
-bound_drive::~bound_drive() {
-    bios_release_drives();
-    unsetenv(variable_.c_str());
-}
-
-trace_to::trace_to(const std::string& path) {
-    setenv("HOSTDISK_TRACE", path.c_str(), 1);
-}
+trace_to::trace_to(const std::string& path)
+    : previous_(std::exchange(drives_of_run().trace, path)) {}
 trace_to::~trace_to() {
-    unsetenv("HOSTDISK_TRACE");
+    drives_of_run().trace = previous_;
 }
 
 std::vector<std::uint8_t> sector_pattern(int cylinder, int head, int record, std::size_t size,

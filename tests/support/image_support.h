@@ -8,30 +8,24 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/disk_image.h"
 
 namespace test {
 
-// Binds HOSTDISK_<letter> to path until the end of the scope; then every drive is released
-// and the letter unbound.
-class bound_drive {
-  public:
-    bound_drive(int drive, const std::string& path);
-    ~bound_drive();
-    bound_drive(const bound_drive&) = delete;
-    bound_drive& operator=(const bound_drive&) = delete;
+// A drive letter bound to a path until the end of the scope (the core's own binding).
+using ::bound_drive;
 
-  private:
-    std::string variable_;
-};
-
-// Sets HOSTDISK_TRACE to path until the end of the scope.
+// Traces the BIOS calls to path until the end of the scope.
 class trace_to {
   public:
     explicit trace_to(const std::string& path);
     ~trace_to();
     trace_to(const trace_to&) = delete;
     trace_to& operator=(const trace_to&) = delete;
+
+  private:
+    std::string previous_;
 };
 
 // Bytes that differ from sector to sector and from seed to seed (never all the same).

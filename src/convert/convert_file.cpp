@@ -23,7 +23,7 @@ void open_conversion(conversion_state& state, const std::string& file_name) {
     if (!state.block_buffer) {
         console_text(text::not_enough_memory);
         console_call(0);
-        end_program(1);
+        end_program({1, end_reason::not_enough_memory});
     }
     console_format(text::file_line_name, file_name.c_str());
     state.creation_date = file_creation_date(state.full_path);

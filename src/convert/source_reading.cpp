@@ -35,7 +35,7 @@ std::string read_whole(conversion_state& state) {
     console_text(text::cursor_back_13);
     console_text(text::not_enough_memory);
     console_call(0);
-    end_program(1);
+    end_program({1, end_reason::not_enough_memory});
 }
 
 std::string line_list(const std::vector<long>& lines) {

@@ -172,6 +172,6 @@ int run_check(int argument_count, char** arguments) {
             std::printf(image_text::check_passed, d.path.c_str(), active, free_labels);
         return problems.empty() ? 0 : 1;
     } catch (const program_end& end) {
-        return report_program_end(command_name, end.code);
+        return report_program_end(command_name, end);
     }
 }

@@ -20,54 +20,64 @@
 #include "index/volume_check.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/disk_status.h"
 #include "platform/drives.h"
-#include "platform/messages.h"
+#include "platform/program_end.h"
 
 namespace {
 
-// What the core library printed while the diskette was read, and what was being done.
+// What the core library printed while the diskette was read (its own texts, not shown), and
+// what was being done.
 std::string core_messages;
 std::string current_step;
 std::string image_path;
 std::optional<bound_drive> binding;  // the letter bound to the image while it is open
 
-// The core's texts in the form the console gave them.
-bool printed(const char* utf8_text) {
-    std::string form = console_current_encoding() == console_encoding::utf8
-                           ? std::string(utf8_text)
-                           : utf8_to_console_sjis(utf8_text);
-    return core_messages.find(form) != std::string::npos;
-}
-
-// English for what the core reported, one reason after the other.
-std::string reasons() {
+// English for a disk status: the drive number, or each detail bit set, one after the other.
+std::string disk_reasons(std::uint16_t status) {
+    if (status == disk_status::no_such_drive) return image_text::reason_drive_number;
     struct reason {
-        const char* core;
+        std::uint8_t bit;
         const char* english;
     };
-    const reason known[] = {
-        {text::disk_error_bits[0], image_text::reason_not_ready},
-        {text::disk_error_bits[1], image_text::reason_write_protected},
-        {text::disk_error_bits[2], image_text::reason_deleted},
-        {text::disk_error_bits[3], image_text::reason_not_found},
-        {text::disk_error_bits[4], image_text::reason_crc},
-        {text::disk_error_bits[5], image_text::reason_data_lost},
-        {text::disk_error_bits[6], image_text::reason_time_over},
-        {text::disk_error_bits[7], image_text::reason_dma},
-        {text::disk_error_drive_number, image_text::reason_drive_number},
-        {text::bad_volume_label, image_text::reason_volume_label},
-        {text::bad_extension_indicator, image_text::reason_extension_indicator},
-        {text::too_many_extensions, image_text::reason_too_many_extensions},
-        {text::extension_on_other_sector_size, image_text::reason_extension_sector_size},
-        {text::not_enough_memory, image_text::reason_memory},
+    static constexpr reason by_bit[] = {
+        {disk_status::not_ready, image_text::reason_not_ready},
+        {disk_status::write_protected, image_text::reason_write_protected},
+        {disk_status::deleted_mark, image_text::reason_deleted},
+        {disk_status::record_not_found, image_text::reason_not_found},
+        {disk_status::crc_error, image_text::reason_crc},
+        {disk_status::data_lost, image_text::reason_data_lost},
+        {disk_status::time_over, image_text::reason_time_over},
+        {disk_status::dma_error, image_text::reason_dma},
     };
     std::string all;
-    for (const reason& r : known) {
-        if (!printed(r.core)) continue;
+    for (const reason& r : by_bit) {
+        if (!(status & r.bit)) continue;
         if (!all.empty()) all += "; ";
         all += r.english;
     }
     return all.empty() ? image_text::reason_unknown : all;
+}
+
+// English for why the core ended the program.
+std::string reasons(const program_end& end) {
+    switch (end.reason) {
+        case end_reason::disk_error:
+            return disk_reasons(end.status);
+        case end_reason::bad_volume_label:
+            return image_text::reason_volume_label;
+        case end_reason::bad_extension_indicator:
+            return image_text::reason_extension_indicator;
+        case end_reason::too_many_extensions:
+            return image_text::reason_too_many_extensions;
+        case end_reason::extension_on_other_sector_size:
+            return image_text::reason_extension_sector_size;
+        case end_reason::not_enough_memory:
+            return image_text::reason_memory;
+        case end_reason::unspecified:
+            break;
+    }
+    return image_text::reason_unknown;
 }
 
 void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
@@ -151,15 +161,15 @@ data_set_layout layout_of(const diskette& d, const data_set_label& label) {
     return derive_layout(label, d.sector_size, sectors);
 }
 
-int report_program_end(const char* command, int code) {
-    std::string why = reasons();
+int report_program_end(const char* command, const program_end& end) {
+    std::string why = reasons(end);
     std::string step = current_step;
     std::string path = image_path;
     close_diskette();
     if (step.empty()) step = "reading the diskette";
     std::fprintf(stderr, image_text::diskette_failed, command, path.c_str(), step.c_str(),
                  why.c_str());
-    return code == 0 ? 1 : code;
+    return end.code == 0 ? 1 : end.code;
 }
 
 bool output_is_utf8_terminal() {

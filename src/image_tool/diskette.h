@@ -3,7 +3,7 @@
 // The image goes into a virtual floppy drive (a free drive letter bound to it) and is read the
 // way hostdisk reads it: the volume check, the index image load and the sector reads of the
 // core library. A failure there ends the program (program_end) with the core's message
-// captured; report_program_end turns it into an English message.
+// captured and not shown; report_program_end says in English why, from the program_end value.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image_tool/data_set.h"
+#include "platform/program_end.h"
 
 struct diskette {
     std::string path;
@@ -46,7 +47,7 @@ data_set_layout layout_of(const diskette& d, const data_set_label& label);
 
 // The exit code for a program_end met while the diskette was read (1), after an English
 // message on standard error that says what failed and why.
-int report_program_end(const char* command, int code);
+int report_program_end(const char* command, const program_end& end);
 
 // True when standard output is a terminal whose locale is UTF-8.
 bool output_is_utf8_terminal();

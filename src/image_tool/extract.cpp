@@ -361,6 +361,6 @@ int run_extract(int argument_count, char** arguments) {
     try {
         return request.all ? extract_all(request) : extract(request);
     } catch (const program_end& end) {
-        return report_program_end(command_name, end.code);
+        return report_program_end(command_name, end);
     }
 }

@@ -303,6 +303,6 @@ int run_list(int argument_count, char** arguments) {
             print_table(d, l);
         return 0;
     } catch (const program_end& end) {
-        return report_program_end(command_name, end.code);
+        return report_program_end(command_name, end);
     }
 }

@@ -154,6 +154,6 @@ int run_map(int argument_count, char** arguments) {
         print_map(d, entries, colour);
         return 0;
     } catch (const program_end& end) {
-        return report_program_end(command_name, end.code);
+        return report_program_end(command_name, end);
     }
 }

@@ -26,7 +26,7 @@ void allocate_index_image(std::int16_t extension_cylinders) {
         settings.index_image.assign(size, 0);
     } catch (const std::bad_alloc&) {
         console_text(text::not_enough_memory);
-        end_program(1);
+        end_program({1, end_reason::not_enough_memory});
     }
 }
 

@@ -11,13 +11,14 @@
 #include <utility>
 
 #include "platform/console.h"
+#include "platform/disk_status.h"
 #include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/messages.h"
 
 namespace {
 
-constexpr std::uint16_t no_such_drive = 0x0002;
+using disk_status::no_such_drive;
 
 // System-information entries: 0 is a 1 MB floppy drive (a letter bound to an image file).
 constexpr std::uint8_t entry_floppy = 0x00;
@@ -123,7 +124,7 @@ void bios_release_drives() {
     // run is over, so this is said and nothing more.
     if (!floppy_release_all()) {
         console_text(text::disk_error_begin);
-        console_text(text::disk_error_bits[5]);
+        console_text(text::disk_error_data_lost);
         console_text(text::disk_error_end);
     }
 }

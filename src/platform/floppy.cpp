@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/disk_status.h"
 #include "platform/drives.h"
 #include "platform/host_file.h"
 #include "platform/host_io.h"
 #include "platform/messages.h"
 
-// Status values of the drive. The mode set returns AH alone (bit 7 clear); a transfer sets
-// bit 7 of AH and puts its detail bits into CX, so its status is 80xxh. The message is what
-// the disk error reporting prints for the status.
+// When the drive answers each status (the values in disk_status.h). The message is what the
+// disk error reporting prints for the status.
 //
 //   status  operation       when                                              message
 //   0000h   all             done                                              -
@@ -56,16 +56,7 @@
 //                           written to either file
 namespace {
 
-constexpr std::uint16_t done = 0x0000;
-constexpr std::uint16_t no_such_drive = 0x0002;
-constexpr std::uint16_t mode_not_ready = 0x0001;
-constexpr std::uint16_t transfer = 0x8000;  // AH bit 7: the detail is in the low byte
-constexpr std::uint8_t not_ready = 0x01;
-constexpr std::uint8_t write_protected = 0x02;
-constexpr std::uint8_t deleted_mark = 0x04;
-constexpr std::uint8_t record_not_found = 0x08;
-constexpr std::uint8_t crc_error = 0x10;
-constexpr std::uint8_t data_lost = 0x20;
+using namespace disk_status;
 
 constexpr int cylinders = 77;
 constexpr int heads = 2;

@@ -74,17 +74,15 @@ inline constexpr char not_enough_memory[] = "プログラム実行に必要な�
 inline constexpr char disk_error_begin[] = "\n\033[1m";
 inline constexpr char disk_error_end[] = "\033[0m";
 inline constexpr char disk_error_drive_number[] = "ドライブ番号に誤りがあります.\n";
-// One message per bit of the status's low byte, from bit 0 (01h) to bit 7 (80h).
-inline constexpr const char* disk_error_bits[8] = {
-    "ドライブの準備が出来ていません.\n",  // 01h not ready
-    "ライトプロテクトされています.\n",    // 02h write protected
-    "削除データマークがありました.\n",    // 04h deleted data mark
-    "レコードが見つかりません.\n",        // 08h record not found
-    "ＣＲＣエラー.\n",                    // 10h CRC error
-    "データの欠落エラー.\n",              // 20h data lost
-    "タイムオーバー.\n",                  // 40h time over
-    "ＤＭＡエラー.\n",                    // 80h DMA error
-};
+// One message per detail bit of the status's low byte (disk_status.h pairs them).
+inline constexpr char disk_error_not_ready[] = "ドライブの準備が出来ていません.\n";
+inline constexpr char disk_error_write_protected[] = "ライトプロテクトされています.\n";
+inline constexpr char disk_error_deleted_mark[] = "削除データマークがありました.\n";
+inline constexpr char disk_error_record_not_found[] = "レコードが見つかりません.\n";
+inline constexpr char disk_error_crc[] = "ＣＲＣエラー.\n";
+inline constexpr char disk_error_data_lost[] = "データの欠落エラー.\n";
+inline constexpr char disk_error_time_over[] = "タイムオーバー.\n";
+inline constexpr char disk_error_dma[] = "ＤＭＡエラー.\n";
 
 // ---- drive type and disk full ----
 inline constexpr char not_a_1mb_floppy[] = "転送先ドライブが１ＭＢフロッピーではありません\n";
@@ -218,14 +216,14 @@ inline constexpr translation english_texts[] = {
     {not_enough_memory, "Not enough memory to run the program\n"},
 
     {disk_error_drive_number, "The drive number is wrong.\n"},
-    {disk_error_bits[0], "The drive is not ready.\n"},
-    {disk_error_bits[1], "The diskette is write-protected.\n"},
-    {disk_error_bits[2], "A deleted data mark was found.\n"},
-    {disk_error_bits[3], "Record not found.\n"},
-    {disk_error_bits[4], "CRC error.\n"},
-    {disk_error_bits[5], "Data lost.\n"},
-    {disk_error_bits[6], "Time over.\n"},
-    {disk_error_bits[7], "DMA error.\n"},
+    {disk_error_not_ready, "The drive is not ready.\n"},
+    {disk_error_write_protected, "The diskette is write-protected.\n"},
+    {disk_error_deleted_mark, "A deleted data mark was found.\n"},
+    {disk_error_record_not_found, "Record not found.\n"},
+    {disk_error_crc, "CRC error.\n"},
+    {disk_error_data_lost, "Data lost.\n"},
+    {disk_error_time_over, "Time over.\n"},
+    {disk_error_dma, "DMA error.\n"},
 
     {not_a_1mb_floppy, "The destination drive is not a 1 MB floppy drive\n"},
     {disk_full, "\r\033[1mThe diskette is full.\033[0m\033[0K\n"},

@@ -145,8 +145,8 @@ TEST(SectorIo, DeletedMarkCarriesOnAndDataErrorStopsWithItsBytes) {
     std::vector<std::uint8_t> label(128);
     auto [crc, crc_code] = capture([&] { read_sector(drive_b, at(7), label.data()); });
     EXPECT_EQ(crc_code, 1);
-    EXPECT_EQ(
-        crc, std::string(text::disk_error_begin) + text::disk_error_bits[4] + text::disk_error_end);
+    EXPECT_EQ(crc,
+              std::string(text::disk_error_begin) + text::disk_error_crc + text::disk_error_end);
     EXPECT_EQ(label, test::sector_pattern(0, 0, 7, 128));  // copied whatever the status
 }
 
@@ -158,8 +158,8 @@ TEST(SectorIo, WriteErrorsEndTheProgramWithTheirMessage) {
     std::vector<std::uint8_t> buffer(256);
     auto [err, code] = capture([&] { write_sectors(drive_b, at(1001), buffer.data(), 1); });
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(
-        err, std::string(text::disk_error_begin) + text::disk_error_bits[1] + text::disk_error_end);
+    EXPECT_EQ(err, std::string(text::disk_error_begin) + text::disk_error_write_protected +
+                       text::disk_error_end);
 }
 
 TEST(SectorIo, FlushReportsADriveWithoutDiskette) {
@@ -167,8 +167,8 @@ TEST(SectorIo, FlushReportsADriveWithoutDiskette) {
     test::bound_drive bound(drive_b, dir + "/none.d88");
     auto [err, code] = capture([&] { flush_sectors(drive_b); });
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(
-        err, std::string(text::disk_error_begin) + text::disk_error_bits[0] + text::disk_error_end);
+    EXPECT_EQ(err, std::string(text::disk_error_begin) + text::disk_error_not_ready +
+                       text::disk_error_end);
 }
 
 TEST(SectorIo, ConsoleCallAndSystemInformationAreTraced) {

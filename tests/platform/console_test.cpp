@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk_status.h"
 #include "platform/messages.h"
 #include "platform/sjis_table.h"
 #include "support/test_support.h"
@@ -31,7 +32,7 @@ void expect_console_bytes(const char* utf8) {
 std::vector<const char*> all_texts() {
     std::vector<const char*> all(std::begin(text::usage_screen), std::end(text::usage_screen));
     all.insert(all.end(), std::begin(text::examples_screen), std::end(text::examples_screen));
-    all.insert(all.end(), std::begin(text::disk_error_bits), std::end(text::disk_error_bits));
+    for (const disk_status::detail& d : disk_status::details) all.push_back(d.message);
     all.insert(all.end(), {text::no_matching_file,
                            text::banner,
                            text::kanji_code_line,

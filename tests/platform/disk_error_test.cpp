@@ -29,26 +29,46 @@ TEST(DiskError, EachStatusPrintsItsMessagesInBitOrder) {
     for (const row& r : {
              row{0x8004, "", -1},
              row{0x0002, between(text::disk_error_drive_number), 1},
-             row{0x8002, between(text::disk_error_bits[1]), 1},
-             row{0x0003, between(std::string(text::disk_error_bits[0]) + text::disk_error_bits[1]),
+             row{0x8002, between(text::disk_error_write_protected), 1},
+             row{0x0003,
+                 between(std::string(text::disk_error_not_ready) +
+                         text::disk_error_write_protected),
                  1},
-             row{0x8014, between(std::string(text::disk_error_bits[2]) + text::disk_error_bits[4]),
+             row{0x8014, between(std::string(text::disk_error_deleted_mark) + text::disk_error_crc),
                  1},
              row{0x8000, between(""), 1},
-             row{0x0004, between(text::disk_error_bits[2]), 1},  // 04h without 80h is no success
-             row{0x8020, between(text::disk_error_bits[5]), 1},
-             row{0x0240, between(text::disk_error_bits[6]), 1},  // the high byte is not looked at
+             row{0x0004, between(text::disk_error_deleted_mark),
+                 1},  // 04h without 80h is no success
+             row{0x8020, between(text::disk_error_data_lost), 1},
+             row{0x0240, between(text::disk_error_time_over), 1},  // the high byte is not looked at
              row{0x80FF,
-                 between(std::string(text::disk_error_bits[0]) + text::disk_error_bits[1] +
-                         text::disk_error_bits[2] + text::disk_error_bits[3] +
-                         text::disk_error_bits[4] + text::disk_error_bits[5] +
-                         text::disk_error_bits[6] + text::disk_error_bits[7]),
+                 between(std::string(text::disk_error_not_ready) +
+                         text::disk_error_write_protected + text::disk_error_deleted_mark +
+                         text::disk_error_record_not_found + text::disk_error_crc +
+                         text::disk_error_data_lost + text::disk_error_time_over +
+                         text::disk_error_dma),
                  1},
          }) {
         int code = 0;
         EXPECT_EQ(test::disk_error_text(r.status, &code), r.output) << std::hex << r.status;
         EXPECT_EQ(code, r.code) << std::hex << r.status;
     }
+}
+
+// The end of the program says why: the status and the sector, for a front end's own words.
+TEST(DiskError, TheEndCarriesTheStatusAndThePosition) {
+    std::string err;
+    console_capture(&err);
+    try {
+        report_disk_error(0x8014, 1003);
+        ADD_FAILURE() << "no end";
+    } catch (const program_end& end) {
+        EXPECT_EQ(end.code, 1);
+        EXPECT_EQ(end.reason, end_reason::disk_error);
+        EXPECT_EQ(end.status, 0x8014);
+        EXPECT_EQ(end.position, 1003);
+    }
+    console_capture(nullptr);
 }
 
 // The bytes on a Shift-JIS console: ESC sequences and the full-width letters of CRC.

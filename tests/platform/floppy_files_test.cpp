@@ -189,7 +189,7 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
     EXPECT_EQ(differing, 1u);
     EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"b.imd"});
     EXPECT_EQ(test::disk_error_text(0x8020), std::string(text::disk_error_begin) +
-                                                 text::disk_error_bits[5] + text::disk_error_end);
+                                                 text::disk_error_data_lost + text::disk_error_end);
 }
 
 // A write in place that the host cuts short (here: the file size limit falls inside the third

@@ -1,6 +1,5 @@
 // The virtual drive through the disk BIOS: every status it gives, and what the user reads
 // for it.
-#include "platform/drives.h"
 #include "platform/floppy.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,8 @@
 #include <string>
 
 #include "platform/bios.h"
+#include "platform/disk_status.h"
+#include "platform/drives.h"
 #include "platform/image_formats.h"
 #include "platform/messages.h"
 #include "support/image_support.h"
@@ -20,7 +21,7 @@ constexpr int drive_b = 1;
 
 std::string message(std::initializer_list<int> bits) {
     std::string m = text::disk_error_begin;
-    for (int bit : bits) m += text::disk_error_bits[bit];
+    for (int bit : bits) m += disk_status::details[bit].message;
     return m + text::disk_error_end;
 }
 const std::string not_ready = message({0});

@@ -36,18 +36,19 @@ void open_conversion(conversion_state& state, const std::string& file_name) {
 
 }  // namespace
 
-std::int16_t convert_file(const std::string& directory_prefix, const std::string& file_name,
+file_outcome convert_file(const std::string& directory_prefix, const std::string& file_name,
                           std::int16_t drive, std::int16_t extension_cylinders) {
     conversion_state state;
     state.drive = drive;
     state.full_path = directory_prefix + file_name;
     open_conversion(state, file_name);
-    if (allocate_data_set(state, extension_cylinders) == allocation_result::duplicate) return 1;
+    if (allocate_data_set(state, extension_cylinders) == allocation_result::duplicate)
+        return file_outcome::duplicate_refused;
     write_records(state);
     complete_label(state);
     store_label(state);
     report_source_text(state, file_name);
-    return 0;
+    return file_outcome::stored;
 }
 
 std::int32_t file_creation_date(const std::string& path) {

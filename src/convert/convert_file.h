@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 
-// Converts the file or refuses it as a duplicate (and returns); every other failure ends the
-// program.
-std::int16_t convert_file(const std::string& directory_prefix, const std::string& file_name,
+enum class file_outcome { stored, duplicate_refused };
+
+// Converts the file into a data set, or refuses it when its data set name is already on the
+// diskette (and the run goes on); every other failure ends the program.
+file_outcome convert_file(const std::string& directory_prefix, const std::string& file_name,
                           std::int16_t drive, std::int16_t extension_cylinders);
 
 // YYMMDD of the file's last-write date; today when the file cannot be opened (with the

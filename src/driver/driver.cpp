@@ -58,6 +58,7 @@ void convert_matching_files(const std::string& source_path) {
     console_format(text::kanji_code_line, kanji_code_names[settings.kanji_code]);
     prepare_index_image(settings.drive, settings.extension_cylinders);
     do {
+        // A file refused as a duplicate is said on its console line; the run goes on.
         convert_file(prefix, search.name, settings.drive, settings.extension_cylinders);
     } while (dos_find_next(search) == 0);
     settings.index_image = {};

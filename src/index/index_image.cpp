@@ -44,15 +44,14 @@ void load_label_sectors(std::int16_t drive, std::int16_t extension_cylinders) {
 
 }  // namespace
 
-std::int16_t prepare_index_image(std::int16_t drive, std::int16_t extension_cylinders) {
+void prepare_index_image(std::int16_t drive, std::int16_t extension_cylinders) {
     allocate_index_image(extension_cylinders);
     if (settings.format_requested != 0) {
         confirm_and_format(drive, extension_cylinders);
-        return 0;
+        return;
     }
     console_call(1);
     load_label_sectors(drive, extension_cylinders);
     labels_to_pc(settings.index_image.data(),
                  static_cast<std::int32_t>(settings.index_image.size()));
-    return 0;
 }

@@ -4,4 +4,6 @@
 
 #include <cstdint>
 
-std::int16_t prepare_index_image(std::int16_t drive, std::int16_t extension_cylinders);
+// Allocates the index image and loads it, or builds it by the logical format with /F; every
+// failure ends the program.
+void prepare_index_image(std::int16_t drive, std::int16_t extension_cylinders);

@@ -77,8 +77,8 @@ void write_free_labels(std::int16_t drive, std::int16_t data_sector_size, std::u
 // cylinders get their labels (over what no active label points to any more), and only then
 // does the volume label count them. Each step is durable before the next begins, and the last
 // before any data set is written.
-std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
-                                   std::int16_t extension_cylinders, std::uint8_t* image) {
+void format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
+                           std::int16_t extension_cylinders, std::uint8_t* image) {
     write_reserved_sectors(drive);
     write_error_map(drive);
     disk_address position = position_at(first_label_cchss);
@@ -92,7 +92,6 @@ std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_
     flush_sectors(drive);
     write_volume_label(drive, data_sector_size, extension_cylinders);
     flush_sectors(drive);
-    return 0;
 }
 
 char read_format_answer(key_reader read_key) {

@@ -6,9 +6,10 @@
 // The confirmation and the format branch of prepare_index_image.
 void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders);
 
-// Writes the label area and mirrors every label sector into image (PC code). Returns 0.
-std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
-                                   std::int16_t extension_cylinders, std::uint8_t* image);
+// Writes the label area and mirrors every label sector into image (PC code); every failure
+// ends the program.
+void format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
+                           std::int16_t extension_cylinders, std::uint8_t* image);
 
 // The answer to the format question, 'Y' or 'N': keys are read until one is Y or N (a to z
 // count as A to Z); every other key is ignored. When the keys run out (read_key returns a

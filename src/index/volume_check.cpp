@@ -36,22 +36,21 @@ std::int16_t extension_cylinders_of(std::uint8_t indicator, std::int16_t sector_
 
 }  // namespace
 
-std::int16_t check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_size,
-                                     std::int16_t& extension_cylinders) {
+void check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_size,
+                             std::int16_t& extension_cylinders) {
     sector_size = data_sector_size_of(label[vol1_record_length_code.offset]);
     extension_cylinders =
         extension_cylinders_of(label[vol1_extension_indicator.offset], sector_size);
     set_geometry_sector_size(sector_size);
-    return 0;
 }
 
-std::int16_t check_volume_label(std::int16_t drive, std::int16_t& sector_size,
-                                std::int16_t& extension_cylinders) {
+void check_volume_label(std::int16_t drive, std::int16_t& sector_size,
+                        std::int16_t& extension_cylinders) {
     disk_address position;
     position.cchss = vol1_sector;  // 00007
     disk_address_decode(position);
     std::uint8_t label[label_size];
     read_sector(drive, position, label);
     labels_to_pc(label, label_size);
-    return check_volume_label_text(label, sector_size, extension_cylinders);
+    check_volume_label_text(label, sector_size, extension_cylinders);
 }

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-// Returns 0 when the label passes, with the data sector size (256, 512, 1024) and the number
-// of label extension cylinders (0 to 3) set; every failure ends the program.
-std::int16_t check_volume_label(std::int16_t drive, std::int16_t& sector_size,
-                                std::int16_t& extension_cylinders);
+// Sets the data sector size (256, 512, 1024) and the number of label extension cylinders
+// (0 to 3) when the label passes; every failure ends the program.
+void check_volume_label(std::int16_t drive, std::int16_t& sector_size,
+                        std::int16_t& extension_cylinders);
 
 // The same check on a volume label that has been read and translated to the PC code
 // (128 bytes): takes positions 76 and 65, sets the geometry's data sector size.
-std::int16_t check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_size,
-                                     std::int16_t& extension_cylinders);
+void check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_size,
+                             std::int16_t& extension_cylinders);

@@ -78,10 +78,8 @@ TEST(LogicalFormat, WritesTheLabelAreaOfEachSectorSize) {
                                          256);
         {
             test::label_drive drive(image, r.size);
-            EXPECT_EQ(format_index_cylinder(test::label_drive::number, r.size,
-                                            static_cast<std::int16_t>(r.extension_cylinders),
-                                            mirror.data()),
-                      0);
+            format_index_cylinder(test::label_drive::number, r.size,
+                                  static_cast<std::int16_t>(r.extension_cylinders), mirror.data());
         }
         expect_formatted_label_area(image, r.size, r.extension_cylinders, false);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(mirror.data()) + 7 * 256, 128),

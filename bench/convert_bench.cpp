@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "convert/convert_record.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "disk/disk_address.h"
 #include "driver/command_line.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"

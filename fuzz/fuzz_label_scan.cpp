@@ -14,7 +14,7 @@
 #include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "disk/disk_address.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "platform/program_end.h"
 #include "support.h"

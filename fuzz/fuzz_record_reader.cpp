@@ -16,7 +16,7 @@
 #include "convert/conversion_state.h"
 #include "convert/convert_record.h"
 #include "convert/record_writer.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/dos.h"
 #include "platform/program_end.h"
 #include "support.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "disk/disk_address.h"
 #include "driver/driver.h"
 #include "index/labels.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "disk/disk_address.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "platform/bios.h"
 #include "platform/console.h"

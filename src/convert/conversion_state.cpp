@@ -1,6 +1,6 @@
 #include "convert/conversion_state.h"
 
-#include "driver/settings.h"
+#include "base/settings.h"
 
 blocking_scheme current_blocking_scheme() {
     if (settings.blocking_factor != 0) return blocking_scheme::blocked;

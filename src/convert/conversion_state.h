@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "disk/disk_address.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/dos.h"
 
 // Bytes of the work buffer: the label sector under examination during the scan, then the

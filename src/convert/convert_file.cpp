@@ -7,7 +7,7 @@
 #include "convert/label_completion.h"
 #include "convert/record_writer.h"
 #include "convert/source_reading.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"

@@ -39,9 +39,9 @@
 #include <bit>
 #include <cstring>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "convert/record_tables.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "disk/sector_io.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "platform/console.h"
 #include "platform/messages.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "convert/code_tables.h"
-#include "driver/settings.h"
+#include "base/code_tables.h"
+#include "base/settings.h"
 
 namespace record_tables {
 

@@ -7,7 +7,7 @@
 #include "convert/convert_record.h"
 #include "convert/source_reading.h"
 #include "disk/sector_io.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/messages.h"

@@ -5,7 +5,7 @@
 
 #include "convert/record_writer.h"
 #include "convert/source_text.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/messages.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 
 inline constexpr char geta_mark[] = "\x81\xAC";
 

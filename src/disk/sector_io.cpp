@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "platform/bios.h"
 #include "platform/disk_error.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/help.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/volume_check.h"
 #include "platform/console.h"
 #include "platform/drive_type.h"
@@ -35,13 +35,6 @@ bool equal_letter_case_aside(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
         if (upper_case(*a) != upper_case(*b)) return false;
     return *a == *b;
-}
-
-// The kanji code that a name stands for, or -1.
-int kanji_code_named(const char* name) {
-    for (int code = 0; code < 5; ++code)
-        if (equal_letter_case_aside(name, kanji_code_names[code])) return code;
-    return -1;
 }
 
 bool is_kanji_code_option(const char* argument) {
@@ -195,12 +188,6 @@ std::int16_t read_option_number(const char* argument) {
     for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<std::uint16_t>(value * 10 + (*p - '0'));
     if (negative) value = static_cast<std::uint16_t>(-value);
     return static_cast<std::int16_t>(value);
-}
-
-std::int16_t kanji_code_from_environment() {
-    const char* value = std::getenv("KC");
-    int code = value != nullptr ? kanji_code_named(value) : -1;
-    return static_cast<std::int16_t>(code >= 0 ? code : kanji_jef);
 }
 
 void read_options(int argument_count, char** arguments) {

@@ -6,7 +6,7 @@
 #include "disk/sector_io.h"
 #include "driver/command_line.h"
 #include "driver/help.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/index_image.h"
 #include "platform/bios.h"
 #include "platform/console.h"

@@ -14,7 +14,7 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "image_tool/commands.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"

@@ -25,8 +25,8 @@
 #include <array>
 #include <vector>
 
-#include "convert/code_tables.h"
-#include "driver/settings.h"
+#include "base/code_tables.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "image_tool/texts.h"
 #include "index/index_image.h"
 #include "index/labels.h"

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command_line.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "image_tool/commands.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
@@ -89,9 +88,7 @@ bool read_request(const command_arguments& args, extract_request& r) {
     r.raw = args.options.contains("--raw");
     r.decoding.kanji_code = kanji_code_from_environment();
     if (auto it = args.options.find("--kanji-code"); it != args.options.end()) {
-        int code = -1;
-        for (int k = 0; k < 5; ++k)
-            if (same_letters(it->second, kanji_code_names[k])) code = k;
+        int code = kanji_code_named(it->second.c_str());
         if (code < 0) {
             report_bad_value(command_name, it->first, it->second, image_text::kanji_code_values);
             return false;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "image_tool/texts.h"
 #include "platform/sjis_table.h"
 

@@ -1,4 +1,4 @@
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
 #include "platform/console.h"

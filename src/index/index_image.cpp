@@ -5,7 +5,7 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "platform/console.h"
 #include "platform/messages.h"

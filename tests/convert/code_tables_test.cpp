@@ -1,4 +1,4 @@
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -8,7 +8,7 @@
 
 #include "convert/convert_record.h"
 #include "convert/convert_support.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "convert/convert_file.h"
 #include "convert/diskette_fixture.h"
 #include "driver/driver.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/program_end.h"

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "convert/convert_support.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "convert/convert_record.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 
 namespace test {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/drives.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/program_end.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "disk/disk_address.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/code_tables.h"
-#include "driver/settings.h"
+#include "base/code_tables.h"
+#include "base/settings.h"
 #include "index/index_image.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/convert_record.h"
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "image_tool/label_builder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/test_diskette.h"

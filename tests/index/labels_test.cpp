@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/settings.h"
+#include "base/settings.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
 #include "support/test_support.h"

@@ -1,5 +1,5 @@
 // The invariants of the code tables, checked while the library is compiled.
-#include "convert/code_tables.h"
+#include "base/code_tables.h"
 
 namespace {
 

@@ -44,5 +44,14 @@ extern settings_record settings;
 // Back to the state at program start (tests run several runs in one process).
 void reset_settings();
 
+inline constexpr int kanji_code_count = 5;
+
 // Names of the kanji codes, indexed by kanji_code: "BINARY", "JEF", "KEIS", "EJSE", "INTERNAL".
-extern const char* const kanji_code_names[5];
+extern const char* const kanji_code_names[kanji_code_count];
+
+// The kanji code that a name stands for (the letters A to Z in either case), or -1.
+int kanji_code_named(const char* name);
+
+// The kanji code named by the environment variable KC (letter case aside); JEF when KC is not
+// set or names none of the five codes.
+std::int16_t kanji_code_from_environment();

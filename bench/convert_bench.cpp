@@ -89,8 +89,8 @@ void prepare_settings(int kanji_code, int shift_mode) {
     settings.record_length = record_length;
     settings.kanji_code = static_cast<std::int16_t>(kanji_code);
     settings.shift_mode = static_cast<std::int16_t>(shift_mode);
-    settings.input_record_buffer.assign(record_length + 10, 0x20);
-    settings.output_record_buffer.assign(3 * record_length, 0x40);
+    run_state.input_record_buffer.assign(record_length + 10, 0x20);
+    run_state.output_record_buffer.assign(3 * record_length, 0x40);
 }
 
 struct pass_result {
@@ -104,7 +104,7 @@ struct pass_result {
 // after its conversion. Kept out of line for the instruction count of bench/run.sh.
 template <typename keeper>
 [[gnu::noinline]] pass_result convert_corpus(const std::string& text, keeper keep) {
-    std::uint8_t* in = settings.input_record_buffer.data();
+    std::uint8_t* in = run_state.input_record_buffer.data();
     pass_result result;
     std::size_t at = 0;
     std::size_t limit = static_cast<std::size_t>(record_length) + 1;
@@ -115,8 +115,8 @@ template <typename keeper>
         std::memcpy(in, text.data() + at, take);
         std::memset(in + take, 0x20, limit - take);
         std::size_t consumed = static_cast<std::size_t>(convert_record());
-        benchmark::DoNotOptimize(settings.output_record_buffer.data());
-        keep(settings.input_record_buffer);
+        benchmark::DoNotOptimize(run_state.output_record_buffer.data());
+        keep(run_state.input_record_buffer);
         ++result.records;
         result.consumed += consumed;
         at += std::min(consumed, take);
@@ -138,9 +138,9 @@ void bench_convert(benchmark::State& state, int kanji_code, int shift_mode) {
     convert_corpus(text, [&](const std::vector<std::uint8_t>& in) { inputs.push_back(in); });
     for (auto _ : state) {
         for (std::vector<std::uint8_t>& in : inputs) {
-            settings.input_record_buffer.swap(in);
+            run_state.input_record_buffer.swap(in);
             benchmark::DoNotOptimize(convert_record());
-            settings.input_record_buffer.swap(in);
+            run_state.input_record_buffer.swap(in);
         }
         benchmark::ClobberMemory();
     }

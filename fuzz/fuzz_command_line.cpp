@@ -103,10 +103,10 @@ void check_options(std::int16_t sector_size) {
     fuzz::check(s.extension_cylinders >= 0 && s.extension_cylinders <= 3, "extension cylinders");
     fuzz::check(s.extension_cylinders == 0 || sector_size == 256, "extensions only with 256");
     auto length = static_cast<std::size_t>(s.record_length);
-    fuzz::check(s.input_record_buffer.size() >= length + 10, "input buffer size");
-    fuzz::check(
-        s.output_record_buffer.size() >= 3 * length && s.output_record_buffer.size() >= length + 3,
-        "output buffer size");
+    fuzz::check(run_state.input_record_buffer.size() >= length + 10, "input buffer size");
+    fuzz::check(run_state.output_record_buffer.size() >= 3 * length &&
+                    run_state.output_record_buffer.size() >= length + 3,
+                "output buffer size");
     if (s.blocking_factor == 0) {
         if (s.records_per_block == 0) {
             fuzz::check(s.sectors_per_block >= 1 &&

@@ -17,10 +17,11 @@ namespace {
 
 // The conversion with the output buffer filled with fill before; the record it made.
 std::vector<std::uint8_t> converted(std::uint8_t fill, int& consumed) {
-    std::fill(settings.output_record_buffer.begin(), settings.output_record_buffer.end(), fill);
+    std::fill(run_state.output_record_buffer.begin(), run_state.output_record_buffer.end(), fill);
     consumed = convert_record();
     auto length = static_cast<std::size_t>(settings.record_length);
-    return {settings.output_record_buffer.begin(), settings.output_record_buffer.begin() + length};
+    const std::vector<std::uint8_t>& out = run_state.output_record_buffer;
+    return {out.begin(), out.begin() + length};
 }
 
 }  // namespace
@@ -37,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // conversion's loops may look up to three bytes ahead of the reader's record_length + 1
     // defined bytes), so that a read past it is seen.
     // Behind the defined bytes a lead byte everywhere: what lies there must not change the record.
-    settings.input_record_buffer.assign(length + 10, 0x81);
-    settings.input_record_buffer.shrink_to_fit();
-    std::memset(settings.input_record_buffer.data(), ' ', length + 1);
+    run_state.input_record_buffer.assign(length + 10, 0x81);
+    run_state.input_record_buffer.shrink_to_fit();
+    std::memset(run_state.input_record_buffer.data(), ' ', length + 1);
     auto text = in.take(length + 1);
-    std::memcpy(settings.input_record_buffer.data(), text.data(), text.size());
-    settings.output_record_buffer.assign(length + 3, 0);
-    settings.output_record_buffer.shrink_to_fit();
-    std::vector<std::uint8_t> before = settings.input_record_buffer;
+    std::memcpy(run_state.input_record_buffer.data(), text.data(), text.size());
+    run_state.output_record_buffer.assign(length + 3, 0);
+    run_state.output_record_buffer.shrink_to_fit();
+    std::vector<std::uint8_t> before = run_state.input_record_buffer;
 
     int consumed = 0, consumed_again = 0;
     std::vector<std::uint8_t> record = converted(0x00, consumed);
@@ -53,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(consumed == consumed_again, "the same record consumes the same bytes");
     // Whatever the buffer held before, the record is the same: every byte of it is written.
     fuzz::check(record == again, "the conversion writes the whole record");
-    fuzz::check(settings.input_record_buffer == before, "the input is left as it was");
-    std::fill(settings.input_record_buffer.begin() + static_cast<std::ptrdiff_t>(length + 1),
-              settings.input_record_buffer.end(), std::uint8_t{0x00});
+    fuzz::check(run_state.input_record_buffer == before, "the input is left as it was");
+    std::fill(run_state.input_record_buffer.begin() + static_cast<std::ptrdiff_t>(length + 1),
+              run_state.input_record_buffer.end(), std::uint8_t{0x00});
     int consumed_other_tail = 0;
     fuzz::check(converted(0x00, consumed_other_tail) == record && consumed_other_tail == consumed,
                 "the bytes behind the record's input play no part");

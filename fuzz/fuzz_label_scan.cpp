@@ -52,7 +52,7 @@ bool label_is(const std::uint8_t* label, const char* state) {
 
 void check_scan(const conversion_state& state, int extension_cylinders, bool duplicate,
                 bool ended) {
-    const std::uint8_t* image = settings.index_image.data();
+    const std::uint8_t* image = run_state.index_image.data();
     std::vector<label_place> places = label_places(extension_cylinders);
     bool name_active = false;
     const label_place* first_free = nullptr;
@@ -126,13 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set_geometry_sector_size(sector_size);
     std::size_t image_size =
         static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
-    settings.index_image.assign(image_size, ' ');
+    run_state.index_image.assign(image_size, ' ');
     for (const label_place& p : label_places(extension_cylinders))
-        std::memcpy(settings.index_image.data() + p.offset, "DDR1", 4);
+        std::memcpy(run_state.index_image.data() + p.offset, "DDR1", 4);
     while (in.size > 0) {
         std::size_t offset = in.take_u16() % image_size;
         auto bytes = in.take(std::min<std::size_t>(in.take_u8(), image_size - offset));
-        std::memcpy(settings.index_image.data() + offset, bytes.data(), bytes.size());
+        std::memcpy(run_state.index_image.data() + offset, bytes.data(), bytes.size());
     }
 
     conversion_state state;

@@ -42,7 +42,7 @@ struct text_model {
 
     std::size_t take_record() {
         auto length = static_cast<std::size_t>(settings.record_length);
-        const std::uint8_t* input = settings.input_record_buffer.data();
+        const std::uint8_t* input = run_state.input_record_buffer.data();
         fuzz::check(position < text.size(), "no record after the end of the file");
         std::size_t taken = std::min(length + 1, text.size() - position);
         const std::uint8_t* line_end =
@@ -71,7 +71,7 @@ struct binary_model {
 
     std::size_t take_record() {
         auto length = static_cast<std::size_t>(settings.record_length);
-        const std::uint8_t* input = settings.input_record_buffer.data();
+        const std::uint8_t* input = run_state.input_record_buffer.data();
         fuzz::check(position < bytes.size(), "no record after the end of the file");
         std::size_t piece = std::min(length, bytes.size() - position);
         fuzz::check(std::memcmp(input, &bytes[position], piece) == 0, "a piece of the file");
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.kanji_code = static_cast<std::int16_t>(choices % 5);
     settings.shift_mode = static_cast<std::int16_t>(shift % 4);
     auto length = static_cast<std::size_t>(record_length);
-    settings.input_record_buffer.assign(length + 10, 0);
-    settings.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
+    run_state.input_record_buffer.assign(length + 10, 0);
+    run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
 
     conversion_state state;
     state.full_path = fuzz::temp_dir() + "/SOURCE.TXT";

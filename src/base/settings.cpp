@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 settings_record settings;
+run_state_record run_state;
 
 const char* const kanji_code_names[kanji_code_count] = {"BINARY", "JEF", "KEIS", "EJSE",
                                                         "INTERNAL"};
@@ -32,4 +33,7 @@ std::int16_t kanji_code_from_environment() {
     return static_cast<std::int16_t>(code >= 0 ? code : kanji_jef);
 }
 
-void reset_settings() { settings = settings_record{}; }
+void reset_settings() {
+    settings = settings_record{};
+    run_state = run_state_record{};
+}

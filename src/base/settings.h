@@ -1,7 +1,5 @@
-// The one record of the run: options, figures derived from them, and the run's buffers.
-//
-// parse_command_line fills it; prepare_index_image adds index_image; everything else only
-// reads it. Integers are 16-bit as the option reader produces them.
+// The two records of the run: its settings (options and the figures derived from them) and its
+// state (the buffers). Integers are 16-bit as the option reader produces them.
 #pragma once
 
 #include <cstdint>
@@ -22,26 +20,34 @@ enum class source_encoding { shift_jis, utf8, automatic };
 // shift_mode: 0 kanji with shift codes (/K0), 1 without (/K1), 2 no kanji conversion (/K2);
 // any other value behaves as 0.
 
+// What the command line and the destination's volume label say, and the figures derived from
+// them: parse_command_line fills it, everything else only reads it.
 struct settings_record {
     std::int16_t record_length = 80;
-    std::vector<std::uint8_t> index_image;  // label sectors in PC code, 256-byte slots
     std::int16_t kanji_code = kanji_jef;
     std::int16_t shift_mode = 0;
-    std::int16_t drive = 0;                          // 0 = A ... 15 = P
-    std::vector<std::uint8_t> output_record_buffer;  // 3 x record_length, at least +3
+    std::int16_t drive = 0;  // 0 = A ... 15 = P
     std::int16_t records_per_block = 0;
     std::int16_t sectors_per_block = 0;
     std::int16_t format_requested = 0;
     std::int16_t extension_cylinders = 0;
-    std::vector<std::uint8_t> input_record_buffer;        // record_length + 10
     std::int16_t data_sector_size = 0;                    // 256, 512 or 1024
     std::int16_t blocking_factor = 0;                     // 0 = automatic blocking
     source_encoding source = source_encoding::shift_jis;  // text files only, not BINARY
 };
 
-extern settings_record settings;
+// The run's buffers: the record buffers from parse_command_line, the index image from
+// prepare_index_image; the driver releases them at the end.
+struct run_state_record {
+    std::vector<std::uint8_t> index_image;           // label sectors in PC code, 256-byte slots
+    std::vector<std::uint8_t> output_record_buffer;  // 3 x record_length, at least +3
+    std::vector<std::uint8_t> input_record_buffer;   // record_length + 10
+};
 
-// Back to the state at program start (tests run several runs in one process).
+extern settings_record settings;
+extern run_state_record run_state;
+
+// Both back to the state at program start (tests run several runs in one process).
 void reset_settings();
 
 inline constexpr int kanji_code_count = 5;

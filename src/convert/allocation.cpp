@@ -95,7 +95,7 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
         disk_address_next(label_position);
         if (label_position.cylinder == extension_cylinders + 1) break;
         std::memcpy(state.block_buffer.get(),
-                    settings.index_image.data() + image_slot_offset(label_position),
+                    run_state.index_image.data() + image_slot_offset(label_position),
                     label_sector_size);
         bool two_labels = label_position.head == 1 || label_position.cylinder > 0;
         if (!examine_label(state, label_position, 0, behind_no_position) ||

@@ -323,6 +323,6 @@ int convert_record() {
     if (code < kanji_binary || code > kanji_internal)
         code = kanji_jef;  // none the command line gives
     int mode = settings.shift_mode == 1 || settings.shift_mode == 2 ? settings.shift_mode : 0;
-    return converters[code][mode](settings.input_record_buffer.data(),
-                                  settings.output_record_buffer.data(), settings.record_length);
+    return converters[code][mode](run_state.input_record_buffer.data(),
+                                  run_state.output_record_buffer.data(), settings.record_length);
 }

@@ -1,4 +1,4 @@
-// Conversion of one record: settings.input_record_buffer -> settings.output_record_buffer
+// Conversion of one record: run_state.input_record_buffer -> run_state.output_record_buffer
 // under settings.record_length, kanji_code and shift_mode.
 #pragma once
 

@@ -63,7 +63,7 @@ void complete_label(conversion_state& state) {
 }
 
 void store_label(conversion_state& state) {
-    std::memcpy(settings.index_image.data() + image_slot_offset(state.free_slot),
+    std::memcpy(run_state.index_image.data() + image_slot_offset(state.free_slot),
                 state.label_copy.data(), label_sector_size);
     // The label must never reach the diskette before the data it describes.
     flush_sectors(state.drive);

@@ -46,7 +46,7 @@ std::size_t read_limit() {
 // record_length + 1 characters or the end of the file, and blanks after them through index
 // record_length. Returns the characters taken; 0 when the file is finished.
 std::size_t read_text_record(const conversion_state& state, text_reader& reader) {
-    std::uint8_t* input = settings.input_record_buffer.data();
+    std::uint8_t* input = run_state.input_record_buffer.data();
     const std::size_t limit = read_limit();
     std::size_t taken = reader.carried;
     reader.carried = 0;
@@ -103,7 +103,7 @@ bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
 void keep_unconsumed(const conversion_state& state, text_reader& reader, std::size_t taken,
                      std::size_t consumed) {
     if (consumed >= taken) return;
-    std::uint8_t* input = settings.input_record_buffer.data();
+    std::uint8_t* input = run_state.input_record_buffer.data();
     const std::uint8_t* rest = input + consumed;
     std::size_t length = taken - consumed;
     std::size_t blanks = 0;
@@ -126,7 +126,7 @@ void keep_unconsumed(const conversion_state& state, text_reader& reader, std::si
 // Reads record_length bytes; a last partial piece is padded with zero bytes. False when the
 // file is finished.
 bool read_binary_record(const conversion_state& state) {
-    std::uint8_t* input = settings.input_record_buffer.data();
+    std::uint8_t* input = run_state.input_record_buffer.data();
     auto length = static_cast<std::size_t>(settings.record_length);
     std::size_t got = dos_read_bytes(*state.source, input, length);
     if (state.source->failed) reading_failed(state);
@@ -153,7 +153,7 @@ void write_block(conversion_state& state, std::int16_t count) {
 void gather_record(conversion_state& state) {
     std::size_t length = static_cast<std::size_t>(settings.record_length);
     std::memcpy(state.block_buffer.get() + state.records_in_block * length,
-                settings.output_record_buffer.data(), length);
+                run_state.output_record_buffer.data(), length);
     ++state.records_in_block;
 }
 
@@ -168,7 +168,7 @@ void place_record(conversion_state& state, blocking_scheme scheme) {
             break;
         case blocking_scheme::spanned:
             // Every record has the same length, so the bytes behind it stay zero.
-            std::memcpy(state.block_buffer.get(), settings.output_record_buffer.data(),
+            std::memcpy(state.block_buffer.get(), run_state.output_record_buffer.data(),
                         static_cast<std::size_t>(settings.record_length));
             write_block(state, settings.sectors_per_block);
             break;

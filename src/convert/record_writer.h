@@ -14,7 +14,7 @@
 void write_records(conversion_state& state);
 
 // The reading alone: for each record of the source file, take_record finds it in
-// settings.input_record_buffer and answers the input bytes that its conversion consumed.
+// run_state.input_record_buffer and answers the input bytes that its conversion consumed.
 void read_records(conversion_state& state, const std::function<std::size_t()>& take_record);
 
 // Ends the program for a source file that cannot be read.

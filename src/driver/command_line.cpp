@@ -134,8 +134,8 @@ void derive_blocking_figures() {
 void allocate_record_buffers() {
     std::size_t length = static_cast<std::size_t>(settings.record_length);
     try {
-        settings.input_record_buffer.assign(length + 10, 0);
-        settings.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
+        run_state.input_record_buffer.assign(length + 10, 0);
+        run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
     } catch (const std::bad_alloc&) {
         fail(text::not_enough_memory);
     }

@@ -61,9 +61,9 @@ void convert_matching_files(const std::string& source_path) {
         // A file refused as a duplicate is said on its console line; the run goes on.
         convert_file(prefix, search.name, settings.drive, settings.extension_cylinders);
     } while (dos_find_next(search) == 0);
-    settings.index_image = {};
-    settings.output_record_buffer = {};
-    settings.input_record_buffer = {};
+    run_state.index_image = {};
+    run_state.output_record_buffer = {};
+    run_state.input_record_buffer = {};
     flush_sectors(settings.drive);  // a failed last flush is a disk error, not a completed run
     console_call(0);
 }

@@ -119,7 +119,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d) {
     labels_to_pc(d.volume_label.data(), label_size);
     current_step = "reading the label area";
     prepare_index_image(d.drive, d.extension_cylinders);
-    d.places = label_places(settings.index_image, d.extension_cylinders);
+    d.places = label_places(run_state.index_image, d.extension_cylinders);
     current_step.clear();
     return true;
 }

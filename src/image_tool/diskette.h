@@ -20,7 +20,7 @@ struct diskette {
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
-    std::vector<label_place> places;               // into settings.index_image
+    std::vector<label_place> places;               // into run_state.index_image
 };
 
 // Opens the image, checks its volume label and loads its label area. Returns false (with the

@@ -20,7 +20,7 @@ void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders) {
     console_text(text::erase_line);
     console_text(text::formatting_index);
     format_index_cylinder(drive, settings.data_sector_size, extension_cylinders,
-                          settings.index_image.data());
+                          run_state.index_image.data());
     console_text(text::erase_line);
     console_call(1);
 }

@@ -23,7 +23,7 @@ void allocate_index_image(std::int16_t extension_cylinders) {
     std::size_t size =
         static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
     try {
-        settings.index_image.assign(size, 0);
+        run_state.index_image.assign(size, 0);
     } catch (const std::bad_alloc&) {
         console_text(text::not_enough_memory);
         end_program({1, end_reason::not_enough_memory});
@@ -38,7 +38,7 @@ void load_label_sectors(std::int16_t drive, std::int16_t extension_cylinders) {
     for (;;) {
         disk_address_next(position);
         if (position.cylinder == extension_cylinders + 1) break;
-        read_sector(drive, position, settings.index_image.data() + image_slot_offset(position));
+        read_sector(drive, position, run_state.index_image.data() + image_slot_offset(position));
     }
 }
 
@@ -52,6 +52,6 @@ void prepare_index_image(std::int16_t drive, std::int16_t extension_cylinders) {
     }
     console_call(1);
     load_label_sectors(drive, extension_cylinders);
-    labels_to_pc(settings.index_image.data(),
-                 static_cast<std::int32_t>(settings.index_image.size()));
+    labels_to_pc(run_state.index_image.data(),
+                 static_cast<std::int32_t>(run_state.index_image.size()));
 }

@@ -1,4 +1,4 @@
-// The in-memory image of the label sectors (settings.index_image): loaded from the diskette,
+// The in-memory image of the label sectors (run_state.index_image): loaded from the diskette,
 // or built by the logical format when /F was given.
 #pragma once
 

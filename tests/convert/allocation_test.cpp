@@ -82,8 +82,8 @@ struct LabelScan : ::testing::Test {
 
     void make_image(int extension_cylinders) {
         settings.extension_cylinders = static_cast<std::int16_t>(extension_cylinders);
-        settings.index_image.assign(static_cast<std::size_t>(extension_cylinders + 1) * 52 * 256,
-                                    0);
+        run_state.index_image.assign(static_cast<std::size_t>(extension_cylinders + 1) * 52 * 256,
+                                     0);
         for (int s = 8; s <= 26; ++s) put(s, 0, free_label(("DATA" + std::to_string(s)).c_str()));
         int number = 27;
         for (int cchss = 101; cchss / 1000 <= extension_cylinders; cchss = next(cchss))
@@ -101,7 +101,7 @@ struct LabelScan : ::testing::Test {
         disk_address p;
         p.cchss = cchss;
         disk_address_decode(p);
-        std::memcpy(settings.index_image.data() + image_slot_offset(p) + half * label_size,
+        std::memcpy(run_state.index_image.data() + image_slot_offset(p) + half * label_size,
                     l.data(), label_size);
     }
     // Every label place of the image, in scan order.
@@ -133,8 +133,8 @@ TEST_F(LabelScan, FreshImageTakesFirstSlotAndFirstDataSector) {
         EXPECT_EQ(state.data_set_start.cchss, r.start);
         EXPECT_EQ(state.data_set_start.cylinder, r.extension_cylinders + 1);
         EXPECT_EQ(state.data_set_start.size_code, 1);
-        EXPECT_EQ(0,
-                  std::memcmp(state.label_copy.data(), settings.index_image.data() + 7 * 256, 256));
+        EXPECT_EQ(
+            0, std::memcmp(state.label_copy.data(), run_state.index_image.data() + 7 * 256, 256));
     }
     EXPECT_EQ(err, "");
 }
@@ -185,7 +185,8 @@ TEST_F(LabelScan, FreeSlotInScanOrderAndInASecondHalf) {
     EXPECT_EQ(state.free_slot.cchss, 101);
     EXPECT_EQ(state.free_half, 1);
     EXPECT_EQ(state.data_set_start.cchss, 2001);  // 01002 lies on the extension cylinder
-    EXPECT_EQ(0, std::memcmp(state.label_copy.data(), settings.index_image.data() + 26 * 256, 256));
+    EXPECT_EQ(0,
+              std::memcmp(state.label_copy.data(), run_state.index_image.data() + 26 * 256, 256));
 }
 
 TEST_F(LabelScan, OnlyTheFirstPlaceOfAHead0SectorExists) {

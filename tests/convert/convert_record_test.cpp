@@ -307,8 +307,8 @@ TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
                 ASSERT_EQ(fast.consumed, slow.consumed) << "input " << to_hex(text);
                 // Nothing is written beyond record_length + 2.
                 for (std::size_t at = static_cast<std::size_t>(length) + 3;
-                     at < settings.output_record_buffer.size(); ++at)
-                    ASSERT_EQ(settings.output_record_buffer[at], test::output_poison);
+                     at < run_state.output_record_buffer.size(); ++at)
+                    ASSERT_EQ(run_state.output_record_buffer[at], test::output_poison);
             }
         }
     }

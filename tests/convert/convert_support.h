@@ -28,14 +28,14 @@ inline converted_record convert_text(const std::string& text, int record_length,
     settings.kanji_code = static_cast<std::int16_t>(kanji_code);
     settings.shift_mode = static_cast<std::int16_t>(shift_mode);
     std::size_t length = static_cast<std::size_t>(record_length);
-    settings.input_record_buffer.assign(length + 10, input_poison);
-    std::fill_n(settings.input_record_buffer.begin(), length + 1, std::uint8_t{0x20});
-    std::copy(text.begin(), text.end(), settings.input_record_buffer.begin());
-    settings.output_record_buffer.assign(std::max(3 * length, length + 3), output_poison);
+    run_state.input_record_buffer.assign(length + 10, input_poison);
+    std::fill_n(run_state.input_record_buffer.begin(), length + 1, std::uint8_t{0x20});
+    std::copy(text.begin(), text.end(), run_state.input_record_buffer.begin());
+    run_state.output_record_buffer.assign(std::max(3 * length, length + 3), output_poison);
     converted_record result;
     result.consumed = convert_record();
-    result.bytes.assign(settings.output_record_buffer.begin(),
-                        settings.output_record_buffer.begin() + record_length);
+    result.bytes.assign(run_state.output_record_buffer.begin(),
+                        run_state.output_record_buffer.begin() + record_length);
     return result;
 }
 

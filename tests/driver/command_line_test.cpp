@@ -174,8 +174,8 @@ TEST(Options, RecordBuffers) {
         {"/R80", 90, 240}, {"/R1", 11, 4}, {"/R2", 12, 6}, {"/R6656", 6666, 19968}};
     for (const auto& [option, input, output] : cases) {
         run_options(256, {option});
-        EXPECT_EQ(settings.input_record_buffer.size(), input) << option;
-        EXPECT_EQ(settings.output_record_buffer.size(), output) << option;
+        EXPECT_EQ(run_state.input_record_buffer.size(), input) << option;
+        EXPECT_EQ(run_state.output_record_buffer.size(), output) << option;
     }
 }
 

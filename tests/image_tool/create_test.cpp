@@ -72,7 +72,7 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
         disk_address p = test::position_at(cchss);
         for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half) {
-            std::string label(reinterpret_cast<const char*>(settings.index_image.data()) +
+            std::string label(reinterpret_cast<const char*>(run_state.index_image.data()) +
                                   image_slot_offset(p) + half * 128,
                               128);
             std::string expected = ddr1_template(size);

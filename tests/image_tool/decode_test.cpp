@@ -119,12 +119,12 @@ std::string encode(const std::string& line, std::int16_t code, std::int16_t reco
     settings.record_length = record_length;
     settings.kanji_code = code;
     settings.shift_mode = shift_mode;
-    settings.input_record_buffer.assign(static_cast<std::size_t>(record_length) + 10, ' ');
-    settings.output_record_buffer.assign(static_cast<std::size_t>(record_length) * 3 + 3, 0);
-    std::memcpy(settings.input_record_buffer.data(), line.data(), line.size());
-    settings.input_record_buffer[line.size()] = '\n';
+    run_state.input_record_buffer.assign(static_cast<std::size_t>(record_length) + 10, ' ');
+    run_state.output_record_buffer.assign(static_cast<std::size_t>(record_length) * 3 + 3, 0);
+    std::memcpy(run_state.input_record_buffer.data(), line.data(), line.size());
+    run_state.input_record_buffer[line.size()] = '\n';
     convert_record();
-    return std::string(reinterpret_cast<const char*>(settings.output_record_buffer.data()),
+    return std::string(reinterpret_cast<const char*>(run_state.output_record_buffer.data()),
                        static_cast<std::size_t>(record_length));
 }
 

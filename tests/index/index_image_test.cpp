@@ -85,10 +85,10 @@ TEST(IndexImage, LoadAfterFormatGivesTheSameSlots) {
         EXPECT_EQ(size, r.size);
         EXPECT_EQ(extensions, r.extension_cylinders);
         prepare_index_image(test::label_drive::number, extensions);
-        expect_same_loaded_slots(formatted, settings.index_image);
+        expect_same_loaded_slots(formatted, run_state.index_image);
 
         // Every free label in its place, by name, in the PC code.
-        const std::uint8_t* slot_00101 = settings.index_image.data() + 26 * 256;
+        const std::uint8_t* slot_00101 = run_state.index_image.data() + 26 * 256;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot_00101) + 5, 6), "DATA27");
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot_00101) + 133, 6), "DATA28");
     }

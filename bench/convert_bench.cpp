@@ -114,7 +114,7 @@ template <typename keeper>
         std::size_t take = std::min(line_end - at, limit);
         std::memcpy(in, text.data() + at, take);
         std::memset(in + take, 0x20, limit - take);
-        std::size_t consumed = static_cast<std::size_t>(convert_record());
+        std::size_t consumed = static_cast<std::size_t>(convert_run_record());
         benchmark::DoNotOptimize(run_state.output_record_buffer.data());
         keep(run_state.input_record_buffer);
         ++result.records;
@@ -139,7 +139,7 @@ void bench_convert(benchmark::State& state, int kanji_code, int shift_mode) {
     for (auto _ : state) {
         for (std::vector<std::uint8_t>& in : inputs) {
             run_state.input_record_buffer.swap(in);
-            benchmark::DoNotOptimize(convert_record());
+            benchmark::DoNotOptimize(convert_run_record());
             run_state.input_record_buffer.swap(in);
         }
         benchmark::ClobberMemory();

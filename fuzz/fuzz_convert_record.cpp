@@ -18,7 +18,7 @@ namespace {
 // The conversion with the output buffer filled with fill before; the record it made.
 std::vector<std::uint8_t> converted(std::uint8_t fill, int& consumed) {
     std::fill(run_state.output_record_buffer.begin(), run_state.output_record_buffer.end(), fill);
-    consumed = convert_record();
+    consumed = convert_run_record();
     auto length = static_cast<std::size_t>(settings.record_length);
     const std::vector<std::uint8_t>& out = run_state.output_record_buffer;
     return {out.begin(), out.begin() + length};

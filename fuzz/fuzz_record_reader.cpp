@@ -52,7 +52,7 @@ struct text_model {
                     "a record holds the next characters of its line");
         for (std::size_t i = taken; i <= length; ++i)
             fuzz::check(input[i] == ' ', "blanks behind the line");
-        auto consumed = static_cast<std::size_t>(convert_record());
+        auto consumed = static_cast<std::size_t>(convert_run_record());
         position += std::min(consumed, taken);
         // What the record left is dropped when the line has nothing but blanks from there on,
         // up to its line end or the end of the file.
@@ -78,7 +78,7 @@ struct binary_model {
         for (std::size_t i = piece; i < length; ++i)
             fuzz::check(input[i] == 0, "zeros behind the last piece");
         position += piece;
-        return static_cast<std::size_t>(convert_record());
+        return static_cast<std::size_t>(convert_run_record());
     }
 };
 

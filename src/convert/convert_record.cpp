@@ -318,11 +318,20 @@ std::uint16_t sjis_to_jis(std::uint16_t pair) {
     return jis_of_pair(pair >> 8, pair & 0xFF);
 }
 
-int convert_record() {
-    int code = settings.kanji_code;
+conversion_options run_conversion_options() {
+    return {settings.record_length, settings.kanji_code, settings.shift_mode};
+}
+
+int convert_run_record() {
+    return convert_record(run_state.input_record_buffer, run_state.output_record_buffer,
+                          run_conversion_options());
+}
+
+int convert_record(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                   const conversion_options& options) {
+    int code = options.kanji_code;
     if (code < kanji_binary || code > kanji_internal)
         code = kanji_jef;  // none the command line gives
-    int mode = settings.shift_mode == 1 || settings.shift_mode == 2 ? settings.shift_mode : 0;
-    return converters[code][mode](run_state.input_record_buffer.data(),
-                                  run_state.output_record_buffer.data(), settings.record_length);
+    int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
+    return converters[code][mode](input.data(), output.data(), options.record_length);
 }

@@ -1,20 +1,44 @@
-// Conversion of one record: run_state.input_record_buffer -> run_state.output_record_buffer
-// under settings.record_length, kanji_code and shift_mode.
+// Conversion of one record from the PC code into the mainframe's code.
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "base/settings.h"
+
+struct conversion_options {
+    std::int16_t record_length = 80;
+    std::int16_t kanji_code = kanji_jef;  // any other value than the five converts as JEF
+    std::int16_t shift_mode = 0;          // 1 without shift codes, 2 no kanji; any other: 0
+};
+
+// The options of this run (settings).
+conversion_options run_conversion_options();
 
 // JIS X 0208 code of a Shift-JIS pair (lead byte high, trail byte low); 0 for an invalid pair.
 std::uint16_t sjis_to_jis(std::uint16_t pair);
 
 // Converts one record and returns how many input bytes it consumed. The output is always
-// exactly record_length bytes (the buffer may be written up to record_length + 2).
+// exactly record_length bytes; output may be written up to index record_length + 2, so it holds
+// at least record_length + 3 bytes.
 //
-// The input holds the line, then blanks through index record_length. A character whose bytes
-// (with the shift code that goes in front of it) would not fit whole into a record that already
-// holds output is left for the next record and not counted (the shift-out in front of a
-// single-byte character is still written when it fits by itself); so the count can be less than
-// record_length, and the next record should begin with the first byte not consumed. It is
+// The input is the record reader's buffer (record_length + 10 bytes): the line, then blanks
+// through index record_length. A character whose bytes (with the shift code that goes in front
+// of it) would not fit whole into a record that already holds output is left for the next
+// record and not counted (the shift-out in front of a single-byte character is still written
+// when it fits by itself); so the count can be less than record_length, and the next record
+// should begin with the first byte not consumed. It is
 // record_length + 1 when a lead byte at the last position took its partner from index
 // record_length. Blanks behind the line count as far as the conversion took them.
-int convert_record();
+int convert_record(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                   const conversion_options& options);
+
+// The record of this run: run_state.input_record_buffer into run_state.output_record_buffer
+// under the run's options.
+int convert_run_record();
+
+// The same conversion step by step, one character at a time, as the comments of
+// convert_record.cpp describe it: the readable definition that convert_record's fast loops
+// must agree with on every input. Writes exactly record_length bytes.
+int convert_record_step_by_step(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                const conversion_options& options);

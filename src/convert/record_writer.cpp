@@ -188,7 +188,7 @@ void place_record(conversion_state& state, blocking_scheme scheme) {
 std::size_t process_record(conversion_state& state, blocking_scheme scheme) {
     ++state.record_count;
     console_format(text::record_counter, static_cast<int>(state.record_count));
-    auto consumed = static_cast<std::size_t>(convert_record());
+    auto consumed = static_cast<std::size_t>(convert_run_record());
     place_record(state, scheme);
     return consumed;
 }

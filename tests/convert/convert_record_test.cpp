@@ -218,66 +218,14 @@ TEST(ConvertRecord, RecordLengthOne) {
     });
 }
 
-// The conversion step by step as the record format describes it, one character at a time;
-// the fast loops must agree with it on every input.
+// The step-by-step conversion on the same input as convert_text gives it.
 test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int length, int code,
                                       int mode) {
-    auto lead = [](unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); };
-    auto single = [](unsigned c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); };
-    std::string shift_in = code == kanji_jef    ? "\x28"
-                           : code == kanji_keis ? "\x0A\x42"
-                                                : "\x1A\x70";
-    std::string shift_out = code == kanji_jef    ? "\x29"
-                            : code == kanji_keis ? "\x0A\x41"
-                                                 : "\x1A\x71";
-    bool shifts = mode != 1 && mode != 2 && code != kanji_internal;
-    std::string out;
-    std::size_t i = 0;
-    bool in_kanji = false;
-    while (i < static_cast<std::size_t>(length) && out.size() < static_cast<std::size_t>(length)) {
-        unsigned c = in[i];
-        std::string bytes;
-        std::size_t take = 1;
-        bool next_in_kanji = in_kanji;
-        bool closes_run = false;
-        if (lead(c) && mode != 2) {
-            take = 2;
-            unsigned j = sjis_to_jis(static_cast<std::uint16_t>(c << 8 | in[i + 1]));
-            if (shifts && !in_kanji) bytes += shift_in;
-            next_in_kanji = shifts;
-            if (code == kanji_jef && j == 0x2121) {
-                bytes += "\x40\x40";
-            } else if (code == kanji_jef || code == kanji_keis) {
-                bytes += static_cast<char>(j >> 8 | 0x80);
-                bytes += static_cast<char>(j | 0x80);
-            } else {
-                unsigned first = code == kanji_ejse ? j >> 8 : jis_row_to_ank[j >> 8];
-                bytes += static_cast<char>(ank_to_ebcdic[first]);
-                bytes += static_cast<char>(ank_to_ebcdic[j & 0xFF]);
-            }
-        } else if (single(c) || lead(c)) {
-            closes_run = in_kanji;
-            if (in_kanji) bytes += shift_out;
-            next_in_kanji = false;
-            unsigned f = c;
-            if (code == kanji_internal && !lead(c)) {
-                if (c >= 0x61 && c <= 0x7A) f = c - 0x20;
-                if (ank_to_jis_row[f] != 0) f = 0x20;
-            }
-            bytes += static_cast<char>(ank_to_ebcdic[f]);
-        }
-        if (!out.empty() && out.size() + bytes.size() > static_cast<std::size_t>(length)) {
-            // The character waits; the shift-out in front of it is written if it fits whole.
-            if (closes_run && out.size() + shift_out.size() <= static_cast<std::size_t>(length))
-                out += shift_out;
-            break;
-        }
-        out += bytes;
-        i += take;
-        in_kanji = next_in_kanji;
-    }
-    out.resize(std::max(out.size(), static_cast<std::size_t>(length)), '\x40');
-    return {out.substr(0, static_cast<std::size_t>(length)), static_cast<int>(i)};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
+    conversion_options options{static_cast<std::int16_t>(length), static_cast<std::int16_t>(code),
+                               static_cast<std::int16_t>(mode)};
+    int consumed = convert_record_step_by_step(in, out, options);
+    return {std::string(out.begin(), out.end()), consumed};
 }
 
 TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
@@ -297,7 +245,7 @@ TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
         text.resize(text_length);
         std::vector<std::uint8_t> in(text.begin(), text.end());
         in.resize(static_cast<std::size_t>(length) + 1, 0x20);
-        for (int code : text_codes) {
+        for (int code : {kanji_binary, kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
             for (int mode : {0, 1, 2, 3}) {
                 test::converted_record fast = convert_text(text, length, code, mode);
                 test::converted_record slow = convert_slowly(in, length, code, mode);

@@ -33,7 +33,7 @@ inline converted_record convert_text(const std::string& text, int record_length,
     std::copy(text.begin(), text.end(), run_state.input_record_buffer.begin());
     run_state.output_record_buffer.assign(std::max(3 * length, length + 3), output_poison);
     converted_record result;
-    result.consumed = convert_record();
+    result.consumed = convert_run_record();
     result.bytes.assign(run_state.output_record_buffer.begin(),
                         run_state.output_record_buffer.begin() + record_length);
     return result;

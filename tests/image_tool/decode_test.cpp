@@ -123,7 +123,7 @@ std::string encode(const std::string& line, std::int16_t code, std::int16_t reco
     run_state.output_record_buffer.assign(static_cast<std::size_t>(record_length) * 3 + 3, 0);
     std::memcpy(run_state.input_record_buffer.data(), line.data(), line.size());
     run_state.input_record_buffer[line.size()] = '\n';
-    convert_record();
+    convert_run_record();
     return std::string(reinterpret_cast<const char*>(run_state.output_record_buffer.data()),
                        static_cast<std::size_t>(record_length));
 }

@@ -1,0 +1,106 @@
+// The record conversion one character at a time, as convert_record.cpp's comments describe it.
+// Nothing here is fast; everything is in the order a reader follows the record format.
+#include <algorithm>
+#include <string>
+
+#include "base/code_tables.h"
+#include "convert/convert_record.h"
+
+namespace {
+
+bool is_lead(unsigned c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+bool is_single(unsigned c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+}
+
+std::string shift_in_of(int code) {
+    return code == kanji_jef ? "\x28" : code == kanji_keis ? "\x0A\x42" : "\x1A\x70";
+}
+
+std::string shift_out_of(int code) {
+    return code == kanji_jef ? "\x29" : code == kanji_keis ? "\x0A\x41" : "\x1A\x71";
+}
+
+// The two bytes of the kanji with JIS X 0208 code j.
+std::string kanji_bytes(int code, unsigned j) {
+    std::string bytes;
+    if (code == kanji_jef && j == 0x2121) {
+        bytes = "\x40\x40";
+    } else if (code == kanji_jef || code == kanji_keis) {
+        bytes += static_cast<char>(j >> 8 | 0x80);
+        bytes += static_cast<char>(j | 0x80);
+    } else {
+        unsigned first = code == kanji_ejse ? j >> 8 : jis_row_to_ank[j >> 8];
+        bytes += static_cast<char>(ank_to_ebcdic[first]);
+        bytes += static_cast<char>(ank_to_ebcdic[j & 0xFF]);
+    }
+    return bytes;
+}
+
+// The EBCDIC byte of a single-byte character (or of a lone lead byte under /K2).
+char single_byte(int code, unsigned c) {
+    unsigned f = c;
+    if (code == kanji_internal && !is_lead(c)) {
+        if (c >= 0x61 && c <= 0x7A) f = c - 0x20;
+        if (ank_to_jis_row[f] != 0) f = 0x20;
+    }
+    return static_cast<char>(ank_to_ebcdic[f]);
+}
+
+int text_step_by_step(std::span<const std::uint8_t> in, std::span<std::uint8_t> record, int length,
+                      int code, int mode) {
+    std::string shift_in = shift_in_of(code), shift_out = shift_out_of(code);
+    bool shifts = mode != 1 && mode != 2 && code != kanji_internal;
+    auto limit = static_cast<std::size_t>(length);
+    std::string out;
+    std::size_t i = 0;
+    bool in_kanji = false;
+    while (i < limit && out.size() < limit) {
+        unsigned c = in[i];
+        std::string bytes;
+        std::size_t take = 1;
+        bool next_in_kanji = in_kanji;
+        bool closes_run = false;
+        if (is_lead(c) && mode != 2) {
+            take = 2;
+            unsigned j = sjis_to_jis(static_cast<std::uint16_t>(c << 8 | in[i + 1]));
+            if (shifts && !in_kanji) bytes += shift_in;
+            next_in_kanji = shifts;
+            bytes += kanji_bytes(code, j);
+        } else if (is_single(c) || is_lead(c)) {
+            closes_run = in_kanji;
+            if (in_kanji) bytes += shift_out;
+            next_in_kanji = false;
+            bytes += single_byte(code, c);
+        }
+        if (!out.empty() && out.size() + bytes.size() > limit) {
+            // The character waits; the shift-out in front of it is written if it fits whole.
+            if (closes_run && out.size() + shift_out.size() <= limit) out += shift_out;
+            break;
+        }
+        out += bytes;
+        i += take;
+        in_kanji = next_in_kanji;
+    }
+    out.resize(std::max(out.size(), limit), '\x40');
+    std::copy_n(out.begin(), limit, record.begin());
+    return static_cast<int>(i);
+}
+
+}  // namespace
+
+int convert_record_step_by_step(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                                const conversion_options& options) {
+    int code = options.kanji_code;
+    if (code < kanji_binary || code > kanji_internal) code = kanji_jef;
+    int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
+    auto length = static_cast<std::size_t>(options.record_length);
+    if (code == kanji_binary) {
+        std::copy_n(input.begin(), length, output.begin());
+        return options.record_length;
+    }
+    return text_step_by_step(input, output, options.record_length, code, mode);
+}

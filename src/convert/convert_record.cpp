@@ -36,6 +36,7 @@
 #include "convert/convert_record.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -181,29 +182,9 @@ inline void convert_pair_run(const std::uint8_t*& p, std::uint8_t*& q, std::ptrd
 }
 
 template <int length>
-inline void put_shift(std::uint8_t* out, const std::uint8_t (&bytes)[2]) {
+inline void put_shift(std::uint8_t* out, const std::array<std::uint8_t, 2>& bytes) {
     if constexpr (length >= 1) out[0] = bytes[0];
     if constexpr (length == 2) out[1] = bytes[1];
-}
-
-struct shift_codes {
-    int length;  // 0, 1 or 2 bytes
-    std::uint8_t in[2];
-    std::uint8_t out[2];
-};
-
-constexpr shift_codes shift_codes_of(int code, bool with_shifts) {
-    if (!with_shifts) return {0, {0, 0}, {0, 0}};
-    switch (code) {
-        case kanji_jef:
-            return {1, {0x28, 0}, {0x29, 0}};
-        case kanji_keis:
-            return {2, {0x0A, 0x42}, {0x0A, 0x41}};
-        case kanji_ejse:
-            return {2, {0x1A, 0x70}, {0x1A, 0x71}};
-        default:
-            return {0, {0, 0}, {0, 0}};
-    }
 }
 
 // Every kanji code but BINARY, with pairs (shift_mode 0 or 1): runs of single-byte characters
@@ -211,8 +192,8 @@ constexpr shift_codes shift_codes_of(int code, bool with_shifts) {
 // room left is checked. Behind the text only blanks are left.
 template <int code, bool with_shifts>
 int convert_text(const std::uint8_t* in, std::uint8_t* out, int length) {
-    constexpr shift_codes shift = shift_codes_of(code, with_shifts);
-    constexpr int shift_length = shift.length;
+    constexpr shift_codes shift = with_shifts ? shift_codes_of(code) : shift_codes{};
+    constexpr int shift_length = static_cast<int>(shift.length);
     const word_table& single = code == kanji_internal ? internal_single : ebcdic_single;
     const std::uint8_t* const text_stop = in + text_end(in, length);
     std::uint8_t* const record_stop = out + length;
@@ -232,11 +213,11 @@ single_bytes:
     // are cut if they must be, and they end the record.
     if (record_stop - q < shift_length + 2) {
         if (q != out) goto fill;
-        put_shift<shift_length>(q, shift.in);
+        put_shift<shift_length>(q, shift.shift_in);
         put_kanji<code>(q + shift_length, jis_of_pair(p[0], p[1]));
         return static_cast<int>(p - in) + 2;
     }
-    put_shift<shift_length>(q, shift.in);
+    put_shift<shift_length>(q, shift.shift_in);
     q += shift_length;
     for (;;) {
         convert_pair_run<code>(p, q, std::min(text_stop - p, record_stop - q - 1));
@@ -245,7 +226,7 @@ single_bytes:
         unsigned v = single[*p];
         if (v <= 0xFF) {  // the shift-out goes with the character after it, whole
             if (record_stop - q < shift_length + 1) goto shift_out_and_fill;
-            put_shift<shift_length>(q, shift.out);
+            put_shift<shift_length>(q, shift.shift_out);
             q[shift_length] = static_cast<std::uint8_t>(v);
             q += shift_length + 1;
             ++p;
@@ -263,14 +244,14 @@ single_bytes:
     }
 blanks_after_kanji:
     if (p - in >= length || record_stop - q < shift_length) goto fill;
-    put_shift<shift_length>(q, shift.out);
+    put_shift<shift_length>(q, shift.shift_out);
     q += shift_length;
 blanks:  // each blank would take one output position, and the fill gives their bytes
     fill_with_blanks(q, record_stop);
     return static_cast<int>(p - in + std::min(in + length - p, record_stop - q));
 shift_out_and_fill:  // the character waits for the next record, but the run is closed
     if (record_stop - q >= shift_length) {
-        put_shift<shift_length>(q, shift.out);
+        put_shift<shift_length>(q, shift.shift_out);
         q += shift_length;
     }
 fill:

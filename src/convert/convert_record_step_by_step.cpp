@@ -1,27 +1,17 @@
 // The record conversion one character at a time, as convert_record.cpp's comments describe it.
 // Nothing here is fast; everything is in the order a reader follows the record format.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "base/code_tables.h"
+#include "base/kanji_code_table.h"
 #include "convert/convert_record.h"
 
 namespace {
 
-bool is_lead(unsigned c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-bool is_single(unsigned c) {
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
-}
-
-std::string shift_in_of(int code) {
-    return code == kanji_jef ? "\x28" : code == kanji_keis ? "\x0A\x42" : "\x1A\x70";
-}
-
-std::string shift_out_of(int code) {
-    return code == kanji_jef ? "\x29" : code == kanji_keis ? "\x0A\x41" : "\x1A\x71";
+std::string as_text(const std::array<std::uint8_t, 2>& bytes, std::size_t length) {
+    return std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 // The two bytes of the kanji with JIS X 0208 code j.
@@ -43,7 +33,7 @@ std::string kanji_bytes(int code, unsigned j) {
 // The EBCDIC byte of a single-byte character (or of a lone lead byte under /K2).
 char single_byte(int code, unsigned c) {
     unsigned f = c;
-    if (code == kanji_internal && !is_lead(c)) {
+    if (code == kanji_internal && !is_lead_byte(c)) {
         if (c >= 0x61 && c <= 0x7A) f = c - 0x20;
         if (ank_to_jis_row[f] != 0) f = 0x20;
     }
@@ -52,7 +42,9 @@ char single_byte(int code, unsigned c) {
 
 int text_step_by_step(std::span<const std::uint8_t> in, std::span<std::uint8_t> record, int length,
                       int code, int mode) {
-    std::string shift_in = shift_in_of(code), shift_out = shift_out_of(code);
+    shift_codes codes = shift_codes_of(code);
+    std::string shift_in = as_text(codes.shift_in, codes.length);
+    std::string shift_out = as_text(codes.shift_out, codes.length);
     bool shifts = mode != 1 && mode != 2 && code != kanji_internal;
     auto limit = static_cast<std::size_t>(length);
     std::string out;
@@ -64,13 +56,13 @@ int text_step_by_step(std::span<const std::uint8_t> in, std::span<std::uint8_t> 
         std::size_t take = 1;
         bool next_in_kanji = in_kanji;
         bool closes_run = false;
-        if (is_lead(c) && mode != 2) {
+        if (is_lead_byte(c) && mode != 2) {
             take = 2;
             unsigned j = sjis_to_jis(static_cast<std::uint16_t>(c << 8 | in[i + 1]));
             if (shifts && !in_kanji) bytes += shift_in;
             next_in_kanji = shifts;
             bytes += kanji_bytes(code, j);
-        } else if (is_single(c) || is_lead(c)) {
+        } else if (is_single_byte(c) || is_lead_byte(c)) {
             closes_run = in_kanji;
             if (in_kanji) bytes += shift_out;
             next_in_kanji = false;

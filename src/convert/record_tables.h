@@ -10,19 +10,10 @@
 #include <type_traits>
 
 #include "base/code_tables.h"
+#include "base/kanji_code_table.h"
 #include "base/settings.h"
 
 namespace record_tables {
-
-constexpr bool is_lead_byte(unsigned c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-constexpr bool is_trail_byte(unsigned t) {
-    return t >= 0x40 && t <= 0xFC && t != 0x7F;
-}
-constexpr bool is_single_byte(unsigned c) {
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
-}
 
 // Shift-JIS to JIS X 0208: with s1 = (lead - (lead < 0xA0 ? 0x70 : 0xB0)) * 2, a trail byte
 // below 0x9F gives J1 = s1 - 1 and J2 = trail - (trail < 0x80 ? 0x1F : 0x20), any other trail

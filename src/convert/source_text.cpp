@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/kanji_code_table.h"
 #include "platform/sjis_table.h"
 
 namespace {
@@ -42,10 +43,6 @@ utf8_character next_utf8(std::string_view text, std::size_t i) {
     bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
     if (overlong || surrogate || cp > 0x10FFFF) return {std::nullopt, length};
     return {cp, length};
-}
-
-bool is_lead_byte(unsigned c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
 // Double-byte characters that Japanese text is mostly made of: the non-kanji rows of

@@ -26,35 +26,11 @@
 #include <vector>
 
 #include "base/code_tables.h"
+#include "base/kanji_code_table.h"
 #include "base/settings.h"
 
 namespace {
 
-struct shift_code_pair {
-    std::array<std::uint8_t, 2> shift_in;
-    std::array<std::uint8_t, 2> shift_out;
-    std::size_t length;  // 0: the code has none
-};
-
-shift_code_pair shift_codes_of(std::int16_t kanji_code) {
-    switch (kanji_code) {
-        case kanji_jef:
-            return {{0x28, 0}, {0x29, 0}, 1};
-        case kanji_keis:
-            return {{0x0A, 0x42}, {0x0A, 0x41}, 2};
-        case kanji_ejse:
-            return {{0x1A, 0x70}, {0x1A, 0x71}, 2};
-        default:
-            return {{0, 0}, {0, 0}, 0};
-    }
-}
-
-bool is_text_byte(std::uint8_t c) {
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
-}
-bool is_lead_byte(std::uint8_t c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 bool is_cell(unsigned j) {
     return j >= 0x21 && j <= 0x7E;
 }
@@ -100,7 +76,7 @@ struct record_reader {
         return true;
     }
     // A shift code cut off by the end of the record (only an unmended writer leaves one).
-    bool cut_shift_code(const shift_code_pair& codes) const {
+    bool cut_shift_code(const shift_codes& codes) const {
         return codes.length == 2 && at + 1 == length &&
                (bytes[at] == codes.shift_in[0] || bytes[at] == codes.shift_out[0]);
     }
@@ -122,7 +98,7 @@ struct record_reader {
     }
     void put_single(std::int16_t kanji_code, decode_notes& notes) {
         std::uint8_t pc = ebcdic_to_ank[bytes[at]];
-        if (!is_text_byte(pc)) return put_unknown(notes);
+        if (!is_single_byte(pc)) return put_unknown(notes);
         if (kanji_code == kanji_internal && pc >= 'A' && pc <= 'Z') ++notes.folded_letters;
         line.push_back(static_cast<char>(pc));
         ++at;
@@ -153,7 +129,7 @@ bool ejse_f9ea_here(const record_reader& r, decode_notes& notes) {
 }
 
 void decode_with_shift_codes(record_reader& r, const decode_options& options, decode_notes& notes) {
-    const shift_code_pair codes = shift_codes_of(options.kanji_code);
+    const shift_codes codes = shift_codes_of(options.kanji_code);
     const bool ejse = options.kanji_code == kanji_ejse;
     bool in_kanji = false;
     while (r.at < r.length) {
@@ -209,7 +185,7 @@ void decode_internal(record_reader& r, decode_notes& notes) {
 // reading's weak point.
 int single_score(std::uint8_t pc) {
     if (pc >= 0x20 && pc <= 0x7E) return 4;
-    return is_text_byte(pc) ? 1 : -10;
+    return is_single_byte(pc) ? 1 : -10;
 }
 int kanji_score(unsigned jis) {
     unsigned row = jis >> 8;
@@ -226,7 +202,7 @@ constexpr int entering_kanji = 4;
 // (0 single-byte, 1 kanji; a record begins among single-byte characters). Shift codes met on
 // the way are passed over.
 void decode_by_likelihood(record_reader& r, const decode_options& options, decode_notes& notes) {
-    const shift_code_pair codes = shift_codes_of(options.kanji_code);
+    const shift_codes codes = shift_codes_of(options.kanji_code);
     const std::size_t n = r.length;
     std::vector<std::array<int, 2>> best(n + 2, {0, 0});
     std::vector<std::array<bool, 2>> kanji(n + 1, {false, false});  // the reading chosen
@@ -259,8 +235,8 @@ void decode_by_likelihood(record_reader& r, const decode_options& options, decod
         if (is_shift_code()) {
             r.at += codes.length;
         } else if (kanji[r.at][before]) {
-            if (is_text_byte(ebcdic_to_ank[r.bytes[r.at]]) &&
-                is_text_byte(ebcdic_to_ank[r.bytes[r.at + 1]]))
+            if (is_single_byte(ebcdic_to_ank[r.bytes[r.at]]) &&
+                is_single_byte(ebcdic_to_ank[r.bytes[r.at + 1]]))
                 ++notes.guessed_kanji;
             r.put_kanji(r.pair_jis(options.kanji_code));
             before = 1;

@@ -77,7 +77,7 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
         settings.blocking_factor = r.blocking_factor;
         settings.records_per_block = r.records_per_block;
         settings.sectors_per_block = r.sectors_per_block;
-        for (std::int16_t half : {0, 1}) {
+        for (std::int16_t half : {std::int16_t{0}, std::int16_t{1}}) {
             conversion_state state;
             std::string other(label_size, 'x');
             std::string before = free_label_256();

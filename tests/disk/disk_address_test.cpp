@@ -79,7 +79,7 @@ TEST(DiskAddress, StepBack) {
 }
 
 TEST(DiskAddress, ForwardAndBackAreInverse) {
-    for (std::int16_t size : {256, 512, 1024}) {
+    for (std::int16_t size : {std::int16_t{256}, std::int16_t{512}, std::int16_t{1024}}) {
         set_geometry_sector_size(size);
         disk_address p = at(8);
         for (int i = 0; i < 3000 && p.cchss < 75001; ++i) {

@@ -62,7 +62,7 @@ std::vector<std::string> random_lines(std::mt19937& random, int count, int recor
         record_budget budget{shift_bytes};
         int wanted = static_cast<int>(random() % static_cast<unsigned>(record_length));
         while (budget.used < wanted) {
-            unsigned kind = random() % 10;
+            auto kind = static_cast<unsigned>(random() % 10);
             bool kanji = kind >= 6;
             if (budget.used + budget.cost(kanji) + shift_bytes + 1 > record_length) break;
             budget.take(kanji);

@@ -31,7 +31,8 @@ std::string text_file(int lines, int seed) {
         std::snprintf(head, sizeof head, "LINE %04d OF FILE %d ", i, seed);
         std::string line = head;
         if (i % 10 == 3) line += kanji;
-        line += std::string(static_cast<std::size_t>((i * 7 + seed) % 50), 'a' + (i + seed) % 26);
+        line += std::string(static_cast<std::size_t>((i * 7 + seed) % 50),
+                            static_cast<char>('a' + (i + seed) % 26));
         if (i == lines / 2) line += std::string(170, 'L');  // continues over records
         out += line + "\r\n";
     }

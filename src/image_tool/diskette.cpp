@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
@@ -49,6 +50,20 @@ bool printed(const char* utf8_text) {
     return core_messages.find(form) != std::string::npos;
 }
 
+// English for each detail bit of a disk status, from 01h up, as the core's disk error
+// reporting has a message for each (text::disk_error_bits).
+constexpr const char* status_bit_reasons[8] = {
+    image_text::reason_not_ready, image_text::reason_write_protected,
+    image_text::reason_deleted,   image_text::reason_not_found,
+    image_text::reason_crc,       image_text::reason_data_lost,
+    image_text::reason_time_over, image_text::reason_dma,
+};
+
+void add_reason(std::string& all, const char* reason) {
+    if (!all.empty()) all += "; ";
+    all += reason;
+}
+
 // English for what the core reported, one reason after the other.
 std::string reasons() {
     struct reason {
@@ -56,14 +71,6 @@ std::string reasons() {
         const char* english;
     };
     const reason known[] = {
-        {text::disk_error_bits[0], image_text::reason_not_ready},
-        {text::disk_error_bits[1], image_text::reason_write_protected},
-        {text::disk_error_bits[2], image_text::reason_deleted},
-        {text::disk_error_bits[3], image_text::reason_not_found},
-        {text::disk_error_bits[4], image_text::reason_crc},
-        {text::disk_error_bits[5], image_text::reason_data_lost},
-        {text::disk_error_bits[6], image_text::reason_time_over},
-        {text::disk_error_bits[7], image_text::reason_dma},
         {text::disk_error_drive_number, image_text::reason_drive_number},
         {text::bad_volume_label, image_text::reason_volume_label},
         {text::bad_extension_indicator, image_text::reason_extension_indicator},
@@ -72,11 +79,10 @@ std::string reasons() {
         {text::not_enough_memory, image_text::reason_memory},
     };
     std::string all;
-    for (const reason& r : known) {
-        if (!printed(r.core)) continue;
-        if (!all.empty()) all += "; ";
-        all += r.english;
-    }
+    for (std::size_t bit = 0; bit < std::size(status_bit_reasons); ++bit)
+        if (printed(text::disk_error_bits[bit])) add_reason(all, status_bit_reasons[bit]);
+    for (const reason& r : known)
+        if (printed(r.core)) add_reason(all, r.english);
     return all.empty() ? image_text::reason_unknown : all;
 }
 
@@ -165,6 +171,14 @@ data_set_layout layout_of(const diskette& d, const data_set_label& label) {
         is_data_position(*label.beginning_of_extent, d.extension_cylinders + 1))
         sectors = sector_distance(*label.beginning_of_extent, *label.end_of_data);
     return derive_layout(label, d.sector_size, sectors);
+}
+
+std::string status_reasons(std::uint16_t status) {
+    if (status == 0x0002) return image_text::reason_drive_number;
+    std::string all;
+    for (std::size_t bit = 0; bit < std::size(status_bit_reasons); ++bit)
+        if (status & (1u << bit)) add_reason(all, status_bit_reasons[bit]);
+    return all.empty() ? image_text::reason_unknown : all;
 }
 
 int report_program_end(const char* command, int code) {

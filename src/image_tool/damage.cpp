@@ -1,16 +1,11 @@
 #include "image_tool/damage.h"
 
-#include <fcntl.h>
-
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "platform/host_file.h"
-#include "platform/host_io.h"
 #include "platform/image_formats.h"
 
 namespace {
 
-constexpr std::size_t largest_image = 16u << 20;     // far above any 1 MB diskette image
 constexpr std::uint16_t deleted_mark_only = 0x8004;  // the drive delivers the bytes
 
 std::string track_text(const image_damage& damage) {
@@ -57,9 +52,8 @@ std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, s
 }  // namespace
 
 std::vector<image_damage> image_damage_of(const diskette& d) {
-    host_file file(host_io_open(d.path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     std::vector<std::uint8_t> bytes;
-    if (!file.is_open() || !host_read_all(file, bytes, largest_image)) return {};
+    if (!read_image_file(d.path, bytes)) return {};
     const image_format* format = recognise_image(bytes);
     disk_image image;
     if (format == nullptr || !format->read(bytes, image)) return {};

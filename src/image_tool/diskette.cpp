@@ -1,5 +1,6 @@
 #include "image_tool/diskette.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +22,14 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/host_file.h"
+#include "platform/host_io.h"
+#include "platform/image_formats.h"
 #include "platform/messages.h"
 
 namespace {
+
+constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
 // What the core library printed while the diskette was read, and what was being done.
 std::string core_messages;
@@ -84,6 +90,16 @@ std::string reasons() {
     for (const reason& r : known)
         if (printed(r.core)) add_reason(all, r.english);
     return all.empty() ? image_text::reason_unknown : all;
+}
+
+// Why a drive that is not ready found no diskette, when the file says more than that: it is
+// an image of a known format, too damaged to be read at all.
+std::string not_ready_detail(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    const image_format* f = read_image_file(path, bytes) ? damaged_image_format(bytes) : nullptr;
+    if (f == nullptr) return image_text::reason_not_ready;
+    return f->name == "d88" ? image_text::reason_d88_header_cut
+                            : image_text::reason_imd_no_comment_end;
 }
 
 void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
@@ -181,8 +197,14 @@ std::string status_reasons(std::uint16_t status) {
     return all.empty() ? image_text::reason_unknown : all;
 }
 
+bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    host_file file(host_io_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return file.is_open() && host_read_all(file, bytes, largest_image);
+}
+
 int report_program_end(const char* command, int code) {
     std::string why = reasons();
+    if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
     std::string step = current_step;
     std::string path = image_path;
     close_diskette();

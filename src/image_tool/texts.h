@@ -74,6 +74,10 @@ inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\
 inline constexpr char reason_not_ready[] =
     "the drive is not ready (the file is no readable D88 or IMD image, or another run is "
     "using it)";
+inline constexpr char reason_d88_header_cut[] =
+    "the file is a D88 image cut short inside its header (the drive is not ready)";
+inline constexpr char reason_imd_no_comment_end[] =
+    "the file is an IMD image whose comment has no end (no 1Ah byte; the drive is not ready)";
 inline constexpr char reason_write_protected[] = "the image is write-protected";
 inline constexpr char reason_deleted[] = "a sector has a deleted-data mark";
 inline constexpr char reason_not_found[] = "the sector is not on the image (record not found)";

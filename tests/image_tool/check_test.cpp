@@ -193,6 +193,16 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     damages.push_back({"no image at all", junk,
                        "checking the volume label failed: the drive is not ready (the file is "
                        "no readable D88 or IMD image, or another run is using it)\n"});
+    const std::string header_cut = dir + "/header.d88";
+    test::write_file(header_cut, test::read_file(bad_volume).substr(0, 0x100));
+    damages.push_back({"a D88 cut inside its header", header_cut,
+                       "checking the volume label failed: the file is a D88 image cut short "
+                       "inside its header (the drive is not ready)\n"});
+    const std::string no_comment_end = dir + "/comment.imd";
+    test::write_file(no_comment_end, "IMD 1.18: 20/12/2026 12:00:00\r\nno end");
+    damages.push_back({"an IMD comment without its end", no_comment_end,
+                       "checking the volume label failed: the file is an IMD image whose "
+                       "comment has no end (no 1Ah byte; the drive is not ready)\n"});
     for (const damage& d : damages)
         for (const char* command : {"list", "check", "map", "extract"}) {
             std::vector<std::string> arguments = {command, d.file};

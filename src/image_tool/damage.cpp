@@ -68,7 +68,8 @@ std::string damage_text(const image_damage& damage) {
             return "the file holds " + plural(damage.offset, "byte") + ", its header says " +
                    std::to_string(damage.count) + ": it was cut short";
         case damage_kind::track_cut_off:
-            if (damage.of == 0) return track_text(damage) + ": lies past the end of the file";
+            if (damage.of == 0)
+                return track_text(damage) + ": the file ends before its first sector";
             return track_text(damage) + ": the file ends inside it (" +
                    std::to_string(damage.count) + " of its " + plural(damage.of, "sector") +
                    " whole)";
@@ -107,7 +108,7 @@ std::vector<std::string> damage_lines(const std::vector<image_damage>& damage) {
                         " to " + std::to_string(b.cylinder) + " head " + std::to_string(b.head) +
                         " (" + std::to_string(last - i + 1) + " tracks, file offsets " +
                         std::to_string(a.offset) + " to " + std::to_string(b.offset) +
-                        "): lie past the end of the file");
+                        "): the file ends before them");
         i = last;
     }
     return lines;

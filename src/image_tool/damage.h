@@ -13,8 +13,8 @@
 // empty when the file was understood whole.
 std::vector<image_damage> image_damage_of(const diskette& d);
 
-// One line for people per damage (tracks one after the other that all lie past the end of
-// the file: one line): where in the file, and what is wrong there.
+// One line for people per damage (tracks one after the other that the file ends before:
+// one line): where in the file, and what is wrong there.
 std::vector<std::string> damage_lines(const std::vector<image_damage>& damage);
 
 // For each active data set whose extent lies in the data area, one line per run of sectors of

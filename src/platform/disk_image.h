@@ -45,7 +45,7 @@ struct image_track {
 enum class damage_kind : std::uint8_t {
     file_cut_short,  // the file holds fewer bytes than its header gives (`count`, D88)
     track_cut_off,   // the file ends inside the track: `count` of its `of` sectors are whole
-                     // (`of` 0: not known, the track lies past the end)
+                     // (`of` 0: not known, the file ends before its first sector)
     track_overlaps,  // the track shares bytes with the one before it in the file (D88)
     track_repeated,  // a second record of a track already read: the drive uses neither (IMD)
     unknown_record,  // no record of the format begins here: the `count` bytes from here

@@ -286,7 +286,7 @@ TEST(Check, ReportsWhatTheDriveSees) {
              lines.push_back("tracks 1 head 1 to 76 head 1 (151 tracks, file offsets " +
                              std::to_string(u32_at(bytes, 0x20 + 4 * 3)) + " to " +
                              std::to_string(u32_at(bytes, 0x20 + 4 * 153)) +
-                             "): lie past the end of the file");
+                             "): the file ends before them");
              lines.push_back("00008/0 FOO: sectors 01001 to 01004 cannot be read: " +
                              std::string(not_found));
              lines.push_back(damaged_line);

@@ -169,7 +169,7 @@ drill_result format_kill_drill(const run_setup& setup, int rounds, std::uint32_t
     for (const auto& [name, records] : full.data_sets) before_and_after[name] = records;
     std::mt19937 generator(seed);
     std::uniform_int_distribution<std::size_t> moment(1, format_writes - 1);
-    long at_question = 0, in_label_area = 0;
+    long at_question = 0, in_label_area = 0, met = 0;
     for (int round = 0; round < rounds; ++round) {
         test::write_file(w.image, start);
         unlink(log.c_str());
@@ -195,13 +195,15 @@ drill_result format_kill_drill(const run_setup& setup, int rounds, std::uint32_t
             what = "kill after " + std::to_string(writes) + " writes of the format";
             send_input(p, "y");
             code = kill_after_writes(p, log, writes);
+            met += code == 128 + 9;
         }
         problems += format_kill_round(w, setup, before_and_after, full.data_sets, code);
         if (!problems.empty()) result.failures.push_back(what + ": " + problems);
     }
-    result.note = std::to_string(at_question) + " kills at the question, " +
-                  std::to_string(in_label_area) + " while the label area was written (" +
-                  std::to_string(format_writes) + " writes)";
+    result.note =
+        std::to_string(at_question) + " kills at the question, " + std::to_string(in_label_area) +
+        " after 1 to " + std::to_string(format_writes - 1) + " of the format's " +
+        std::to_string(format_writes) + " writes (" + std::to_string(met) + " met the run)";
     return result;
 }
 

@@ -269,7 +269,9 @@ void check_outcome(const std::string& command, bool json, int code, const captur
     if (command == "check" && !c.out.empty() && c.err.empty()) return;  // the problem lines
     fuzz::check(!err.empty() && warnings == err.size() - 1 && err.back().rfind(prefix, 0) == 0,
                 "a failure is one message");
-    fuzz::check(c.out.empty(), "a failure prints nothing on standard output");
+    // check shows what is damaged in the file before it says that it cannot read the diskette.
+    fuzz::check(c.out.empty() || command == "check",
+                "a failure prints nothing on standard output");
 }
 
 }  // namespace

@@ -148,6 +148,14 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
 namespace {
 
 constexpr const char* command_name = "check";
+
+void print_problems(const std::string& path, const std::vector<std::string>& problems,
+                    bool damaged) {
+    for (const std::string& problem : problems)
+        std::printf(image_text::check_problem, path.c_str(), problem.c_str());
+    if (damaged) std::printf(image_text::check_damaged, path.c_str());
+}
+
 }  // namespace
 
 int run_check(int argument_count, char** arguments) {
@@ -164,7 +172,7 @@ int run_check(int argument_count, char** arguments) {
         diskette d;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
         // What the file holds, then what the labels say, then what the drive reads.
-        std::vector<image_damage> damage = image_damage_of(d);
+        std::vector<image_damage> damage = image_damage_of(d.path);
         std::vector<std::string> problems = damage_lines(damage);
         for (std::string& line : label_problems(d.places, d.sector_size, d.extension_cylinders))
             problems.push_back(std::move(line));
@@ -172,13 +180,14 @@ int run_check(int argument_count, char** arguments) {
         int active = static_cast<int>(active_data_sets(d).size()), free_labels = 0;
         for (const label_place& p : d.places) free_labels += state_of(p.label) == label_kind::free;
         close_diskette();
-        for (const std::string& problem : problems)
-            std::printf(image_text::check_problem, d.path.c_str(), problem.c_str());
-        if (!damage.empty()) std::printf(image_text::check_damaged, d.path.c_str());
+        print_problems(d.path, problems, !damage.empty());
         if (problems.empty())
             std::printf(image_text::check_passed, d.path.c_str(), active, free_labels);
         return problems.empty() ? 0 : 1;
     } catch (const program_end& end) {
+        // The damage of the file tells why the diskette could not be read.
+        std::vector<image_damage> damage = image_damage_of(args.positional[0]);
+        print_problems(args.positional[0], damage_lines(damage), !damage.empty());
         return report_program_end(command_name, end.code);
     }
 }

@@ -51,9 +51,9 @@ std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, s
 
 }  // namespace
 
-std::vector<image_damage> image_damage_of(const diskette& d) {
+std::vector<image_damage> image_damage_of(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!read_image_file(d.path, bytes)) return {};
+    if (!read_image_file(path, bytes)) return {};
     const image_format* format = recognise_image(bytes);
     disk_image image;
     if (format == nullptr || !format->read(bytes, image)) return {};

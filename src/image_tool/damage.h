@@ -9,9 +9,9 @@
 #include "image_tool/diskette.h"
 #include "platform/disk_image.h"
 
-// The damage of the opened diskette's image file, read once more the way the drive read it;
-// empty when the file was understood whole.
-std::vector<image_damage> image_damage_of(const diskette& d);
+// The damage of the image file, read once more the way the drive read it; empty when the file
+// is understood whole (or cannot be read at all).
+std::vector<image_damage> image_damage_of(const std::string& path);
 
 // One line for people per damage (tracks one after the other that the file ends before:
 // one line): where in the file, and what is wrong there.

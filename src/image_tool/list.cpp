@@ -94,7 +94,7 @@ std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_
 listing make_listing(const diskette& d) {
     listing l;
     l.volume_fields = volume_fields_of(d.volume_label);
-    l.damaged = !image_damage_of(d).empty();
+    l.damaged = !image_damage_of(d.path).empty();
     for (const data_set_entry& e : active_data_sets(d))
         l.data_sets.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
     l.labels = static_cast<int>(d.places.size());

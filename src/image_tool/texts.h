@@ -218,7 +218,7 @@ inline constexpr char check_usage[] =
     "\n"
     "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
     "or the sectors, and what is wrong), or with one message on standard error when the\n"
-    "diskette cannot be read.\n";
+    "diskette cannot be read (after the lines of what is damaged in the image file).\n";
 inline constexpr char check_problem[] = "%s: %s\n";  // path, problem
 inline constexpr char check_damaged[] =
     "%s: the image is damaged: hostdisk will not write to it (it reports the diskette as "

@@ -359,3 +359,24 @@ TEST(Check, ReportsWhatTheDriveSees) {
 }
 
 }  // namespace
+
+namespace {
+
+// When the damage of the file leaves the label area unreadable, check still shows the damage.
+TEST(Check, ShowsTheDamageThatKeepsTheLabelAreaUnreadable) {
+    const std::string dir = test::make_temp_dir();
+    std::string image = test::create_image(dir + "/labels.imd", {});
+    disk_image model = model_of(image);
+    std::size_t offset = test::read_file(image).size();
+    model.tracks.push_back(model.tracks[1]);  // cylinder 0 head 1: the data set labels
+    test::save_image(image, "imd", model);
+    test::run_result r = test::image_tool({"check", image});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, image + ": track 0 head 1 at file offset " + std::to_string(offset) +
+                         ": the same track once more (the drive reads neither copy)\n" + image +
+                         ": " + damaged_line + "\n");
+    EXPECT_EQ(r.err, "hostdisk-image check: " + image +
+                         ": reading the label area failed: " + not_found + "\n");
+}
+
+}  // namespace

@@ -2,11 +2,10 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "platform/disk_error.h"
 #include "platform/image_formats.h"
 
 namespace {
-
-constexpr std::uint16_t deleted_mark_only = 0x8004;  // the drive delivers the bytes
 
 std::string track_text(const image_damage& damage) {
     return "track " + std::to_string(damage.cylinder) + " head " + std::to_string(damage.head) +
@@ -39,7 +38,7 @@ std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, s
     std::int32_t previous = 0;
     for (; p.cchss <= last && p.cchss < end_of_data_area; disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.drive, p, sector.data());
-        bool bad = status != 0 && status != deleted_mark_only;
+        bool bad = !disk_status_accepted(status);
         if (bad && !runs.empty() && runs.back().status == status && runs.back().last == previous)
             runs.back().last = p.cchss;
         else if (bad)

@@ -95,8 +95,10 @@ drill_result kill_drill(const run_setup& setup, int rounds, std::uint32_t seed) 
         std::chrono::microseconds delay(moment(generator));
         std::string problems = kill_round(w, setup, full.data_sets, delay, killed);
         killed_count += killed;
+        // Nothing of a rewrite that the kill met stays beside the image once the rerun is done.
         for (const std::string& name : temporary_copies(w.dir)) {
-            ++leftovers;  // a kill during a rewrite: the image is whole, the copy stays
+            ++leftovers;
+            problems += name + " left beside the image; ";
             unlink((w.dir + "/" + name).c_str());
         }
         if (!problems.empty())
@@ -104,7 +106,7 @@ drill_result kill_drill(const run_setup& setup, int rounds, std::uint32_t seed) 
                                       " us: " + problems);
     }
     result.note = std::to_string(killed_count) + " kills met the run, " +
-                  std::to_string(leftovers) + " left a temporary copy of the image";
+                  std::to_string(leftovers) + " left a copy of the image beside it";
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "image_tool/diskette.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,9 +23,14 @@
 #include "platform/console.h"
 #include "platform/disk_status.h"
 #include "platform/drives.h"
+#include "platform/host_file.h"
+#include "platform/host_io.h"
+#include "platform/image_formats.h"
 #include "platform/program_end.h"
 
 namespace {
+
+constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
 // What the core library printed while the diskette was read (its own texts, not shown), and
 // what was being done.
@@ -33,37 +39,11 @@ std::string current_step;
 std::string image_path;
 std::optional<bound_drive> binding;  // the letter bound to the image while it is open
 
-// English for a disk status: the drive number, or each detail bit set, one after the other.
-std::string disk_reasons(std::uint16_t status) {
-    if (status == disk_status::no_such_drive) return image_text::reason_drive_number;
-    struct reason {
-        std::uint8_t bit;
-        const char* english;
-    };
-    static constexpr reason by_bit[] = {
-        {disk_status::not_ready, image_text::reason_not_ready},
-        {disk_status::write_protected, image_text::reason_write_protected},
-        {disk_status::deleted_mark, image_text::reason_deleted},
-        {disk_status::record_not_found, image_text::reason_not_found},
-        {disk_status::crc_error, image_text::reason_crc},
-        {disk_status::data_lost, image_text::reason_data_lost},
-        {disk_status::time_over, image_text::reason_time_over},
-        {disk_status::dma_error, image_text::reason_dma},
-    };
-    std::string all;
-    for (const reason& r : by_bit) {
-        if (!(status & r.bit)) continue;
-        if (!all.empty()) all += "; ";
-        all += r.english;
-    }
-    return all.empty() ? image_text::reason_unknown : all;
-}
-
 // English for why the core ended the program.
 std::string reasons(const program_end& end) {
     switch (end.reason) {
         case end_reason::disk_error:
-            return disk_reasons(end.status);
+            return status_reasons(end.status);
         case end_reason::bad_volume_label:
             return image_text::reason_volume_label;
         case end_reason::bad_extension_indicator:
@@ -78,6 +58,16 @@ std::string reasons(const program_end& end) {
             break;
     }
     return image_text::reason_unknown;
+}
+
+// Why a drive that is not ready found no diskette, when the file says more than that: it is
+// an image of a known format, too damaged to be read at all.
+std::string not_ready_detail(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    const image_format* f = read_image_file(path, bytes) ? damaged_image_format(bytes) : nullptr;
+    if (f == nullptr) return image_text::reason_not_ready;
+    return f->name == "d88" ? image_text::reason_d88_header_cut
+                            : image_text::reason_imd_no_comment_end;
 }
 
 void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
@@ -161,8 +151,39 @@ data_set_layout layout_of(const diskette& d, const data_set_label& label) {
     return derive_layout(label, d.sector_size, sectors);
 }
 
+std::string status_reasons(std::uint16_t status) {
+    if (status == disk_status::no_such_drive) return image_text::reason_drive_number;
+    struct reason {
+        std::uint8_t bit;
+        const char* english;
+    };
+    static constexpr reason by_bit[] = {
+        {disk_status::not_ready, image_text::reason_not_ready},
+        {disk_status::write_protected, image_text::reason_write_protected},
+        {disk_status::deleted_mark, image_text::reason_deleted},
+        {disk_status::record_not_found, image_text::reason_not_found},
+        {disk_status::crc_error, image_text::reason_crc},
+        {disk_status::data_lost, image_text::reason_data_lost},
+        {disk_status::time_over, image_text::reason_time_over},
+        {disk_status::dma_error, image_text::reason_dma},
+    };
+    std::string all;
+    for (const reason& r : by_bit) {
+        if (!(status & r.bit)) continue;
+        if (!all.empty()) all += "; ";
+        all += r.english;
+    }
+    return all.empty() ? image_text::reason_unknown : all;
+}
+
+bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    host_file file(host_io_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return file.is_open() && host_read_all(file, bytes, largest_image);
+}
+
 int report_program_end(const char* command, const program_end& end) {
     std::string why = reasons(end);
+    if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
     std::string step = current_step;
     std::string path = image_path;
     close_diskette();

@@ -5,8 +5,12 @@
 #include "platform/messages.h"
 #include "platform/program_end.h"
 
+bool disk_status_accepted(std::uint16_t status) {
+    return status == disk_status::done || status == disk_status::deleted_mark_only;
+}
+
 std::uint16_t report_disk_error(std::uint16_t status, std::int32_t position) {
-    if (status == disk_status::deleted_mark_only) return 0;
+    if (disk_status_accepted(status)) return 0;
     console_text(text::disk_error_begin);
     if (status == disk_status::no_such_drive) {
         console_text(text::disk_error_drive_number);

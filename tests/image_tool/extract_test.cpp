@@ -123,7 +123,7 @@ TEST(Extract, OutputFile) {
     r = test::image_tool({"extract", image, "BAR", "--output", image});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("it is the image itself"), std::string::npos) << r.err;
-    EXPECT_EQ(test::read_file(image), before);
+    EXPECT_EQ(test::first_difference(before, test::read_file(image)), "");
 }
 
 TEST(Extract, RefusesWhatItCannotDo) {

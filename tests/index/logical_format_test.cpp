@@ -153,7 +153,7 @@ TEST(LogicalFormat, NoOrClosedInputAbortsWithoutWriting) {
         std::size_t at_prompt = run.result.err.find(prompt);
         ASSERT_NE(at_prompt, std::string::npos) << run.result.err;
         EXPECT_EQ(run.result.err.substr(at_prompt + prompt.size()), aborted);
-        EXPECT_EQ(test::read_file(image), before);
+        EXPECT_EQ(test::first_difference(before, test::read_file(image)), "");
         EXPECT_TRUE(test::trace_lines(run.trace, "write").empty());
         EXPECT_EQ(run.trace.find("console_call"), std::string::npos);
     }

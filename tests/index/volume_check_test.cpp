@@ -119,7 +119,7 @@ TEST(VolumeCheck, EndToEndOnImages) {
         if (r.message != nullptr) {
             EXPECT_EQ(run.result.exit_code, 1);
             EXPECT_EQ(run.result.err, test::iconv_to_sjis(r.message));
-            EXPECT_EQ(test::read_file(image), before);
+            EXPECT_EQ(test::first_difference(before, test::read_file(image)), "");
             EXPECT_EQ(run.trace.find("console_call"), std::string::npos);
         } else {
             EXPECT_EQ(test::reads_of_load(run.trace).size(), r.reads) << run.result.err;

@@ -77,7 +77,7 @@ TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
     (void)!write(done[1], "x", 1);
     int status = 0;
     waitpid(other, &status, 0);
-    EXPECT_EQ(test::read_file(path), before);
+    EXPECT_EQ(test::first_difference(before, test::read_file(path)), "");
     // Once the other run has ended, the drive is ready again.
     test::bound_drive bound(drive_b, path);
     EXPECT_EQ(bios_disk_set_mode(0x21, 0x01, 0x021A), 0x0000);
@@ -300,7 +300,7 @@ TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
         return read == 0 && write == 0x8002 ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(test::read_file(path), before);
+    EXPECT_EQ(test::first_difference(before, test::read_file(path)), "");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_P(Drive, WritesLandInOrderAndClearMarks) {
         }
         std::string before = test::read_file(f.path);
         EXPECT_EQ(test::drive_write(drive_b, 0x02, 1, 1, 10, block, 40), 0x8008);
-        EXPECT_EQ(test::read_file(f.path), before);
+        EXPECT_EQ(test::first_difference(before, test::read_file(f.path)), "");
         // Within what is there: 6 sectors of cylinder 1 head 1, 15 of cylinder 3 head 0, ...
         EXPECT_EQ(test::drive_write(drive_b, 0x02, 3, 0, 10, block, 25), 0x0000);
         EXPECT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 2, block, 3), 0x0000);
@@ -200,7 +200,7 @@ TEST_P(Drive, DamagedImageIsReadButNeverWritten) {
     EXPECT_EQ(data, test::sector_of(image, 3, 1, 7).data);
     EXPECT_EQ(test::drive_read(drive_b, 0x02, 70, 0, 1, data), 0x8008);
     EXPECT_EQ(test::drive_write(drive_b, 0x02, 3, 1, 7, data), 0x8002);
-    EXPECT_EQ(test::read_file(f.path), whole.substr(0, cut));
+    EXPECT_EQ(test::first_difference(whole.substr(0, cut), test::read_file(f.path)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, Drive, testing::Values("d88", "imd"));
@@ -215,7 +215,7 @@ TEST(DriveD88, WriteProtectedImage) {
     EXPECT_EQ(test::drive_read(drive_b, 0x02, 1, 0, 1, data), 0x0000);
     EXPECT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 1, data), 0x8002);
     EXPECT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 16, data), 0x8002);  // protection first
-    EXPECT_EQ(test::read_file(f.path), before);
+    EXPECT_EQ(test::first_difference(before, test::read_file(f.path)), "");
     EXPECT_EQ(test::disk_error_text(0x8002), write_protected);
 }
 

@@ -15,6 +15,7 @@
 #include "convert/conversion_state.h"
 #include "disk/disk_address.h"
 #include "base/settings.h"
+#include "index/label_area.h"
 #include "index/labels.h"
 #include "platform/program_end.h"
 #include "support.h"
@@ -68,7 +69,7 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
     // The start steps behind every active end of extent at or behind it, in label order; it
     // lies outside the data area when the end it last stepped behind is no sector of the
     // diskette, or the last sector of the data area.
-    std::int32_t first_data = extension_cylinders * 1000 + 1001;
+    std::int32_t first_data = first_data_sector(extension_cylinders);
     std::int32_t start = first_data;
     bool outside = false;
     const int size = geometry_sector_size();

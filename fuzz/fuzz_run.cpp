@@ -19,6 +19,7 @@
 #include "base/code_tables.h"
 #include "disk/disk_address.h"
 #include "driver/driver.h"
+#include "index/label_area.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
@@ -133,7 +134,7 @@ void check_image(const diskette& d, int exit_code, const std::set<std::string>& 
     if (exit_code == 0) fuzz::check(seen == names, "a completed run records every data set");
     std::sort(labels.begin(), labels.end(),
               [](const active_label& a, const active_label& b) { return a.begin < b.begin; });
-    std::int32_t first_data = d.extension_cylinders * 1000 + 1001;
+    std::int32_t first_data = first_data_sector(d.extension_cylinders);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         fuzz::check(labels[i].begin >= first_data && labels[i].end <= 74026,
                     "an extent in the data area");

@@ -4,6 +4,7 @@
 
 #include "disk/disk_address.h"
 #include "base/settings.h"
+#include "index/label_area.h"
 #include "index/labels.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -27,13 +28,7 @@ bool examine_label(conversion_state& state, const disk_address& label_position, 
                         data_set_name_field.width) == 0)
             return false;
         // The new data set goes right behind the latest active extent seen.
-        std::int32_t end_of_extent = label_end_of_extent(label);
-        if (state.data_set_start.cchss <= end_of_extent) {
-            state.data_set_start.cchss = end_of_extent;
-            disk_address_decode(state.data_set_start);
-            behind_no_position = !is_diskette_position(state.data_set_start);
-            disk_address_next(state.data_set_start);
-        }
+        move_behind_extent(state.data_set_start, label, behind_no_position);
     } else if (label_is(label, "DDR") && state.free_slot.cchss == 0) {
         state.free_slot.cchss = label_position.cchss;
         disk_address_decode(state.free_slot);
@@ -69,21 +64,11 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
     return ((years_since_1980 + 80) % 100) * 10000 + month * 100 + day;
 }
 
-std::int32_t label_end_of_extent(const std::uint8_t* label) {
-    const std::uint8_t* field = label + end_of_extent_field.offset;
-    std::size_t i = 0;
-    while (i < end_of_extent_field.width && field[i] == ' ') ++i;
-    std::int32_t number = 0;
-    for (; i < end_of_extent_field.width && field[i] >= '0' && field[i] <= '9'; ++i)
-        number = number * 10 + (field[i] - '0');
-    return number;
-}
-
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
     disk_address label_position;
     label_position.cchss = vol1_sector;
     disk_address_decode(label_position);
-    state.data_set_start.cchss = extension_cylinders * 1000 + 1001;
+    state.data_set_start.cchss = first_data_sector(extension_cylinders);
     disk_address_decode(state.data_set_start);
     state.free_slot = disk_address{};
     state.free_half = 0;

@@ -17,10 +17,6 @@ std::string data_set_name_of(const std::string& file_name);
 // date when there is none or its month or day is 0.
 std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const dos_date& today);
 
-// The end of extent of a label as a number: leading blanks skipped, the digits up to the first
-// other character; 0 when there are none.
-std::int32_t label_end_of_extent(const std::uint8_t* label);
-
 enum class allocation_result { allocated, duplicate };
 
 // Scans the index image for state.data_set_name: sets free_slot, free_half, label_copy and

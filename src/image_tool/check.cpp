@@ -18,6 +18,7 @@
 #include "image_tool/diskette.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
+#include "index/label_area.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -49,7 +50,7 @@ struct checker {
     }
 
     std::string data_area() const {
-        return five_digits(extension_cylinders * 1000 + 1001) + " to " +
+        return five_digits(first_data_sector(extension_cylinders)) + " to " +
                five_digits(74100 + sectors_per_data_track());
     }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "index/label_area.h"
 #include "index/labels.h"
 
 namespace {
@@ -19,17 +20,6 @@ std::optional<int> small_number_at(const std::uint8_t* label, label_field field)
     auto n = number_at(label, field);
     if (!n) return std::nullopt;
     return static_cast<int>(*n);
-}
-
-// The allocation's reading of an end of extent: leading blanks skipped, the digits up to the
-// first other character, 0 when there are none.
-std::int32_t lenient_end_of_extent(const std::uint8_t* label) {
-    const std::uint8_t* p = label + end_of_extent_field.offset;
-    const std::uint8_t* end = p + end_of_extent_field.width;
-    while (p < end && *p == ' ') ++p;
-    std::int32_t value = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
-    return value;
 }
 
 }  // namespace
@@ -173,19 +163,12 @@ std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) 
 
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {
     disk_address start;
-    start.cchss = extension_cylinders * 1000 + 1001;
+    start.cchss = first_data_sector(extension_cylinders);
     disk_address_decode(start);
     bool behind_no_position = false;
-    for (const label_place& place : places) {
-        if (state_of(place.label) != label_kind::active) continue;
-        std::int32_t end = lenient_end_of_extent(place.label);
-        if (start.cchss <= end) {
-            start.cchss = end;
-            disk_address_decode(start);
-            behind_no_position = !is_diskette_position(start);
-            disk_address_next(start);
-        }
-    }
+    for (const label_place& place : places)
+        if (state_of(place.label) == label_kind::active)
+            move_behind_extent(start, place.label, behind_no_position);
     // Behind an end of extent that is no sector, hostdisk finds no room at all.
     return behind_no_position ? end_of_data_area : start.cchss;
 }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "image_tool/commands.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
@@ -33,13 +33,11 @@ namespace {
 constexpr const char* command_name = "create";
 constexpr std::uint8_t blank_fill = 0xE5;
 
-enum class image_kind { d88, imd };
-
 struct create_request {
     std::string path;
     std::int16_t sector_size = 256;
     std::int16_t extension_cylinders = 0;
-    image_kind kind = image_kind::d88;
+    const image_format* format = nullptr;
     bool force = false;
 };
 
@@ -56,20 +54,25 @@ std::string lower_case(std::string s) {
     return s;
 }
 
-// The format named by the file's extension: .d88, .d77, .88d D88; .imd IMD; else D88.
-image_kind kind_of_name(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return image_kind::d88;
-    return lower_case(path.substr(dot)) == ".imd" ? image_kind::imd : image_kind::d88;
+// The format that the file name's ending names (the format table's endings); else D88.
+const image_format* format_of_name(const std::string& path) {
+    const image_format* format = image_format_for_file_name(path);
+    return format != nullptr ? format : image_format_named("d88");
+}
+
+// The format's name as people read it: "D88", "IMD".
+std::string shown_name(const image_format& format) {
+    std::string name(format.name);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
 }
 
 // Reads the request; false (with the message printed) on a usage error.
 bool read_request(const command_arguments& args, create_request& request) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return false;
     request.path = args.positional[0];
-    request.kind = kind_of_name(request.path);
+    request.format = format_of_name(request.path);
     request.force = args.options.contains("--force");
     if (auto it = args.options.find("--sector-size"); it != args.options.end()) {
         const std::string& v = it->second;
@@ -88,12 +91,11 @@ bool read_request(const command_arguments& args, create_request& request) {
         request.extension_cylinders = static_cast<std::int16_t>(v[0] - '0');
     }
     if (auto it = args.options.find("--format"); it != args.options.end()) {
-        std::string v = lower_case(it->second);
-        if (v != "d88" && v != "imd") {
+        request.format = image_format_named(lower_case(it->second));
+        if (request.format == nullptr) {
             report_bad_value(command_name, it->first, it->second, image_text::format_values);
             return false;
         }
-        request.kind = v == "imd" ? image_kind::imd : image_kind::d88;
     }
     if (request.extension_cylinders > 0 && request.sector_size != 256) {
         std::fputs(image_text::extensions_need_256, stderr);
@@ -129,10 +131,8 @@ void discard(const new_image& image) {
 // written in place. False with errno set when it cannot be made.
 bool write_blank_image(const std::string& target, const create_request& request, new_image& image) {
     if (!open_new_image(target, image)) return false;
-    const image_format* format =
-        image_format_named(request.kind == image_kind::imd ? "imd" : "d88");
-    std::vector<std::uint8_t> bytes =
-        format->write(blank_diskette(request.sector_size, blank_fill), sector_storage::full);
+    std::vector<std::uint8_t> bytes = request.format->write(
+        blank_diskette(request.sector_size, blank_fill), sector_storage::full);
     mode_t mask = umask(0);
     umask(mask);
     if (fchmod(image.file.fd, 0666 & ~mask) == 0 && host_write_at(image.file, 0, bytes))
@@ -256,9 +256,9 @@ int create_image(const create_request& request) {
         return fail_creating(request.path, error);
     }
     sync_directory_of(target);
-    std::printf(image_text::created, request.path.c_str(),
-                request.kind == image_kind::imd ? "IMD" : "D88", request.sector_size,
-                request.extension_cylinders, label_count(request.extension_cylinders));
+    std::printf(image_text::created, request.path.c_str(), shown_name(*request.format).c_str(),
+                request.sector_size, request.extension_cylinders,
+                label_count(request.extension_cylinders));
     return 0;
 }
 

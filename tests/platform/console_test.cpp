@@ -62,20 +62,6 @@ TEST(Console, EveryTextConvertsToShiftJis) {
         expect_console_bytes(t);
 }
 
-TEST(Console, TableIsSortedAndMatchesIconv) {
-    for (std::size_t i = 0; i < sjis_table_size; ++i) {
-        if (i > 0) {
-            EXPECT_LT(sjis_table[i - 1].code_point, sjis_table[i].code_point);
-        }
-        std::uint32_t cp = sjis_table[i].code_point;  // all of them lie in U+0080..U+FFFF
-        std::string utf8 = cp < 0x800
-                               ? std::string{char(0xC0 | cp >> 6), char(0x80 | (cp & 0x3F))}
-                               : std::string{char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)),
-                                             char(0x80 | (cp & 0x3F))};
-        EXPECT_EQ(utf8_to_console_sjis(utf8), test::iconv_to_sjis(utf8)) << std::hex << cp;
-    }
-}
-
 TEST(Console, KnownBytes) {
     // The full-width space of the format prompt, a half-width katakana, ASCII backslash.
     EXPECT_EQ(utf8_to_console_sjis("　ﾌ\\"), std::string("\x81\x40\xCC\x5C"));

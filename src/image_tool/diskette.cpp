@@ -21,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/messages.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -186,22 +187,24 @@ bool output_is_utf8_terminal() {
            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-std::string label_text_for_people(const std::string& pc_text, bool utf8) {
+std::string label_text_for_people(const std::string& pc_text, bool utf8, std::size_t width) {
     std::string out;
-    for (char ch : pc_text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c <= 0x7E) {
-            out.push_back(ch);
-        } else if (c >= 0xA1 && c <= 0xDF && !utf8) {
-            out.push_back(ch);
-        } else if (c >= 0xA1 && c <= 0xDF) {
-            unsigned cp = 0xFF61 + (c - 0xA1u);  // the half-width katakana block
-            out.push_back(static_cast<char>(0xE0 | cp >> 12));
-            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back('?');
-        }
+    for (std::size_t at = 0; at < pc_text.size();) {
+        std::size_t length = sjis_char_length(pc_text, at);
+        std::string_view character(pc_text.data() + at, length);
+        at += length;
+        auto c = static_cast<unsigned char>(character[0]);
+        bool text = length == 2
+                        ? code_point_of_sjis(static_cast<std::uint16_t>(
+                                                 c << 8 | static_cast<unsigned char>(character[1])))
+                              .has_value()
+                        : (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+        if (!text)
+            out.append(length, '?');
+        else
+            out += utf8 ? sjis_to_utf8(character) : std::string(character);
     }
+    // Shift-JIS shows each byte in one column, so the text takes pc_text.size() columns.
+    if (pc_text.size() < width) out.append(width - pc_text.size(), ' ');
     return out;
 }

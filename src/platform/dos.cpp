@@ -92,7 +92,9 @@ dos_path_parts split_dos_path(const std::string& dos_path) {
     std::size_t split = drive_length;
     for (std::size_t i = drive_length; i < dos_path.size(); ++i)
         if (is_separator(dos_path[i])) split = i + 1;
-    return {dos_path.substr(0, split), dos_path.substr(split)};
+    std::string last = dos_path.substr(split);
+    if (last == "." || last == "..") return {dos_path + "/", ""};  // a directory, not a file
+    return {dos_path.substr(0, split), last};
 }
 
 // The resolved host directory of the directory part of an MS-DOS path; no trailing '/' (but

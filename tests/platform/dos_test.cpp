@@ -229,6 +229,9 @@ TEST(DosFind, TheFoundFileIsTheOneOpened) {
     EXPECT_EQ(read_all(prefix + "foo.txt", dos_open_mode::text), "upper");
     EXPECT_EQ(dos_open(prefix + "NONE.TXT", dos_open_mode::text), nullptr);
     EXPECT_EQ(dos_open(dir, dos_open_mode::binary), nullptr);  // a directory is no file
+    bound_drive c('C', dir);
+    EXPECT_EQ(dos_resolve_file("c:.."), dir + "/");  // the root, a directory: opens nothing
+    EXPECT_EQ(dos_open("c:sub\\..\\..", dos_open_mode::binary), nullptr);
 }
 
 TEST(DosRead, TextAndBinaryMode) {

@@ -3,6 +3,7 @@
 #include "platform/dos_names.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -202,6 +203,12 @@ TEST_F(HostNamesRun, DotDotStaysAtTheRootOfTheDrive) {
         EXPECT_EQ(r.exit_code, 1) << path;
         EXPECT_EQ(r.err, sjis("指定されたファイルがありません\n")) << path;
     }
+    // A symbolic link inside the drive may lead out of it.
+    ASSERT_EQ(symlink(directory.c_str(), (source + "/outside").c_str()), 0);
+    test::run_result linked = hostdisk({"a:outside/secret.txt", "b:"});
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
+    EXPECT_EQ(linked.err, fixture::banner() + fixture::file_line("SECRET.TXT", "SECRET  ", 1));
+    create_image();
     // Inside the drive the same path names the drive's own files.
     std::filesystem::create_directories(source + "/etc");
     test::write_file(source + "/etc/hostname", "INSIDE\r\n");

@@ -113,7 +113,7 @@ inline constexpr char list_usage[] =
     "             follows the table), '?' one that cannot be made\n"
     "  SECTORS    sectors of the extent, BYTES their bytes\n"
     "\n"
-    "  --json     one JSON document for scripts instead (its fields: see the README)\n"
+    "  --json        one JSON document for scripts instead (its fields: see the README)\n"
     "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n";
 inline constexpr char list_image[] = "Image:   %s\n";
 // sector size, extension cylinders

@@ -133,3 +133,20 @@ TEST(HelpScreens, RunReturnsTheCodesInProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// --help and --version answer on standard output with exit code 0; neither is a source path.
+TEST(HelpScreens, LongOptionsOnStandardOutput) {
+    test::run_result help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out, screen_in_sjis(expected_usage))
+        << test::first_difference(screen_in_sjis(expected_usage), help.out);
+    EXPECT_EQ(help.err, "");
+    test::run_result version = run({"--version", "b:"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "hostdisk 2.0.0\n");
+    EXPECT_EQ(version.err, "");
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include "platform/drives.h"
 #include "platform/messages.h"
 #include "platform/sjis.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
@@ -195,8 +196,8 @@ std::string label_text_for_people(const std::string& pc_text, bool utf8, std::si
         at += length;
         auto c = static_cast<unsigned char>(character[0]);
         bool text = length == 2
-                        ? code_point_of_sjis(static_cast<std::uint16_t>(
-                                                 c << 8 | static_cast<unsigned char>(character[1])))
+                        ? sjis_to_unicode(static_cast<std::uint16_t>(
+                                              c << 8 | static_cast<unsigned char>(character[1])))
                               .has_value()
                         : (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
         if (!text)

@@ -13,6 +13,7 @@
 #include "index/labels.h"
 #include "platform/program_end.h"
 #include "platform/sjis.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ std::string json_text(const std::string& bytes, bool pc_code) {
         std::size_t length = pc_code ? sjis_char_length(bytes, at) : 1;
         auto c = static_cast<unsigned char>(bytes[at]);
         std::optional<std::uint32_t> cp =
-            length == 2 ? code_point_of_sjis(static_cast<std::uint16_t>(
+            length == 2 ? sjis_to_unicode(static_cast<std::uint16_t>(
                               c << 8 | static_cast<unsigned char>(bytes[at + 1])))
                         : std::nullopt;
         if (!cp) length = 1;

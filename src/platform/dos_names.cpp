@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/sjis.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ sjis_name host_name_in_sjis(std::string_view host_name, char stand_in) {
     sjis_name name;
     if (is_utf8(host_name)) {
         for (std::size_t at = 0; at < host_name.size();) {
-            std::optional<std::uint16_t> code = sjis_code_of(*next_utf8_code_point(host_name, at));
+            std::optional<std::uint16_t> code =
+                unicode_to_sjis(*next_utf8_code_point(host_name, at));
             if (!code) {
                 name.bytes.push_back(stand_in);
                 name.exact = false;

@@ -1,22 +1,9 @@
 #include "platform/sjis.h"
 
-#include <algorithm>
-
 #include "platform/console.h"
 #include "platform/sjis_table.h"
 
 namespace {
-
-const sjis_table_entry* find_entry(const sjis_table_entry* table, std::size_t size,
-                                   std::uint32_t key, bool by_code_point) {
-    auto key_of = [by_code_point](const sjis_table_entry& e) {
-        return by_code_point ? e.code_point : std::uint32_t{e.sjis};
-    };
-    const sjis_table_entry* end = table + size;
-    const sjis_table_entry* hit = std::lower_bound(
-        table, end, key, [&](const sjis_table_entry& e, std::uint32_t k) { return key_of(e) < k; });
-    return hit != end && key_of(*hit) == key ? hit : nullptr;
-}
 
 bool continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
@@ -37,20 +24,6 @@ std::size_t sjis_char_length(std::string_view text, std::size_t at) {
                    sjis_trail_byte(static_cast<unsigned char>(text[at + 1]))
                ? 2
                : 1;
-}
-
-std::optional<std::uint16_t> sjis_code_of(std::uint32_t code_point) {
-    if (code_point < 0x80) return static_cast<std::uint16_t>(code_point);
-    const sjis_table_entry* e = find_entry(sjis_table, sjis_table_size, code_point, true);
-    if (e == nullptr) return std::nullopt;
-    return e->sjis;
-}
-
-std::optional<std::uint32_t> code_point_of_sjis(std::uint16_t code) {
-    if (code < 0x80) return code;
-    const sjis_table_entry* e = find_entry(sjis_decode_table, sjis_decode_table_size, code, false);
-    if (e == nullptr) return std::nullopt;
-    return e->code_point;
 }
 
 std::optional<std::uint32_t> next_utf8_code_point(std::string_view text, std::size_t& at) {
@@ -108,7 +81,7 @@ std::string sjis_to_utf8(std::string_view sjis, std::string_view replacement) {
         auto first = static_cast<unsigned char>(sjis[at]);
         auto code = static_cast<std::uint16_t>(
             length == 1 ? first : first << 8 | static_cast<unsigned char>(sjis[at + 1]));
-        if (std::optional<std::uint32_t> cp = code_point_of_sjis(code))
+        if (std::optional<std::uint32_t> cp = sjis_to_unicode(code))
             append_utf8(out, *cp);
         else
             for (std::size_t k = 0; k < length; ++k) out += replacement;

@@ -1,5 +1,5 @@
 // Shift-JIS text, the code of MS-DOS names and of the console, and its way to and from UTF-8
-// through the program's own table (sjis_table.h).
+// through the program's own table (sjis_table.h: unicode_to_sjis, sjis_to_unicode).
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,6 @@ bool sjis_trail_byte(unsigned char byte);
 
 // The bytes of the character at text[at]: 2 for a lead byte followed by a trail byte, else 1.
 std::size_t sjis_char_length(std::string_view text, std::size_t at);
-
-// The Shift-JIS code of a Unicode code point (ASCII as itself); nothing when it has none.
-std::optional<std::uint16_t> sjis_code_of(std::uint32_t code_point);
-// The code point of a Shift-JIS code (one byte or lead << 8 | trail); nothing when the table
-// has no character there.
-std::optional<std::uint32_t> code_point_of_sjis(std::uint16_t code);
 
 // The next code point of well-formed UTF-8 at text[at] (advancing at); nothing, and at left
 // alone, when the bytes there are not well-formed UTF-8.

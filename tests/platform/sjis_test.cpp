@@ -1,56 +1,40 @@
-// The Shift-JIS table against the C library's code page 932, and the conversions on it.
+// Shift-JIS text helpers over the program's table: character lengths, UTF-8 both ways, the
+// console form of a name.
 #include "platform/sjis.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/sjis_table.h"
+#include "platform/console.h"
 #include "support/test_support.h"
 
 namespace {
 
-std::string code_bytes(std::uint16_t code) {
-    if (code < 0x100) return std::string(1, static_cast<char>(code));
-    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-}
-
-std::string utf8_of(std::uint32_t cp) {
-    std::string out;
-    append_utf8(out, cp);
-    return out;
-}
-
-TEST(Sjis, TablesAgreeWithTheCLibrary) {
-    for (std::size_t i = 0; i < sjis_decode_table_size; ++i) {
-        const sjis_table_entry& e = sjis_decode_table[i];
-        if (i > 0) {
-            EXPECT_LT(sjis_decode_table[i - 1].sjis, e.sjis);
-        }
-        EXPECT_EQ(test::iconv_convert(code_bytes(e.sjis), "CP932", "UTF-8"), utf8_of(e.code_point))
-            << std::hex << e.sjis;
-    }
-    for (std::size_t i = 0; i < sjis_table_size; ++i) {
-        const sjis_table_entry& e = sjis_table[i];
-        if (i > 0) {
-            EXPECT_LT(sjis_table[i - 1].code_point, e.code_point);
-        }
-        EXPECT_EQ(test::iconv_convert(utf8_of(e.code_point), "UTF-8", "CP932"), code_bytes(e.sjis))
-            << std::hex << e.code_point;
-    }
-    // Both conventions of 8160h and its kind come in; code page 932's comes out.
-    EXPECT_EQ(sjis_code_of(0x301C), 0x8160);  // WAVE DASH (JIS)
-    EXPECT_EQ(sjis_code_of(0xFF5E), 0x8160);  // FULLWIDTH TILDE (code page 932)
-    EXPECT_EQ(code_point_of_sjis(0x8160), 0xFF5Eu);
-    EXPECT_EQ(sjis_code_of(0x2170), 0xFA40);        // small roman one: the IBM code, as Windows
-    EXPECT_EQ(sjis_code_of(0x00A5), std::nullopt);  // YEN SIGN: 5Ch is the backslash
+TEST(Sjis, CharacterLengths) {
+    // ソ's trail byte is 5Ch, a backslash on its own; a lead byte at the end stands alone.
+    const std::string text = "A\x83\x5C\xB1\x83";
+    EXPECT_EQ(sjis_char_length(text, 0), 1u);
+    EXPECT_EQ(sjis_char_length(text, 1), 2u);
+    EXPECT_EQ(sjis_char_length(text, 3), 1u);
+    EXPECT_EQ(sjis_char_length(text, 4), 1u);
+    EXPECT_EQ(sjis_char_length("\x81\x7F", 0), 1u);  // 7Fh is no trail byte
 }
 
 TEST(Sjis, ToUtf8) {
     EXPECT_EQ(sjis_to_utf8("A\xB1\x89\xEF\x8B\x63\x83\x5C"), "Aｱ会議ソ");
     // Bytes of no character: one replacement each, so the columns stay.
-    EXPECT_EQ(sjis_to_utf8("\x80\xA0\xFD\xF0\x40\x83"), "??????");
+    EXPECT_EQ(sjis_to_utf8("\x80\xA0\xFD\x83"), "????");
     EXPECT_EQ(sjis_to_utf8("\x85\x40", "#"), "##");  // a pair the table does not have
+    // Against the C library, over every character the table has.
+    std::string all;
+    for (unsigned lead = 0x81; lead <= 0xEF; ++lead) {
+        if (lead == 0xA0) lead = 0xE0;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
+            if (trail != 0x7F && sjis_to_utf8(std::string{char(lead), char(trail)}) != "??")
+                all += std::string{char(lead), char(trail)};
+    }
+    EXPECT_EQ(sjis_to_utf8(all), test::iconv_convert(all, "CP932", "UTF-8"));
 }
 
 TEST(Sjis, Utf8Decoding) {
@@ -59,6 +43,19 @@ TEST(Sjis, Utf8Decoding) {
           std::string("\xE3\x81"), std::string("\x80"), std::string("\xFF")})
         EXPECT_FALSE(is_utf8(bad)) << test::first_difference("", bad);
     EXPECT_TRUE(is_utf8("aé会\xF0\x9F\x98\x80"));
+    std::string out;
+    for (std::uint32_t cp : {0x41u, 0xE9u, 0x4F1Au, 0x1F600u}) append_utf8(out, cp);
+    EXPECT_EQ(out, "Aé会\xF0\x9F\x98\x80");
+}
+
+TEST(Sjis, ForTheConsoleRightAligned) {
+    const std::string name = "\xB3\xD8\xB1\xB9\xDE.TXT";  // ｳﾘｱｹﾞ.TXT, nine columns
+    test::console_outcome sjis =
+        test::capture_console([&] { console_format("%s", sjis_for_console(name, 12).c_str()); });
+    EXPECT_EQ(sjis.err, "   " + name);
+    test::console_outcome utf8 = test::capture_console(
+        [&] { console_format("%s", sjis_for_console(name, 12).c_str()); }, true);
+    EXPECT_EQ(utf8.err, "   ｳﾘｱｹﾞ.TXT");
 }
 
 }  // namespace

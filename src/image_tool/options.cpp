@@ -99,10 +99,10 @@ bool read_encoding_option(const char* command, const command_arguments& args, bo
     utf8 = true;
     auto it = args.options.find("--encoding");
     if (it == args.options.end()) return true;
-    if (!same_letters(it->second, "SJIS") && !same_letters(it->second, "UTF-8")) {
+    utf8 = same_letters(it->second, "UTF-8") || same_letters(it->second, "UTF8");
+    if (!utf8 && !same_letters(it->second, "SJIS")) {
         report_bad_value(command, it->first, it->second, image_text::encoding_values);
         return false;
     }
-    utf8 = same_letters(it->second, "UTF-8");
     return true;
 }

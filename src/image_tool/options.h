@@ -39,6 +39,5 @@ bool expect_positional(const char* command, const command_arguments& args,
                        std::initializer_list<const char*> missing);
 
 // --encoding sjis|utf-8 (or utf8, letter case aside), as extract reads it: true in utf8 for
-// UTF-8, the default here. False (with
-// the usage error printed) for any other value.
+// UTF-8, the default here. False (with the usage error printed) for any other value.
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);

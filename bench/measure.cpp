@@ -11,7 +11,9 @@
 // input and output from and to /dev/null. Each run prints one line:
 //   ROUND  NAME  WALL-SECONDS  CPU-SECONDS  MAX-RSS-KB
 // (CPU: user + system time of the process and the children it waited for, from wait4.)
-// A run that does not exit with 0 stops everything with exit code 1.
+// A run that does not exit with 0 stops everything with exit code 1. The maximum resident set
+// size that wait4 reports is at least the spawning process's own, so the runner keeps its own
+// small (the C++ runtime linked in statically, no streams): about 1.6 MB.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,7 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,13 +50,17 @@ std::vector<std::string> split_tabs(const std::string& line) {
 }
 
 bool read_plan(const char* path, std::vector<command>& plan) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::FILE* in = std::fopen(path, "r");
+    if (in == nullptr) return false;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    ssize_t length = 0;
+    while ((length = getline(&buffer, &capacity, in)) > 0) {
+        std::string line(buffer, static_cast<std::size_t>(length));
+        if (line.back() == '\n') line.pop_back();
         if (line.empty()) continue;
         std::vector<std::string> fields = split_tabs(line);
-        if (fields.size() < 3) return false;
+        if (fields.size() < 3) break;
         command c{fields[0], fields[1], {}, {}};
         for (char** e = environ; *e != nullptr; ++e) c.environment.emplace_back(*e);
         std::size_t i = 2;
@@ -64,10 +69,12 @@ bool read_plan(const char* path, std::vector<command>& plan) {
              ++i)
             c.environment.push_back(fields[i]);
         c.arguments.assign(fields.begin() + static_cast<std::ptrdiff_t>(i), fields.end());
-        if (c.arguments.empty()) return false;
+        if (c.arguments.empty()) break;
         plan.push_back(std::move(c));
     }
-    return !plan.empty();
+    std::free(buffer);
+    std::fclose(in);
+    return length < 0 && !plan.empty();
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {

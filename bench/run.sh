@@ -33,7 +33,7 @@ if ((${#missing[@]})); then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hostdisk-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'if [[ -n ${HOSTDISK_BENCH_KEEP:-} ]]; then echo "kept: $work" >&2; else rm -rf "$work"; fi' EXIT
 capacity=11544   # 80-byte records that the data area of a 256-byte-sector diskette holds
 target=11464     # the records of the full-diskette file: 99.3 % of them
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Reads `callgrind_annotate --inclusive=yes` of a whole run on standard input and prints the
-program's total instruction count and the inclusive count of each part of the run:
+"""Reads `callgrind_annotate --inclusive=yes` of one process on standard input and prints its
+total instruction count and the inclusive count of each part of the kind of run:
 
-    instructions TOTAL
-    part NAME COUNT
+    callgrind_share.py CASE KIND        KIND: run (hostdisk) or image_tool (hostdisk-image)
+    CASE instructions TOTAL
+    CASE part NAME COUNT
 
 A part is the largest inclusive count among the functions its pattern matches, summed over
 its patterns; a part whose functions are not found (renamed, inlined) counts 0.
@@ -11,18 +12,29 @@ its patterns; a part whose functions are not found (renamed, inlined) counts 0.
 import re
 import sys
 
-PARTS = [
-    ("sector_writes", [r"\bwrite_sectors\("]),
-    ("conversion", [r"\bconvert_record\(\)"]),
-    ("console_counter", [r"\bconsole_format\("]),
-    ("input_reading", [r"\bdos_read_line\("]),
-    ("image_load", [r"\bload_diskette\(|\bdrive_state\("]),
-    ("loader", [r":_dl_start\b"]),
-    ("teardown", [r"\bbios_release_drives\(", r":__run_exit_handlers\b"]),
-]
+LOADER = ("dynamic loader", [r":_dl_start\b"])
+PARTS = {
+    "run": [
+        ("sector write path", [r"\bwrite_sectors\("]),
+        ("conversion", [r"\bconvert_record\(\)"]),
+        ("console counter", [r"\bconsole_format\("]),
+        ("input reading", [r"\bdos_read_line\("]),
+        ("image load", [r"\bload_diskette\(|\bdrive_state\("]),
+        LOADER,
+        ("teardown", [r"\bbios_release_drives\(", r":__run_exit_handlers\b"]),
+    ],
+    "image_tool": [
+        ("image load", [r"\bopen_diskette\("]),
+        ("sector reading", [r"\bread_data_sectors\("]),
+        ("decoding", [r"\bdecode_record\b"]),
+        ("iconv", [r"/iconv\.c:iconv\b"]),
+        LOADER,
+    ],
+}
 
+case, kind = sys.argv[1], sys.argv[2]
 total = 0
-counts = {name: [0] * len(patterns) for name, patterns in PARTS}
+counts = {name: [0] * len(patterns) for name, patterns in PARTS[kind]}
 for line in sys.stdin:
     m = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)", line)
     if not m:
@@ -30,10 +42,10 @@ for line in sys.stdin:
     count, function = int(m.group(1).replace(",", "")), m.group(2)
     if function.startswith("PROGRAM TOTALS"):
         total = count
-    for name, patterns in PARTS:
+    for name, patterns in PARTS[kind]:
         for i, pattern in enumerate(patterns):
             if re.search(pattern, function):
                 counts[name][i] = max(counts[name][i], count)
-print("instructions", total)
-for name, _ in PARTS:
-    print("part", name, sum(counts[name]))
+print(case, "instructions", total)
+for name, _ in PARTS[kind]:
+    print(case, "part", name.replace(" ", "_"), sum(counts[name]))

@@ -9,7 +9,7 @@
 // PREPARE is a shell command run (untimed) before every run of the command, or empty. The
 // program runs without a shell, with the assignments added to the environment, standard
 // input and output from and to /dev/null. Each run prints one line:
-//   ROUND  NAME  WALL-SECONDS  CPU-SECONDS  MAX-RSS-KB
+//   ROUND  NAME  WALL-SECONDS  CPU-SECONDS  MAX-RSS-KB  MINOR-PAGE-FAULTS
 // (CPU: user + system time of the process and the children it waited for, from wait4.)
 // A run that does not exit with 0 stops everything with exit code 1. The maximum resident set
 // size that wait4 reports is at least the spawning process's own, so the runner keeps its own
@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s failed in round %d\n", c.name.c_str(), round + 1);
                 return 1;
             }
-            std::printf("%d\t%s\t%.6f\t%.6f\t%ld\n", round + 1, c.name.c_str(), wall,
-                        seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss);
+            std::printf("%d\t%s\t%.6f\t%.6f\t%ld\t%ld\n", round + 1, c.name.c_str(), wall,
+                        seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
+                        usage.ru_minflt);
         }
     }
     return 0;

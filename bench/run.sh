@@ -155,20 +155,32 @@ plan() {  # mix
     line extract.sjis "" "$image_tool" extract "$dir/full.d88" TEXT --encoding sjis
 }
 
-# Instruction counts (callgrind) of corpus $1: the whole D88 run with the inclusive counts of
-# its parts, and the record conversion over one pass of the file under JEF/K0 and KEIS/K0.
+# callgrind of one command: its total and the inclusive counts of its parts (callgrind_share.py).
+profile() {  # case kind command...
+    local name=$1 kind=$2
+    shift 2
+    valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$@" >/dev/null 2>&1
+    callgrind_annotate --inclusive=yes --threshold=100 "$work/cg" 2>/dev/null |
+        python3 "$here/callgrind_share.py" "$name" "$kind"
+}
+
+# Instruction counts (callgrind) of corpus $1: the full D88 run, the one-line run, the hello
+# world, list and extract, each with its parts; and the record conversion over one pass of the
+# file under JEF/K0 and KEIS/K0.
 count() {  # mix
     local dir=$work/$1
     eval "$(prepare "$work/blank.d88" "$work/disk")"
-    HOSTDISK_A=$dir/one HOSTDISK_B=$work/disk valgrind --tool=callgrind \
-        --callgrind-out-file="$work/cg" "$hostdisk" 'a:*.TXT' b: 2>/dev/null
-    callgrind_annotate --inclusive=yes --threshold=100 "$work/cg" 2>/dev/null |
-        python3 "$here/callgrind_share.py" >>"$dir/facts"
+    HOSTDISK_A=$dir/one HOSTDISK_B=$work/disk profile d88 run "$hostdisk" 'a:*.TXT' b:
+    eval "$(prepare "$work/blank.d88" "$work/disk")"
+    HOSTDISK_A=$dir/line HOSTDISK_B=$work/disk profile oneline run "$hostdisk" 'a:*.TXT' b:
+    profile hello run "$bench/hostdisk_hello"
+    profile list image_tool "$image_tool" list "$dir/full.d88"
+    profile extract.utf8 image_tool "$image_tool" extract "$dir/full.d88" TEXT --encoding utf-8
+    profile extract.sjis image_tool "$image_tool" extract "$dir/full.d88" TEXT --encoding sjis
     for code in JEF KEIS; do
         valgrind --tool=callgrind --callgrind-out-file="$work/cg" --toggle-collect='convert_record*' \
             "$bench/hostdisk_bench" --once "$code" 0 "$dir/one/TEXT.TXT" >/dev/null 2>&1
-        echo "convert_record $code $(awk '/^(summary|totals):/ {print $2}' "$work/cg" | tail -1)" \
-            >>"$dir/facts"
+        echo "convert_record $code $(awk '/^(summary|totals):/ {print $2}' "$work/cg" | tail -1)"
     done
 }
 
@@ -177,6 +189,6 @@ for mix in mixed kanji; do
     make_inputs "$mix"
     plan "$mix" >"$work/$mix/plan"
     "$bench/hostdisk_measure" "$rounds" "$work/$mix/plan" >"$work/$mix/times"
-    count "$mix"
+    count "$mix" >>"$work/$mix/facts"
 done
 python3 "$here/table.py" "$rounds" "$work/mixed" "$work/kanji"

@@ -4,7 +4,8 @@
     table.py ROUNDS DIR...
 
 Each DIR holds `times` (hostdisk_measure: round, command, wall seconds, CPU seconds, maximum
-resident set size in KB) and `facts` (corpus, instruction counts). A ratio is taken within
+resident set size in KB, minor page faults) and `facts` (the corpus; instruction counts by
+callgrind, of whole commands and their parts). A ratio is taken within
 each round, so that both sides met the same machine load; min / median / max are over the
 rounds, and a goal counts as met when the median meets it.
 """
@@ -14,31 +15,34 @@ import os
 import platform
 import statistics
 import sys
+import textwrap
 
 
 def read_times(path):
     runs = collections.defaultdict(dict)  # round -> command -> (wall, cpu, rss)
     for line in open(path):
-        round_, name, wall, cpu, rss = line.split("\t")
-        runs[int(round_)][name] = (float(wall), float(cpu), int(rss))
+        round_, name, wall, cpu, rss, faults = line.split("\t")
+        runs[int(round_)][name] = (float(wall), float(cpu), int(rss), int(faults))
     return [runs[r] for r in sorted(runs)]
 
 
 def read_facts(path):
-    facts = {}
+    facts = {"profiles": collections.defaultdict(dict)}  # case -> part -> instructions
     for line in open(path):
         words = line.split()
         if words[0] == "corpus":
             facts.update(mix=words[1], bytes=int(words[2]), records=int(words[3]),
                          capacity=int(words[4]), per_file=int(words[5]))
-        elif words[0] == "instructions":
-            facts["instructions"] = int(words[1])
-        elif words[0] in ("part", "convert_record"):
-            facts[(words[0], words[1])] = int(words[2])
+        elif words[0] == "convert_record":
+            facts[("convert_record", words[1])] = int(words[2])
+        elif words[1] == "instructions":
+            facts["profiles"][words[0]]["total"] = int(words[2])
+        elif words[1] == "part":
+            facts["profiles"][words[0]][words[2].replace("_", " ")] = int(words[3])
     return facts
 
 
-WALL, CPU, RSS = 0, 1, 2
+WALL, CPU, RSS, FAULTS = 0, 1, 2, 3
 
 
 def spread(values):
@@ -93,7 +97,7 @@ def rows_of(directory):
         ratio("peer pipeline %s: wall / ours (D88)" % label, "d88", "peer." + peer, peer, WALL, 5.0,
               at_most=False, peer=True)
     ratio("one-line run: CPU / C++ hello world CPU", "oneline", "hello", "hello", CPU, 1.5)
-    total = facts["instructions"]
+    total = facts["profiles"]["d88"]["total"]
     per_byte = total / facts["bytes"]
     rows.append(("whole run (D88): instructions / input byte", "{:,}".format(total),
                  "{:,} bytes".format(facts["bytes"]), (per_byte,) * 3, 15.0, True))
@@ -111,6 +115,7 @@ def rows_of(directory):
     rows.append(("peak RSS of the full run (D88), KB", "{:,} KB".format(
         int(statistics.median(rss))), "goal 4,608 KB", tuple(float(v) for v in spread(rss)),
         4608.0, True))
+    facts["faults"] = {name: int(median_of(name, FAULTS)) for name in runs[0]}
     return facts, rows
 
 
@@ -145,17 +150,24 @@ def main():
                                          "{:,}".format(facts["capacity"]),
                                          facts["per_file"]))
     print()
-    print("Where the instructions of the full D88 run go (callgrind, inclusive):")
-    names = [("sector_writes", "sector write path"), ("conversion", "conversion"),
-             ("console_counter", "console counter"), ("input_reading", "input reading"),
-             ("image_load", "image load"), ("loader", "dynamic loader"),
-             ("teardown", "teardown")]
+    print("Where the instructions go (callgrind, inclusive shares of each command's total; "
+          "page faults: median of the rounds):")
+    cases = [("d88", "full D88 run"), ("oneline", "one-line run"), ("hello", "hello world"),
+             ("list", "list"), ("extract.utf8", "extract UTF-8"),
+             ("extract.sjis", "extract Shift-JIS")]
     for facts in shares:
-        total = facts["instructions"]
-        parts = ["%s %.1f %%" % (label, 100.0 * facts[("part", name)] / total)
-                 for name, label in names]
-        rest = total - sum(facts[("part", name)] for name, _ in names)
-        print("  %s: %s; the rest %.1f %%" % (facts["mix"], ", ".join(parts), 100.0 * rest / total))
+        print("  corpus %s:" % facts["mix"])
+        for name, label in cases:
+            profile = dict(facts["profiles"][name])
+            total = profile.pop("total")
+            parts = ["%s %.1f %%" % (part, 100.0 * count / total)
+                     for part, count in profile.items() if count]
+            rest = total - sum(profile.values())
+            line = "%-18s %12s instructions, %5d page faults" % (
+                label + ":", "{:,}".format(total), facts["faults"][name])
+            if parts:
+                line += ": " + ", ".join(parts) + ", the rest %.1f %%" % (100.0 * rest / total)
+            print(textwrap.fill(line, 100, initial_indent="    ", subsequent_indent=" " * 24))
 
 
 if __name__ == "__main__":

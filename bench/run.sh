@@ -5,11 +5,11 @@
 # (hostdisk_measure), and each ratio is taken within a round: min / median / max over rounds.
 #
 #   bash bench/run.sh [build directory]      (make bench: build-bench)
-#   HOSTDISK_BENCH_ROUNDS=n                  rounds (default 21)
+#   HOSTDISK_BENCH_ROUNDS=n                  rounds (default 31)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-rounds=${HOSTDISK_BENCH_ROUNDS:-21}
+rounds=${HOSTDISK_BENCH_ROUNDS:-31}
 hostdisk=$build/hostdisk
 image_tool=$build/hostdisk-image
 bench=$build/bench

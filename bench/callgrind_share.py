@@ -19,9 +19,11 @@ PARTS = {
         ("conversion", [r"\bconvert_record\(\)"]),
         ("console counter", [r"\bconsole_format\("]),
         ("input reading", [r"\bdos_read_line\("]),
+        ("source file opening", [r"\bdos_open\("]),
         ("image load", [r"\bload_diskette\(|\bdrive_state\("]),
         LOADER,
         ("teardown", [r"\bbios_release_drives\(", r":__run_exit_handlers\b"]),
+        ("label scan", [r"\ballocate_data_set\("]),
     ],
     "image_tool": [
         ("image load", [r"\bopen_diskette\("]),

@@ -164,13 +164,15 @@ profile() {  # case kind command...
         python3 "$here/callgrind_share.py" "$name" "$kind"
 }
 
-# Instruction counts (callgrind) of corpus $1: the full D88 run, the one-line run, the hello
-# world, list and extract, each with its parts; and the record conversion over one pass of the
+# Instruction counts (callgrind) of corpus $1: the full D88 run, the 300 files, the one-line
+# run, the hello world, list and extract, each with its parts; and the record conversion over one pass of the
 # file under JEF/K0 and KEIS/K0.
 count() {  # mix
     local dir=$work/$1
     eval "$(prepare "$work/blank.d88" "$work/disk")"
     HOSTDISK_A=$dir/one HOSTDISK_B=$work/disk profile d88 run "$hostdisk" 'a:*.TXT' b:
+    eval "$(prepare "$work/blank3.d88" "$work/disk")"
+    HOSTDISK_A=$dir/many HOSTDISK_B=$work/disk profile many run "$hostdisk" 'a:*.TXT' b:
     eval "$(prepare "$work/blank.d88" "$work/disk")"
     HOSTDISK_A=$dir/line HOSTDISK_B=$work/disk profile oneline run "$hostdisk" 'a:*.TXT' b:
     profile hello run "$bench/hostdisk_hello"

@@ -113,7 +113,8 @@ def rows_of(directory):
               "list", "list", CPU, 2.0)
     rss = [r["d88"][RSS] for r in runs]
     rows.append(("peak RSS of the full run (D88), KB", "{:,} KB".format(
-        int(statistics.median(rss))), "goal 4,608 KB", tuple(float(v) for v in spread(rss)),
+        int(statistics.median(rss))), "hello world {:,} KB".format(
+        int(median_of("hello", RSS))), tuple(float(v) for v in spread(rss)),
         4608.0, True))
     facts["faults"] = {name: int(median_of(name, FAULTS)) for name in runs[0]}
     return facts, rows
@@ -152,7 +153,7 @@ def main():
     print()
     print("Where the instructions go (callgrind, inclusive shares of each command's total; "
           "page faults: median of the rounds):")
-    cases = [("d88", "full D88 run"), ("oneline", "one-line run"), ("hello", "hello world"),
+    cases = [("d88", "full D88 run"), ("many", "300 small files"), ("oneline", "one-line run"), ("hello", "hello world"),
              ("list", "list"), ("extract.utf8", "extract UTF-8"),
              ("extract.sjis", "extract Shift-JIS")]
     for facts in shares:

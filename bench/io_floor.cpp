@@ -40,9 +40,10 @@ bool write_at(int fd, const char* data, std::size_t size, off_t offset) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: hostdisk_io_floor IMAGE OFFSET:BYTES[,OFFSET:BYTES...][/...] "
-                   "[SOURCE...]\n",
-                   stderr);
+        std::fputs(
+            "usage: hostdisk_io_floor IMAGE OFFSET:BYTES[,OFFSET:BYTES...][/...] "
+            "[SOURCE...]\n",
+            stderr);
         return 2;
     }
     struct stretch {

@@ -122,9 +122,10 @@ bool run(command& c, double& wall, rusage& usage) {
 int main(int argc, char** argv) {
     std::vector<command> plan;
     if (argc != 3 || std::atoi(argv[1]) < 1 || !read_plan(argv[2], plan)) {
-        std::fputs("usage: hostdisk_measure ROUNDS PLAN (one command a line: NAME <tab> "
-                   "PREPARE <tab> [VAR=VALUE <tab>]... PROGRAM [<tab> ARGUMENT]...)\n",
-                   stderr);
+        std::fputs(
+            "usage: hostdisk_measure ROUNDS PLAN (one command a line: NAME <tab> "
+            "PREPARE <tab> [VAR=VALUE <tab>]... PROGRAM [<tab> ARGUMENT]...)\n",
+            stderr);
         return 2;
     }
     int rounds = std::atoi(argv[1]);

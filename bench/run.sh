@@ -57,7 +57,7 @@ print(sum(int(n) for n in re.findall(rb" : *(\d+)\n", open(sys.argv[1], "rb").re
 # The checked run of each full case: exit code 0, as many data sets as files and at least one
 # record a line, the image checks clean. Then the same run under strace: prints the stretches
 # it wrote into the image, grouped by the syncs, for the floor ("o:n,o:n/o:n"; contiguous
-# stretches of a group joined).
+# stretches of a group joined; "0:0" for a sync without writes before it).
 stretches() {  # directory blank
     local files lines got
     files=$(ls "$1" | wc -l)
@@ -91,7 +91,7 @@ for line in open(sys.argv[1], errors="replace"):
         group = []
     elif line.strip():
         sys.exit("unexpected in the trace: " + line)
-print("/".join(",".join("%d:%d" % tuple(s) for s in g) for g in groups))
+print("/".join(",".join("%d:%d" % tuple(s) for s in g) or "0:0" for g in groups))
 STRACE
 }
 

@@ -128,7 +128,8 @@ def main():
                                                       machine()))
     print("%d rounds, every command once a round; ratios within a round, min / median / max "
           "over the rounds;" % rounds)
-    print("a goal is met when the median meets it. Peers: no syncs, their shell subtracted.")
+    print("a goal is met when the median meets it. Peers: no syncs, their shell subtracted; their")
+    print("dd cuts lines at 80 bytes (long lines, EUC-JP katakana), so there they do less work.")
     print()
     print("| corpus | case | ours | reference | min | median | max | goal | |")
     print("|---|---|---|---|---|---|---|---|---|")

@@ -73,24 +73,40 @@ stretches() {  # directory blank
         return 1
     fi
     eval "$(prepare "$2" "$work/disk")"
-    HOSTDISK_A=$1 HOSTDISK_B=$work/disk strace -qq -e trace=pwrite64,fsync,fdatasync \
+    HOSTDISK_A=$1 HOSTDISK_B=$work/disk strace -qq -e trace=%file,%desc -e signal=none \
         -o "$work/strace" "$hostdisk" 'a:*.TXT' b: 2>/dev/null
-    python3 - "$work/strace" <<'STRACE'
+    python3 - "$work/strace" "$work/disk" <<'STRACE'
 import re, sys
-groups, group = [], []
+# Only pwrite64 and f(data)sync on the image are understood; any other way of changing it
+# stops the benchmark rather than give a floor that writes less than the run.
+groups, group, image = [], [], set()
 for line in open(sys.argv[1], errors="replace"):
-    m = re.search(r", (\d+), (\d+)\) += (\d+)$", line)
-    if line.startswith("pwrite64(") and m:
-        offset, size = int(m.group(2)), int(m.group(3))
+    call = re.match(r"(\w+)\((\d+)?", line)
+    if not call:
+        continue
+    name, fd = call.group(1), call.group(2)
+    if name == "openat" and '"%s"' % sys.argv[2] in line:
+        image.add(line.rsplit("= ", 1)[1].split()[0])
+    elif name in ("rename", "renameat", "renameat2", "truncate", "unlink", "unlinkat") and \
+            sys.argv[2] in line:
+        sys.exit("the run changes the image by " + line)
+    elif fd not in image:
+        continue
+    elif name == "close":
+        image.discard(fd)
+    elif name == "pwrite64":
+        offset, size = map(int, re.search(r", (\d+)\) += (\d+)$", line).groups())
         if group and group[-1][0] + group[-1][1] == offset:
             group[-1][1] += size
         else:
             group.append([offset, size])
-    elif re.match(r"f(data)?sync\(", line):
+    elif name in ("fsync", "fdatasync"):
         groups.append(group)
         group = []
-    elif line.strip():
-        sys.exit("unexpected in the trace: " + line)
+    elif re.match(r"(p?writev?|pwritev2|ftruncate|fallocate|copy_file_range|sendfile)$", name):
+        sys.exit("the floor does not know this write of the run: " + line)
+if not any(groups) or group:
+    sys.exit("no writes into the image found, or writes after its last sync")
 print("/".join(",".join("%d:%d" % tuple(s) for s in g) or "0:0" for g in groups))
 STRACE
 }

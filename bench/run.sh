@@ -112,8 +112,8 @@ STRACE
 }
 
 # The inputs of corpus $1 in $work/$1: one/TEXT.TXT filling the diskette to $target records,
-# many/ (300 files filling a diskette with three label extension cylinders to 97 %), line/ (one
-# line). The sizes come from a trial run: the records a byte and a line of the mix.
+# many/ (300 files of about 36 records, filling most of a diskette with three label extension
+# cylinders), line/ (one line). The sizes come from a trial run: the records a byte and a line of the mix.
 make_inputs() {  # mix
     local dir=$work/$1 trial lines bytes got per_file
     mkdir -p "$dir/one" "$dir/line" "$dir/trial"
@@ -142,7 +142,7 @@ make_inputs() {  # mix
 # The plan of corpus $1 for hostdisk_measure: one command a line, fields separated by tabs.
 plan() {  # mix
     local dir=$work/$1 text=$work/$1/one/TEXT.TXT disk=$work/disk groups
-    local sh_peer="status=none of=$work/peer.out"
+    local peer_out="status=none of=$work/peer.out"
     line() { local IFS=$'\t'; echo "$*"; }
     for format in d88 imd; do
         groups=$(stretches "$dir/one" "$work/blank.$format")
@@ -158,10 +158,10 @@ plan() {  # mix
     line many.floor "$(prepare "$work/blank3.d88" "$disk.d88")" \
         "$bench/hostdisk_io_floor" "$disk.d88" "$groups" "$dir/many"/*.TXT
     line "peer.uconv" "" /bin/sh -c \
-        "uconv -f shift_jis -t ibm-930 '$text' | tr '\\045' '\\n' | dd conv=block cbs=80 $sh_peer"
+        "uconv -f shift_jis -t ibm-930 '$text' | tr '\\045' '\\n' | dd conv=block cbs=80 $peer_out"
     line "peer.iconv" "" /bin/sh -c \
-        "iconv -f SHIFT_JIS -t EUC-JP '$text' | dd conv=ebcdic,block cbs=80 $sh_peer"
-    line "peer.nkf" "" /bin/sh -c "nkf -S -e -x '$text' | dd conv=ebcdic,block cbs=80 $sh_peer"
+        "iconv -f SHIFT_JIS -t EUC-JP '$text' | dd conv=ebcdic,block cbs=80 $peer_out"
+    line "peer.nkf" "" /bin/sh -c "nkf -S -e -x '$text' | dd conv=ebcdic,block cbs=80 $peer_out"
     line shell "" /bin/sh -c true
     line oneline "$(prepare "$work/blank.d88" "$disk.d88")" \
         "HOSTDISK_A=$dir/line" "HOSTDISK_B=$disk.d88" "$hostdisk" 'a:*.TXT' b:
@@ -181,8 +181,8 @@ profile() {  # case kind command...
 }
 
 # Instruction counts (callgrind) of corpus $1: the full D88 run, the 300 files, the one-line
-# run, the hello world, list and extract, each with its parts; and the record conversion over one pass of the
-# file under JEF/K0 and KEIS/K0.
+# run, the hello world, list and extract, each with its parts; and the record conversion over
+# one pass of the file under JEF/K0 and KEIS/K0.
 count() {  # mix
     local dir=$work/$1
     eval "$(prepare "$work/blank.d88" "$work/disk")"

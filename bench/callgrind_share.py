@@ -48,6 +48,8 @@ for line in sys.stdin:
         for i, pattern in enumerate(patterns):
             if re.search(pattern, function):
                 counts[name][i] = max(counts[name][i], count)
+if total == 0:
+    sys.exit("callgrind_share.py: no program total in the annotation of " + case)
 print(case, "instructions", total)
 for name, _ in PARTS[kind]:
     print(case, "part", name.replace(" ", "_"), sum(counts[name]))

@@ -34,7 +34,7 @@ namespace {
 struct command {
     std::string name;
     std::string prepare;
-    std::vector<std::string> environment;  // the process's own, then the assignments
+    std::vector<std::string> environment;  // the process's own, the assignments replacing
     std::vector<std::string> arguments;
 };
 
@@ -66,8 +66,12 @@ bool read_plan(const char* path, std::vector<command>& plan) {
         std::size_t i = 2;
         for (; i < fields.size() && fields[i].find('=') != std::string::npos &&
                fields[i].find('/') > fields[i].find('=');
-             ++i)
+             ++i) {
+            std::string name = fields[i].substr(0, fields[i].find('=') + 1);
+            std::erase_if(c.environment,
+                          [&](const std::string& e) { return e.rfind(name, 0) == 0; });
             c.environment.push_back(fields[i]);
+        }
         c.arguments.assign(fields.begin() + static_cast<std::ptrdiff_t>(i), fields.end());
         if (c.arguments.empty()) break;
         plan.push_back(std::move(c));

@@ -32,6 +32,11 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# The runs see only the settings made here: no kanji code, trace, fault or console choice from
+# the caller's environment.
+unset KC HOSTDISK_TRACE HOSTDISK_FAULT HOSTDISK_WRITE_LOG HOSTDISK_CONSOLE
+for letter in {A..P}; do unset "HOSTDISK_$letter"; done
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/hostdisk-bench.XXXXXX")
 trap 'if [[ -n ${HOSTDISK_BENCH_KEEP:-} ]]; then echo "kept: $work" >&2; else rm -rf "$work"; fi' EXIT
 capacity=11544   # 80-byte records that the data area of a 256-byte-sector diskette holds

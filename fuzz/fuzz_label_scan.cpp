@@ -1,10 +1,12 @@
 // The label scan on any index image: a free label area with labels written over it from the
 // input. Checked against a scan of its own over every label place: a duplicate name is
-// refused, a full index ends the run, and otherwise the first free label is taken and the
-// data set starts behind every active extent and never inside the label cylinders.
+// refused, a full index ends the run, so does a start outside the data area, and otherwise the
+// first free label is taken and the data set starts behind every active extent and never
+// inside the label cylinders.
 //
 // Input: choices (sector size, extension cylinders), the data set name (8 bytes), then
 // patches: offset in the image (2 bytes), length, bytes.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,7 +65,32 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
     }
     fuzz::check(duplicate == name_active, "a duplicate exactly when the name is active");
     if (duplicate) return;
-    fuzz::check(ended == (first_free == nullptr), "the end exactly when no label is free");
+    // The start steps behind every active end of extent at or behind it, in label order; it
+    // lies outside the data area when the end it last stepped behind is no sector of the
+    // diskette, or the last sector of the data area.
+    std::int32_t first_data = extension_cylinders * 1000 + 1001;
+    std::int32_t start = first_data;
+    bool outside = false;
+    const int size = geometry_sector_size();
+    for (const label_place& p : places) {
+        const std::uint8_t* label = image + p.offset;
+        std::int32_t end = label_end_of_extent(label);
+        if (!label_is(label, "HDR") || end < start) continue;
+        int cylinder = end / 1000, head = end / 100 % 10, sector = end % 100;
+        int per_track = cylinder == 0 || size == 256 ? 26 : size == 512 ? 15 : 8;
+        outside = cylinder > 74 || head > 1 || sector < 1 || sector > per_track ||
+                  (cylinder == 74 && head == 1 && sector == per_track);
+        if (++sector > per_track) {
+            sector = 1;
+            if (++head > 1) {
+                head = 0;
+                ++cylinder;
+            }
+        }
+        start = (cylinder * 10 + head) * 100 + sector;
+    }
+    fuzz::check(ended == (first_free == nullptr || outside),
+                "the end exactly when no label is free or the start lies outside the data area");
     if (ended) return;
     fuzz::check(state.free_slot.cchss == first_free->cchss, "the first free label's sector");
     fuzz::check(
@@ -73,8 +100,8 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
                             image + first_free->offset - state.free_half * label_size,
                             label_sector_size) == 0,
                 "the copy of the free label's sector");
-    std::int32_t first_data = extension_cylinders * 1000 + 1001;
-    fuzz::check(state.data_set_start.cchss >= first_data, "the data set starts in the data area");
+    fuzz::check(state.data_set_start.cchss >= first_data && state.data_set_start.cchss < 75001,
+                "the data set starts in the data area");
     for (const label_place& p : places) {
         const std::uint8_t* label = image + p.offset;
         if (!label_is(label, "HDR")) continue;
@@ -117,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         duplicate = allocate_data_set(state, static_cast<std::int16_t>(extension_cylinders)) ==
                     allocation_result::duplicate;
     } catch (const program_end& end) {
-        fuzz::check(end.code == 1, "INDEX FULL ends with exit code 1");
+        fuzz::check(end.code == 1, "INDEX FULL and disk full end with exit code 1");
         ended = true;
     }
     check_scan(state, extension_cylinders, duplicate, ended);

@@ -1,8 +1,9 @@
 // The record reader on any file: text lines (or fixed pieces under BINARY) into the input
-// buffer, each converted by convert_record, the unconsumed rest carried into the next record.
-// Checked against a model written from the file's bytes: each record holds exactly the next
-// characters of its line (blanks behind them, zeros behind a last binary piece), and every
-// character of the file reaches a record once, none twice.
+// buffer, each converted by convert_record, the unconsumed rest carried into the next record
+// unless nothing but blanks follow it in its line. Checked against a model written from the
+// file's bytes: each record holds exactly the next characters of its line (blanks behind them,
+// zeros behind a last binary piece), and every character of the file reaches a record once,
+// none twice, but for a line's last blanks behind a record that is full.
 //
 // Input: choices, record length (2 bytes), shift mode, then the file's bytes. One choice puts
 // a long text in front, so that the file crosses the reader's 64 KB buffer inside the fuzzed
@@ -53,7 +54,13 @@ struct text_model {
             fuzz::check(input[i] == ' ', "blanks behind the line");
         auto consumed = static_cast<std::size_t>(convert_record());
         position += std::min(consumed, taken);
-        if (consumed < taken && taken - consumed == 1 && text[position] == '\n') ++position;
+        // What the record left is dropped when the line has nothing but blanks from there on,
+        // up to its line end or the end of the file.
+        if (consumed < taken) {
+            std::size_t end = position;
+            while (end < text.size() && text[end] == ' ') ++end;
+            if (end == text.size() || text[end] == '\n') position = std::min(end + 1, text.size());
+        }
         return consumed;
     }
 };

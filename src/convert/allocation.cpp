@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "disk/disk_address.h"
 #include "driver/settings.h"
 #include "index/labels.h"
 #include "platform/bios.h"
@@ -16,8 +17,10 @@ bool label_is(const std::uint8_t* label, const char* state) {
 }
 
 // Examines one label place of the sector in state.block_buffer. Returns false when an active
-// label bears the new data set's name.
-bool examine_label(conversion_state& state, const disk_address& label_position, std::int16_t half) {
+// label bears the new data set's name. behind_no_position tells whether the start now lies
+// behind an end of extent that is no sector of the diskette (a damaged or foreign label).
+bool examine_label(conversion_state& state, const disk_address& label_position, std::int16_t half,
+                   bool& behind_no_position) {
     const std::uint8_t* label = state.block_buffer.get() + half * label_size;
     if (label_is(label, "HDR")) {
         if (std::memcmp(label + data_set_name_field.offset, state.data_set_name.data(),
@@ -28,6 +31,7 @@ bool examine_label(conversion_state& state, const disk_address& label_position, 
         if (state.data_set_start.cchss <= end_of_extent) {
             state.data_set_start.cchss = end_of_extent;
             disk_address_decode(state.data_set_start);
+            behind_no_position = !is_diskette_position(state.data_set_start);
             disk_address_next(state.data_set_start);
         }
     } else if (label_is(label, "DDR") && state.free_slot.cchss == 0) {
@@ -86,6 +90,7 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
 
     // Every label place is looked at, also those behind the free slot: the duplicate test
     // covers every active label.
+    bool behind_no_position = false;
     for (;;) {
         disk_address_next(label_position);
         if (label_position.cylinder == extension_cylinders + 1) break;
@@ -93,8 +98,8 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
                     settings.index_image.data() + image_slot_offset(label_position),
                     label_sector_size);
         bool two_labels = label_position.head == 1 || label_position.cylinder > 0;
-        if (!examine_label(state, label_position, 0) ||
-            (two_labels && !examine_label(state, label_position, 1))) {
+        if (!examine_label(state, label_position, 0, behind_no_position) ||
+            (two_labels && !examine_label(state, label_position, 1, behind_no_position))) {
             refuse(text::duplicate_data_set);
             return allocation_result::duplicate;
         }
@@ -104,5 +109,9 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
         console_call(0);
         end_program(1);
     }
+    // The data set must begin in the data area, even an empty one: not behind a position the
+    // diskette does not have, nor behind its last sector.
+    if (behind_no_position) disk_full();
+    check_disk_full(state.data_set_start);
     return allocation_result::allocated;
 }

@@ -27,11 +27,12 @@
 // BINARY: the record is the input bytes, unchanged.
 //
 // The shift state starts afresh with every record. Behind the last character a record is
-// filled with 0x40, with no shift-out added, even when it ends inside a run of kanji. The bytes
-// that one input character gives (with the shift code in front of it) are never cut at the record
-// end when the record already holds output: the character is left for the next record instead. Only
-// a character that does not fit even into an empty record is cut, so that every record makes
-// progress.
+// filled with 0x40. The bytes that one input character gives (with the shift code in front of
+// it) are never cut at the record end when the record already holds output: the character is
+// left for the next record instead. When that character is a single-byte one behind kanji, the
+// shift-out in front of it is still written if it fits whole, so the run is closed and only
+// the rest is fill. Only a character that does not fit even into an empty record is cut, so
+// that every record makes progress.
 #include "convert/convert_record.h"
 
 #include <algorithm>
@@ -242,8 +243,8 @@ single_bytes:
         if (q >= record_stop) return static_cast<int>(p - in);
         if (p >= text_stop) goto blanks_after_kanji;
         unsigned v = single[*p];
-        if (v <= 0xFF) {  // the shift-out goes only with the character after it, whole
-            if (record_stop - q < shift_length + 1) goto fill;
+        if (v <= 0xFF) {  // the shift-out goes with the character after it, whole
+            if (record_stop - q < shift_length + 1) goto shift_out_and_fill;
             put_shift<shift_length>(q, shift.out);
             q[shift_length] = static_cast<std::uint8_t>(v);
             q += shift_length + 1;
@@ -261,12 +262,17 @@ single_bytes:
         q += 2;
     }
 blanks_after_kanji:
-    if (p - in >= length || record_stop - q < shift_length + 1) goto fill;
+    if (p - in >= length || record_stop - q < shift_length) goto fill;
     put_shift<shift_length>(q, shift.out);
     q += shift_length;
 blanks:  // each blank would take one output position, and the fill gives their bytes
     fill_with_blanks(q, record_stop);
     return static_cast<int>(p - in + std::min(in + length - p, record_stop - q));
+shift_out_and_fill:  // the character waits for the next record, but the run is closed
+    if (record_stop - q >= shift_length) {
+        put_shift<shift_length>(q, shift.out);
+        q += shift_length;
+    }
 fill:
     fill_with_blanks(q, record_stop);
     return static_cast<int>(p - in);

@@ -1,6 +1,8 @@
 #include "convert/record_writer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "convert/convert_record.h"
 #include "disk/sector_io.h"
@@ -22,20 +24,46 @@ constexpr std::size_t largest_sector = 1024;
 }
 
 // Text lines are read at most record_length + 1 characters at a time. What the conversion of a
-// record did not consume stays at the start of the input buffer and begins the next record.
+// record did not consume begins the next record, unless it is only the line end, or only
+// blanks up to the line end or the end of the file: trailing blanks are the record's own fill.
+// Blanks inside a line that goes on stay. When a record leaves only blanks and its line goes on
+// past what was read, the reader reads ahead to see what follows them: until that is known, the
+// blanks are owed to the next records, in front of the characters read ahead.
 struct text_reader {
-    std::size_t carried = 0;
+    std::size_t carried = 0;          // unconsumed characters at the start of the input buffer
+    std::size_t owed_blanks = 0;      // blanks that come next
+    std::vector<std::uint8_t> ahead;  // then these characters, read ahead from the file
+    std::size_t ahead_at = 0;         // the next of them
 };
 
-// Fills the input buffer with the carried characters and then the rest of the line, up to its
-// line end (which stays in the buffer), record_length + 1 characters or the end of the file,
-// and blanks after them through index record_length. Returns the characters taken; 0 when
-// the file is finished.
+std::size_t read_limit() {
+    return static_cast<std::size_t>(settings.record_length) + 1;
+}
+
+// Fills the input buffer with the carried characters, the owed blanks, the characters read
+// ahead and then the rest of the line, up to its line end (which stays in the buffer),
+// record_length + 1 characters or the end of the file, and blanks after them through index
+// record_length. Returns the characters taken; 0 when the file is finished.
 std::size_t read_text_record(const conversion_state& state, text_reader& reader) {
     std::uint8_t* input = settings.input_record_buffer.data();
-    auto limit = static_cast<std::size_t>(settings.record_length) + 1;
+    const std::size_t limit = read_limit();
     std::size_t taken = reader.carried;
     reader.carried = 0;
+    if (taken > 0 && input[taken - 1] == '\n') {
+        std::memset(input + taken, ' ', limit - taken);
+        return taken;
+    }
+    std::size_t blanks = std::min(reader.owed_blanks, limit - taken);
+    std::memset(input + taken, ' ', blanks);
+    reader.owed_blanks -= blanks;
+    taken += blanks;
+    // What was read ahead holds at most one line end, its last character.
+    std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
+    if (from_ahead > 0) {
+        std::memcpy(input + taken, reader.ahead.data() + reader.ahead_at, from_ahead);
+        reader.ahead_at += from_ahead;
+        taken += from_ahead;
+    }
     bool line_ended = taken > 0 && input[taken - 1] == '\n';
     if (!line_ended && taken < limit) {
         taken += dos_read_line(*state.source, input + taken, limit - taken);
@@ -45,14 +73,53 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
     return taken;
 }
 
-// Keeps what the conversion left of the characters taken, unless that is only the line end.
-void keep_unconsumed(text_reader& reader, std::size_t taken, std::size_t consumed) {
+// Whether the line goes on with nothing but blanks up to its line end (which is then read) or
+// the end of the file. Blanks met on the way are owed; the first other character, and what
+// was read with it, is kept for the next records.
+bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
+    for (;;) {
+        for (; reader.ahead_at < reader.ahead.size(); ++reader.ahead_at) {
+            std::uint8_t c = reader.ahead[reader.ahead_at];
+            if (c == '\n') {
+                ++reader.ahead_at;
+                return true;
+            }
+            if (c != ' ') return false;
+            ++reader.owed_blanks;
+        }
+        reader.ahead.resize(read_limit());
+        std::size_t got = dos_read_line(*state.source, reader.ahead.data(), reader.ahead.size());
+        if (state.source->failed) reading_failed(state);
+        reader.ahead.resize(got);
+        reader.ahead_at = 0;
+        if (got == 0) return true;  // the end of the file
+    }
+}
+
+// Keeps what the conversion left of the characters taken for the next record, unless it is
+// only the record's own fill: blanks, or the line end, behind which the line has nothing but
+// blanks.
+void keep_unconsumed(const conversion_state& state, text_reader& reader, std::size_t taken,
+                     std::size_t consumed) {
     if (consumed >= taken) return;
     std::uint8_t* input = settings.input_record_buffer.data();
-    std::size_t rest = taken - consumed;
-    if (rest == 1 && input[consumed] == '\n') return;
-    std::memmove(input, input + consumed, rest);
-    reader.carried = rest;
+    const std::uint8_t* rest = input + consumed;
+    std::size_t length = taken - consumed;
+    std::size_t blanks = 0;
+    while (blanks < length && rest[blanks] == ' ') ++blanks;
+    bool ends_line = rest[length - 1] == '\n';
+    if (blanks == length || (blanks == length - 1 && ends_line)) {
+        // Read to the limit without a line end, the line may go on.
+        bool line_goes_on = !ends_line && taken == read_limit();
+        if (!line_goes_on) return;
+        if (only_blanks_follow(state, reader))
+            reader.owed_blanks = 0;  // the line's last blanks: fill
+        else
+            reader.owed_blanks += blanks;
+        return;
+    }
+    std::memmove(input, rest, length);
+    reader.carried = length;
 }
 
 // Reads record_length bytes; a last partial piece is padded with zero bytes. False when the
@@ -152,7 +219,7 @@ void read_records(conversion_state& state, const std::function<std::size_t()>& t
     } else {
         text_reader reader;
         for (std::size_t taken; (taken = read_text_record(state, reader)) > 0;) {
-            keep_unconsumed(reader, taken, take_record());
+            keep_unconsumed(state, reader, taken, take_record());
         }
     }
 }

@@ -10,6 +10,7 @@ namespace {
 std::int16_t sector_size_of_geometry = 0;
 
 // The data area ends with cylinder 74: 75001 is the first position behind it.
+constexpr std::int16_t last_cylinder = 74;
 constexpr std::int32_t last_data_position = 75000;
 
 // Sectors per track of a cylinder: 26 on cylinder 0, else by the data sector size.
@@ -92,8 +93,17 @@ std::uint16_t image_slot_offset(const disk_address& p) {
     return static_cast<std::uint16_t>(index * 256);
 }
 
+bool is_diskette_position(const disk_address& p) {
+    return p.cylinder >= 0 && p.cylinder <= last_cylinder && p.head >= 0 && p.head <= 1 &&
+           p.sector >= 1 && p.sector <= sectors_per_track(p.cylinder);
+}
+
 int check_disk_full(const disk_address& p) {
     if (p.cchss <= last_data_position) return 0;
+    disk_full();
+}
+
+void disk_full() {
     console_text(text::disk_full);
     console_call(0);
     end_program(1);

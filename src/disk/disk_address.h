@@ -26,6 +26,12 @@ void disk_address_prev(disk_address& position);
 // Byte offset of the position's 256-byte slot in the index image.
 std::uint16_t image_slot_offset(const disk_address& position);
 
-// Returns 0 while the position lies inside the data area; otherwise prints the disk-full
-// message, makes console_call(0) and ends the program with exit code 1.
+// True for a sector the diskette has: cylinder 0 to 74, head 0 or 1, sector 1 to the sectors
+// per track of its cylinder.
+bool is_diskette_position(const disk_address& position);
+
+// Returns 0 while the position lies inside the data area; otherwise stops with disk_full.
 int check_disk_full(const disk_address& position);
+
+// Prints the disk-full message, makes console_call(0) and ends the program with exit code 1.
+[[noreturn]] void disk_full();

@@ -171,16 +171,19 @@ std::int32_t free_data_start(const std::vector<label_place>& places, int extensi
     disk_address start;
     start.cchss = extension_cylinders * 1000 + 1001;
     disk_address_decode(start);
+    bool behind_no_position = false;
     for (const label_place& place : places) {
         if (state_of(place.label) != label_kind::active) continue;
         std::int32_t end = lenient_end_of_extent(place.label);
         if (start.cchss <= end) {
             start.cchss = end;
             disk_address_decode(start);
+            behind_no_position = !is_diskette_position(start);
             disk_address_next(start);
         }
     }
-    return start.cchss;
+    // Behind an end of extent that is no sector, hostdisk finds no room at all.
+    return behind_no_position ? end_of_data_area : start.cchss;
 }
 
 // Blocks begin on a sector boundary and take whole sectors; a block holds block length ÷

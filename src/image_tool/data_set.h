@@ -64,7 +64,9 @@ bool is_data_position(std::int32_t cchss, int first_data_cylinder);
 // `to` is never reached inside the diskette.
 std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to);
 
-// The first free sector behind the highest active extent, as hostdisk allocates it.
+// The first free sector behind the highest active extent, as hostdisk allocates it;
+// end_of_data_area when there is none (the data area is full, or the highest end of extent is
+// no sector of the diskette).
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders);
 inline constexpr std::int32_t end_of_data_area = 75001;  // the position behind cylinder 74
 

@@ -10,9 +10,10 @@
 // code becomes Shift-JIS by the standard arithmetic.
 //
 // With shift codes (JEF 0x28 / 0x29, KEIS 0x0A 0x42 / 0x0A 0x41, EJSE 0x1A 0x70 / 0x1A 0x71)
-// the reading is exact. A record that ends inside a run of kanji has no shift-out: what follows
-// the last kanji there is the 0x40 fill, which for JEF could also be ideographic spaces; it is
-// taken as fill. Without shift codes nothing marks a kanji: JEF and KEIS kanji bytes are also
+// the reading is exact, but for EJSE's user-defined kanji 0xF9EA, whose bytes are the
+// shift-out's (ejse_f9ea_here). A record that ends inside a run of kanji has no shift-out: what
+// follows the last kanji there is the 0x40 fill, which for JEF could also be ideographic spaces; it
+// is taken as fill. Without shift codes nothing marks a kanji: JEF and KEIS kanji bytes are also
 // upper-case letters, digits and katakana, and EJSE kanji bytes are always two printable ASCII
 // characters. The record is then read the likeliest way (decode_by_likelihood), and JEF's
 // 0x40 0x40 is two blanks. INTERNAL reads exactly either way.
@@ -131,8 +132,29 @@ struct record_reader {
     }
 };
 
+// EJSE writes the user-defined kanji 0xF9EA (JIS 0x926C) as 1A 71, the bytes of its shift-out.
+// Inside a run they are that kanji where a shift-out cannot stand: right before another 0x1A
+// (behind a shift-out come single-byte characters, which never take 0x1A, or the record's
+// end), or when the next 0x1A begins a second shift-out (none is written outside a run); such
+// a reading is noted. Elsewhere they are the shift-out, which they nearly always are; at the
+// end of a record (before nothing, or one 0x40) they could also be the kanji, and nothing
+// tells.
+constexpr unsigned ejse_f9ea_jis = 0x926C;
+
+bool ejse_f9ea_here(const record_reader& r, decode_notes& notes) {
+    std::size_t behind = r.at + 2;
+    for (std::size_t k = behind; k < r.length; ++k) {
+        if (r.bytes[k] != 0x1A) continue;
+        bool f9ea = k == behind || (k + 1 < r.length && r.bytes[k + 1] == 0x71);
+        notes.ejse_f9ea += f9ea ? 1 : 0;
+        return f9ea;
+    }
+    return false;
+}
+
 void decode_with_shift_codes(record_reader& r, const decode_options& options, decode_notes& notes) {
     const shift_code_pair codes = shift_codes_of(options.kanji_code);
+    const bool ejse = options.kanji_code == kanji_ejse;
     bool in_kanji = false;
     while (r.at < r.length) {
         // Inside a run a shift-in is never written: there those bytes are a kanji (EJSE's
@@ -140,6 +162,9 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
         if (!in_kanji && r.starts_with(codes.shift_in, codes.length)) {
             in_kanji = true;
             r.at += codes.length;
+        } else if (ejse && in_kanji && r.starts_with(codes.shift_out, codes.length) &&
+                   ejse_f9ea_here(r, notes)) {
+            r.put_kanji(ejse_f9ea_jis);
         } else if (r.starts_with(codes.shift_out, codes.length)) {
             in_kanji = false;
             r.at += codes.length;

@@ -31,6 +31,8 @@ struct decode_notes {
     long blanked_symbols = 0;  // INTERNAL: blanks inside the line, which may have been ` { | ~
     long kanji_fill = 0;       // JEF records ending inside a run of kanji: trailing 0x40 0x40
                                // pairs taken as fill, not as ideographic spaces
+    long ejse_f9ea = 0;        // EJSE: 1A 71 inside a run read as the user-defined kanji
+                               // 0xF9EA, not as the shift-out whose bytes they are too
 };
 
 // Decodes one record of `length` bytes into Shift-JIS (trailing blanks removed). BINARY is not

@@ -172,6 +172,8 @@ void warn_about(const decode_notes& notes, const extract_request& r) {
         std::fprintf(stderr, image_text::warn_blanked, name, notes.blanked_symbols);
     if (notes.kanji_fill > 0)
         std::fprintf(stderr, image_text::warn_kanji_fill, name, notes.kanji_fill);
+    if (notes.ejse_f9ea > 0)
+        std::fprintf(stderr, image_text::warn_ejse_f9ea, name, notes.ejse_f9ea);
 }
 
 // The text of the records, in the requested form.

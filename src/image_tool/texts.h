@@ -153,6 +153,9 @@ inline constexpr char extract_usage[] =
     "    upper case, those symbols as blanks;\n"
     "  - a JEF record that ends inside a run of kanji: the 0x40 bytes behind the last kanji\n"
     "    are taken as fill, not as ideographic spaces;\n"
+    "  - EJSE writes the user-defined kanji 0xF9EA as its shift-out 1A 71: they are read as\n"
+    "    that kanji where a shift-out cannot stand, else as the shift-out (at the end of a\n"
+    "    record, 0xF9EA cannot be told from the shift-out);\n"
     "  - a byte that is no character of the code comes back as '?'.\n";
 inline constexpr char shift_mode_values[] = "0, 1 or 2";
 inline constexpr char kanji_code_values[] = "JEF, KEIS, EJSE, INTERNAL or BINARY";
@@ -189,6 +192,10 @@ inline constexpr char warn_blanked[] =
 inline constexpr char warn_kanji_fill[] =
     "hostdisk-image extract: warning: %s: %ld records end inside a run of JEF kanji: the "
     "blanks behind their last kanji were taken as fill, not as ideographic spaces\n";
+inline constexpr char warn_ejse_f9ea[] =
+    "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9EA as its "
+    "shift-out 1A 71: %ld were read as F9EA where a shift-out cannot stand; at the end of a "
+    "record they are read as the shift-out\n";
 inline constexpr char warn_no_utf8[] =
     "hostdisk-image extract: warning: %s: %ld bytes have no UTF-8 form and were written as "
     "U+FFFD\n";

@@ -145,7 +145,7 @@ TEST(ConvertRecord, BinaryCopiesTheRecordUnchanged) {
 TEST(ConvertRecord, CharacterThatWouldBeCutMovesToTheNextRecord) {
     expect_records({
         {"kanji", "\x82\xA0\x82\xA2", 4, kanji_jef, 0, "28 A4 A2 40", 2},
-        {"next record", "\x82\xA2", 4, kanji_jef, 0, "28 A4 A4 40", 2},
+        {"next record", "\x82\xA2", 4, kanji_jef, 0, "28 A4 A4 29", 2},
         {"kanji", "A\x82\xA0\x82\xA2", 5, kanji_jef, 1, "C1 A4 A2 A4 A4", 5},
         {"kanji", "A\x82\xA0\x82\xA2", 4, kanji_jef, 1, "C1 A4 A2 40", 3},
         {"kanji", "A\x82\xA0\x82\xA2", 2, kanji_internal, 1, "C1 40", 1},
@@ -153,26 +153,55 @@ TEST(ConvertRecord, CharacterThatWouldBeCutMovesToTheNextRecord) {
         {"kanji", "A\x82\xA0\x82\xA2", 7, kanji_keis, 0, "C1 0A 42 A4 A2 A4 A4", 5},
         {"kanji", "A\x82\xA0\x82\xA2", 6, kanji_keis, 0, "C1 0A 42 A4 A2 40", 3},
         {"kanji", "A\x82\xA0\x82\xA2", 6, kanji_ejse, 0, "C1 1A 70 E0 7F 40", 3},
-        {"shift-out and letter",
+    });
+}
+
+// Room left behind a run of kanji, at the end of the line and before a letter: a letter that
+// does not fit with its shift-out waits for the next record, but the shift-out is written when
+// it fits whole; only with less room than the shift-out is the rest fill.
+TEST(ConvertRecord, ShiftOutAtTheEndOfTheRecord) {
+    const std::string end_of_line = "\x82\xA0\n";
+    const std::string letter =
+        "\x82\xA0"
+        "A\n";
+    expect_records({
+        {"room 0, end of line", end_of_line, 3, kanji_jef, 0, "28 A4 A2", 2},
+        {"room 1, end of line", end_of_line, 4, kanji_jef, 0, "28 A4 A2 29", 3},
+        {"room 2, end of line", end_of_line, 5, kanji_jef, 0, "28 A4 A2 29 40", 4},
+        {"room 3, end of line", end_of_line, 6, kanji_jef, 0, "28 A4 A2 29 40 40", 5},
+        {"room 0, letter", letter, 3, kanji_jef, 0, "28 A4 A2", 2},
+        {"room 1, letter", letter, 4, kanji_jef, 0, "28 A4 A2 29", 2},
+        {"room 2, letter", letter, 5, kanji_jef, 0, "28 A4 A2 29 C1", 3},
+        {"room 3, letter", letter, 6, kanji_jef, 0, "28 A4 A2 29 C1 40", 5},
+
+        {"room 0, end of line", end_of_line, 4, kanji_keis, 0, "0A 42 A4 A2", 2},
+        {"room 1, end of line", end_of_line, 5, kanji_keis, 0, "0A 42 A4 A2 40", 3},
+        {"room 2, end of line", end_of_line, 6, kanji_keis, 0, "0A 42 A4 A2 0A 41", 3},
+        {"room 3, end of line", end_of_line, 7, kanji_keis, 0, "0A 42 A4 A2 0A 41 40", 4},
+        {"room 0, letter", letter, 4, kanji_keis, 0, "0A 42 A4 A2", 2},
+        {"room 1, letter", letter, 5, kanji_keis, 0, "0A 42 A4 A2 40", 2},
+        {"room 2, letter", letter, 6, kanji_keis, 0, "0A 42 A4 A2 0A 41", 2},
+        {"room 3, letter", letter, 7, kanji_keis, 0, "0A 42 A4 A2 0A 41 C1", 3},
+
+        {"room 0, end of line", end_of_line, 4, kanji_ejse, 0, "1A 70 E0 7F", 2},
+        {"room 1, end of line", end_of_line, 5, kanji_ejse, 0, "1A 70 E0 7F 40", 3},
+        {"room 2, end of line", end_of_line, 6, kanji_ejse, 0, "1A 70 E0 7F 1A 71", 3},
+        {"room 3, end of line", end_of_line, 7, kanji_ejse, 0, "1A 70 E0 7F 1A 71 40", 4},
+        {"room 0, letter", letter, 4, kanji_ejse, 0, "1A 70 E0 7F", 2},
+        {"room 1, letter", letter, 5, kanji_ejse, 0, "1A 70 E0 7F 40", 2},
+        {"room 2, letter", letter, 6, kanji_ejse, 0, "1A 70 E0 7F 1A 71", 2},
+        {"room 3, letter", letter, 7, kanji_ejse, 0, "1A 70 E0 7F 1A 71 C1", 3},
+
+        // Behind a letter, after the first kanji of a line, and without shift codes.
+        {"letter, kanji, room 1", "A\x82\xA0\n", 5, kanji_jef, 0, "C1 28 A4 A2 29", 4},
+        {"second kanji, room 2",
+         "\x82\xA0\x82\xA0"
+         "B",
+         8, kanji_keis, 0, "0A 42 A4 A2 A4 A2 0A 41", 4},
+        {"no shift codes",
          "\x82\xA0"
          "A",
-         4, kanji_jef, 0, "28 A4 A2 40", 2},
-        {"shift-out and letter",
-         "\x82\xA0"
-         "A",
-         5, kanji_keis, 0, "0A 42 A4 A2 40", 2},
-        {"shift-out and letter",
-         "\x82\xA0"
-         "A",
-         6, kanji_keis, 0, "0A 42 A4 A2 40 40", 2},
-        {"shift-out and letter",
-         "\x82\xA0"
-         "A",
-         7, kanji_keis, 0, "0A 42 A4 A2 0A 41 C1", 3},
-        {"shift-out and letter",
-         "\x82\xA0"
-         "A",
-         6, kanji_ejse, 0, "1A 70 E0 7F 40 40", 2},
+         2, kanji_keis, 1, "A4 A2", 2},
     });
 }
 
@@ -210,6 +239,7 @@ test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int l
         std::string bytes;
         std::size_t take = 1;
         bool next_in_kanji = in_kanji;
+        bool closes_run = false;
         if (lead(c) && mode != 2) {
             take = 2;
             unsigned j = sjis_to_jis(static_cast<std::uint16_t>(c << 8 | in[i + 1]));
@@ -226,6 +256,7 @@ test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int l
                 bytes += static_cast<char>(ank_to_ebcdic[j & 0xFF]);
             }
         } else if (single(c) || lead(c)) {
+            closes_run = in_kanji;
             if (in_kanji) bytes += shift_out;
             next_in_kanji = false;
             unsigned f = c;
@@ -235,7 +266,12 @@ test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int l
             }
             bytes += static_cast<char>(ank_to_ebcdic[f]);
         }
-        if (!out.empty() && out.size() + bytes.size() > static_cast<std::size_t>(length)) break;
+        if (!out.empty() && out.size() + bytes.size() > static_cast<std::size_t>(length)) {
+            // The character waits; the shift-out in front of it is written if it fits whole.
+            if (closes_run && out.size() + shift_out.size() <= static_cast<std::size_t>(length))
+                out += shift_out;
+            break;
+        }
         out += bytes;
         i += take;
         in_kanji = next_in_kanji;

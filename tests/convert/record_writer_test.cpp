@@ -166,6 +166,124 @@ TEST_F(RecordWriter, KanjiCodesThroughTheWholePath) {
     }
 }
 
+// A source file, the options and record length of its run, and the records it gives.
+struct run_row {
+    const char* what;
+    std::vector<std::string> options;
+    std::string content;
+    std::size_t record_length;
+    std::vector<std::string> records;
+};
+
+// Each row through build/hostdisk on a D88 and an IMD diskette: the records on the diskette.
+void expect_records_of_runs(RecordWriter& run, const std::vector<run_row>& rows) {
+    for (const char* format : {"d88", "imd"}) {
+        for (const run_row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + ", " + format);
+            run.create_image(256, 0, format);
+            run.source_file("F.TXT", row.content);
+            std::vector<std::string> arguments = {"a:F.TXT",
+                                                  "b:", "/R" + std::to_string(row.record_length)};
+            arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+            test::run_result r = run.hostdisk(arguments);
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            int count = static_cast<int>(row.records.size());
+            const char* code = row.options.empty() ? "JEF" : row.options[0].c_str() + 4;
+            EXPECT_EQ(r.err, banner(code) + file_line("F.TXT", "F       ", count));
+            auto disk = run.reader();
+            std::vector<std::string> on_disk = records_on_disk(disk, row.record_length, count);
+            for (int n = 0; n < count; ++n)
+                EXPECT_EQ(hex(on_disk[n]), hex(row.records[n])) << "record " << n + 1;
+        }
+    }
+}
+
+// A run of kanji is closed with its shift-out whenever that fits: the character behind it,
+// which does not, begins the next record.
+TEST_F(RecordWriter, ShiftOutAtTheEndOfTheRecord) {
+    expect_records_of_runs(
+        *this,
+        {
+            {"JEF, end of line", {}, "\x82\xA0\r\n", 4, {"\x28\xA4\xA2\x29"}},
+            {"KEIS, end of line", {"/KC=KEIS"}, "\x82\xA0\r\n", 6, {"\x0A\x42\xA4\xA2\x0A\x41"}},
+            {"EJSE, end of line", {"/KC=EJSE"}, "\x82\xA0\r\n", 6, {"\x1A\x70\xE0\x7F\x1A\x71"}},
+            {"KEIS, no room for the shift-out",
+             {"/KC=KEIS"},
+             "\x82\xA0\r\n",
+             5,
+             {"\x0A\x42\xA4\xA2\x40"}},
+            {"JEF, a letter",
+             {},
+             "\x82\xA0"
+             "A\r\n",
+             4,
+             {"\x28\xA4\xA2\x29", text_record("A", 4)}},
+            {"KEIS, a letter",
+             {"/KC=KEIS"},
+             "\x82\xA0"
+             "A\r\n",
+             6,
+             {"\x0A\x42\xA4\xA2\x0A\x41", text_record("A", 6)}},
+            {"EJSE, a letter",
+             {"/KC=EJSE"},
+             "\x82\xA0"
+             "A\r\n",
+             6,
+             {"\x1A\x70\xE0\x7F\x1A\x71", text_record("A", 6)}},
+        });
+}
+
+// Blanks behind the last character of a line are the record's own fill: what a record leaves
+// of them, up to the line end or the end of the file, makes no record of its own. Blanks
+// inside a line that goes on stay, and a line of blanks is still a record.
+TEST_F(RecordWriter, TrailingBlanksAreTheRecordsFill) {
+    std::string kanji_39;
+    for (int n = 0; n < 39; ++n) kanji_39 += "\x88\x9F";  // 亜
+    std::string jef_39 = "\x28";
+    for (int n = 0; n < 39; ++n) jef_39 += "\xB0\xA1";
+    const std::vector<run_row> rows = {
+        {"kanji, a blank", {}, "\x88\x9F \r\n", 4, {"\x28\xB0\xA1\x29"}},
+        {"kanji, blanks, letter",
+         {},
+         "\x88\x9F   A\r\n",
+         4,
+         {"\x28\xB0\xA1\x29", "\x40\x40\x40\xC1"}},
+        {"kanji, a blank, KEIS", {"/KC=KEIS"}, "\x88\x9F \r\n", 6, {"\x0A\x42\xB0\xA1\x0A\x41"}},
+        {"kanji, blanks, EJSE",
+         {"/KC=EJSE"},
+         "\x88\x9F    \r\nB\r\n",
+         5,
+         {"\x1A\x70\xF0\x4F\x40", text_record("B", 5)}},
+        {"39 kanji and 2 blanks", {}, kanji_39 + "  \r\n", 80, {jef_39 + "\x29"}},
+        {"39 kanji and 2 blanks, no line end", {}, kanji_39 + "  ", 80, {jef_39 + "\x29"}},
+        {"letters, a blank", {}, "ABCD \r\n", 4, {text_record("ABCD", 4)}},
+        {"letters, blanks",
+         {},
+         "ABCD   \r\nE\r\n",
+         4,
+         {text_record("ABCD", 4), text_record("E", 4)}},
+        {"letters, blanks, end of file", {}, "ABCD  ", 4, {text_record("ABCD", 4)}},
+        {"ten blanks behind", {}, "0123456789          \r\n", 10, {text_record("0123456789", 10)}},
+        {"blanks inside the line",
+         {},
+         "ABCD    X\r\n",
+         4,
+         {text_record("ABCD", 4), text_record("", 4), text_record("X", 4)}},
+        {"blanks inside, a long way",
+         {},
+         "ABCD" + std::string(13, ' ') + "XY  \r\n",
+         4,
+         {text_record("ABCD", 4), text_record("", 4), text_record("", 4), text_record("", 4),
+          text_record(" XY", 4)}},
+        {"a line of blanks",
+         {},
+         "AB\r\n   \r\nCD\r\n",
+         4,
+         {text_record("AB", 4), text_record("", 4), text_record("CD", 4)}},
+    };
+    expect_records_of_runs(*this, rows);
+}
+
 struct binary_row {
     const char* what;
     std::string record_length;
@@ -355,7 +473,7 @@ TEST_F(RecordWriter, DiskFullKeepsEarlierDataSets) {
     create_image();
     {
         auto disk = reader();
-        disk.put_label(8, 0, active_label_over(free_label(256, 8), "OLD", "74100"));
+        disk.put_label(8, 0, active_label_over(free_label(256, 8), "OLD", "74026"));
     }
     source_file("A.TXT", numbered_lines(4));
     source_file("B.TXT", numbered_lines(100));

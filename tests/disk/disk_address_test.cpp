@@ -103,6 +103,26 @@ TEST(DiskAddress, SlotOffsets) {
 
 // The data area ends with cylinder 74: 75000 and below pass (a negative number too), 75001,
 // the position behind the last data sector, is refused.
+// Sectors the diskette has: cylinder 0 has 26 per track, the others as many as their size.
+TEST(DiskAddress, PositionsOfTheDiskette) {
+    struct row {
+        std::int16_t sector_size;
+        std::int32_t cchss;
+        bool is_sector;
+    };
+    const row rows[] = {
+        {256, 1, true},     {256, 126, true},   {512, 126, true},    {1024, 26, true},
+        {256, 74126, true}, {512, 74115, true}, {1024, 74108, true}, {256, 0, false},
+        {256, 5000, false}, {256, 1027, false}, {512, 1016, false},  {1024, 1009, false},
+        {256, 1201, false}, {256, 1501, false}, {256, 75001, false}, {256, 99126, false},
+    };
+    for (const row& r : rows) {
+        set_geometry_sector_size(r.sector_size);
+        EXPECT_EQ(is_diskette_position(at(r.cchss)), r.is_sector)
+            << r.cchss << " with " << r.sector_size << "-byte sectors";
+    }
+}
+
 TEST(DiskAddress, DiskFullLimit) {
     std::string err;
     console_capture(&err);

@@ -137,15 +137,14 @@ bool is_trail(int t) {
 
 // Every Shift-JIS pair, written by the record conversion with shift codes between two letters,
 // decodes back to itself under every kanji code. INTERNAL has no bytes for the lead bytes
-// 0xF0-0xFC; under EJSE the user-defined 0xF9EA is written as the bytes of the shift-out.
+// 0xF0-0xFC.
 TEST(Decode, EveryKanjiComesBack) {
     for (std::int16_t code : {kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
         int failures = 0;
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
             if (!is_lead(lead) || (code == kanji_internal && lead >= 0xF0)) continue;
             for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (!is_trail(trail) || (code == kanji_ejse && lead == 0xF9 && trail == 0xEA))
-                    continue;
+                if (!is_trail(trail)) continue;
                 std::string line = "x" + bytes({lead, trail}) + "y";
                 std::string expected =
                     code == kanji_internal ? "X" + bytes({lead, trail}) + "Y" : line;
@@ -157,6 +156,38 @@ TEST(Decode, EveryKanjiComesBack) {
             }
         }
         EXPECT_EQ(failures, 0) << kanji_code_names[code];
+    }
+    reset_settings();
+}
+
+// EJSE writes the user-defined kanji F9EA as 1A 71, the bytes of its shift-out. Where a
+// shift-out cannot stand (before another 0x1A, or when a second shift-out follows) they are
+// the kanji, and noted; at a record's end they are read as the shift-out.
+TEST(Decode, EjseUserDefinedF9EA) {
+    struct row {
+        const char* what;
+        std::string line;  // Shift-JIS
+        std::int16_t record_length;
+        std::string decoded;
+        long noted;
+    };
+    const std::string a = "\x88\x9F";  // 亜
+    const std::string f9ea = "\xF9\xEA", f9e9 = "\xF9\xE9";
+    const row rows[] = {
+        {"between kanji", a + f9ea + a + "A", 20, a + f9ea + a + "A", 1},
+        {"first in its run", f9ea + "A", 20, f9ea + "A", 1},
+        {"twice, last in its run", "B" + f9ea + f9ea + "C", 20, "B" + f9ea + f9ea + "C", 2},
+        {"before the shift-out", a + f9ea, 20, a + f9ea, 1},
+        {"F9E9 is a kanji inside a run", a + f9e9 + "A", 20, a + f9e9 + "A", 0},
+        {"no F9EA", a + "A" + a, 20, a + "A" + a, 0},
+        {"at the record's end", a + f9ea, 6, a, 0},
+    };
+    for (const row& r : rows) {
+        decode_notes notes;
+        std::string got = decode(encode(r.line, kanji_ejse, r.record_length), kanji_ejse,
+                                 kanji_shift::with_codes, &notes);
+        EXPECT_EQ(got, r.decoded) << r.what << ": " << test::first_difference(r.decoded, got);
+        EXPECT_EQ(notes.ejse_f9ea, r.noted) << r.what;
     }
     reset_settings();
 }

@@ -89,6 +89,28 @@ TEST(Extract, WarnsWhereTheTextCannotBeExact) {
     EXPECT_EQ(r.out, "A\xCF\xCD\n");
 }
 
+// EJSE's user-defined kanji F9EA has the bytes of the shift-out: written by hostdisk and
+// extracted, it comes back where a shift-out cannot stand, with a warning.
+TEST(Extract, EjseUserDefinedF9EA) {
+    for (const char* format : {"d88", "imd"}) {
+        const std::string dir = test::make_temp_dir();
+        const std::string image = test::create_image(dir + "/disk." + format, {});
+        test::write_file(dir + "/E.TXT", "\x88\x9F\xF9\xEA\x88\x9F\x41\r\n");
+        test::run_result r = test::run_program(
+            {test::hostdisk_bin, "a:E.TXT", "b:", "/KC=EJSE"},
+            {{"HOSTDISK_A", dir}, {"HOSTDISK_B", image}, {"HOSTDISK_CONSOLE", "sjis"}});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        r = test::image_tool({"extract", image, "E", "--kanji-code", "EJSE", "--encoding", "sjis"},
+                             no_kc);
+        EXPECT_EQ(r.exit_code, 0) << format;
+        EXPECT_EQ(r.out, "\x88\x9F\xF9\xEA\x88\x9F\x41\n") << format;
+        EXPECT_NE(r.err.find("E: EJSE writes the user-defined kanji F9EA as its shift-out 1A 71: "
+                             "1 were read as F9EA"),
+                  std::string::npos)
+            << format << ": " << r.err;
+    }
+}
+
 TEST(Extract, OutputFile) {
     const std::string dir = test::make_temp_dir();
     const std::string image = test::hand_made_diskette(dir);

@@ -116,6 +116,15 @@ TEST(FreeData, StartsBehindTheHighestActiveExtent) {
     EXPECT_EQ(free_data_start(set.places(), 0), 2001);
     set = labels_with({freed});
     EXPECT_EQ(free_data_start(set.places(), 2), 3001);
+    // Behind the last sector, or behind an end of extent that is no sector: no room.
+    label_spec early;
+    early.eoe = "01010";
+    for (const char* end : {"74126", "99126", "01501", "01027"}) {
+        label_spec bad;
+        bad.eoe = end;
+        set = labels_with({early, bad});
+        EXPECT_EQ(free_data_start(set.places(), 0), end_of_data_area) << end;
+    }
 }
 
 // ---- end to end, on a diskette with data sets written by hand ----

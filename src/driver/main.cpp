@@ -1,3 +1,7 @@
 #include "driver/driver.h"
+#include "platform/host_process.h"
 
-int main(int argc, char** argv) { return run_hostdisk(argc, argv); }
+int main(int argc, char** argv) {
+    if (!host_process_start()) return 1;
+    return run_hostdisk(argc, argv);
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,9 @@
 #include "index/logical_format.h"
 #include "index/volume_check.h"
 #include "platform/bios.h"
-#include "platform/floppy.h"
+#include "platform/disk_image.h"
 #include "platform/host_file.h"
+#include "platform/image_formats.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -100,32 +102,44 @@ bool read_request(const command_arguments& args, create_request& request) {
     return true;
 }
 
-// A temporary file beside the image (the same file system, so that a rename replaces the
-// image in one step). Empty when it cannot be made; errno tells why.
-std::string make_temporary_beside(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate =
-            dir + "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST) break;
-    }
-    return "";
+// The new image while it is made. Where the file system allows it, the file has no name until
+// it is complete, so that a create killed on the way leaves nothing; else it is a temporary
+// file beside the target named for its maker, which a later create or run removes once its
+// maker has ended (host_file.h).
+struct new_image {
+    host_file file;
+    std::string temporary;  // its name; empty while it has none
+    std::string path;       // the path that the drive opens it by
+};
+
+bool open_new_image(const std::string& target, new_image& image) {
+    std::string unnamed;
+    image.file = host_create_new_file_beside(target, image.temporary, unnamed);
+    image.path = unnamed.empty() ? image.temporary : unnamed;
+    return image.file.is_open();
 }
 
-// The blank diskette: every track of the IBM layout, data sectors filled with 0xE5 (the
-// traditional formatter's fill). False with errno set when it cannot be written.
-bool write_blank_image(const std::string& path, const create_request& request) {
-    int error = physical_format(path, request.kind == image_kind::imd ? "imd" : "d88",
-                                request.sector_size, blank_fill, true);
+void discard(const new_image& image) {
+    if (!image.temporary.empty()) unlink(image.temporary.c_str());
+}
+
+// The blank diskette in the new image: every track of the IBM layout, data sectors filled with
+// 0xE5 (the traditional formatter's fill), each sector in full so that the label area is
+// written in place. False with errno set when it cannot be made.
+bool write_blank_image(const std::string& target, const create_request& request, new_image& image) {
+    if (!open_new_image(target, image)) return false;
+    const image_format* format =
+        image_format_named(request.kind == image_kind::imd ? "imd" : "d88");
+    std::vector<std::uint8_t> bytes =
+        format->write(blank_diskette(request.sector_size, blank_fill), sector_storage::full);
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(image.file.fd, 0666 & ~mask) == 0 && host_write_at(image.file, 0, bytes))
+        return true;
+    int error = errno != 0 ? errno : EIO;
+    discard(image);
     errno = error;
-    return error == 0;
+    return false;
 }
 
 // The number of a drive letter that no HOSTDISK_ variable binds (from P down), -1 if none.
@@ -163,62 +177,101 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     return written;
 }
 
-bool exists(const std::string& path) {
+// Where the image goes: the path itself, or the file that a symbolic link there names (as a
+// run follows it). Only a regular file is replaced: false with errno ENOTSUP (nothing there
+// to be replaced) for a device, FIFO, socket, directory or a link to one or to nothing.
+bool find_target(const std::string& path, std::string& target, bool& exists) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
-}
-
-// Moves the finished image to its name in one step: a link that fails when the name exists
-// (a file that appeared meanwhile is kept), or with force a rename over it.
-bool put_in_place(const std::string& temporary, const std::string& path, bool force) {
-    if (force) {
-        // An image that a run holds is not taken away from under it.
-        host_file existing(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (existing.is_open() && !host_lock(existing)) {
-            errno = EBUSY;
-            return false;
-        }
-        return std::rename(temporary.c_str(), path.c_str()) == 0;
+    exists = lstat(path.c_str(), &st) == 0;
+    target = path;
+    if (!exists) return errno == ENOENT;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        errno = ENOTSUP;
+        return false;
     }
-    if (link(temporary.c_str(), path.c_str()) != 0) return false;
-    unlink(temporary.c_str());
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    target = resolved;
     return true;
 }
 
-int fail_creating(const std::string& path, const std::string& temporary, int error) {
-    if (!temporary.empty()) unlink(temporary.c_str());
-    std::fprintf(stderr, image_text::cannot_create, path.c_str(), std::strerror(error));
+bool is_regular_or_absent(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
+}
+
+// Gives the finished image its name in one step: a link that fails when the name exists (a
+// file that appeared meanwhile is kept), or with force a rename over the regular file.
+bool put_in_place(new_image& image, const std::string& target, bool force) {
+    if (!force && image.temporary.empty())
+        return linkat(AT_FDCWD, image.path.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) ==
+               0;
+    if (!force) {
+        if (link(image.temporary.c_str(), target.c_str()) != 0) return false;
+        unlink(image.temporary.c_str());
+        return true;
+    }
+    if (!is_regular_or_absent(target)) {  // something else took its place meanwhile
+        errno = ENOTSUP;
+        return false;
+    }
+    // An image that a run holds is not taken away from under it.
+    host_file existing(open(target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (existing.is_open() && !host_lock(existing)) {
+        errno = EBUSY;
+        return false;
+    }
+    if (image.temporary.empty() && !host_link_beside(image.path, target, image.temporary))
+        return false;
+    return std::rename(image.temporary.c_str(), target.c_str()) == 0;
+}
+
+// The new name made durable: the directory that holds it.
+void sync_directory_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    host_file directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.is_open()) fsync(directory.fd);
+}
+
+int fail_creating(const std::string& path, int error) {
+    std::fprintf(stderr, image_text::cannot_create, path.c_str(),
+                 error == ENOTSUP ? image_text::only_regular_files : std::strerror(error));
     return 1;
 }
 
 int create_image(const create_request& request) {
-    if (!request.force && exists(request.path)) {
+    std::string target;
+    bool exists = false;
+    bool found = find_target(request.path, target, exists);
+    if (exists && !request.force) {
         std::fprintf(stderr, image_text::image_exists, request.path.c_str());
         return 1;
     }
+    if (!found) return fail_creating(request.path, errno);
     int drive = unbound_drive();
     if (drive < 0) {
         std::fputs(image_text::no_free_drive, stderr);
         return 1;
     }
-    std::string temporary = make_temporary_beside(request.path);
-    if (temporary.empty()) return fail_creating(request.path, temporary, errno);
-    if (!write_blank_image(temporary, request))
-        return fail_creating(request.path, temporary, errno);
-    if (!write_label_area(temporary, drive, request)) {
-        unlink(temporary.c_str());
+    host_remove_stale_temporaries(target);
+    new_image image;
+    if (!write_blank_image(target, request, image)) return fail_creating(request.path, errno);
+    if (!write_label_area(image.path, drive, request)) {
+        discard(image);
         std::fprintf(stderr, image_text::label_area_failed, request.path.c_str());
         return 1;
     }
-    if (!put_in_place(temporary, request.path, request.force)) {
+    if (!put_in_place(image, target, request.force)) {
         int error = errno;
-        unlink(temporary.c_str());
+        discard(image);
         if (error == EEXIST) {
             std::fprintf(stderr, image_text::image_exists, request.path.c_str());
             return 1;
         }
-        return fail_creating(request.path, "", error);
+        return fail_creating(request.path, error);
     }
+    sync_directory_of(target);
     std::printf(image_text::created, request.path.c_str(),
                 request.kind == image_kind::imd ? "IMD" : "D88", request.sector_size,
                 request.extension_cylinders, label_count(request.extension_cylinders));

@@ -1,5 +1,7 @@
 #include "image_tool/image_tool.h"
+#include "platform/host_process.h"
 
 int main(int argc, char** argv) {
+    if (!host_process_start()) return 1;
     return run_image_tool(argc, argv);
 }

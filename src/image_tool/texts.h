@@ -56,6 +56,8 @@ inline constexpr char extensions_need_256[] =
 inline constexpr char image_exists[] =
     "hostdisk-image create: %s already exists (use --force to replace it)\n";
 inline constexpr char cannot_create[] = "hostdisk-image create: cannot create %s: %s\n";
+inline constexpr char only_regular_files[] =
+    "it is not a regular file (--force replaces only a regular file, or the one a link names)";
 inline constexpr char no_free_drive[] =
     "hostdisk-image create: every drive letter A to P is bound; unset one HOSTDISK_ variable\n";
 inline constexpr char label_area_failed[] =

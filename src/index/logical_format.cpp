@@ -98,7 +98,7 @@ std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_
 char read_format_answer(key_reader read_key) {
     for (;;) {
         int key = read_key();
-        if (key < 0) return 'N';
+        if (key < 0) return 0;
         if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
         if (key == 'Y' || key == 'N') return static_cast<char>(key);
     }

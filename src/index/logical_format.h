@@ -12,6 +12,6 @@ std::int16_t format_index_cylinder(std::int16_t drive, std::int16_t data_sector_
 
 // The answer to the format question, 'Y' or 'N': keys are read until one is Y or N (a to z
 // count as A to Z); every other key is ignored. When the keys run out (read_key returns a
-// negative value: the input has ended or cannot be read) the answer is N.
+// negative value: the input has ended or cannot be read) nobody answered: 0.
 using key_reader = int (*)();
 char read_format_answer(key_reader read_key);

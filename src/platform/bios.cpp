@@ -24,6 +24,23 @@ constexpr std::uint8_t entry_none = 0xFF;       // no drive behind the letter
 constexpr std::size_t system_information_size = 200;
 constexpr std::size_t drive_type_table = 0x30;
 
+// The trace file, open for one more line; -1 when there is none. A trace that names the
+// image of a drive (or any file a letter binds) would write into a diskette: it is refused,
+// said once, and nothing is traced from then on.
+int open_trace() {
+    static bool refused = false;
+    const char* path = std::getenv("HOSTDISK_TRACE");
+    if (refused || path == nullptr || *path == '\0') return -1;
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 && drive_binds_file(fd)) {
+        close(fd);
+        refused = true;
+        console_format(text::trace_names_image, "HOSTDISK_TRACE");
+        return -1;
+    }
+    return fd;  // a trace that cannot be written does not stop the run
+}
+
 // HOSTDISK_TRACE names a file that gets one line per call, appended.
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
     const char* path = std::getenv("HOSTDISK_TRACE");
@@ -35,8 +52,8 @@ constexpr std::size_t drive_type_table = 0x30;
     va_end(arguments);
     if (length < 0) return;
     line[length] = '\n';
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // a trace that cannot be written does not stop the run
+    int fd = open_trace();
+    if (fd < 0) return;
     ssize_t written = write(fd, line, static_cast<std::size_t>(length) + 1);
     (void)written;
     close(fd);

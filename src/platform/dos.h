@@ -90,8 +90,9 @@ struct dos_date {
 dos_date dos_system_date();
 
 // One key without echo: on a terminal, raw mode without echo for the one key (restored at
-// once, and by a signal such as Ctrl-C that ends the program while it waits), else one byte
-// of standard input. -1 when standard input has ended or cannot be read.
+// once, by any signal that ends the program while it waits, and for the time of a stop; entered
+// again when the program continues), else one byte of standard input. -1 when standard input
+// has ended or cannot be read.
 int dos_read_key();
 
 // Restores the terminal if dos_read_key changed it (called at the end of the program).

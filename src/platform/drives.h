@@ -15,3 +15,6 @@ struct drive_binding {
 
 // drive_number 0 = A ... 15 = P; any other number is unbound.
 drive_binding drive_binding_for(int drive_number);
+
+// Whether a letter is bound to the open file fd (the file itself, however it is named).
+bool drive_binds_file(int fd);

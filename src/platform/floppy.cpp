@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/host_file.h"
 #include "platform/host_io.h"
+#include "platform/messages.h"
 
 // Status values of the drive. The mode set returns AH alone (bit 7 clear); a transfer sets
 // bit 7 of AH and puts its detail bits into CX, so its status is 80xxh. The message is what
@@ -31,7 +33,10 @@
 //   8002h   write           the image is marked write-protected (D88), the    write-protected
 //                           file cannot be opened for writing, or the image
 //                           is damaged (nothing is written to a file that
-//                           could not be understood whole); nothing written
+//                           could not be understood whole), or it is an IMD
+//                           that keeps sectors as one byte and the file has
+//                           more than one hard link (writing it anew would
+//                           split them; a line says so); nothing written
 //   8004h   read            the sector has a deleted-data mark; its bytes     (accepted)
 //                           are delivered
 //   8008h   read, write     no sector with that ID (C H R, and N of the mode  record not found
@@ -44,7 +49,11 @@
 //   8020h   write, flush    the host file system failed (read or write        data lost
 //                           error, short write, disk full, a new copy of the
 //                           file that could not be completed); what the image
-//                           held before the call stays as it was
+//                           held before the call stays as it was. Also when
+//                           the file was changed under the run (its path
+//                           names another file, its size or last change is
+//                           not the run's own): from then on nothing more is
+//                           written to either file
 namespace {
 
 constexpr std::uint16_t done = 0x0000;
@@ -75,7 +84,14 @@ struct stretch {
 struct floppy_drive {
     drive_condition condition = drive_condition::unknown;
     host_file file;
-    std::string path;  // the file itself (links resolved), for writing it anew
+    std::string bound_path;  // as the drive letter names it
+    std::string path;        // the file itself (links resolved), for writing it anew
+    timespec last_change{};  // the file's modification time after the run's own last write
+    bool lost = false;       // the file was changed under the run: never written again
+    // An IMD that keeps sectors as one byte may have to be written anew, which would split
+    // a file of more than one hard link: such a diskette is not written at all.
+    bool links_forbid_rewrite = false;
+    bool links_reported = false;
     mode_t file_mode = 0644;
     const image_format* format = nullptr;
     disk_image image;
@@ -140,19 +156,53 @@ bool open_locked(floppy_drive& d, const std::string& path, bool& writable) {
     return false;
 }
 
+bool keeps_sectors_as_one_byte(const disk_image& image) {
+    for (const image_track& t : image.tracks)
+        for (const image_sector& s : t.sectors)
+            if (s.stored_compressed) return true;
+    return false;
+}
+
 bool load_diskette(floppy_drive& d, const std::string& path) {
     bool writable = false;
     if (!open_locked(d, path, writable)) return false;
+    d.bound_path = path;
     std::vector<std::uint8_t> bytes;
     if (!host_read_all(d.file, bytes, largest_image)) return false;
     d.format = recognise_image(bytes);
     if (d.format == nullptr || !d.format->read(bytes, d.image)) return false;
     char resolved[PATH_MAX];
     d.path = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+    host_remove_stale_temporaries(d.path);
+    struct stat st = {};
+    if (fstat(d.file.fd, &st) != 0) return false;
+    d.last_change = st.st_mtim;
+    d.links_forbid_rewrite = st.st_nlink > 1 && keeps_sectors_as_one_byte(d.image);
     d.read_only = d.image.write_protected || d.image.damaged || !writable;
     d.file_bytes = std::move(bytes);
     index_tracks(d);
     return true;
+}
+
+// Whether the bound path still names the file that the run holds, with the size and the
+// modification time that the run's own writes left. When not, the drive never writes again:
+// its file may be another diskette now, or one cut short.
+bool still_the_held_file(floppy_drive& d) {
+    if (d.lost) return false;
+    struct stat held = {};
+    struct stat named = {};
+    d.lost = fstat(d.file.fd, &held) != 0 || stat(d.bound_path.c_str(), &named) != 0 ||
+             held.st_dev != named.st_dev || held.st_ino != named.st_ino || held.st_size < 0 ||
+             static_cast<std::size_t>(held.st_size) != d.file_bytes.size() ||
+             held.st_mtim.tv_sec != d.last_change.tv_sec ||
+             held.st_mtim.tv_nsec != d.last_change.tv_nsec;
+    return !d.lost;
+}
+
+// After a write of the run's own: its modification time is the one to expect.
+void note_own_change(floppy_drive& d) {
+    struct stat st = {};
+    if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
 }
 
 // The drive as the first operation of the run finds it; later operations see the same.
@@ -261,6 +311,11 @@ bool stretches_of(const floppy_drive& d, const std::vector<file_patch>& patches,
 // When even that fails, the bytes of the file are not known any more: they are read anew, or
 // else nothing more is written.
 bool write_stretches(floppy_drive& d, std::span<const stretch> stretches) {
+    if (!still_the_held_file(d)) return false;
+    struct own_change {
+        floppy_drive& d;
+        ~own_change() { note_own_change(d); }
+    } noted{d};
     auto now_in_file = [&](const stretch& s) {
         return std::span<const std::uint8_t>(d.file_bytes.data() + s.offset, s.bytes.size());
     };
@@ -315,13 +370,15 @@ std::uint16_t write_anew(floppy_drive& d, const std::vector<image_sector*>& targ
     }
     std::vector<std::uint8_t> bytes = d.format->write(next, sector_storage::full);
     disk_image written;
-    if (!d.format->read(bytes, written) || written.damaged) return transfer | data_lost;
+    if (!d.format->read(bytes, written) || written.damaged || !still_the_held_file(d))
+        return transfer | data_lost;
     host_file replaced;
-    int error = host_replace_file(d.path, bytes, d.file_mode, false, replaced);
+    int error = host_replace_file(d.path, bytes, d.file_mode, false, replaced, d.file.fd);
     if (replaced.is_open()) {
         d.file = std::move(replaced);
         d.image = std::move(written);
         d.file_bytes = std::move(bytes);
+        note_own_change(d);
         d.gathered.bytes.clear();  // the new file holds every write
         d.last_end = 0;
         index_tracks(d);
@@ -364,7 +421,13 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
                            std::uint8_t sector, std::uint16_t count, const std::uint8_t* buffer) {
     floppy_drive* d = drive_state(drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
+    if (d->lost) return transfer | data_lost;
     if (d->read_only) return transfer | write_protected;
+    if (d->links_forbid_rewrite) {
+        if (!d->links_reported) console_text(text::image_has_links);
+        d->links_reported = true;
+        return transfer | write_protected;
+    }
     std::vector<image_sector*> targets;
     if (!find_sectors(*d, cylinder, head, sector, count, targets))
         return transfer | record_not_found;
@@ -405,9 +468,11 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
 std::uint16_t floppy_flush(int drive) {
     floppy_drive* d = drive_state(drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
+    if (!still_the_held_file(*d)) return transfer | data_lost;
     if (!d->dirty) return done;
     ++counters.flushes;
-    if (!write_gathered(*d) || !host_sync(d->file)) return transfer | data_lost;
+    if (!write_gathered(*d) || !host_sync(d->file) || !still_the_held_file(*d))
+        return transfer | data_lost;
     d->dirty = false;
     // What follows a flush continues nothing: the label written right after it must be in the
     // file when its write returns, even when it lies next to the label written before.
@@ -418,9 +483,11 @@ std::uint16_t floppy_flush(int drive) {
 bool floppy_release_all() {
     bool all_durable = true;
     for (floppy_drive& d : drives) {
-        if (d.file.is_open() && d.dirty) {
+        // A file found changed under the run was answered with a disk error already.
+        if (d.file.is_open() && d.dirty && !d.lost) {
             ++counters.flushes;
-            all_durable = write_gathered(d) && host_sync(d.file) && all_durable;
+            all_durable = still_the_held_file(d) && write_gathered(d) && host_sync(d.file) &&
+                          still_the_held_file(d) && all_durable;
         }
         d = floppy_drive{};
     }

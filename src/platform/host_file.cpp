@@ -1,11 +1,14 @@
 #include "platform/host_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 
 #include "platform/host_io.h"
 
@@ -76,42 +79,151 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string name_of(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 bool sync_directory(const std::string& directory) {
     host_file dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.is_open() && host_io_sync(dir.fd, false) == 0;
 }
 
+std::string this_host() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    for (char* c = name; *c != '\0'; ++c)
+        if (*c == '/') *c = '_';
+    return name;
+}
+
+// ".NAME.hostdisk-": what the temporary files beside path begin with.
+std::string temporary_prefix(const std::string& path) {
+    return "." + name_of(path) + ".hostdisk-";
+}
+
+// Whether an entry that begins with the prefix is a temporary file whose maker has ended: it
+// was made on this host ("PID@HOST.XXXXXX" follows) by a process that does not run any more.
+bool made_by_an_ended_process(const std::string& rest, const std::string& host) {
+    std::size_t at = rest.find('@');
+    std::size_t dot = rest.rfind('.');
+    if (at == std::string::npos || at == 0 || dot == std::string::npos || dot < at ||
+        rest.size() - dot != 7 || rest.compare(at + 1, dot - at - 1, host) != 0)
+        return false;
+    long pid = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (rest[i] < '0' || rest[i] > '9' || pid > 1'000'000'000) return false;
+        pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Gives the file the owner and group of the other one, or at least the group, where this
+// process may; otherwise the file keeps the process's own.
+void take_owner(const host_file& file, int keep_owner_of) {
+    struct stat other {};
+    if (keep_owner_of < 0 || fstat(keep_owner_of, &other) != 0) return;
+    if (fchown(file.fd, other.st_uid, other.st_gid) != 0)
+        (void)!fchown(file.fd, static_cast<uid_t>(-1), other.st_gid);
+}
+
+}  // namespace
+
+host_file host_create_temporary_beside(const std::string& path, std::string& temporary) {
+    temporary = directory_of(path) + "/" + temporary_prefix(path) + std::to_string(getpid()) + "@" +
+                this_host() + ".XXXXXX";
+    return host_file(host_io_create_temporary(temporary.data(), O_CLOEXEC));
+}
+
+bool host_link_beside(const std::string& from, const std::string& path, std::string& temporary) {
+    static constexpr char letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string stem = directory_of(path) + "/" + temporary_prefix(path) +
+                       std::to_string(getpid()) + "@" + this_host() + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem;
+        for (int i = 0; i < 6; ++i) temporary += letters[random() % (sizeof letters - 1)];
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+host_file host_create_new_file_beside(const std::string& path, std::string& temporary,
+                                      std::string& unnamed) {
+    temporary.clear();
+    unnamed.clear();
+    host_file file(host_io_create_unnamed(directory_of(path).c_str(), 0600));
+    if (file.is_open()) {
+        unnamed = "/proc/self/fd/" + std::to_string(file.fd);
+        if (access(unnamed.c_str(), F_OK) == 0) return file;
+        unnamed.clear();
+        file = host_file();  // it could never be given a name
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return file;
+    }
+    return host_create_temporary_beside(path, temporary);
+}
+
+void host_remove_stale_temporaries(const std::string& path) {
+    std::string directory = directory_of(path);
+    std::string prefix = temporary_prefix(path);
+    std::string host = this_host();
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 ||
+            !made_by_an_ended_process(name.substr(prefix.size()), host))
+            continue;
+        host_file stale(openat(dirfd(dir), name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (stale.is_open() && fstat(stale.fd, &st) == 0 && S_ISREG(st.st_mode) && host_lock(stale))
+            unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+namespace {
+
+// Gives the complete new file the name path: with exclusive a link that refuses an existing
+// name (a file system without hard links gets the plain check instead), else a rename over it.
+// Returns 0 or an errno value.
+int name_new_file(const std::string& unnamed, std::string& temporary, const std::string& path,
+                  bool exclusive) {
+    if (exclusive && !unnamed.empty())
+        return linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
+    if (exclusive) {
+        if (link(temporary.c_str(), path.c_str()) == 0) return 0;
+        if (errno == EEXIST || access(path.c_str(), F_OK) == 0) return EEXIST;
+    }
+    if (!unnamed.empty() && !host_link_beside(unnamed, path, temporary)) return errno;
+    if (host_io_rename(temporary.c_str(), path.c_str()) != 0) return errno;
+    temporary.clear();  // renamed: it is path now
+    return 0;
+}
+
 }  // namespace
 
 int host_replace_file(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
-                      bool exclusive, host_file& replaced) {
-    std::string directory = directory_of(path);
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    std::string temporary = directory + "/." + name + ".XXXXXX";
-    host_file file(host_io_create_temporary(temporary.data(), O_CLOEXEC));
+                      bool exclusive, host_file& replaced, int keep_owner_of) {
+    std::string temporary, unnamed;
+    host_file file = host_create_new_file_beside(path, temporary, unnamed);
     if (!file.is_open()) return errno;
     errno = 0;
     int error = 0;
-    if (fchmod(file.fd, mode) != 0 || !host_write_at(file, 0, bytes) ||
-        host_io_sync(file.fd, false) != 0 || !host_lock(file))
+    if (!host_lock(file)) error = errno != 0 ? errno : EIO;
+    take_owner(file, keep_owner_of);
+    if (error == 0 && (fchmod(file.fd, mode) != 0 || !host_write_at(file, 0, bytes) ||
+                       host_io_sync(file.fd, false) != 0))
         error = errno != 0 ? errno : EIO;
-    bool renamed = false;
-    if (error == 0 && exclusive) {
-        // link() refuses an existing name, where rename() would replace it. A file system
-        // without hard links gets the plain check instead.
-        if (link(temporary.c_str(), path.c_str()) != 0) {
-            error = errno;
-            if (error != EEXIST && access(path.c_str(), F_OK) != 0) {
-                renamed = host_io_rename(temporary.c_str(), path.c_str()) == 0;
-                error = renamed ? 0 : errno;
-            }
-        }
-    } else if (error == 0) {
-        renamed = host_io_rename(temporary.c_str(), path.c_str()) == 0;
-        if (!renamed) error = errno;
-    }
-    if (!renamed) unlink(temporary.c_str());
+    if (error == 0) error = name_new_file(unnamed, temporary, path, exclusive);
+    if (!temporary.empty()) unlink(temporary.c_str());
     if (error != 0) return error;
     replaced = std::move(file);
-    return sync_directory(directory) ? 0 : errno;
+    return sync_directory(directory_of(path)) ? 0 : errno;
 }

@@ -37,10 +37,33 @@ bool host_write_at(const host_file& file, std::size_t offset, std::span<const st
 // Makes the data written so far durable.
 bool host_sync(const host_file& file);
 
-// Puts a new file with these bytes in the place of path: written beside it under a temporary
-// name, made durable, locked, then renamed over path (so an interruption leaves the old file
-// whole) and the directory made durable. With exclusive, an existing path is left alone and
-// the answer is EEXIST. Returns 0, or an errno value; replaced is the new file, open and
-// locked, once the rename has happened (even when making the directory durable then failed).
+// A new empty file beside path (in its directory, so that a rename can put it in path's
+// place), open, under a name that says whose it is: ".NAME.hostdisk-PID@HOST.XXXXXX". Returns
+// the open file (mode 0600) and its name in temporary, or a closed file with errno set.
+host_file host_create_temporary_beside(const std::string& path, std::string& temporary);
+
+// A new empty file beside path that has no name yet, where the file system allows it: unnamed
+// is then a path that opens it (/proc/self/fd/N) and that host_link_beside or linkat can give
+// a name. Elsewhere a temporary file as above (its name in temporary, unnamed empty). Mode
+// 0600; a closed file with errno set when neither can be made.
+host_file host_create_new_file_beside(const std::string& path, std::string& temporary,
+                                      std::string& unnamed);
+
+// Gives the file at from (e.g. /proc/self/fd/N of an unnamed file) a new name of that kind
+// beside path, returned in temporary. False with errno set when it cannot.
+bool host_link_beside(const std::string& from, const std::string& path, std::string& temporary);
+
+// Removes what a process that has ended left beside path: files named as above for path's
+// name, made on this host by a process that no longer runs, and that nobody holds locked.
+void host_remove_stale_temporaries(const std::string& path);
+
+// Puts a new file with these bytes in the place of path: written beside it without a name
+// where the file system allows it (else under a temporary name, above), made durable, locked,
+// then given a temporary name and renamed over path (so an interruption leaves the old file
+// whole, and nothing else but in the moment between the two) and the directory made durable. With
+// exclusive, an existing path is left alone and the answer is EEXIST. keep_owner_of: a file whose
+// owner and group the new one gets where this process may give them (else -1). Returns 0, or an
+// errno value; replaced is the new file, open and locked, once the rename has happened (even when
+// making the directory durable then failed).
 int host_replace_file(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
-                      bool exclusive, host_file& replaced);
+                      bool exclusive, host_file& replaced, int keep_owner_of = -1);

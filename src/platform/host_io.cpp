@@ -10,6 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/console.h"
+#include "platform/drives.h"
+#include "platform/messages.h"
+
 namespace {
 
 enum class fault_kind { none, eio, enospc, short_transfer };
@@ -52,12 +56,26 @@ bool logging() {
     return path != nullptr && *path != '\0';
 }
 
-// Appends one line "<n>\t<call>\t<fields>" to the log.
-void log_call(const char* call, const std::string& fields) {
+// Appends one line "<n>\t<call>\t<fields>" to the log. A log that names the file of the call
+// or the image of a drive (or any file a letter binds) would write into a diskette: it is
+// refused, said once, and nothing is logged from then on.
+void log_call(const char* call, const std::string& fields, int subject = -1) {
+    static bool refused = false;
+    if (refused) return;
     const char* path = std::getenv("HOSTDISK_WRITE_LOG");
     std::string line = std::to_string(calls) + '\t' + call + '\t' + fields + '\n';
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return;
+    struct stat log {
+    }, other{};
+    if (drive_binds_file(fd) ||
+        (subject >= 0 && fstat(fd, &log) == 0 && fstat(subject, &other) == 0 &&
+         log.st_dev == other.st_dev && log.st_ino == other.st_ino)) {
+        close(fd);
+        refused = true;
+        console_format(text::trace_names_image, "HOSTDISK_WRITE_LOG");
+        return;
+    }
     std::size_t done = 0;
     while (done < line.size()) {
         ssize_t n = write(fd, line.data() + done, line.size() - done);
@@ -89,13 +107,13 @@ void log_transfer(const char* call, int fd, off_t offset, std::size_t count, ssi
         fields += std::to_string(result);
         if (bytes != nullptr) fields += '\t' + hex(bytes, static_cast<std::size_t>(result));
     }
-    log_call(call, fields);
+    log_call(call, fields, fd);
 }
 
 int log_descriptor(const char* call, int fd, const char* path) {
     if (logging())
         log_call(call,
-                 fd < 0 ? std::string("-1\tfail") : std::to_string(inode_of(fd)) + '\t' + path);
+                 fd < 0 ? std::string("-1\tfail") : std::to_string(inode_of(fd)) + '\t' + path, fd);
     return fd;
 }
 
@@ -121,6 +139,21 @@ int host_io_create_temporary(char* path_template, int flags) {
     int fd = fault == fault_kind::none ? mkostemp(path_template, flags) : failed_with(fault);
     int error = errno;
     log_descriptor("create", fd, path_template);
+    errno = error;
+    return fd;
+}
+
+int host_io_create_unnamed(const char* directory, mode_t mode) {
+    ++calls;
+    fault_kind fault = fault_now();
+#ifdef O_TMPFILE
+    int fd = fault == fault_kind::none ? open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, mode)
+                                       : failed_with(fault);
+#else
+    int fd = fault == fault_kind::none ? fail(EOPNOTSUPP) : failed_with(fault);
+#endif
+    int error = errno;
+    log_descriptor("create", fd, directory);
     errno = error;
     return fd;
 }
@@ -189,7 +222,7 @@ int host_io_sync(int fd, bool data_only) {
     int error = errno;
     if (logging())
         log_call(directory ? "dirsync" : "sync",
-                 std::to_string(inode_of(fd)) + (result != 0 ? "\tfail" : ""));
+                 std::to_string(inode_of(fd)) + (result != 0 ? "\tfail" : ""), fd);
     errno = error;
     return result;
 }

@@ -5,7 +5,8 @@
 // HOSTDISK_WRITE_LOG=<file>: every call is appended to the file as one line of tab-separated
 // fields, numbered from 1 in the order of the calls of the process:
 //   <n> open    <inode> <path>              an image or source file opened
-//   <n> create  <inode> <path>              a temporary file made (the new copy of an image)
+//   <n> create  <inode> <path>              a temporary file made (the new copy of an image;
+//                                           one without a name: its directory)
 //   <n> read    <inode> <offset> <length>   a read (offset -1: at the file position)
 //   <n> write   <inode> <offset> <length> <bytes in hex>
 //   <n> sync    <inode>                     the file's data made durable
@@ -24,6 +25,8 @@
 
 int host_io_open(const char* path, int flags);
 int host_io_create_temporary(char* path_template, int flags);  // mkostemp
+// A file without a name in the directory (O_TMPFILE, read and write), or -1 (errno).
+int host_io_create_unnamed(const char* directory, mode_t mode);
 ssize_t host_io_pread(int fd, void* buffer, std::size_t count, off_t offset);
 ssize_t host_io_read(int fd, void* buffer, std::size_t count);
 ssize_t host_io_pwrite(int fd, const void* buffer, std::size_t count, off_t offset);

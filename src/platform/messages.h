@@ -116,4 +116,13 @@ inline constexpr char index_full[] = "ファイルが作成できません(INDEX
 inline constexpr char record_count_done[] = "\033[13Dレコード数 : %5d\n";
 inline constexpr char date_warning[] = "setftime err\n";  // standard output
 
+// ---- the host ----
+// Before the write-protect message (which ends its line): an IMD with more than one hard link
+// is not written.
+inline constexpr char image_has_links[] =
+    "\nイメージファイルにハードリンクが複数あるので書き込みません. コピーして使ってください.";
+// A trace or log variable (its name) that names an image: nothing is written to it.
+inline constexpr char trace_names_image[] =
+    "warning: %s names a diskette image; nothing is written to it\n";
+
 }  // namespace text

@@ -1,6 +1,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,6 +19,7 @@
 #include "index/labels.h"
 #include "index/test_diskette.h"
 #include "index/volume_check.h"
+#include "platform/host_file.h"
 #include "support/test_support.h"
 
 namespace {
@@ -178,6 +186,89 @@ TEST(CreateImage, FailsCleanlyWhereNothingCanBeMade) {
     EXPECT_EQ(a_directory.exit_code, 1);
     EXPECT_NE(a_directory.err.find("cannot create"), std::string::npos) << a_directory.err;
     EXPECT_TRUE(names_in(dir).empty());
+}
+
+// --force replaces a regular file, also the one that a symbolic link names (the link stays);
+// anything else is refused with a message, and nothing is changed.
+TEST(CreateImage, ForceReplacesOnlyARegularFile) {
+    struct row {
+        const char* what;
+        bool replaced;
+    };
+    for (const row& r :
+         {row{"a link to a regular file", true}, row{"a FIFO", false}, row{"a socket", false},
+          row{"a character device", false}, row{"a link to a FIFO", false},
+          row{"a link to nothing", false}, row{"a directory", false}}) {
+        SCOPED_TRACE(r.what);
+        std::string what = r.what;
+        std::string dir = test::make_temp_dir();
+        std::string image = dir + "/b.d88", target = dir + "/real.d88";
+        if (what == "a FIFO") {
+            ASSERT_EQ(mkfifo(image.c_str(), 0644), 0);
+        } else if (what == "a socket") {
+            int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", image.c_str());
+            ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            close(s);
+        } else if (what == "a character device") {
+            if (geteuid() != 0) continue;  // only root makes device nodes
+            ASSERT_EQ(mknod(image.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        } else if (what == "a directory") {
+            ASSERT_EQ(mkdir(image.c_str(), 0755), 0);
+        } else {
+            if (what == "a link to a regular file") test::write_file(target, "old");
+            if (what == "a link to a FIFO") {
+                ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+            }
+            ASSERT_EQ(symlink("real.d88", image.c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(lstat(image.c_str(), &before), 0);
+        std::vector<std::string> names = names_in(dir);
+        std::sort(names.begin(), names.end());
+        test::run_result forced = create(image, {"--force"});
+        std::vector<std::string> after = names_in(dir);
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, names);  // nothing added, nothing removed
+        struct stat now {};
+        ASSERT_EQ(lstat(image.c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode, before.st_mode);
+        EXPECT_EQ(now.st_ino, before.st_ino);
+        if (r.replaced) {
+            EXPECT_EQ(forced.exit_code, 0) << forced.err;
+            EXPECT_TRUE(is_d88(test::read_file(target)));
+        } else {
+            EXPECT_EQ(forced.exit_code, 1);
+            EXPECT_EQ(forced.out, "");
+            EXPECT_NE(forced.err.find("not a regular file"), std::string::npos) << forced.err;
+        }
+    }
+}
+
+// What a killed create left beside the image (its temporary file, named for it) is removed by
+// the next create; a file of another create that still runs is not.
+TEST(CreateImage, RemovesWhatAKilledCreateLeft) {
+    std::string dir = test::make_temp_dir();
+    std::string image = dir + "/b.imd";
+    pid_t killed = fork();
+    if (killed == 0) {
+        std::string temporary;
+        host_file left = host_create_temporary_beside(image, temporary);
+        _exit(left.is_open() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(killed, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::string running;
+    host_file own = host_create_temporary_beside(image, running);
+    ASSERT_EQ(names_in(dir).size(), 2u);
+    test::run_result made = create(image, {});
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    std::vector<std::string> names = names_in(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{running.substr(dir.size() + 1), "b.imd"}));
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ TEST(FormatPrompt, KeysYAndNInEitherCaseOthersIgnored) {
     }
 }
 
-// The input ends (or cannot be read) before a Y or an N: the answer is N.
-TEST(FormatPrompt, ClosedInputAnswersNo) {
-    EXPECT_EQ(answer_for(""), 'N');
-    EXPECT_EQ(answer_for("\rq7"), 'N');
+// The input ends (or cannot be read) before a Y or an N: nobody answered.
+TEST(FormatPrompt, ClosedInputIsNoAnswer) {
+    EXPECT_EQ(answer_for(""), 0);
+    EXPECT_EQ(answer_for("\rq7"), 0);
     EXPECT_EQ(next_key, 3u);
 }
 

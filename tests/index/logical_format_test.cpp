@@ -136,17 +136,22 @@ TEST(LogicalFormat, SlashFWritesExactlyTheNewLabelArea) {
     }
 }
 
-// N, or an input that ends before a Y or an N: aborted, exit code 0, nothing written.
+// N aborts with exit code 0; an input that ends before a Y or an N aborts the same way, but
+// nobody answered: exit code 1. Nothing written either way.
 TEST(LogicalFormat, NoOrClosedInputAbortsWithoutWriting) {
-    for (const std::string& input : {std::string("n"), std::string("N"), std::string(""),
-                                     std::string("\r\x1b"
-                                                 "7q"),
-                                     std::string("xn")}) {
-        SCOPED_TRACE("input '" + input + "'");
+    struct row {
+        std::string input;
+        int exit_code;
+    };
+    for (const row& r : {row{"n", 0}, row{"N", 0}, row{"xn", 0}, row{"", 1},
+                         row{"\r\x1b"
+                             "7q",
+                             1}}) {
+        SCOPED_TRACE("input '" + r.input + "'");
         std::string image = test::create_image(test::make_temp_dir() + "/n.d88", {});
         std::string before = test::read_file(image);
-        test::hostdisk_run run = test::run_hostdisk_on(image, {"/F"}, input);
-        EXPECT_EQ(run.result.exit_code, 0);
+        test::hostdisk_run run = test::run_hostdisk_on(image, {"/F"}, r.input);
+        EXPECT_EQ(run.result.exit_code, r.exit_code);
         std::size_t at_prompt = run.result.err.find(prompt);
         ASSERT_NE(at_prompt, std::string::npos) << run.result.err;
         EXPECT_EQ(run.result.err.substr(at_prompt + prompt.size()), aborted);

@@ -1,0 +1,252 @@
+// The image file as something else may change it: replaced or cut short under the run, shared
+// by hard links, owned by another user, and the temporary copies that an ended process left.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "disk/sector_io.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/floppy.h"
+#include "platform/host_file.h"
+#include "platform/messages.h"
+#include "support/image_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int drive_b = 1;
+constexpr std::uint16_t data_lost = 0x8020;
+constexpr std::uint16_t write_protected = 0x8002;
+
+std::vector<std::string> directory_entries(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs body in a child process (a fresh drive state of its own); its exit code.
+int in_child(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What another program does to the image while a run holds it.
+struct change_under_run {
+    const char* what;
+    std::function<void(const std::string& path, const std::string& other)> make;
+};
+
+const std::vector<change_under_run> changes = {
+    {"truncate -s 0",
+     [](const std::string& p, const std::string&) { (void)!truncate(p.c_str(), 0); }},
+    {"a shorter truncate",
+     [](const std::string& p, const std::string&) { (void)!truncate(p.c_str(), 500000); }},
+    {"mv of another image over it",
+     [](const std::string& p, const std::string& other) { rename(other.c_str(), p.c_str()); }},
+    {"cp of another image of the same size over it",
+     [](const std::string& p, const std::string& other) {
+         test::write_file(p, test::read_file(other));
+     }},
+};
+
+// The image that the change leaves at the path, which the run must not write into.
+std::string expected_after(const change_under_run& c, const std::string& other_bytes) {
+    std::string what = c.what;
+    if (what == "truncate -s 0") return "";
+    if (what == "a shorter truncate") return "";  // only the size is looked at
+    return other_bytes;
+}
+
+// Between two flush barriers, or after the last one: the next barrier is a disk error (data
+// lost), and from then on nothing is written to either file.
+TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
+    for (const change_under_run& c : changes) {
+        for (bool written_since_barrier : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (written_since_barrier ? ", written since" : ""));
+            std::string dir = test::make_temp_dir();
+            std::string path = dir + "/b.d88", other = dir + "/other.d88";
+            ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
+            ASSERT_EQ(physical_format(other, "d88", 256, 0x00, false), 0);
+            std::string other_bytes = test::read_file(other);
+            int code = in_child([&] {
+                setenv("HOSTDISK_B", path.c_str(), 1);
+                auto data = test::sector_pattern(1, 0, 1, 256);
+                if (test::drive_write(drive_b, 0x01, 1, 0, 1, data) != 0) return 1;
+                if (!written_since_barrier && bios_disk_flush(0x21) != 0) return 2;
+                usleep(20000);  // later than the run's own write, also for coarse file times
+                c.make(path, other);
+                if (written_since_barrier &&
+                    test::drive_write(drive_b, 0x01, 1, 0, 2, data) != 0)  // gathered
+                    return 3;
+                if (bios_disk_flush(0x21) != data_lost) return 4;
+                if (test::drive_write(drive_b, 0x01, 0, 1, 8, data) != data_lost) return 5;
+                if (bios_disk_flush(0x21) != data_lost) return 6;
+                return floppy_release_all() ? 0 : 7;  // answered already: nothing more said
+            });
+            EXPECT_EQ(code, 0);
+            std::string after = test::read_file(path);
+            if (std::string(c.what) == "a shorter truncate")
+                EXPECT_EQ(after.size(), 500000u);
+            else
+                EXPECT_TRUE(after == expected_after(c, other_bytes))
+                    << test::first_difference(expected_after(c, other_bytes), after);
+        }
+    }
+}
+
+disk_image written_image(const std::string& path) {
+    std::string bytes = test::read_file(path);
+    disk_image image;
+    EXPECT_TRUE(imd_read(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), image));
+    return image;
+}
+
+// The owner and group that a file of this user may be given: as root another user's, else
+// one of its other groups; false when there is none.
+bool other_owner(uid_t& owner, gid_t& group) {
+    owner = geteuid();
+    if (owner == 0) {
+        owner = 65534;
+        group = 65533;
+        return true;
+    }
+    gid_t groups[64];
+    int count = getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != getegid()) {
+            group = groups[i];
+            return true;
+        }
+    return false;
+}
+
+// The IMD written anew keeps the owner and the group of the file it replaces (as far as the
+// user may give them: root any, another user one of its groups).
+TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
+    uid_t owner = 0;
+    gid_t group = 0;
+    if (!other_owner(owner, group)) GTEST_SKIP() << "no other group to give the file";
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.imd";
+    ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
+    ASSERT_EQ(chown(path.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    auto data = test::sector_pattern(1, 0, 1, 256);
+    int code = in_child([&] {
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        long rewrites = floppy_counters_now().rewrites;
+        std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
+        bool anew = floppy_counters_now().rewrites == rewrites + 1;
+        return status == 0 && floppy_release_all() && anew ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    disk_image now = written_image(path);
+    EXPECT_EQ(test::sector_of(now, 1, 0, 1).data, data);
+}
+
+// An IMD that would have to be written anew, with a second hard link: not written at all
+// (writing it anew would leave the other link with the old diskette), with a line that says
+// why; an image written in place is not concerned.
+TEST(ImageGuard, AnImdWithHardLinksIsNotWrittenAnew) {
+    for (sector_storage storage : {sector_storage::compact, sector_storage::full}) {
+        std::string dir = test::make_temp_dir();
+        std::string path = dir + "/b.imd", link_path = dir + "/other-name.imd";
+        ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false, storage), 0);
+        ASSERT_EQ(link(path.c_str(), link_path.c_str()), 0);
+        std::string before = test::read_file(path);
+        int code = in_child([&] {
+            setenv("HOSTDISK_B", path.c_str(), 1);
+            test::console_outcome said = test::capture_console([&] {
+                std::uint16_t first =
+                    test::drive_write(drive_b, 0x01, 1, 0, 1, std::vector<std::uint8_t>(256, 0xE5));
+                std::uint16_t second =
+                    test::drive_write(drive_b, 0x01, 1, 0, 2, test::sector_pattern(1, 0, 2, 256));
+                std::uint16_t expected = storage == sector_storage::compact ? write_protected : 0;
+                if (first != expected || second != expected) std::_Exit(1);
+            });
+            floppy_release_all();
+            std::string line = storage == sector_storage::compact
+                                   ? utf8_to_console_sjis(text::image_has_links)
+                                   : std::string();
+            return said.err == line ? 0 : 2;
+        });
+        EXPECT_EQ(code, 0);
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u);
+        if (storage == sector_storage::compact)
+            EXPECT_TRUE(test::read_file(path) == before);
+        else {
+            disk_image through_the_link = written_image(link_path);
+            EXPECT_EQ(test::sector_of(through_the_link, 1, 0, 2).data,
+                      test::sector_pattern(1, 0, 2, 256));
+        }
+    }
+}
+
+// A temporary copy whose maker has ended is removed by the next run that opens the image; one
+// whose maker still runs, one locked, and files of other names stay.
+TEST(ImageGuard, LeftoversOfEndedProcessesAreRemovedByTheNextRun) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.imd";
+    ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
+    // Names as the maker gives them, from a process that has ended and from this one.
+    pid_t ended = fork();
+    if (ended == 0) {
+        std::string temporary;
+        host_file made = host_create_temporary_beside(path, temporary);
+        _exit(made.is_open() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(ended, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> left = directory_entries(dir);
+    ASSERT_EQ(left.size(), 2u);
+    std::string stale = left[0] == "b.imd" ? left[1] : left[0];
+    std::string live;
+    host_file own = host_create_temporary_beside(path, live);
+    ASSERT_TRUE(own.is_open());
+    live = live.substr(live.find_last_of('/') + 1);
+    // A stale name that someone holds locked, and names that are not a temporary copy of b.imd.
+    std::string locked = stale.substr(0, stale.size() - 6) + "LOCKED";
+    test::write_file(dir + "/" + locked, "x");
+    host_file holder(open((dir + "/" + locked).c_str(), O_RDONLY));
+    ASSERT_TRUE(host_lock(holder));
+    for (const char* other : {".b.imd.hostdisk-x", ".c.imd.hostdisk-1@h.abcdef", "b.imd.keep"})
+        test::write_file(dir + "/" + other, "x");
+    int code = in_child([&] {
+        setenv("HOSTDISK_B", path.c_str(), 1);
+        std::vector<std::uint8_t> data;
+        return test::drive_read(drive_b, 0x01, 1, 0, 1, data);
+    });
+    EXPECT_EQ(code, 0);
+    std::vector<std::string> expected = {
+        ".b.imd.hostdisk-x", ".c.imd.hostdisk-1@h.abcdef", "b.imd", "b.imd.keep", live, locked};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(directory_entries(dir), expected);
+    unlink((dir + "/" + live).c_str());
+}
+
+}  // namespace

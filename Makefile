@@ -1,38 +1,64 @@
 # hostdisk: the build is CMake; this file only wraps it.
+#
+# make demo and make test first install the Debian packages they need and miss
+# (tools/setup.sh: apt-get as root, else through sudo; otherwise they stop and name the
+# command). SETUP=no leaves the packages alone. A tree is configured again whenever
+# CMAKE_FLAGS change or its configure did not finish (tools/configure.sh).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 PREFIX ?= /usr/local
+DESTDIR ?=
 CMAKE_FLAGS ?=
+SETUP ?= yes
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all configure test demo install bench fuzz asan clean
+ifeq ($(SETUP),no)
+setup = @true
+check_setup = @true
+else
+setup = @sh tools/setup.sh
+check_setup = @sh tools/setup.sh --check
+endif
+
+.PHONY: all configure test demo install package bench fuzz asan clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
+	$(check_setup) build
+	@sh tools/configure.sh $(BUILD) $(CMAKE_FLAGS)
 
-test: all
+test:
+	$(setup) test
+	@$(MAKE) --no-print-directory all SETUP=no
+	@! grep -q "^HOSTDISK_TESTS_LEFT_OUT:INTERNAL=ON" $(BUILD)/CMakeCache.txt || \
+	    { echo "hostdisk: the tests are not built (GoogleTest, libgtest-dev, is missing)" >&2; exit 1; }
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
-	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) $(GENERATOR) \
-	    -DCMAKE_BUILD_TYPE=Debug -DHOSTDISK_SANITIZE=ON $(CMAKE_FLAGS)
+	$(setup) test
+	@sh tools/configure.sh $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHOSTDISK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-demo: all
+demo:
+	$(setup) build
+	@$(MAKE) --no-print-directory all SETUP=no
 	bash samples/demo.sh $(BUILD)
 
+# Stripped programs, man pages, bash completion and the README (DESTDIR for staging).
 install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package, hostdisk_<version>_<arch>.deb in $(BUILD).
+package: all
+	$(check_setup) package
+	cd $(BUILD) && cpack -G DEB
 
 bench:
-	@test -f build-bench/CMakeCache.txt || cmake -S . -B build-bench $(GENERATOR) \
-	    -DCMAKE_BUILD_TYPE=Release -DHOSTDISK_BENCH=ON -DHOSTDISK_TESTS=OFF
+	@sh tools/configure.sh build-bench -DCMAKE_BUILD_TYPE=Release -DHOSTDISK_BENCH=ON -DHOSTDISK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	bash bench/run.sh build-bench
 

@@ -24,7 +24,7 @@ done
 if ((${#missing[@]})); then
     mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
     if ((EUID != 0)); then
-        echo "the benchmark needs: sudo apt-get install -y ${missing[*]}" >&2
+        echo "the benchmark needs, as root: apt-get update && apt-get install -y ${missing[*]}" >&2
         exit 1
     fi
     echo "installing: ${missing[*]}" >&2

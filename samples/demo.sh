@@ -6,8 +6,9 @@ build=${1:-build}
 samples=$(cd "$(dirname "$0")" && pwd)
 mkdir -p demo-out
 export HOSTDISK_A="$samples" HOSTDISK_B="$PWD/demo-out/DEMO.D88"
-# What hostdisk prints, in UTF-8 rather than the Shift-JIS of its own console.
-export HOSTDISK_CONSOLE=utf-8
+# What hostdisk prints follows the locale; a locale that is not UTF-8 would show Shift-JIS,
+# so the demo asks for UTF-8 then.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_CTYPE=C.UTF-8 LC_ALL=
 
 # A fresh diskette: 256-byte data sectors, no label extension cylinders.
 "$build/hostdisk-image" create --force "$HOSTDISK_B" || exit 1

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <string_view>
+
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
 #include "driver/command_line.h"
@@ -16,7 +18,18 @@ namespace {
 
 constexpr int read_only_attribute = 0x01;  // ordinary and read-only files
 
+// --help and --version come before the command line proper: an MS-DOS file name cannot begin
+// with '-', so neither can be a source path.
+void answer_long_options(int argument_count, char** arguments) {
+    if (argument_count < 2) return;
+    std::string_view first = arguments[1];
+    if (first == "--help") show_help();
+    if (first == "--version") show_version();
+    if (first == "--help" || first == "--version") end_program(0);
+}
+
 void run(int argument_count, char** arguments) {
+    answer_long_options(argument_count, arguments);
     if (parse_command_line(argument_count, arguments) != 0) {
         show_usage();
         end_program(1);

@@ -12,3 +12,11 @@ void show_usage() {
 void show_examples() {
     for (const char* line : text::examples_screen) console_text(line);
 }
+
+void show_help() {
+    for (const char* line : text::usage_screen) console_stdout_text(line);
+}
+
+void show_version() {
+    console_stdout_text(text::version);
+}

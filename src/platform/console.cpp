@@ -14,30 +14,93 @@
 #include <optional>
 #include <vector>
 
+#include "platform/console_lines.h"
+#include "platform/messages.h"
 #include "platform/sjis_table.h"
 
 namespace {
 
-std::optional<console_encoding> chosen_encoding;
+// How the console writes, decided once from the environment (console_reset_encoding forgets it).
+struct console_mode {
+    console_encoding encoding = console_encoding::shift_jis;
+    bool english = false;
+    bool lines_only = false;  // no terminal: each line as a terminal would finally show it
+};
+
+std::optional<console_mode> chosen_mode;
+unsigned mode_generation = 0;  // counts the decisions, so that a cache sees a new one
+console_lines error_lines;
 std::string* captured_error = nullptr;
 std::string* captured_output = nullptr;
 
-bool locale_is_utf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+bool is_utf8_name(std::string_view name) {
+    std::string lower;
+    for (char c : name) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-console_encoding decide_encoding() {
+// The character set of the locale that the environment names (LC_ALL, LC_CTYPE, LANG). The
+// program's own locale stays "C"; a locale that is not installed counts by its name.
+bool locale_is_utf8() {
+    std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        utf8 = is_utf8_name(nl_langinfo(CODESET));
+    } else {
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(name);
+            if (value != nullptr && *value != '\0') {
+                utf8 = is_utf8_name(value);
+                break;
+            }
+        }
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return utf8;
+}
+
+// The language of messages is the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is
+// set; English when it begins with "en", else the program's own Japanese.
+bool locale_is_english() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return std::strncmp(value, "en", 2) == 0;
+    }
+    return false;
+}
+
+// HOSTDISK_CONSOLE=sjis or utf-8 gives the original console, byte for byte, in that encoding
+// wherever it goes; so does a capture. Otherwise the locale decides the encoding and the
+// language, and a terminal gets the rewritten lines, a log or a pipe only their final form.
+console_mode decide_mode() {
     if (const char* forced = std::getenv("HOSTDISK_CONSOLE")) {
         if (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)
-            return console_encoding::utf8;
-        if (std::strcmp(forced, "sjis") == 0) return console_encoding::shift_jis;
+            return {console_encoding::utf8, false, false};
+        if (std::strcmp(forced, "sjis") == 0) return {console_encoding::shift_jis, false, false};
     }
-    if (captured_error == nullptr && isatty(STDERR_FILENO) && locale_is_utf8())
-        return console_encoding::utf8;
-    return console_encoding::shift_jis;
+    if (captured_error != nullptr) return {};
+    console_mode mode;
+    mode.encoding = locale_is_utf8() ? console_encoding::utf8 : console_encoding::shift_jis;
+    mode.english = locale_is_english();
+    mode.lines_only = !isatty(STDERR_FILENO);
+    return mode;
+}
+
+const console_mode& current_mode() {
+    if (!chosen_mode) {
+        chosen_mode = decide_mode();
+        ++mode_generation;
+        error_lines = console_lines{};
+        error_lines.encoding = chosen_mode->encoding;
+    }
+    return *chosen_mode;
+}
+
+std::string_view in_language(std::string_view text) {
+    if (!current_mode().english) return text;
+    for (const text::translation& t : text::english_texts)
+        if (text == t.japanese) return t.english;
+    return text;
 }
 
 // Decodes one UTF-8 character at text[i]; advances i. Malformed bytes come back as themselves.
@@ -64,7 +127,8 @@ bool is_ascii(std::string_view text) {
 }
 
 std::string to_console(std::string_view utf8_text) {
-    if (console_current_encoding() == console_encoding::utf8 || is_ascii(utf8_text))
+    utf8_text = in_language(utf8_text);
+    if (current_mode().encoding == console_encoding::utf8 || is_ascii(utf8_text))
         return std::string(utf8_text);
     return utf8_to_console_sjis(utf8_text);
 }
@@ -80,6 +144,13 @@ std::string pending_error;
 std::timespec last_written{};
 bool flush_at_exit = false;
 
+void write_pending() {
+    if (pending_error.empty()) return;
+    std::fwrite(pending_error.data(), 1, pending_error.size(), stderr);
+    std::fflush(stderr);
+    pending_error.clear();
+}
+
 long nanoseconds_since(const std::timespec& then, const std::timespec& now) {
     return (now.tv_sec - then.tv_sec) * 1'000'000'000L + (now.tv_nsec - then.tv_nsec);
 }
@@ -93,12 +164,17 @@ void write_error(std::string_view bytes) {
         std::atexit(console_flush);
         flush_at_exit = true;
     }
+    if (current_mode().lines_only) {  // only whole lines, so at once
+        console_lines_feed(error_lines, bytes, pending_error);
+        write_pending();
+        return;
+    }
     pending_error.append(bytes);
     std::timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     if (bytes.find('\n') != std::string_view::npos || pending_error.size() >= largest_pending ||
         nanoseconds_since(last_written, now) >= pending_nanoseconds) {
-        console_flush();
+        write_pending();
         last_written = now;
     }
 }
@@ -173,18 +249,17 @@ std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete) {
 }
 
 console_encoding console_current_encoding() {
-    if (!chosen_encoding) chosen_encoding = decide_encoding();
-    return *chosen_encoding;
+    return current_mode().encoding;
 }
 
 void console_reset_encoding() {
-    chosen_encoding.reset();
+    chosen_mode.reset();
 }
 
 void console_capture(std::string* standard_error, std::string* standard_output) {
     captured_error = standard_error;
     captured_output = standard_output;
-    chosen_encoding.reset();
+    chosen_mode.reset();
 }
 
 void console_text(std::string_view utf8_text) {
@@ -195,11 +270,12 @@ void console_format(const char* utf8_format, ...) {
     // The format as the console writes it, kept from the last call: the record counter comes
     // with the same format once per record.
     static std::string last_utf8, format;
-    static console_encoding last_encoding{};
+    static unsigned last_generation = 0;
     static bool plain = false;
-    if (last_utf8 != utf8_format || last_encoding != console_current_encoding()) {
+    current_mode();
+    if (last_utf8 != utf8_format || last_generation != mode_generation) {
         last_utf8 = utf8_format;
-        last_encoding = console_current_encoding();
+        last_generation = mode_generation;
         format = to_console(utf8_format);
         plain = only_plain_conversions(format);
     }
@@ -225,15 +301,13 @@ void console_format(const char* utf8_format, ...) {
 }
 
 void console_flush() {
-    if (pending_error.empty()) return;
-    std::fwrite(pending_error.data(), 1, pending_error.size(), stderr);
-    std::fflush(stderr);
-    pending_error.clear();
+    if (chosen_mode && chosen_mode->lines_only) console_lines_flush(error_lines, pending_error);
+    write_pending();
 }
 
 void console_stdout_text(std::string_view utf8_text) {
     std::string bytes = to_console(utf8_text);
-    console_flush();  // in the order the program wrote them
+    write_pending();  // in the order the program wrote them
     if (captured_output != nullptr) {
         captured_output->append(bytes);
         return;

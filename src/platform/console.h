@@ -1,9 +1,12 @@
 // The console: every text the program shows goes through here.
 //
-// Texts are kept in UTF-8 (see messages.h). They are written in Shift-JIS, the system's own
-// console code, unless standard error is a terminal whose locale is UTF-8; the environment
-// variable HOSTDISK_CONSOLE=sjis or HOSTDISK_CONSOLE=utf-8 forces either. Values that are put
-// into a text (file names, numbers) are host bytes and are written unchanged.
+// Texts are kept in UTF-8 (see messages.h). The locale chooses how they are shown: UTF-8 under
+// a UTF-8 locale, else Shift-JIS, the system's own console code; English under a locale whose
+// language is English, else Japanese. On a terminal the lines are rewritten as they go (the
+// record counter); a log or a pipe gets each line once, in its final form (console_lines.h).
+// HOSTDISK_CONSOLE=sjis or HOSTDISK_CONSOLE=utf-8 gives the original console byte for byte in
+// that encoding, wherever it goes; so does a capture (Shift-JIS unless utf-8 is asked for).
+// Values that are put into a text (file names, numbers) are host bytes, written unchanged.
 #pragma once
 
 #include <string>
@@ -32,7 +35,8 @@ console_encoding console_current_encoding();
 // Tests: while a capture is set, everything for standard error (and, separately, standard
 // output) is appended to these strings instead of being written. Pass nullptr to end it.
 void console_capture(std::string* standard_error, std::string* standard_output = nullptr);
-// Tests: forget the encoding decided so far (so HOSTDISK_CONSOLE is looked at again).
+// Tests: forget the encoding and language decided so far (so the environment is looked at
+// again).
 void console_reset_encoding();
 
 // Shift-JIS bytes of a UTF-8 text, from the built-in table of the characters that the

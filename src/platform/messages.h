@@ -54,6 +54,7 @@ inline constexpr const char* examples_screen[] = {
 };
 
 // ---- driver ----
+inline constexpr char version[] = "hostdisk 2.0.0\n";  // --version
 inline constexpr char no_matching_file[] = "指定されたファイルがありません\n";
 inline constexpr char banner[] =
     "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  (FMR/Panacom-M)  Ver. 2.00\n";
@@ -124,5 +125,104 @@ inline constexpr char image_has_links[] =
 // A trace or log variable (its name) that names an image: nothing is written to it.
 inline constexpr char trace_names_image[] =
     "warning: %s names a diskette image; nothing is written to it\n";
+
+}  // namespace text
+
+// ---- the texts above in English, shown under a locale whose language is English ----
+// Each row pairs a text with its English, one row for each text however often it is shown
+// (the examples repeat the title and a line); a text without a row is the same in both. The
+// English keeps the original's escapes and its columns where the cursor moves back over them.
+namespace text {
+
+struct translation {
+    const char* japanese;
+    const char* english;
+};
+
+inline constexpr translation english_texts[] = {
+    {usage_screen[0], "HOSTDISK    MS-DOS ==> IBM format   Ver. 2.00\n"},
+    {usage_screen[1], "Usage\n"},
+    {usage_screen[4], "      source : source file name (wildcards allowed)   required\n"},
+    {usage_screen[5], "      dest.  : destination drive                    required\n"},
+    {usage_screen[6], "      /Rxx   : record length (80 when omitted)\n"},
+    {usage_screen[7], "      /Bxx   : blocking factor (automatic blocking when omitted)\n"},
+    {usage_screen[8], "      /Kx    : kanji shift codes (/K0 when omitted)\n"},
+    {usage_screen[9], "               K0 : convert kanji with shift codes\n"},
+    {usage_screen[10], "               K1 : convert kanji without shift codes\n"},
+    {usage_screen[11], "               K2 : do not convert kanji codes\n"},
+    {usage_screen[12], "      /Fx    : logical format (erases all files) before the conversion\n"},
+    {usage_screen[13],
+     "               x : label extension cylinders (x=0-3, only with 256-byte sectors)\n"},
+    {usage_screen[14], "               x of 0 or omitted: no label extension\n"},
+    {usage_screen[15], "      /KC=xxx: kind of kanji code\n"},
+    {usage_screen[16], "               xxx is one of JEF, KEIS, EJSE, INTERNAL, BINARY\n"},
+    {usage_screen[17],
+     "               when omitted, the code set in the environment variable \"KC\" is used\n"},
+    {usage_screen[18], "      /H     : help\n"},
+    {usage_screen[19], "               shows examples of each parameter\n"},
+
+    {examples_screen[1], "Examples\n"},
+    {examples_screen[3], "      converts every file of drive A and stores it on drive B\n"},
+    {examples_screen[4],
+     "      (record length 80, blocking factor 25, kanji with shift codes)\n\n"},
+    {examples_screen[6],
+     "      converts the file \"\\DATA\\DATAFILE\" of the current drive and stores it on "
+     "drive B\n"},
+    {examples_screen[7], "      (record length 100, kanji without shift codes)\n\n"},
+    {examples_screen[10],
+     "      initialises the diskette in drive B first (no label extension)\n\n"},
+    {examples_screen[13],
+     "      initialises the diskette in drive B first (2 label extension cylinders)\n\n"},
+    {examples_screen[14], "Parameters beginning with \"/\" may be combined freely\n"},
+    {examples_screen[15],
+     "A label extension count with initialisation is possible only on diskettes with 256-byte "
+     "sectors\n"},
+    {examples_screen[16], "The initialisation initialises only the index cylinder of the diskette"},
+
+    {no_matching_file, "The specified file does not exist\n"},
+    {banner, "\n HOSTDISK (MS-DOS ==> IBM format file converter)  Ver. 2.00\n"},
+    {kanji_code_line, " (kanji code : %s)\n\n"},
+
+    {bad_parameters, "The parameters are wrong\n"},
+    {bad_destination_drive, "The destination drive is wrong\n"},
+    {bad_option, "An option is written wrongly\n"},
+    {bad_record_length, "The record length is wrong\n"},
+    {too_many_extensions, "At most 3 label extensions can be handled.\n"},
+    {extension_not_possible, "Label extension is not possible.\n"},
+    {blocking_factor_too_large, "The blocking factor is too large\n"},
+    {not_enough_memory, "Not enough memory to run the program\n"},
+
+    {disk_error_drive_number, "The drive number is wrong.\n"},
+    {disk_error_bits[0], "The drive is not ready.\n"},
+    {disk_error_bits[1], "The diskette is write-protected.\n"},
+    {disk_error_bits[2], "A deleted data mark was found.\n"},
+    {disk_error_bits[3], "Record not found.\n"},
+    {disk_error_bits[4], "CRC error.\n"},
+    {disk_error_bits[5], "Data lost.\n"},
+    {disk_error_bits[6], "Time over.\n"},
+    {disk_error_bits[7], "DMA error.\n"},
+
+    {not_a_1mb_floppy, "The destination drive is not a 1 MB floppy drive\n"},
+    {disk_full, "\r\033[1mThe diskette is full.\033[0m\033[0K\n"},
+
+    {bad_volume_label, "The volume label is invalid.\n"},
+    {bad_extension_indicator, "The label extension indicator is invalid.\n"},
+    {extension_on_other_sector_size, "A diskette without 256-byte sectors has label extensions.\n"},
+
+    {format_warning, "All files on the diskette will be erased. "},
+    {format_question, "Are you sure? [y/n] "},
+    {format_aborted, "\nStopped.\n"},
+    {formatting_index, "Initialising the index cylinder"},
+
+    // The word takes the 6 columns of 変換中: the count that follows steps back over it.
+    {file_line_data_set, "%8s  saving       "},
+    {file_read_error, "File read error : %s\n"},
+    {duplicate_data_set, "A file of the same name exists already: not converted.\n"},
+    {index_full, "The file cannot be made (INDEX FULL)\n"},
+    {record_count_done, "\033[13Drecords    : %5d\n"},
+
+    {image_has_links,
+     "\nThe image file has more than one hard link, so it is not written. Use a copy."},
+};
 
 }  // namespace text

@@ -257,7 +257,7 @@ TEST(Options, TrackCapacity) {
 test::run_result run_hostdisk_program(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {test::hostdisk_bin};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    test::environment env = {{"HOSTDISK_CONSOLE", "<unset>"}, {"KC", "<unset>"}};
+    test::environment env = {{"HOSTDISK_CONSOLE", "sjis"}, {"KC", "<unset>"}};
     for (char letter = 'A'; letter <= 'P'; ++letter)
         env.push_back({std::string("HOSTDISK_") + letter, "<unset>"});
     return test::run_program(argv, env);

@@ -74,7 +74,7 @@ std::string captured(void (*show)()) {
 test::run_result run(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {test::hostdisk_bin};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return test::run_program(argv, {{"HOSTDISK_CONSOLE", "<unset>"}});
+    return test::run_program(argv, {{"HOSTDISK_CONSOLE", "sjis"}});
 }
 
 TEST(HelpScreens, ByteForByte) {
@@ -130,6 +130,23 @@ TEST(HelpScreens, RunReturnsTheCodesInProcess) {
     EXPECT_EQ(run_hostdisk(1, alone), 1);
     EXPECT_EQ(err, screen_in_sjis(expected_usage));
     console_capture(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// --help and --version answer on standard output with exit code 0; neither is a source path.
+TEST(HelpScreens, LongOptionsOnStandardOutput) {
+    test::run_result help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out, screen_in_sjis(expected_usage))
+        << test::first_difference(screen_in_sjis(expected_usage), help.out);
+    EXPECT_EQ(help.err, "");
+    test::run_result version = run({"--version", "b:"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "hostdisk 2.0.0\n");
+    EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

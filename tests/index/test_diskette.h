@@ -114,9 +114,12 @@ inline hostdisk_run run_hostdisk_on(const std::string& image,
     std::vector<std::string> argv{hostdisk_bin, dir + "/*.TXT", "b:"};
     argv.insert(argv.end(), options.begin(), options.end());
     hostdisk_run run;
-    run.result = run_program(
-        argv, {{"HOSTDISK_B", image}, {"HOSTDISK_TRACE", dir + "/trace"}, {"KC", "<unset>"}},
-        input);
+    run.result = run_program(argv,
+                             {{"HOSTDISK_B", image},
+                              {"HOSTDISK_TRACE", dir + "/trace"},
+                              {"KC", "<unset>"},
+                              {"HOSTDISK_CONSOLE", "sjis"}},
+                             input);
     run.trace = file_exists(dir + "/trace") ? read_file(dir + "/trace") : "";
     return run;
 }

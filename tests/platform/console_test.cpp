@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/sjis_table.h"
@@ -22,44 +27,103 @@ void expect_console_bytes(const char* utf8) {
         << test::first_difference(test::iconv_to_sjis(utf8), ours);
 }
 
+// Every text of messages.h.
+std::vector<const char*> all_texts() {
+    std::vector<const char*> all(std::begin(text::usage_screen), std::end(text::usage_screen));
+    all.insert(all.end(), std::begin(text::examples_screen), std::end(text::examples_screen));
+    all.insert(all.end(), std::begin(text::disk_error_bits), std::end(text::disk_error_bits));
+    all.insert(all.end(), {text::no_matching_file,
+                           text::banner,
+                           text::kanji_code_line,
+                           text::bad_parameters,
+                           text::bad_destination_drive,
+                           text::bad_option,
+                           text::bad_record_length,
+                           text::too_many_extensions,
+                           text::extension_not_possible,
+                           text::blocking_factor_too_large,
+                           text::not_enough_memory,
+                           text::disk_error_begin,
+                           text::disk_error_end,
+                           text::disk_error_drive_number,
+                           text::not_a_1mb_floppy,
+                           text::disk_full,
+                           text::bad_volume_label,
+                           text::bad_extension_indicator,
+                           text::extension_on_other_sector_size,
+                           text::format_warning,
+                           text::format_question,
+                           text::format_aborted,
+                           text::erase_line,
+                           text::formatting_index,
+                           text::file_line_name,
+                           text::file_line_data_set,
+                           text::record_counter,
+                           text::cursor_back_13,
+                           text::file_read_error,
+                           text::duplicate_data_set,
+                           text::index_full,
+                           text::record_count_done,
+                           text::date_warning,
+                           text::image_has_links,
+                           text::trace_names_image,
+                           text::version});
+    return all;
+}
+
 TEST(Console, EveryTextConvertsToShiftJis) {
-    for (const char* line : text::usage_screen) expect_console_bytes(line);
-    for (const char* line : text::examples_screen) expect_console_bytes(line);
-    for (const char* line : text::disk_error_bits) expect_console_bytes(line);
-    for (const char* t : {text::no_matching_file,
-                          text::banner,
-                          text::kanji_code_line,
-                          text::bad_parameters,
-                          text::bad_destination_drive,
-                          text::bad_option,
-                          text::bad_record_length,
-                          text::too_many_extensions,
-                          text::extension_not_possible,
-                          text::blocking_factor_too_large,
-                          text::not_enough_memory,
-                          text::disk_error_begin,
-                          text::disk_error_end,
-                          text::disk_error_drive_number,
-                          text::not_a_1mb_floppy,
-                          text::disk_full,
-                          text::bad_volume_label,
-                          text::bad_extension_indicator,
-                          text::extension_on_other_sector_size,
-                          text::format_warning,
-                          text::format_question,
-                          text::format_aborted,
-                          text::erase_line,
-                          text::formatting_index,
-                          text::file_line_name,
-                          text::file_line_data_set,
-                          text::record_counter,
-                          text::cursor_back_13,
-                          text::file_read_error,
-                          text::duplicate_data_set,
-                          text::index_full,
-                          text::record_count_done,
-                          text::date_warning})
-        expect_console_bytes(t);
+    for (const char* t : all_texts()) expect_console_bytes(t);
+}
+
+// The escape sequences and printf conversions of a text, in order: what its English must keep.
+std::string controls_of(const std::string& text) {
+    std::string controls;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\033' || text[i] == '\r') {
+            controls += text[i];
+        } else if (text[i] == '%') {
+            std::size_t end = text.find_first_of("sd%", i + 1);
+            controls += text.substr(i, end - i + 1);
+            i = end;
+        }
+    }
+    return controls;
+}
+
+bool is_ascii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// Under an English locale every text that is not plain ASCII has its English, once, with
+// the same escape sequences and conversions, and nothing Japanese left in it.
+TEST(Console, EveryJapaneseTextHasItsEnglish) {
+    for (const char* t : all_texts()) {
+        if (is_ascii(t)) continue;
+        int rows = 0;
+        for (const text::translation& row : text::english_texts) {
+            if (std::string(row.japanese) != t) continue;
+            ++rows;
+            EXPECT_TRUE(is_ascii(row.english)) << row.english;
+            EXPECT_EQ(controls_of(row.english), controls_of(t)) << row.english;
+        }
+        EXPECT_EQ(rows, 1) << t;
+    }
+}
+
+// The man page explains every message (the help screens are shown as they are): the text up
+// to its first conversion, without escape sequences, line ends and blanks at either end.
+TEST(Console, EveryMessageIsInTheManPage) {
+    std::string page = test::read_file(test::source_dir + "/man/hostdisk.1");
+    std::size_t screens = std::size(text::usage_screen) + std::size(text::examples_screen);
+    std::vector<const char*> texts = all_texts();
+    for (std::size_t i = screens; i < texts.size(); ++i) {
+        std::string message =
+            std::regex_replace(texts[i], std::regex("\033\\[[0-9]*[A-Za-z]|[\r\n]"), "");
+        message = message.substr(0, message.find('%'));
+        message = std::regex_replace(message, std::regex("^ +| +$"), "");
+        if (message.empty() || message == "-->") continue;
+        EXPECT_NE(page.find(message), std::string::npos) << message;
+    }
 }
 
 TEST(Console, TableIsSortedAndMatchesIconv) {

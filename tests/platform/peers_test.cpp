@@ -63,12 +63,16 @@ class Peers : public testing::Test {
     std::string dskdump = test::find_program("dskdump");
     std::string dskform = test::find_program("dskform");
 
-    void need_libdsk() {
-        if (dsktrans.empty() || dskdump.empty() || dskform.empty())
-            GTEST_SKIP() << "libdsk-utils is not installed (dsktrans, dskdump, dskform): skipped";
+    // False when libdsk's tools are missing; the test then skips itself (a skip in a helper
+    // would only leave the helper).
+    bool set_up_libdsk() {
+        if (dsktrans.empty() || dskdump.empty() || dskform.empty()) return false;
         test::write_file(dir + "/.libdskrc",
                          test::read_file(test::source_dir + "/tests/fixtures/libdskrc"));
+        return true;
     }
+    static constexpr const char* no_libdsk =
+        "libdsk-utils is not installed (dsktrans, dskdump, dskform): skipped";
     test::run_result libdsk(const std::vector<std::string>& argv) {
         return test::run_program(argv, {{"HOME", dir}});
     }
@@ -129,7 +133,7 @@ TEST_P(Floptool, RecognisesAndLoadsWhatTheDriveWrites) {
 INSTANTIATE_TEST_SUITE_P(BothFormats, Floptool, testing::Values("d88", "imd"));
 
 TEST_F(Peers, LibdskReadsTheSectorsOfOurImd) {
-    need_libdsk();
+    if (!set_up_libdsk()) GTEST_SKIP() << no_libdsk;
     std::string path = dir + "/blank.imd";
     ASSERT_EQ(physical_format(path, "imd", 512, 0xE5, false), 0);  // sectors kept as one byte
     EXPECT_EQ(tail(dump(path, "ibm2d-512", {"-first", "1"}), 152 * 15 * 512),
@@ -153,7 +157,7 @@ TEST_F(Peers, LibdskReadsTheSectorsOfOurImd) {
 }
 
 TEST_F(Peers, TheDriveReadsTheImdThatLibdskWrites) {
-    need_libdsk();
+    if (!set_up_libdsk()) GTEST_SKIP() << no_libdsk;
     // libdsk's copy of a diskette of ours: every sector as we wrote it.
     std::string ours = dir + "/ours.imd", copy = dir + "/copy.imd";
     ASSERT_EQ(physical_format(ours, "imd", 256, 0xE5, false), 0);

@@ -1,0 +1,137 @@
+#include "platform/console_lines.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr char escape = '\033';
+
+// How many bytes the character at the start of a text has, and how many columns it takes.
+struct character_shape {
+    std::size_t bytes;
+    std::size_t columns;
+};
+
+character_shape shape_of(console_encoding encoding, std::string_view text) {
+    auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) return {1, 1};
+    if (encoding == console_encoding::shift_jis) {
+        bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+        return double_byte ? character_shape{2, 2} : character_shape{1, 1};
+    }
+    std::size_t length = (lead >> 5) == 0x6    ? 2
+                         : (lead >> 4) == 0xE  ? 3
+                         : (lead >> 3) == 0x1E ? 4
+                                               : 1;
+    if (length == 1 || text.size() < length) return {length, 1};
+    std::uint32_t cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        cp = cp << 6 | (static_cast<unsigned char>(text[k]) & 0x3F);
+    bool half_width = cp < 0x1100 || (cp >= 0xFF61 && cp <= 0xFF9F);
+    return {length, half_width ? 1u : 2u};
+}
+
+// Clears the character that covers the column, both its columns if it is a wide one.
+void clear_column(console_lines& lines, std::size_t column) {
+    if (column >= lines.cells.size()) return;
+    if (lines.cells[column].empty() && column > 0) lines.cells[column - 1] = " ";
+    if (column + 1 < lines.cells.size() && lines.cells[column + 1].empty())
+        lines.cells[column + 1] = " ";
+    lines.cells[column] = " ";
+}
+
+void put_character(console_lines& lines, std::string_view bytes, std::size_t columns) {
+    std::size_t end = lines.column + columns;
+    if (lines.cells.size() < end) lines.cells.resize(end, " ");
+    for (std::size_t c = lines.column; c < end; ++c) clear_column(lines, c);
+    lines.cells[lines.column] = std::string(bytes);
+    for (std::size_t c = lines.column + 1; c < end; ++c) lines.cells[c].clear();
+    lines.column = end;
+}
+
+// A control sequence ESC [ parameters final: the cursor back (D) and the erase to the end of
+// the line (K) change the line; every other one (the highlight) leaves no trace.
+void apply_escape(console_lines& lines, std::string_view sequence) {
+    char final = sequence.back();
+    std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+    std::size_t n = 0;
+    for (char c : parameters)
+        n = c >= '0' && c <= '9' ? n * 10 + static_cast<std::size_t>(c - '0') : n;
+    if (final == 'D') lines.column -= std::min(lines.column, std::max<std::size_t>(n, 1));
+    if (final == 'K' && n == 0 && lines.cells.size() > lines.column) {
+        clear_column(lines, lines.column);
+        lines.cells.resize(lines.column);
+    }
+}
+
+// The length of the escape sequence at the start of text; 0 while it is incomplete.
+std::size_t escape_length(std::string_view text) {
+    if (text.size() < 2) return 0;
+    if (text[1] != '[') return 2;
+    for (std::size_t i = 2; i < text.size(); ++i)
+        if (text[i] >= 0x40 && text[i] <= 0x7E) return i + 1;
+    return 0;
+}
+
+std::string shown(const console_lines& lines) {
+    std::string line;
+    for (const std::string& cell : lines.cells) line += cell;
+    return line;
+}
+
+void write_line(console_lines& lines, std::string& out, bool ended) {
+    std::string line = shown(lines);
+    if (!lines.written.empty() && line.starts_with(lines.written)) {
+        out.append(line, lines.written.size());
+    } else {
+        if (!lines.written.empty()) out.push_back('\n');
+        out += line;
+    }
+    if (ended) {
+        out.push_back('\n');
+        lines.cells.clear();
+        lines.column = 0;
+        lines.written.clear();
+    } else {
+        lines.written = line;
+    }
+}
+
+}  // namespace
+
+void console_lines_feed(console_lines& lines, std::string_view bytes, std::string& out) {
+    std::string joined;
+    if (!lines.unfinished.empty()) {
+        joined = lines.unfinished + std::string(bytes);
+        bytes = joined;
+        lines.unfinished.clear();
+    }
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::string_view rest = bytes.substr(i);
+        if (rest[0] == '\n') {
+            write_line(lines, out, true);
+            ++i;
+        } else if (rest[0] == '\r') {
+            lines.column = 0;
+            ++i;
+        } else if (rest[0] == escape) {
+            std::size_t length = escape_length(rest);
+            if (length == 0) break;  // the rest comes with the next bytes
+            apply_escape(lines, rest.substr(0, length));
+            i += length;
+        } else {
+            character_shape shape = shape_of(lines.encoding, rest);
+            if (shape.bytes > rest.size()) break;  // likewise
+            put_character(lines, rest.substr(0, shape.bytes), shape.columns);
+            i += shape.bytes;
+        }
+    }
+    lines.unfinished = std::string(bytes.substr(i));
+}
+
+void console_lines_flush(console_lines& lines, std::string& out) {
+    if (lines.cells.empty() && lines.written.empty()) return;
+    write_line(lines, out, false);
+}

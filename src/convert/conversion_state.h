@@ -6,14 +6,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "disk/disk_address.h"
+#include "driver/settings.h"
 #include "platform/dos.h"
 
 // Bytes of the work buffer: the label sector under examination during the scan, then the
 // block being gathered (the largest block is one track, 8192 bytes).
 inline constexpr std::size_t block_buffer_size = 8193;
 inline constexpr std::size_t label_sector_size = 256;
+
+// What the source text's code was found to be (text files only).
+struct source_text_notes {
+    bool looks_utf8 = false;  // a Shift-JIS run on a file that seems to be UTF-8
+    source_encoding chosen = source_encoding::shift_jis;
+    long unconverted = 0;  // characters written as the geta mark
+    std::vector<long> unconverted_lines;
+};
 
 struct conversion_state {
     std::int16_t drive = 0;  // the destination drive
@@ -31,6 +41,7 @@ struct conversion_state {
     disk_address write_position;        // the next sector to be written
     std::int16_t records_in_block = 0;  // records gathered and not yet written
     std::int32_t record_count = 0;      // records converted so far
+    source_text_notes text_notes;
 };
 
 // How records go onto the diskette, from the blocking figures in settings.

@@ -6,6 +6,7 @@
 #include "convert/conversion_state.h"
 #include "convert/label_completion.h"
 #include "convert/record_writer.h"
+#include "convert/source_reading.h"
 #include "driver/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -45,6 +46,7 @@ std::int16_t convert_file(const std::string& directory_prefix, const std::string
     write_records(state);
     complete_label(state);
     store_label(state);
+    report_source_text(state, file_name);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/convert_record.h"
+#include "convert/source_reading.h"
 #include "disk/sector_io.h"
 #include "driver/settings.h"
 #include "platform/bios.h"
@@ -217,6 +218,7 @@ void read_records(conversion_state& state, const std::function<std::size_t()>& t
     if (settings.kanji_code == kanji_binary) {
         while (read_binary_record(state)) take_record();
     } else {
+        prepare_source_text(state);
         text_reader reader;
         for (std::size_t taken; (taken = read_text_record(state, reader)) > 0;) {
             keep_unconsumed(state, reader, taken, take_record());

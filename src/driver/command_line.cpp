@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "driver/help.h"
 #include "driver/settings.h"
@@ -15,6 +18,13 @@
 namespace {
 
 constexpr int most_arguments = 7;  // source, destination and five options
+
+// What the options named that is no kanji code, for the warnings once the run can go on.
+struct unnamed_codes {
+    std::vector<std::string> kanji_code_options;  // "/KC=" arguments that name none of the five
+    bool kanji_code_option_given = false;         // a "/KC=" that names one
+};
+unnamed_codes unnamed;
 
 char upper_case(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -34,11 +44,15 @@ int kanji_code_named(const char* name) {
     return -1;
 }
 
+bool is_kanji_code_option(const char* argument) {
+    for (const char* prefix = "/KC="; *prefix != '\0'; ++prefix, ++argument)
+        if (upper_case(*argument) != *prefix) return false;
+    return true;
+}
+
 // The kanji code of a "/KC=" option that is one of the five, or -1.
 int kanji_code_option(const char* argument) {
-    for (const char* prefix = "/KC="; *prefix != '\0'; ++prefix, ++argument)
-        if (upper_case(*argument) != *prefix) return -1;
-    return kanji_code_named(argument);
+    return is_kanji_code_option(argument) ? kanji_code_named(argument + 4) : -1;
 }
 
 [[noreturn]] void fail(const char* message) {
@@ -75,8 +89,11 @@ void read_option(const char* argument) {
     if (argument[0] != '/') fail(text::bad_option);
     if (int code = kanji_code_option(argument); code >= 0) {
         settings.kanji_code = static_cast<std::int16_t>(code);
+        unnamed.kanji_code_option_given = true;
         return;
     }
+    // Read as /K with the number behind "C=", as always; the warning comes at the end.
+    if (is_kanji_code_option(argument)) unnamed.kanji_code_options.emplace_back(argument);
     switch (upper_case(argument[1])) {
         case 'R':
             read_record_length_option(argument);
@@ -131,6 +148,28 @@ void allocate_record_buffers() {
     }
 }
 
+// HOSTDISK_SOURCE: the code of the source files' text. Nothing when it is set to a value that
+// names none.
+std::optional<source_encoding> source_encoding_named(const char* value) {
+    if (value == nullptr || *value == '\0' || equal_letter_case_aside(value, "SJIS"))
+        return source_encoding::shift_jis;
+    if (equal_letter_case_aside(value, "UTF-8") || equal_letter_case_aside(value, "UTF8"))
+        return source_encoding::utf8;
+    if (equal_letter_case_aside(value, "AUTO")) return source_encoding::automatic;
+    return std::nullopt;
+}
+
+// The warnings about values that name nothing, each with what is used instead.
+void warn_about_unnamed_codes(const char* kc, const char* source) {
+    const char* used = kanji_code_names[settings.kanji_code];
+    for (const std::string& option : unnamed.kanji_code_options)
+        console_format(text::unnamed_kanji_code_option, option.c_str(), used);
+    if (kc != nullptr && *kc != '\0' && kanji_code_named(kc) < 0 &&
+        !unnamed.kanji_code_option_given)
+        console_format(text::unnamed_kanji_code_variable, kc, used);
+    if (!source_encoding_named(source)) console_format(text::unnamed_source_encoding, source);
+}
+
 }  // namespace
 
 std::int32_t track_capacity(std::int16_t data_sector_size) {
@@ -170,6 +209,7 @@ void read_options(int argument_count, char** arguments) {
     settings.shift_mode = 0;
     settings.format_requested = 0;
     settings.blocking_factor = 0;
+    unnamed = unnamed_codes{};
     for (int i = 3; i < argument_count; ++i) read_option(arguments[i]);
     derive_blocking_figures();
     allocate_record_buffers();
@@ -177,6 +217,9 @@ void read_options(int argument_count, char** arguments) {
 
 std::int16_t parse_command_line(int argument_count, char** arguments) {
     settings.kanji_code = kanji_code_from_environment();
+    const char* kc = std::getenv("KC");
+    const char* source = std::getenv("HOSTDISK_SOURCE");
+    settings.source = source_encoding_named(source).value_or(source_encoding::shift_jis);
     if (argument_count > 1 && equal_letter_case_aside(arguments[1], "/H")) {
         show_examples();
         end_program(0);
@@ -188,5 +231,6 @@ std::int16_t parse_command_line(int argument_count, char** arguments) {
     settings.drive = drive;
     check_volume_label(settings.drive, settings.data_sector_size, settings.extension_cylinders);
     read_options(argument_count, arguments);
+    warn_about_unnamed_codes(kc, source);
     return 0;
 }

@@ -15,6 +15,10 @@ enum kanji_code_value : std::int16_t {
     kanji_internal = 4,
 };
 
+// The code of the source files' text (HOSTDISK_SOURCE): Shift-JIS, UTF-8, or either as each
+// file looks.
+enum class source_encoding { shift_jis, utf8, automatic };
+
 // shift_mode: 0 kanji with shift codes (/K0), 1 without (/K1), 2 no kanji conversion (/K2);
 // any other value behaves as 0.
 
@@ -29,9 +33,10 @@ struct settings_record {
     std::int16_t sectors_per_block = 0;
     std::int16_t format_requested = 0;
     std::int16_t extension_cylinders = 0;
-    std::vector<std::uint8_t> input_record_buffer;  // record_length + 10
-    std::int16_t data_sector_size = 0;              // 256, 512 or 1024
-    std::int16_t blocking_factor = 0;               // 0 = automatic blocking
+    std::vector<std::uint8_t> input_record_buffer;        // record_length + 10
+    std::int16_t data_sector_size = 0;                    // 256, 512 or 1024
+    std::int16_t blocking_factor = 0;                     // 0 = automatic blocking
+    source_encoding source = source_encoding::shift_jis;  // text files only, not BINARY
 };
 
 extern settings_record settings;

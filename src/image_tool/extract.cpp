@@ -2,12 +2,14 @@
 //
 // The whole output is made in memory (a diskette holds at most about a megabyte) and written
 // only when every sector could be read, so a failed extraction leaves no half file behind.
-#include <iconv.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,9 @@
 #include "image_tool/commands.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
+#include "image_tool/extract_text.h"
 #include "image_tool/options.h"
+#include "image_tool/output_files.h"
 #include "image_tool/texts.h"
 #include "platform/program_end.h"
 
@@ -24,8 +28,8 @@ namespace {
 
 constexpr const char* command_name = "extract";
 constexpr option_definition extract_options[] = {
-    {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},
-    {"--output", true},     {"--raw", false},
+    {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},   {"--output", true},
+    {"--raw", false},       {"--all", false},       {"--output-dir", true}, {"--force", false},
 };
 
 struct extract_request {
@@ -33,6 +37,10 @@ struct extract_request {
     decode_options decoding;
     bool raw = false;
     bool utf8 = false;
+    bool all = false;        // every active data set, each to its own file
+    std::string output_dir;  // with all
+    bool force = false;      // with all: replace files that exist
+    bool to_stdout = true;   // standard output rather than a file (or the files of all)
 };
 
 bool same_letters(const std::string& a, const char* b) {
@@ -44,12 +52,40 @@ bool same_letters(const std::string& a, const char* b) {
     return true;
 }
 
-bool read_request(const command_arguments& args, extract_request& r) {
-    if (!expect_positional(command_name, args,
-                           {image_text::missing_image, image_text::missing_name}))
-        return false;
+// The image and the name (none with --all), and what --all takes.
+bool read_targets(const command_arguments& args, extract_request& r) {
+    r.all = args.options.contains("--all");
+    r.force = args.options.contains("--force");
+    if (r.all) {
+        if (!expect_positional(command_name, args, {image_text::missing_image})) return false;
+        auto it = args.options.find("--output-dir");
+        r.output_dir = it != args.options.end() ? it->second : std::string(".");
+    } else {
+        if (!expect_positional(command_name, args,
+                               {image_text::missing_image, image_text::missing_name}))
+            return false;
+        r.name = args.positional[1];
+        for (const char* only_all : {"--output-dir", "--force"})
+            if (args.options.contains(only_all)) {
+                report_usage_error(command_name, image_text::needs_all, only_all);
+                return false;
+            }
+    }
     r.image = args.positional[0];
-    r.name = args.positional[1];
+    r.to_stdout = !r.all;
+    if (auto it = args.options.find("--output"); it != args.options.end()) {
+        r.to_stdout = it->second == "-";
+        r.output = it->second == "-" ? "" : it->second;
+        if (r.all && !r.output.empty()) {
+            report_usage_error(command_name, image_text::all_to_one_file, r.output);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_request(const command_arguments& args, extract_request& r) {
+    if (!read_targets(args, r)) return false;
     r.raw = args.options.contains("--raw");
     r.decoding.kanji_code = kanji_code_from_environment();
     if (auto it = args.options.find("--kanji-code"); it != args.options.end()) {
@@ -72,15 +108,15 @@ bool read_request(const command_arguments& args, extract_request& r) {
                            : v == "1" ? kanji_shift::without_codes
                                       : kanji_shift::not_converted;
     }
-    if (auto it = args.options.find("--output"); it != args.options.end()) r.output = it->second;
-    r.utf8 = r.output.empty() && output_is_utf8_terminal();
+    r.utf8 = r.to_stdout && output_is_utf8_terminal();
     if (auto it = args.options.find("--encoding"); it != args.options.end()) {
         std::string v = it->second;
-        if (!same_letters(v, "SJIS") && !same_letters(v, "UTF-8")) {
+        bool utf8 = same_letters(v, "UTF-8") || same_letters(v, "UTF8");
+        if (!same_letters(v, "SJIS") && !utf8) {
             report_bad_value(command_name, it->first, v, image_text::encoding_values);
             return false;
         }
-        r.utf8 = same_letters(v, "UTF-8");
+        r.utf8 = utf8;
     }
     return true;
 }
@@ -128,42 +164,17 @@ std::vector<std::string> records_of(const std::vector<std::uint8_t>& sectors,
     return records;
 }
 
-// Shift-JIS to UTF-8 through the C library (CP932, so that 0x5C stays a backslash and 0x7E a
-// tilde). A byte that does not convert becomes U+FFFD and is counted.
-bool to_utf8(const std::string& sjis, std::string& utf8, long& unconverted) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "SHIFT_JIS");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string in = sjis;
-    char* in_p = in.data();
-    std::size_t in_left = in.size();
-    std::vector<char> buffer(4096);
-    while (in_left > 0) {
-        char* out_p = buffer.data();
-        std::size_t out_left = buffer.size();
-        std::size_t done = iconv(cd, &in_p, &in_left, &out_p, &out_left);
-        utf8.append(buffer.data(), buffer.size() - out_left);
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            utf8 += "\xEF\xBF\xBD";
-            ++unconverted;
-            ++in_p;
-            --in_left;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    return true;
+bool writes_raw(const extract_request& r) {
+    return r.raw || r.decoding.kanji_code == kanji_binary;
 }
 
-void warn_about(const decode_notes& notes, const extract_request& r) {
-    const char* name = r.name.c_str();
+void warn_about(const decode_notes& notes, const extract_request& r, const std::string& text,
+                const std::vector<std::string>& records, const char* name) {
     const bool internal = r.decoding.kanji_code == kanji_internal;
-    if (notes.unknown_bytes > 0) {
+    if (notes.unknown_bytes > 0)
         std::fprintf(stderr, image_text::warn_unknown_bytes, name, notes.unknown_bytes,
                      kanji_code_names[r.decoding.kanji_code]);
-        if (r.decoding.shift == kanji_shift::with_codes && !internal)
-            std::fputs(image_text::hint_shift_mode, stderr);
-    }
+    give_hint(notes, r.decoding, text, records);
     if (r.decoding.shift == kanji_shift::without_codes && !internal)
         std::fprintf(stderr, image_text::warn_without_codes, name, notes.guessed_kanji);
     if (notes.folded_letters > 0)
@@ -177,43 +188,38 @@ void warn_about(const decode_notes& notes, const extract_request& r) {
 }
 
 // The text of the records, in the requested form.
-bool make_output(const std::vector<std::string>& records, const extract_request& r,
-                 std::string& output) {
-    if (r.raw || r.decoding.kanji_code == kanji_binary) {
+std::string make_output(const std::vector<std::string>& records, const extract_request& r,
+                        const char* name) {
+    std::string output;
+    if (writes_raw(r)) {
         for (const std::string& record : records) output += record;
-        return true;
+        return output;
     }
     decode_notes notes;
-    std::string sjis;
-    for (const std::string& record : records) {
-        sjis += decode_record(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(),
-                              r.decoding, notes);
-        sjis += '\n';
-    }
-    warn_about(notes, r);
-    if (!r.utf8) {
-        output = std::move(sjis);
-        return true;
-    }
+    std::string sjis = decoded_text(records, r.decoding, notes);
+    warn_about(notes, r, sjis, records, name);
+    if (!r.utf8) return sjis;
     long unconverted = 0;
-    if (!to_utf8(sjis, output, unconverted)) {
-        std::fputs(image_text::no_converter, stderr);
-        return false;
-    }
-    if (unconverted > 0)
-        std::fprintf(stderr, image_text::warn_no_utf8, r.name.c_str(), unconverted);
-    return true;
+    output = sjis_to_utf8(sjis, unconverted);
+    if (unconverted > 0) std::fprintf(stderr, image_text::warn_no_utf8, name, unconverted);
+    return output;
+}
+
+bool is_image(const extract_request& r, const struct stat& target) {
+    struct stat image {};
+    return stat(r.image.c_str(), &image) == 0 && image.st_dev == target.st_dev &&
+           image.st_ino == target.st_ino;
+}
+
+bool write_standard_output(const std::string& output) {
+    std::fwrite(output.data(), 1, output.size(), stdout);
+    return std::fflush(stdout) == 0;
 }
 
 bool write_output(const extract_request& r, const std::string& output) {
-    if (r.output.empty()) {
-        std::fwrite(output.data(), 1, output.size(), stdout);
-        return std::fflush(stdout) == 0;
-    }
-    struct stat image {
-    }, target{};
-    if (stat(r.image.c_str(), &image) == 0 && stat(r.output.c_str(), &target) == 0 &&
-        image.st_dev == target.st_dev && image.st_ino == target.st_ino) {
+    if (r.output.empty()) return write_standard_output(output);
+    struct stat target {};
+    if (stat(r.output.c_str(), &target) == 0 && is_image(r, target)) {
         std::fprintf(stderr, image_text::cannot_write, r.output.c_str(),
                      image_text::output_is_image);
         return false;
@@ -231,6 +237,24 @@ bool write_output(const extract_request& r, const std::string& output) {
     return written;
 }
 
+// The records of one data set, or nothing (with the message) when they cannot be found.
+std::optional<std::vector<std::string>> records_of_entry(const diskette& d,
+                                                         const data_set_entry& entry,
+                                                         const extract_request& r) {
+    data_set_layout layout = layout_of(d, entry.label);
+    if (!layout.known) {
+        std::fprintf(stderr, image_text::records_not_found, r.image.c_str(),
+                     entry.label.name.c_str(), layout.note.c_str());
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> sectors =
+        read_data_sectors(d, *entry.label.beginning_of_extent, layout.sectors);
+    if (!layout.exact)
+        std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
+                     layout.note.c_str());
+    return records_of(sectors, layout, d.sector_size);
+}
+
 int extract(const extract_request& r) {
     diskette d;
     if (!open_diskette(command_name, r.image, d)) return 1;
@@ -241,21 +265,86 @@ int extract(const extract_request& r) {
         std::fprintf(stderr, image_text::no_such_data_set, r.image.c_str(), r.name.c_str());
         return 1;
     }
-    data_set_layout layout = layout_of(d, entry->label);
-    if (!layout.known) {
-        close_diskette();
-        std::fprintf(stderr, image_text::records_not_found, r.image.c_str(), r.name.c_str(),
-                     layout.note.c_str());
-        return 1;
-    }
-    std::vector<std::uint8_t> sectors =
-        read_data_sectors(d, *entry->label.beginning_of_extent, layout.sectors);
+    std::optional<std::vector<std::string>> records = records_of_entry(d, *entry, r);
     close_diskette();
-    if (!layout.exact)
-        std::fprintf(stderr, image_text::warn_inexact_count, r.name.c_str(), layout.note.c_str());
-    std::string output;
-    if (!make_output(records_of(sectors, layout, d.sector_size), r, output)) return 1;
-    return write_output(r, output) ? 0 : 1;
+    if (!records) return 1;
+    return write_output(r, make_output(*records, r, r.name.c_str())) ? 0 : 1;
+}
+
+// The files that --all writes, refused as a whole when one of them exists (unless --force)
+// or is the image.
+bool check_targets(const extract_request& r, int directory, const std::vector<std::string>& files) {
+    bool fine = true;
+    for (const std::string& file : files) {
+        struct stat target {};
+        if (fstatat(directory, file.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        std::string path = r.output_dir + "/" + file;
+        if (is_image(r, target)) {
+            std::fprintf(stderr, image_text::cannot_write, path.c_str(),
+                         image_text::output_is_image);
+            fine = false;
+        } else if (!r.force) {
+            std::fprintf(stderr, image_text::file_exists, path.c_str());
+            fine = false;
+        }
+    }
+    return fine;
+}
+
+std::vector<std::string> target_names(const std::vector<data_set_entry>& entries,
+                                      const extract_request& r) {
+    std::vector<std::string> names;
+    for (const data_set_entry& e : entries) names.push_back(e.label.name);
+    std::string extension = writes_raw(r) ? ".bin" : ".txt";
+    std::vector<std::string> files = output_file_names(names, extension);
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (files[k] != names[k] + extension)
+            std::fprintf(stderr, image_text::note_file_name,
+                         label_text_for_people(names[k], false).c_str(), files[k].c_str());
+    return files;
+}
+
+// Every active data set: to standard output one after the other, or each to its own file.
+int extract_all(const extract_request& r) {
+    diskette d;
+    if (!open_diskette(command_name, r.image, d)) return 1;
+    std::vector<data_set_entry> entries = active_data_sets(d);
+    const bool to_files = !r.to_stdout;
+    std::vector<std::string> files;
+    int directory = -1;
+    if (to_files) {
+        files = target_names(entries, r);
+        directory = open_output_directory(r.output_dir);
+        if (directory < 0 || !check_targets(r, directory, files)) {
+            if (directory < 0)
+                std::fprintf(stderr, image_text::cannot_write, r.output_dir.c_str(),
+                             std::strerror(errno));
+            else
+                close(directory);
+            close_diskette();
+            return 1;
+        }
+    }
+    int code = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const char* name = entries[k].label.name.c_str();
+        std::optional<std::vector<std::string>> records = records_of_entry(d, entries[k], r);
+        if (!records) {
+            code = 1;
+            continue;
+        }
+        std::string output = make_output(*records, r, name);
+        if (!to_files) {
+            if (!write_standard_output(output)) code = 1;
+        } else if (!write_output_file(directory, files[k], output, r.force)) {
+            std::string path = r.output_dir + "/" + files[k];
+            std::fprintf(stderr, image_text::cannot_write, path.c_str(), std::strerror(errno));
+            code = 1;
+        }
+    }
+    if (directory >= 0) close(directory);
+    close_diskette();
+    return code;
 }
 
 }  // namespace
@@ -270,7 +359,7 @@ int run_extract(int argument_count, char** arguments) {
     extract_request request;
     if (!read_request(args, request)) return 2;
     try {
-        return extract(request);
+        return request.all ? extract_all(request) : extract(request);
     } catch (const program_end& end) {
         return report_program_end(command_name, end.code);
     }

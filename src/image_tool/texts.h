@@ -132,19 +132,29 @@ inline constexpr char list_no_free_data[] = "Free data:   none (the data area is
 inline constexpr char extract_summary[] = "write a data set's records back as text";
 inline constexpr char extract_usage[] =
     "Usage: hostdisk-image extract IMAGE NAME [--kanji-code CODE] [--shift-mode 0|1|2]\n"
-    "                              [--encoding sjis|utf-8] [--output FILE] [--raw]\n"
+    "                              [--encoding sjis|utf-8] [--output FILE|-] [--raw]\n"
+    "       hostdisk-image extract IMAGE --all [--output-dir DIR] [--force] [--output -]\n"
+    "                              [the options above]\n"
     "\n"
     "Writes the records of data set NAME back as text: one line per record, trailing blanks\n"
     "removed, single-byte characters through the EBCDIC table, kanji from the kanji code.\n"
+    "With --all, every active data set goes to its own file DIR/NAME.txt (NAME.bin with --raw\n"
+    "or BINARY); a byte of the name that has no place in a file name is written as %XX, and a\n"
+    "name two data sets share gets ~2, ~3 (a note says so).\n"
     "\n"
     "  --kanji-code CODE  JEF, KEIS, EJSE, INTERNAL or BINARY: the code of the records;\n"
     "                     default: the environment variable KC as hostdisk reads it, else\n"
     "                     JEF. BINARY records are written unchanged, as with --raw\n"
     "  --shift-mode M     how hostdisk /K wrote the kanji: 0 with shift codes (default),\n"
     "                     1 without shift codes, 2 not converted\n"
-    "  --encoding E       sjis or utf-8; default: utf-8 when writing to a terminal with a\n"
+    "  --encoding E       sjis or utf-8 (or utf8); default: utf-8 when writing to a terminal with "
+    "a\n"
     "                     UTF-8 locale, else sjis\n"
-    "  --output FILE      write to FILE instead of standard output\n"
+    "  --output FILE      write to FILE instead of standard output ('-': standard output)\n"
+    "  --all              every active data set, each to its own file\n"
+    "  --output-dir DIR   with --all: the directory of the files (made if missing);\n"
+    "                     default: the current directory\n"
+    "  --force            with --all: replace files that exist (else nothing is written)\n"
     "  --raw              write the records' bytes unchanged, one after the other\n"
     "\n"
     "Where the records cannot tell exactly what the text was, a warning on standard error\n"
@@ -168,9 +178,14 @@ inline constexpr char records_not_found[] =
     "hostdisk-image extract: %s: the records of %s cannot be found: %s\n";  // path, name, why
 inline constexpr char cannot_write[] = "hostdisk-image extract: cannot write %s: %s\n";
 inline constexpr char output_is_image[] = "it is the image itself";
-inline constexpr char no_converter[] =
-    "hostdisk-image extract: the C library cannot convert Shift-JIS to UTF-8; use --encoding "
-    "sjis\n";
+inline constexpr char needs_all[] = "hostdisk-image %s: %s needs --all\n";
+inline constexpr char all_to_one_file[] =
+    "hostdisk-image %s: --all writes one file per data set: use --output-dir, not --output %s\n";
+inline constexpr char file_exists[] =
+    "hostdisk-image extract: %s already exists (use --force to replace it)\n";
+// the data set name, the file name
+inline constexpr char note_file_name[] =
+    "hostdisk-image extract: note: data set '%s' is written as %s\n";
 inline constexpr char warn_duplicate[] =
     "hostdisk-image extract: warning: '%s' is on more than one active label; the one at %s is "
     "extracted\n";
@@ -179,9 +194,12 @@ inline constexpr char warn_inexact_count[] =
 inline constexpr char warn_unknown_bytes[] =
     "hostdisk-image extract: warning: %s: %ld bytes are no character of %s and were written as "
     "'?'\n";
-inline constexpr char hint_shift_mode[] =
-    "hostdisk-image extract: (were the records written without shift codes? try --shift-mode "
-    "1)\n";
+inline constexpr char hint_utf8_source[] =
+    "hostdisk-image extract: (the text looks like UTF-8 that was converted as Shift-JIS; "
+    "convert the file again with HOSTDISK_SOURCE=utf-8)\n";
+// kanji code, shift mode
+inline constexpr char hint_other_code[] =
+    "hostdisk-image extract: (the records read better with --kanji-code %s --shift-mode %d)\n";
 inline constexpr char warn_without_codes[] =
     "hostdisk-image extract: warning: %s: read without shift codes, kanji told from single-byte "
     "characters by likelihood; %ld kanji could also have been two single-byte characters\n";

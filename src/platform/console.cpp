@@ -231,18 +231,15 @@ std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete) {
             out.push_back(static_cast<char>(cp));
             continue;
         }
-        const sjis_table_entry* end = sjis_table + sjis_table_size;
-        const sjis_table_entry* hit = std::lower_bound(
-            sjis_table, end, cp,
-            [](const sjis_table_entry& e, std::uint32_t value) { return e.code_point < value; });
-        if (hit == end || hit->code_point != cp) {
+        std::optional<std::uint16_t> code = unicode_to_sjis(cp);
+        if (!code) {
             out.push_back('?');
             if (complete != nullptr) *complete = false;
-        } else if (hit->sjis < 0x100) {
-            out.push_back(static_cast<char>(hit->sjis));
+        } else if (*code < 0x100) {
+            out.push_back(static_cast<char>(*code));
         } else {
-            out.push_back(static_cast<char>(hit->sjis >> 8));
-            out.push_back(static_cast<char>(hit->sjis & 0xFF));
+            out.push_back(static_cast<char>(*code >> 8));
+            out.push_back(static_cast<char>(*code & 0xFF));
         }
     }
     return out;

@@ -39,7 +39,7 @@ void console_capture(std::string* standard_error, std::string* standard_output =
 // again).
 void console_reset_encoding();
 
-// Shift-JIS bytes of a UTF-8 text, from the built-in table of the characters that the
-// program's texts use. Characters outside the table become '?'; the tests make sure that no
-// text of messages.h has one.
+// Shift-JIS bytes of a UTF-8 text, from the program's own Shift-JIS table (sjis_table.h).
+// Characters that Shift-JIS has no form for become '?'; the tests make sure that no text of
+// messages.h has one.
 std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete = nullptr);

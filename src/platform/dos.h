@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The host path of an MS-DOS path, as written (no letter-case lookup); nothing when its drive
@@ -64,6 +65,14 @@ struct dos_file {
 // Opens the file at an MS-DOS path (dos_resolve_file); nullptr when it cannot be opened or is
 // a directory.
 std::unique_ptr<dos_file> dos_open(const std::string& dos_path, dos_open_mode mode);
+
+// A file whose bytes are these, read as a binary file (descriptor -1): text that was read and
+// converted before its records are made.
+std::unique_ptr<dos_file> dos_open_memory(std::string bytes);
+
+// The bytes from the start of the file as its first read gives them (up to 64 KB), before any
+// is taken; empty at the end of the file or on a read error (file.failed).
+std::string_view dos_peek(dos_file& file);
 
 inline constexpr int dos_end_of_file = -1;
 inline constexpr int dos_read_error = -2;

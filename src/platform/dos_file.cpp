@@ -21,7 +21,7 @@ constexpr std::uint8_t end_of_text = 0x1A;  // Ctrl-Z ends a text file
 // Makes sure a byte is buffered; false at the end of the file or on a read error (failed).
 bool fill(dos_file& file) {
     if (file.position < file.filled) return true;
-    if (file.failed) return false;
+    if (file.failed || file.descriptor < 0) return false;
     ssize_t count;
     do {
         count = host_io_read(file.descriptor, file.buffer.data(), file.buffer.size());
@@ -73,6 +73,20 @@ std::unique_ptr<dos_file> dos_open(const std::string& dos_path, dos_open_mode mo
     file->mode = mode;
     file->buffer.resize(buffer_size);
     return file;
+}
+
+std::unique_ptr<dos_file> dos_open_memory(std::string bytes) {
+    auto file = std::make_unique<dos_file>();
+    file->mode = dos_open_mode::binary;
+    file->buffer.assign(bytes.begin(), bytes.end());
+    file->filled = file->buffer.size();
+    return file;
+}
+
+std::string_view dos_peek(dos_file& file) {
+    if (file.ended || !fill(file)) return {};
+    return {reinterpret_cast<const char*>(file.buffer.data()) + file.position,
+            file.filled - file.position};
 }
 
 int dos_read_byte(dos_file& file) {

@@ -101,14 +101,15 @@ inline constexpr char extension_on_other_sector_size[] =
 inline constexpr char highlight_on[] = "\033[1m";
 inline constexpr char highlight_off[] = "\033[0m";
 inline constexpr char format_warning[] = "フロッピー内の全てのファイルを消去します. ";
-inline constexpr char format_question[] = "よろしいですか　[y/n] ";  // the space before [ is full-width
+inline constexpr char format_question[] =
+    "よろしいですか　[y/n] ";  // the space before [ is full-width
 inline constexpr char format_aborted[] = "\n中止します.\n";
 inline constexpr char erase_line[] = "\r\033[0K";
 inline constexpr char formatting_index[] = "インデックスシリンダの初期化中";
 
 // ---- file conversion ----
-inline constexpr char file_line_name[] = "%12s --> ";                 // the file name
-inline constexpr char file_line_data_set[] = "%8s  変換中       ";     // the data set name
+inline constexpr char file_line_name[] = "%12s --> ";               // the file name
+inline constexpr char file_line_data_set[] = "%8s  変換中       ";  // the data set name
 inline constexpr char record_counter[] = "\033[7D(%5d)";            // records so far
 inline constexpr char cursor_back_13[] = "\033[13D";
 inline constexpr char file_read_error[] = "ファイル読込エラー : %s\n";  // the full path
@@ -116,6 +117,30 @@ inline constexpr char duplicate_data_set[] = "同名のファイルが既に存�
 inline constexpr char index_full[] = "ファイルが作成できません(INDEX FULL)\n";
 inline constexpr char record_count_done[] = "\033[13Dレコード数 : %5d\n";
 inline constexpr char date_warning[] = "setftime err\n";  // standard output
+
+// ---- names that name nothing: the run goes on with the code given last ----
+// the argument, the kanji code used
+inline constexpr char unnamed_kanji_code_option[] =
+    "%s は漢字コードの種類ではありません. %s で変換します\n";
+// KC's value, the kanji code used
+inline constexpr char unnamed_kanji_code_variable[] =
+    "環境変数 \"KC\" の値 \"%s\" は漢字コードの種類ではありません. %s で変換します\n";
+// HOSTDISK_SOURCE's value
+inline constexpr char unnamed_source_encoding[] =
+    "環境変数 \"HOSTDISK_SOURCE\" の値 \"%s\" は sjis､utf-8､auto の何れでもありません. "
+    "Shift-JIS として変換します\n";
+
+// ---- the code of a source file: one line each, behind the file's line ----
+// the file name
+inline constexpr char source_looks_utf8[] =
+    "%s は UTF-8 のようですが Shift-JIS として変換しました "
+    "(HOSTDISK_SOURCE=utf-8 で UTF-8 から変換)\n";
+// the file name (HOSTDISK_SOURCE=auto)
+inline constexpr char source_chosen_utf8[] = "%s : UTF-8 から変換しました\n";
+inline constexpr char source_chosen_sjis[] = "%s : Shift-JIS から変換しました\n";
+// the file name, the count, the lines ("3, 7, 12")
+inline constexpr char source_unconverted[] =
+    "%s : Shift-JIS にない文字 %d 個を〓にしました (行 %s)\n";
 
 // ---- the host ----
 // Before the write-protect message (which ends its line): an IMD with more than one hard link
@@ -223,6 +248,20 @@ inline constexpr translation english_texts[] = {
 
     {image_has_links,
      "\nThe image file has more than one hard link, so it is not written. Use a copy."},
+
+    {unnamed_kanji_code_option, "%s names no kanji code. Converting in %s\n"},
+    {unnamed_kanji_code_variable,
+     "The environment variable \"KC\" is \"%s\", which names no kanji code. Converting in %s\n"},
+    {unnamed_source_encoding,
+     "The environment variable \"HOSTDISK_SOURCE\" is \"%s\", none of sjis, utf-8, auto. "
+     "Converting from Shift-JIS\n"},
+    {source_looks_utf8,
+     "%s looks like UTF-8 but was converted as Shift-JIS (HOSTDISK_SOURCE=utf-8 converts from "
+     "UTF-8)\n"},
+    {source_chosen_utf8, "%s : converted from UTF-8\n"},
+    {source_chosen_sjis, "%s : converted from Shift-JIS\n"},
+    {source_unconverted,
+     "%s : %d characters with no Shift-JIS form became the geta mark (81 AC) (lines %s)\n"},
 };
 
 }  // namespace text

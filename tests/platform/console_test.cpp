@@ -67,6 +67,13 @@ std::vector<const char*> all_texts() {
                            text::date_warning,
                            text::image_has_links,
                            text::trace_names_image,
+                           text::unnamed_kanji_code_option,
+                           text::unnamed_kanji_code_variable,
+                           text::unnamed_source_encoding,
+                           text::source_looks_utf8,
+                           text::source_chosen_utf8,
+                           text::source_chosen_sjis,
+                           text::source_unconverted,
                            text::version});
     return all;
 }
@@ -126,18 +133,44 @@ TEST(Console, EveryMessageIsInTheManPage) {
     }
 }
 
-TEST(Console, TableIsSortedAndMatchesIconv) {
+std::string utf8_of(std::uint32_t cp) {  // all of the table lies in U+0080..U+FFFF
+    return cp < 0x800 ? std::string{char(0xC0 | cp >> 6), char(0x80 | (cp & 0x3F))}
+                      : std::string{char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)),
+                                    char(0x80 | (cp & 0x3F))};
+}
+
+std::string sjis_bytes(std::uint16_t code) {
+    if (code < 0x100) return std::string(1, static_cast<char>(code));
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+// Every row against the C library's CP932 converter, both ways: the code reads back as the
+// character, and the first code of a character is the one the converter writes. The
+// look-alikes are written as the converter writes them, and read back as another character.
+TEST(Console, TableMatchesIconvBothWays) {
     for (std::size_t i = 0; i < sjis_table_size; ++i) {
+        const sjis_table_entry& e = sjis_table[i];
         if (i > 0) {
-            EXPECT_LT(sjis_table[i - 1].code_point, sjis_table[i].code_point);
+            EXPECT_LE(sjis_table[i - 1].code_point, e.code_point);
         }
-        std::uint32_t cp = sjis_table[i].code_point;  // all of them lie in U+0080..U+FFFF
-        std::string utf8 = cp < 0x800
-                               ? std::string{char(0xC0 | cp >> 6), char(0x80 | (cp & 0x3F))}
-                               : std::string{char(0xE0 | cp >> 12), char(0x80 | (cp >> 6 & 0x3F)),
-                                             char(0x80 | (cp & 0x3F))};
-        EXPECT_EQ(utf8_to_console_sjis(utf8), test::iconv_to_sjis(utf8)) << std::hex << cp;
+        EXPECT_EQ(test::iconv_convert(sjis_bytes(e.sjis), "CP932", "UTF-8"), utf8_of(e.code_point))
+            << std::hex << e.sjis;
+        EXPECT_EQ(sjis_to_unicode(e.sjis), e.code_point) << std::hex << e.sjis;
+        if (i == 0 || sjis_table[i - 1].code_point != e.code_point) {
+            EXPECT_EQ(test::iconv_convert(utf8_of(e.code_point), "UTF-8", "CP932"),
+                      sjis_bytes(e.sjis))
+                << std::hex << e.code_point;
+        }
     }
+    for (std::size_t i = 0; i < sjis_fold_table_size; ++i) {
+        const sjis_table_entry& e = sjis_fold_table[i];
+        EXPECT_EQ(test::iconv_convert(utf8_of(e.code_point), "UTF-8", "CP932"), sjis_bytes(e.sjis));
+        EXPECT_EQ(unicode_to_sjis(e.code_point), e.sjis);
+        EXPECT_NE(sjis_to_unicode(e.sjis), e.code_point);
+    }
+    EXPECT_FALSE(sjis_to_unicode(0x80));
+    EXPECT_FALSE(sjis_to_unicode(0x8540));  // no character on lead byte 0x85
+    EXPECT_FALSE(unicode_to_sjis(0x20AC));  // the euro sign
 }
 
 TEST(Console, KnownBytes) {

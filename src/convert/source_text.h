@@ -1,0 +1,35 @@
+// The text of a source file in the code the records are made from: Shift-JIS.
+//
+// A source file is Shift-JIS unless it is said (or, with automatic choice, seen) to be UTF-8.
+// UTF-8 text becomes Shift-JIS as Windows writes it (CP932): a byte order mark at the start is
+// dropped, and a character that Shift-JIS has no form for, or a byte that is no part of a UTF-8
+// character, becomes the geta mark 〓 (0x81 0xAC) and is counted with its line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/settings.h"
+
+inline constexpr char geta_mark[] = "\x81\xAC";
+
+struct sjis_text {
+    std::string bytes;                                    // Shift-JIS
+    source_encoding chosen = source_encoding::shift_jis;  // what the source was taken as
+    bool bom_dropped = false;
+    long unconverted = 0;     // characters written as the geta mark
+    std::vector<long> lines;  // the lines (from 1) they stand on, each once, in order
+};
+
+// The text of a source, taken as the encoding says; automatic takes it as UTF-8 when it looks
+// like UTF-8 (below), else as Shift-JIS. Shift-JIS text stays as it is.
+sjis_text source_to_sjis(std::string_view source, source_encoding encoding);
+
+// UTF-8 text in Shift-JIS.
+sjis_text utf8_to_sjis(std::string_view utf8);
+
+// Whether the bytes look like UTF-8: they begin with a byte order mark, or they are valid UTF-8
+// with at least one character beyond ASCII and not plausible Shift-JIS. When the bytes are only
+// the start of a text (complete false), a character cut at their end is no fault.
+bool looks_like_utf8(std::string_view bytes, bool complete = true);

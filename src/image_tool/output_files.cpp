@@ -1,0 +1,85 @@
+#include "image_tool/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+namespace {
+
+bool keeps_its_place(unsigned char c, bool first) {
+    if (c < 0x20 || c >= 0x7F) return false;
+    if (c == '/' || c == '\\' || c == '%') return false;
+    return !(first && c == '.');
+}
+
+std::string safe_name(const std::string& name) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        auto c = static_cast<unsigned char>(name[k]);
+        if (keeps_its_place(c, k == 0)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 0xF]);
+        }
+    }
+    return out.empty() ? "_" : out;
+}
+
+std::string folded(std::string name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+}  // namespace
+
+std::vector<std::string> output_file_names(const std::vector<std::string>& data_set_names,
+                                           const std::string& extension) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;  // letter case aside
+    for (const std::string& data_set : data_set_names) {
+        std::string base = safe_name(data_set);
+        std::string name = base + extension;
+        for (int n = 2; taken.contains(folded(name)); ++n)
+            name = base + "~" + std::to_string(n) + extension;
+        taken.insert(folded(name));
+        names.push_back(name);
+    }
+    return names;
+}
+
+int open_output_directory(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool output_file_exists(int directory, const std::string& name) {
+    struct stat status {};
+    return fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool write_output_file(int directory, const std::string& name, const std::string& bytes,
+                       bool replace) {
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    int file = openat(directory, name.c_str(), flags, 0666);
+    if (file < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(file, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int error = n < 0 ? errno : ENOSPC;
+            close(file);
+            errno = error;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return close(file) == 0;
+}

@@ -1,0 +1,121 @@
+// UTF-8 source text into Shift-JIS, and the look of a file's code, against the C library's
+// CP932 converter.
+#include "convert/source_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+std::string cp932(const std::string& utf8) {
+    return test::iconv_convert(utf8, "UTF-8", "CP932");
+}
+
+// Every half-width katakana, U+FF61 to U+FF9F.
+std::string half_width_katakana() {
+    std::string all;
+    for (unsigned cp = 0xFF61; cp <= 0xFF9F; ++cp)
+        all += {static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (cp & 0x3F))};
+    return all;
+}
+
+struct conversion_case {
+    const char* what;
+    std::string utf8;
+    std::string sjis;  // expected
+    long unconverted;
+    std::vector<long> lines;
+    bool bom;
+};
+
+TEST(SourceText, Utf8ToShiftJis) {
+    const std::string geta = geta_mark;
+    const std::vector<conversion_case> cases = {
+        {"ASCII as it is, control bytes too", "ab\\~\t\r\n\x1A", "ab\\~\t\r\n\x1A", 0, {}, false},
+        {"kanji, kana and symbols",
+         "漢字かなカナ①、。ー",
+         cp932("漢字かなカナ①、。ー"),
+         0,
+         {},
+         false},
+        {"every half-width katakana, one byte each",
+         half_width_katakana(),
+         cp932(half_width_katakana()),
+         0,
+         {},
+         false},
+        {"IBM extension kanji as Windows writes them", "髙﨑", "\xFB\xFC\xFA\xB1", 0, {}, false},
+        {"look-alikes: wave dash, yen sign, em dash", "〜¥—", "\x81\x60\x5C\x81\x5C", 0, {}, false},
+        {"a byte order mark at the start is dropped",
+         "\xEF\xBB\xBF"
+         "A",
+         "A",
+         0,
+         {},
+         true},
+        {"one further in is no character of Shift-JIS", "A\xEF\xBB\xBF", "A" + geta, 1, {1}, false},
+        {"characters outside Shift-JIS, counted with their lines",
+         "€\nok\né😀x\n\n한",
+         geta + "\nok\n" + geta + geta + "x\n\n" + geta,
+         4,
+         {1, 3, 5},
+         false},
+        {"bytes that are no UTF-8: a stray continuation, a cut sequence, an overlong form",
+         "\x80|\xE3\x81|\xC0\xAF|\xED\xA0\x80",
+         geta + "|" + geta + "|" + geta + geta + "|" + geta,
+         5,
+         {1},
+         false},
+    };
+    for (const conversion_case& c : cases) {
+        sjis_text t = utf8_to_sjis(c.utf8);
+        EXPECT_EQ(t.bytes, c.sjis) << c.what << ": " << test::first_difference(c.sjis, t.bytes);
+        EXPECT_EQ(t.unconverted, c.unconverted) << c.what;
+        EXPECT_EQ(t.lines, c.lines) << c.what;
+        EXPECT_EQ(t.bom_dropped, c.bom) << c.what;
+    }
+}
+
+struct look_case {
+    const char* what;
+    std::string bytes;
+    bool complete;
+    bool utf8;
+};
+
+TEST(SourceText, LooksLikeUtf8) {
+    const std::string japanese = "日本語のテキストです。漢字、ひらがな、カタカナ。\n";
+    const std::vector<look_case> cases = {
+        {"UTF-8 Japanese", japanese, true, true},
+        {"UTF-8 Latin letters", "café crème\n", true, true},
+        {"a byte order mark alone", "\xEF\xBB\xBFplain\n", true, true},
+        {"ASCII only", "plain text\n", true, false},
+        {"Shift-JIS Japanese", cp932(japanese), true, false},
+        {"Shift-JIS half-width katakana", cp932("ﾃｽﾄ ﾌｧｲﾙ\n"), true, false},
+        // C3 BD is both UTF-8 (ý) and two half-width katakana; with a kanji, Shift-JIS it is.
+        {"both UTF-8 and plausible Shift-JIS", "\xC3\xBD\x88\x9F", true, false},
+        {"UTF-8 cut at the end of a file's start", japanese.substr(0, 4), false, true},
+        {"UTF-8 cut at the end of a whole file", japanese.substr(0, 4), true, false},
+    };
+    for (const look_case& c : cases)
+        EXPECT_EQ(looks_like_utf8(c.bytes, c.complete), c.utf8) << c.what;
+}
+
+TEST(SourceText, AutomaticChoice) {
+    const std::string utf8 = "かな\n", sjis = cp932("かな\n");
+    sjis_text from_utf8 = source_to_sjis(utf8, source_encoding::automatic);
+    EXPECT_EQ(from_utf8.chosen, source_encoding::utf8);
+    EXPECT_EQ(from_utf8.bytes, sjis);
+    sjis_text from_sjis = source_to_sjis(sjis, source_encoding::automatic);
+    EXPECT_EQ(from_sjis.chosen, source_encoding::shift_jis);
+    EXPECT_EQ(from_sjis.bytes, sjis);
+    EXPECT_EQ(source_to_sjis(sjis, source_encoding::shift_jis).bytes, sjis);
+    EXPECT_EQ(source_to_sjis(sjis, source_encoding::utf8).unconverted, 4);  // no UTF-8 at all
+}
+
+}  // namespace

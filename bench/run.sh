@@ -32,9 +32,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# The runs see only the settings made here: no kanji code, trace, fault or console choice from
-# the caller's environment.
-unset KC HOSTDISK_TRACE HOSTDISK_FAULT HOSTDISK_WRITE_LOG HOSTDISK_CONSOLE
+# The runs see only the settings made here: no kanji code, source encoding, trace, fault or
+# console choice from the caller's environment.
+unset KC HOSTDISK_TRACE HOSTDISK_FAULT HOSTDISK_WRITE_LOG HOSTDISK_CONSOLE HOSTDISK_SOURCE
 for letter in {A..P}; do unset "HOSTDISK_$letter"; done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hostdisk-bench.XXXXXX")

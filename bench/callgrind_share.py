@@ -29,7 +29,8 @@ PARTS = {
         ("image load", [r"\bopen_diskette\("]),
         ("sector reading", [r"\bread_data_sectors\("]),
         ("decoding", [r"\bdecode_record\b"]),
-        ("iconv", [r"/iconv\.c:iconv\b"]),
+        ("hint", [r"\bgive_hint\("]),
+        ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bsjis_to_utf8\("]),
         LOADER,
     ],
 }

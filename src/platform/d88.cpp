@@ -88,9 +88,10 @@ bool read_sector_record(image_bytes file, std::size_t offset, image_sector& s, s
 }
 
 // The sectors of the track at offset; false when the track runs outside the file (the
-// sectors that lie wholly inside are kept).
-bool read_track(image_bytes file, std::size_t offset, image_track& track, std::size_t& end) {
-    std::uint16_t count = 0;
+// sectors that lie wholly inside are kept). count: the sectors its first record announces.
+bool read_track(image_bytes file, std::size_t offset, image_track& track, std::size_t& end,
+                std::uint16_t& count) {
+    count = 0;
     end = offset;
     if (!image_range_fits(file, offset, record_header_size) || !get_u16le(file, offset + 4, count))
         return false;
@@ -105,12 +106,21 @@ bool read_track(image_bytes file, std::size_t offset, image_track& track, std::s
     return true;
 }
 
-// Two tracks sharing bytes would change each other when one is written.
-bool tracks_overlap(std::vector<std::pair<std::size_t, std::size_t>> extents) {
-    std::sort(extents.begin(), extents.end());
+// Where a track lies in the file.
+struct track_extent {
+    std::size_t begin = 0, end = 0;
+    int cylinder = 0, head = 0;
+};
+
+// Two tracks sharing bytes would change each other when one is written: each track that
+// begins inside the one before it in the file is damage.
+void note_overlaps(std::vector<track_extent> extents, disk_image& image) {
+    std::sort(extents.begin(), extents.end(),
+              [](const track_extent& a, const track_extent& b) { return a.begin < b.begin; });
     for (std::size_t i = 1; i < extents.size(); ++i)
-        if (extents[i].first < extents[i - 1].second) return true;
-    return false;
+        if (extents[i].begin < extents[i - 1].end)
+            note_damage(image, {damage_kind::track_overlaps, extents[i].begin, extents[i].cylinder,
+                                extents[i].head});
 }
 
 }  // namespace
@@ -141,10 +151,11 @@ bool d88_read(image_bytes file, disk_image& image) {
     get_u32le(file, disk_size_offset, disk_size);
     image.write_protected = file[write_protect_offset] != 0;
     image.d88_media = file[media_offset];
-    image.damaged = disk_size > file.size();
+    if (disk_size > file.size())
+        note_damage(image, {damage_kind::file_cut_short, file.size(), -1, -1, disk_size});
     for (std::size_t i = 0; i < 16 && file[i] != 0; ++i) image.label += static_cast<char>(file[i]);
 
-    std::vector<std::pair<std::size_t, std::size_t>> extents;
+    std::vector<track_extent> extents;
     for (std::size_t k = 0; k < entries; ++k) {
         std::uint32_t offset = 0;
         get_u32le(file, track_table_offset + 4 * k, offset);
@@ -154,12 +165,15 @@ bool d88_read(image_bytes file, disk_image& image) {
         track.cylinder = static_cast<std::uint8_t>(one_side ? k : k / 2);
         track.head = static_cast<std::uint8_t>(one_side ? 0 : k % 2);
         std::size_t end = offset;
-        bool whole = read_track(file, offset, track, end);
-        if (!whole) image.damaged = true;
-        extents.emplace_back(offset, end);
+        std::uint16_t count = 0;
+        bool whole = read_track(file, offset, track, end, count);
+        if (!whole)
+            note_damage(image, {damage_kind::track_cut_off, offset, track.cylinder, track.head,
+                                track.sectors.size(), count});
+        extents.push_back({offset, end, track.cylinder, track.head});
         if (whole || !track.sectors.empty()) image.tracks.push_back(std::move(track));
     }
-    if (tracks_overlap(std::move(extents))) image.damaged = true;
+    note_overlaps(std::move(extents), image);
     return true;
 }
 

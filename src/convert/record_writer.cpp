@@ -20,7 +20,7 @@ constexpr std::size_t largest_sector = 1024;
 
 // A read error in the middle of the file: the message takes the place of the counter.
 [[noreturn]] void reading_failed(const conversion_state& state) {
-    console_text(text::cursor_back_13);
+    console_back_over_counter();
     report_read_error(state);
 }
 
@@ -187,7 +187,7 @@ void place_record(conversion_state& state, blocking_scheme scheme) {
 // the conversion consumed.
 std::size_t process_record(conversion_state& state, blocking_scheme scheme) {
     ++state.record_count;
-    console_format(text::record_counter, static_cast<int>(state.record_count));
+    console_record_counter(static_cast<int>(state.record_count));
     auto consumed = static_cast<std::size_t>(convert_run_record());
     place_record(state, scheme);
     return consumed;
@@ -209,7 +209,7 @@ void write_last_block(conversion_state& state, blocking_scheme scheme) {
 }  // namespace
 
 void report_read_error(const conversion_state& state) {
-    console_format(text::file_read_error, state.full_path.c_str());
+    console_format(text::file_read_error, state.shown_path.c_str());
     console_call(0);
     end_program(1);
 }

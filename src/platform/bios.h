@@ -42,6 +42,7 @@ void bios_release_drives();
 class bound_drive {
   public:
     bound_drive(int drive, std::string path);
+    bound_drive(char letter, std::string path) = delete;  // a drive number, not its letter
     ~bound_drive();
     bound_drive(const bound_drive&) = delete;
     bound_drive& operator=(const bound_drive&) = delete;

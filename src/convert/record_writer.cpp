@@ -187,7 +187,7 @@ void place_record(conversion_state& state, blocking_scheme scheme) {
 // the conversion consumed.
 std::size_t process_record(conversion_state& state, blocking_scheme scheme) {
     ++state.record_count;
-    console_format(text::record_counter, static_cast<int>(state.record_count));
+    console_record_counter(static_cast<int>(state.record_count));
     auto consumed = static_cast<std::size_t>(convert_record());
     place_record(state, scheme);
     return consumed;

@@ -21,6 +21,10 @@ void console_text(std::string_view utf8_text);
 // arguments are formatted into it.
 [[gnu::format(printf, 1, 2)]] void console_format(const char* utf8_format, ...);
 
+// The record counter, text::record_counter with count: the bytes that console_format gives
+// it. The digits of the last count are stepped when count follows it.
+void console_record_counter(int count);
+
 // The one text that goes to standard output ("setftime err").
 void console_stdout_text(std::string_view utf8_text);
 

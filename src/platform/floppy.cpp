@@ -111,6 +111,9 @@ struct floppy_drive {
     std::size_t last_end = 0;  // where the last write ended in the file; 0 none
     // track_at[cylinder * 2 + head]: index into table.tracks, -1 none, -2 more than one
     std::array<int, cylinders * heads> track_at{};
+    // in_order[cylinder * 2 + head]: the track's sectors are R = 1, 2, 3, ... with one ID
+    // field otherwise (as formatted), so that sector R is the R-th
+    std::array<bool, cylinders * heads> in_order{};
     // The mode set: the sectors the next transfers look for.
     bool mode_valid = false;
     std::uint8_t size_code = 0;
@@ -124,13 +127,26 @@ struct floppy_drive {
 std::array<floppy_drive, 16> drives;
 floppy_counters counters;
 
+bool sectors_in_order(const sector_table& table, const track_entry& t) {
+    for (std::uint32_t i = 0; i < t.count; ++i) {
+        const sector_entry& first = table.sectors[t.first];
+        const sector_entry& s = table.sectors[t.first + i];
+        if (s.record != i + 1 || s.cylinder != first.cylinder || s.head != first.head ||
+            s.size_code != first.size_code || s.mode != first.mode)
+            return false;
+    }
+    return true;
+}
+
 void index_tracks(floppy_drive& d) {
     d.track_at.fill(-1);
+    d.in_order.fill(false);
     for (std::size_t i = 0; i < d.table.tracks.size(); ++i) {
         const track_entry& t = d.table.tracks[i];
         if (t.cylinder >= cylinders || t.head >= heads) continue;
         int& slot = d.track_at[t.cylinder * heads + t.head];
         slot = slot == -1 ? static_cast<int>(i) : -2;
+        d.in_order[t.cylinder * heads + t.head] = sectors_in_order(d.table, t);
     }
 }
 
@@ -244,12 +260,19 @@ std::uint16_t transfer_unavailable(floppy_drive* d) {
 // a data field of its size; -1 when there is none, or more than one.
 long find_sector(const floppy_drive& d, int cylinder, int head, int record) {
     if (!d.mode_valid || cylinder >= cylinders || head >= heads) return -1;
-    int index = d.track_at[static_cast<std::size_t>(cylinder * heads + head)];
+    auto at = static_cast<std::size_t>(cylinder * heads + head);
+    int index = d.track_at[at];
     if (index < 0) return -1;
     const track_entry& track = d.table.tracks[static_cast<std::size_t>(index)];
     if (track.data_rate != drive_data_rate) return -1;
     long found = -1;
-    for (std::uint32_t i = track.first; i < track.first + track.count; ++i) {
+    std::uint32_t from = track.first, to = track.first + track.count;
+    if (d.in_order[at]) {  // only the R-th can have the ID
+        if (record < 1 || static_cast<std::uint32_t>(record) > track.count) return -1;
+        from = track.first + static_cast<std::uint32_t>(record) - 1;
+        to = from + 1;
+    }
+    for (std::uint32_t i = from; i < to; ++i) {
         const sector_entry& s = d.table.sectors[i];
         if (s.cylinder != cylinder || s.head != head || s.record != record ||
             s.size_code != d.size_code || s.mode != d.mode)

@@ -77,9 +77,12 @@ char* put_utf8(char* out, std::uint32_t cp) {
 std::string decoded_text(const std::vector<std::string>& records, const decode_options& options,
                          decode_notes& notes) {
     std::string sjis;
+    std::size_t bytes = 0;
+    for (const std::string& record : records) bytes += record.size() + 1;
+    sjis.reserve(bytes);  // a line has at most its record's bytes
     for (const std::string& record : records) {
-        sjis += decode_record(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(),
-                              options, notes);
+        append_decoded_record(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(),
+                              options, notes, sjis);
         sjis += '\n';
     }
     return sjis;

@@ -152,6 +152,16 @@ bool ejse_f9ea_here(const record_reader& r, decode_notes& notes) {
     return false;
 }
 
+// The kanji of the pair inside a run; bytes that are none come out as a pair of unknowns.
+void put_pair(record_reader& r, const decode_options& options, decode_notes& notes) {
+    if (unsigned jis = r.pair_jis(options.kanji_code); jis != 0) {
+        r.put_kanji(jis);
+    } else {
+        r.put_unknown(notes);  // bytes inside a run come in pairs
+        if (r.at < r.length) r.put_unknown(notes);
+    }
+}
+
 void decode_with_shift_codes(record_reader& r, const decode_options& options, decode_notes& notes) {
     const shift_code_pair codes = shift_codes_of(options.kanji_code);
     const bool ejse = options.kanji_code == kanji_ejse;
@@ -164,6 +174,11 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
         if (!in_kanji && plain(r.bytes[r.at])) {
             do r.put_single(options.kanji_code, notes);
             while (r.at < r.length && plain(r.bytes[r.at]));
+            continue;
+        }
+        // Likewise inside a run, where such a byte but the fill's 0x40 begins a kanji.
+        if (in_kanji && plain(r.bytes[r.at]) && r.bytes[r.at] != 0x40) {
+            put_pair(r, options, notes);
             continue;
         }
         // Inside a run a shift-in is never written: there those bytes are a kanji (EJSE's
@@ -184,11 +199,8 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
         } else if (r.rest_is_fill()) {
             if (options.kanji_code == kanji_jef && r.length - r.at >= 2) ++notes.kanji_fill;
             break;
-        } else if (unsigned jis = r.pair_jis(options.kanji_code); jis != 0) {
-            r.put_kanji(jis);
         } else {
-            r.put_unknown(notes);  // bytes inside a run come in pairs
-            if (r.at < r.length) r.put_unknown(notes);
+            put_pair(r, options, notes);
         }
     }
 }

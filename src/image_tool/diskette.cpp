@@ -27,6 +27,7 @@ namespace {
 // What the core library printed while the diskette was read, and what was being done.
 std::string core_messages;
 std::string current_step;
+std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
 int bound_letter = -1;
 
@@ -84,7 +85,7 @@ void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destin
     disk_address position;
     position.cchss = cchss;
     disk_address_decode(position);
-    current_step = "reading sector " + five_digits(cchss);
+    sector_being_read = cchss;  // the step's text is made only for a failure
     read_sector(d.drive, position, destination);
 }
 
@@ -116,16 +117,19 @@ bool open_diskette(const char* command, const std::string& path, diskette& d) {
     d.path = path;
     d.drive = static_cast<std::int16_t>(letter);
     settings.drive = d.drive;
+    sector_being_read = -1;
     current_step = "checking the volume label";
     check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
     settings.data_sector_size = d.sector_size;
     settings.extension_cylinders = d.extension_cylinders;
     read_one_sector(d, vol1_sector, d.volume_label.data());
     labels_to_pc(d.volume_label.data(), label_size);
+    sector_being_read = -1;
     current_step = "reading the label area";
     prepare_index_image(d.drive, d.extension_cylinders);
     d.places = label_places(settings.index_image, d.extension_cylinders);
     current_step.clear();
+    sector_being_read = -1;
     return true;
 }
 
@@ -141,6 +145,7 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
         disk_address_next(position);
     }
     current_step.clear();
+    sector_being_read = -1;
     return bytes;
 }
 
@@ -169,7 +174,8 @@ data_set_layout layout_of(const diskette& d, const data_set_label& label) {
 
 int report_program_end(const char* command, int code) {
     std::string why = reasons();
-    std::string step = current_step;
+    std::string step =
+        sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
     std::string path = image_path;
     close_diskette();
     if (step.empty()) step = "reading the diskette";

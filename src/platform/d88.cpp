@@ -66,14 +66,16 @@ std::size_t track_table_length(image_bytes file) {
 
 // One sector record at offset; false when it does not lie wholly inside the file.
 bool read_sector_record(image_bytes file, std::size_t offset, sector_entry& s, std::size_t& next) {
-    std::uint8_t density = 0, mark = 0, status = 0;
-    std::uint16_t length = 0;
-    if (!get_u8(file, offset, s.cylinder) || !get_u8(file, offset + 1, s.head) ||
-        !get_u8(file, offset + 2, s.record) || !get_u8(file, offset + 3, s.size_code) ||
-        !get_u8(file, offset + 6, density) || !get_u8(file, offset + 7, mark) ||
-        !get_u8(file, offset + 8, status) || !get_u16le(file, offset + 14, length) ||
-        !image_range_fits(file, offset + record_header_size, length))
-        return false;
+    // Every field lies in the header: one check for all of them.
+    if (!image_range_fits(file, offset, record_header_size)) return false;
+    const std::uint8_t* header = file.data() + offset;
+    s.cylinder = header[0];
+    s.head = header[1];
+    s.record = header[2];
+    s.size_code = header[3];
+    std::uint8_t density = header[6], mark = header[7], status = header[8];
+    auto length = static_cast<std::uint16_t>(header[14] | header[15] << 8);
+    if (!image_range_fits(file, offset + record_header_size, length)) return false;
     s.mode = (density & density_fm) != 0 ? recording::fm : recording::mfm;
     s.deleted = mark != 0;
     s.data_error = status == status_data_crc || status == status_id_crc;

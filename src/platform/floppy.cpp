@@ -96,7 +96,7 @@ struct floppy_drive {
     const image_format* format = nullptr;
     // The file's bytes as the run sees them: what was read, with every write since, the
     // gathered ones included; the sectors point into them.
-    std::vector<std::uint8_t> bytes;
+    file_bytes bytes;
     sector_table table;
     bool read_only = false;  // write-protected, not writable, or damaged
     bool dirty = false;      // written since the last flush
@@ -387,7 +387,7 @@ bool write_stretches(floppy_drive& d, std::span<const stretch> stretches) {
         for (std::size_t k = 0; k <= i; ++k)
             restored =
                 host_write_at(d.file, stretches[k].begin, held_before(stretches[k])) && restored;
-        std::vector<std::uint8_t> now;
+        file_bytes now;
         if (restored || !host_read_all(d.file, now, largest_image)) {
             d.read_only = d.read_only || !restored;
             return put_back();
@@ -435,7 +435,7 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
     if (replaced.is_open()) {
         d.file = std::move(replaced);
         d.table = std::move(written);
-        d.bytes = std::move(bytes);
+        d.bytes.assign(bytes.begin(), bytes.end());
         note_own_change(d);
         d.gathered = {};  // the new file holds every write
         d.before.clear();

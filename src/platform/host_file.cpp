@@ -31,7 +31,7 @@ bool host_lock(const host_file& file) {
     return true;
 }
 
-bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+bool host_read_all(const host_file& file, file_bytes& bytes, std::size_t limit) {
     struct stat st {};
     if (fstat(file.fd, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) > limit)
         return false;

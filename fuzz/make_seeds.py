@@ -90,5 +90,37 @@ def imd_seeds():
     save("imd", "header_only", imd_header)
 
 
+# hostdisk-image: command (list, list --json, check, map, extract), image (0-2 the target's
+# diskettes with data sets, 3 the rest of the input as the whole file), extract choices, the
+# cut (high bit set: cut there), then patches (where, offset, length - 1, bytes).
+def image_tool_input(command, image, extract=0, cut=0, patches=(), rest=b""):
+    out = bytearray([command, image, extract])
+    if image == 3:
+        return out + rest
+    out += struct.pack("<I", cut)
+    for where, offset, data in patches:
+        out.append(where)
+        out += struct.pack("<I", offset) if where % 2 == 0 else struct.pack("<H", offset)
+        out.append(len(data) - 1)
+        out += data
+    return out
+
+
+def image_tool_seeds():
+    names = ["list", "json", "check", "map", "extract"]
+    for command, name in enumerate(names):
+        for image in range(3):
+            save("image_tool", "%s_%d" % (name, image), image_tool_input(command, image, extract=image * 21))
+    save("image_tool", "check_cut", image_tool_input(2, 0, cut=0x80000000 | 600000))
+    save("image_tool", "json_cut_label_area", image_tool_input(1, 1, cut=0x80000000 | 9000))
+    # A D88 track table entry and a volume label byte changed; an IMD track header changed.
+    save("image_tool", "check_table", image_tool_input(2, 0, patches=[(1, 0x24, b"\xff\xff")]))
+    save("image_tool", "extract_label", image_tool_input(4, 2, extract=0x40, patches=[(1, 0x2B0 + 6 * 144 + 16 + 75, b"\x00")]))
+    save("image_tool", "map_imd_header", image_tool_input(3, 1, patches=[(1, 40, b"\x09\x00\x80")]))
+    save("image_tool", "raw_d88_header", image_tool_input(2, 3, rest=d88([])[:0x100]))
+    save("image_tool", "raw_imd", image_tool_input(1, 3, rest=imd_header + b"\x00\x00\x00\x01\x00\x01\x01"))
+
+
 d88_seeds()
 imd_seeds()
+image_tool_seeds()

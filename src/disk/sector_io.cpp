@@ -29,11 +29,15 @@ std::uint8_t device_code_of(std::int16_t drive) {
     return static_cast<std::uint8_t>(drive | 0x20);
 }
 
+std::uint16_t set_mode_unreported(std::uint8_t device_code, const recording_parameters& p) {
+    std::uint8_t mode = p.size_code == 0 ? 0x80 : p.size_code;
+    return bios_disk_set_mode(device_code, mode,
+                              static_cast<std::uint16_t>(0x0200 + p.sectors_per_track));
+}
+
 // The mode set before a transfer; its failure is reported here.
 std::uint16_t set_mode_for(std::uint8_t device_code, const recording_parameters& p) {
-    std::uint8_t mode = p.size_code == 0 ? 0x80 : p.size_code;
-    std::uint16_t status = bios_disk_set_mode(
-        device_code, mode, static_cast<std::uint16_t>(0x0200 + p.sectors_per_track));
+    std::uint16_t status = set_mode_unreported(device_code, p);
     if (status != 0) report_disk_error(status);
     return status;
 }
@@ -58,11 +62,11 @@ std::uint16_t write_sectors(std::int16_t drive, const disk_address& position,
     return status;
 }
 
-std::uint16_t read_sector(std::int16_t drive, const disk_address& position,
-                          std::uint8_t* destination) {
+std::uint16_t read_sector_status(std::int16_t drive, const disk_address& position,
+                                 std::uint8_t* destination) {
     recording_parameters p = parameters_of(position);
     std::uint8_t device_code = device_code_of(drive);
-    if (std::uint16_t status = set_mode_for(device_code, p)) return status;
+    if (std::uint16_t status = set_mode_unreported(device_code, p)) return status;
     std::uint8_t transfer_buffer[1024] = {};
     std::uint16_t out = 0;
     std::uint16_t status =
@@ -70,6 +74,12 @@ std::uint16_t read_sector(std::int16_t drive, const disk_address& position,
                        static_cast<std::uint8_t>(position.head),
                        static_cast<std::uint8_t>(position.sector), 1, transfer_buffer, out);
     std::copy(transfer_buffer, transfer_buffer + p.bytes_per_sector, destination);
+    return status;
+}
+
+std::uint16_t read_sector(std::int16_t drive, const disk_address& position,
+                          std::uint8_t* destination) {
+    std::uint16_t status = read_sector_status(drive, position, destination);
     if (status != 0) report_disk_error(status);
     return status;
 }

@@ -15,6 +15,11 @@ std::uint16_t write_sectors(std::int16_t drive, const disk_address& position,
 std::uint16_t read_sector(std::int16_t drive, const disk_address& position,
                           std::uint8_t* destination);
 
+// The same read, but its status (of the mode set or of the read) is returned as the drive
+// gave it, not reported: for a caller that goes on past a sector it cannot read.
+std::uint16_t read_sector_status(std::int16_t drive, const disk_address& position,
+                                 std::uint8_t* destination);
+
 // Makes the sectors written so far durable (the drive's flush barrier).
 void flush_sectors(std::int16_t drive);
 

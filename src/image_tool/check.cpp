@@ -1,4 +1,5 @@
-// hostdisk-image check: the rules that the labels of a diskette keep.
+// hostdisk-image check: the image file is whole, the labels of a diskette keep their rules, and
+// every sector of every active extent can be read.
 //
 // For every active data set: its three positions are positions; the extent lies in the data
 // area (an empty data set has the sector before its beginning as its end of extent); the end of
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "image_tool/commands.h"
+#include "image_tool/damage.h"
 #include "image_tool/diskette.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
@@ -131,7 +133,7 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
     for (const label_place& place : places) {
         if (state_of(place.label) != label_kind::active) continue;
         data_set_label d = read_data_set_label(place.label);
-        std::string who = label_place_text(place) + " " + (d.name.empty() ? "(no name)" : d.name);
+        std::string who = data_set_who(place, d);
         bool positions = c.check_positions(who, d);
         c.check_lengths(who, d, positions);
         std::string name = d.identifier.substr(0, 8);
@@ -146,6 +148,14 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
 namespace {
 
 constexpr const char* command_name = "check";
+
+void print_problems(const std::string& path, const std::vector<std::string>& problems,
+                    bool damaged) {
+    for (const std::string& problem : problems)
+        std::printf(image_text::check_problem, path.c_str(), problem.c_str());
+    if (damaged) std::printf(image_text::check_damaged, path.c_str());
+}
+
 }  // namespace
 
 int run_check(int argument_count, char** arguments) {
@@ -161,17 +171,23 @@ int run_check(int argument_count, char** arguments) {
     try {
         diskette d;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
-        std::vector<std::string> problems =
-            label_problems(d.places, d.sector_size, d.extension_cylinders);
+        // What the file holds, then what the labels say, then what the drive reads.
+        std::vector<image_damage> damage = image_damage_of(d.path);
+        std::vector<std::string> problems = damage_lines(damage);
+        for (std::string& line : label_problems(d.places, d.sector_size, d.extension_cylinders))
+            problems.push_back(std::move(line));
+        for (std::string& line : unreadable_sectors(d)) problems.push_back(std::move(line));
         int active = static_cast<int>(active_data_sets(d).size()), free_labels = 0;
         for (const label_place& p : d.places) free_labels += state_of(p.label) == label_kind::free;
         close_diskette();
-        for (const std::string& problem : problems)
-            std::printf(image_text::check_problem, d.path.c_str(), problem.c_str());
+        print_problems(d.path, problems, !damage.empty());
         if (problems.empty())
             std::printf(image_text::check_passed, d.path.c_str(), active, free_labels);
         return problems.empty() ? 0 : 1;
     } catch (const program_end& end) {
+        // The damage of the file tells why the diskette could not be read.
+        std::vector<image_damage> damage = image_damage_of(args.positional[0]);
+        print_problems(args.positional[0], damage_lines(damage), !damage.empty());
         return report_program_end(command_name, end.code);
     }
 }

@@ -56,6 +56,10 @@ std::string label_place_text(const label_place& place) {
     return five_digits(place.sector.cchss) + "/" + std::to_string(place.half);
 }
 
+std::string data_set_who(const label_place& place, const data_set_label& label) {
+    return label_place_text(place) + " " + (label.name.empty() ? "(no name)" : label.name);
+}
+
 label_kind state_of(const std::uint8_t* label) {
     if (std::memcmp(label + label_state.offset, "HDR", label_state.width) == 0)
         return label_kind::active;

@@ -42,6 +42,9 @@ struct data_set_label {
 
 data_set_label read_data_set_label(const std::uint8_t* label);
 
+// "00008/0 FOO": a data set for people, by its label place and name.
+std::string data_set_who(const label_place& place, const data_set_label& label);
+
 // The five digits of a position, as labels write it.
 std::string five_digits(std::int32_t cchss);
 

@@ -1,5 +1,6 @@
 #include "image_tool/diskette.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
@@ -20,9 +22,14 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/host_file.h"
+#include "platform/host_io.h"
+#include "platform/image_formats.h"
 #include "platform/messages.h"
 
 namespace {
+
+constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
 // What the core library printed while the diskette was read, and what was being done.
 std::string core_messages;
@@ -50,6 +57,20 @@ bool printed(const char* utf8_text) {
     return core_messages.find(form) != std::string::npos;
 }
 
+// English for each detail bit of a disk status, from 01h up, as the core's disk error
+// reporting has a message for each (text::disk_error_bits).
+constexpr const char* status_bit_reasons[8] = {
+    image_text::reason_not_ready, image_text::reason_write_protected,
+    image_text::reason_deleted,   image_text::reason_not_found,
+    image_text::reason_crc,       image_text::reason_data_lost,
+    image_text::reason_time_over, image_text::reason_dma,
+};
+
+void add_reason(std::string& all, const char* reason) {
+    if (!all.empty()) all += "; ";
+    all += reason;
+}
+
 // English for what the core reported, one reason after the other.
 std::string reasons() {
     struct reason {
@@ -57,14 +78,6 @@ std::string reasons() {
         const char* english;
     };
     const reason known[] = {
-        {text::disk_error_bits[0], image_text::reason_not_ready},
-        {text::disk_error_bits[1], image_text::reason_write_protected},
-        {text::disk_error_bits[2], image_text::reason_deleted},
-        {text::disk_error_bits[3], image_text::reason_not_found},
-        {text::disk_error_bits[4], image_text::reason_crc},
-        {text::disk_error_bits[5], image_text::reason_data_lost},
-        {text::disk_error_bits[6], image_text::reason_time_over},
-        {text::disk_error_bits[7], image_text::reason_dma},
         {text::disk_error_drive_number, image_text::reason_drive_number},
         {text::bad_volume_label, image_text::reason_volume_label},
         {text::bad_extension_indicator, image_text::reason_extension_indicator},
@@ -73,12 +86,21 @@ std::string reasons() {
         {text::not_enough_memory, image_text::reason_memory},
     };
     std::string all;
-    for (const reason& r : known) {
-        if (!printed(r.core)) continue;
-        if (!all.empty()) all += "; ";
-        all += r.english;
-    }
+    for (std::size_t bit = 0; bit < std::size(status_bit_reasons); ++bit)
+        if (printed(text::disk_error_bits[bit])) add_reason(all, status_bit_reasons[bit]);
+    for (const reason& r : known)
+        if (printed(r.core)) add_reason(all, r.english);
     return all.empty() ? image_text::reason_unknown : all;
+}
+
+// Why a drive that is not ready found no diskette, when the file says more than that: it is
+// an image of a known format, too damaged to be read at all.
+std::string not_ready_detail(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    const image_format* f = read_image_file(path, bytes) ? damaged_image_format(bytes) : nullptr;
+    if (f == nullptr) return image_text::reason_not_ready;
+    return f->name == "d88" ? image_text::reason_d88_header_cut
+                            : image_text::reason_imd_no_comment_end;
 }
 
 void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
@@ -172,8 +194,22 @@ data_set_layout layout_of(const diskette& d, const data_set_label& label) {
     return derive_layout(label, d.sector_size, sectors);
 }
 
+std::string status_reasons(std::uint16_t status) {
+    if (status == 0x0002) return image_text::reason_drive_number;
+    std::string all;
+    for (std::size_t bit = 0; bit < std::size(status_bit_reasons); ++bit)
+        if (status & (1u << bit)) add_reason(all, status_bit_reasons[bit]);
+    return all.empty() ? image_text::reason_unknown : all;
+}
+
+bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    host_file file(host_io_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return file.is_open() && host_read_all(file, bytes, largest_image);
+}
+
 int report_program_end(const char* command, int code) {
     std::string why = reasons();
+    if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
     std::string step =
         sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
     std::string path = image_path;

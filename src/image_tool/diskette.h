@@ -44,6 +44,12 @@ std::vector<data_set_entry> active_data_sets(const diskette& d);
 // The record layout of a data set on this diskette.
 data_set_layout layout_of(const diskette& d, const data_set_label& label);
 
+// The bytes of the image file, read as the drive reads it; false when it cannot be read.
+bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// English for a disk status that is not 0: what each of its detail bits means.
+std::string status_reasons(std::uint16_t status);
+
 // The exit code for a program_end met while the diskette was read (1), after an English
 // message on standard error that says what failed and why.
 int report_program_end(const char* command, int code);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image_tool/commands.h"
+#include "image_tool/damage.h"
 #include "image_tool/diskette.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
@@ -38,6 +39,7 @@ struct listing {
     int labels = 0;
     std::int32_t free_start = 0;
     std::optional<std::int32_t> free_sectors;
+    bool damaged = false;  // parts of the image file could not be understood
 };
 
 // The named fields of VOL1, then every other run of positions that is not blank.
@@ -92,6 +94,7 @@ std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_
 listing make_listing(const diskette& d) {
     listing l;
     l.volume_fields = volume_fields_of(d.volume_label);
+    l.damaged = !image_damage_of(d.path).empty();
     for (const data_set_entry& e : active_data_sets(d))
         l.data_sets.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
     l.labels = static_cast<int>(d.places.size());
@@ -121,6 +124,7 @@ void print_table(const diskette& d, const listing& l) {
     bool utf8 = output_is_utf8_terminal();
     std::printf(image_text::list_image, d.path.c_str());
     std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
+    if (l.damaged) std::fputs(image_text::list_damaged, stdout);
     std::fputs(image_text::list_vol1, stdout);
     for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
         std::printf("%s%s %s", k == 0 ? "" : ", ", l.volume_fields[k].title.c_str(),
@@ -274,6 +278,7 @@ void print_json(const diskette& d, const listing& l) {
                   l.free_sectors ? std::to_string(*l.free_sectors * d.sector_size) : "null");
     json_object top{"", ""};
     top.add("image", json_text(d.path, false));
+    top.add("damaged", l.damaged ? "true" : "false");
     top.add("volume", volume.close());
     top.add("data_sets", data_sets);
     top.add("labels", std::to_string(l.labels));

@@ -76,6 +76,10 @@ inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\
 inline constexpr char reason_not_ready[] =
     "the drive is not ready (the file is no readable D88 or IMD image, or another run is "
     "using it)";
+inline constexpr char reason_d88_header_cut[] =
+    "the file is a D88 image cut short inside its header (the drive is not ready)";
+inline constexpr char reason_imd_no_comment_end[] =
+    "the file is an IMD image whose comment has no end (no 1Ah byte; the drive is not ready)";
 inline constexpr char reason_write_protected[] = "the image is write-protected";
 inline constexpr char reason_deleted[] = "a sector has a deleted-data mark";
 inline constexpr char reason_not_found[] = "the sector is not on the image (record not found)";
@@ -121,6 +125,9 @@ inline constexpr char list_image[] = "Image:   %s\n";
 inline constexpr char list_volume[] =
     "Volume:  %d-byte data sectors, %d label extension cylinders\n";
 inline constexpr char list_vol1[] = "VOL1:    ";
+inline constexpr char list_damaged[] =
+    "Damaged: the image file is damaged; hostdisk will not write to it (hostdisk-image check "
+    "shows where)\n";
 inline constexpr char list_no_data_sets[] = "No data sets.\n";
 inline constexpr char list_note[] = "(%d) %s: %s\n";  // note number, name, reason
 inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
@@ -221,20 +228,28 @@ inline constexpr char warn_no_utf8[] =
     "U+FFFD\n";
 
 // ---- check ----
-inline constexpr char check_summary[] = "check that the labels of a diskette are consistent";
+inline constexpr char check_summary[] =
+    "check that a diskette is whole, its labels consistent, its data sets readable";
 inline constexpr char check_usage[] =
     "Usage: hostdisk-image check IMAGE\n"
     "\n"
-    "Checks that the labels of a diskette are consistent: the volume label passes hostdisk's\n"
-    "volume check; every active data set's extent lies inside the data area; no two extents\n"
+    "Checks that the image file is whole (no track cut off, repeated or overlapping another,\n"
+    "nothing the format does not know; hostdisk writes nothing to a damaged image) and that\n"
+    "the labels of the diskette are consistent: the volume label passes hostdisk's volume\n"
+    "check; every active data set's extent lies inside the data area; no two extents\n"
     "overlap; the end of data lies from the beginning of extent up to the sector behind the\n"
     "end of extent; the physical record length code, block length, record length and offset\n"
     "to the next record space agree with the sector size and with each other; no two active\n"
-    "labels bear the same name.\n"
+    "labels bear the same name. Then it reads every sector of every active data set's extent\n"
+    "as hostdisk's drive reads it.\n"
     "\n"
-    "Exit code 0 when all hold; 1 with one line per problem on standard output, or with one\n"
-    "message on standard error when the diskette cannot be read.\n";
+    "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
+    "or the sectors, and what is wrong), or with one message on standard error when the\n"
+    "diskette cannot be read (after the lines of what is damaged in the image file).\n";
 inline constexpr char check_problem[] = "%s: %s\n";  // path, problem
+inline constexpr char check_damaged[] =
+    "%s: the image is damaged: hostdisk will not write to it (it reports the diskette as "
+    "write-protected)\n";
 // path, active data sets, free labels
 inline constexpr char check_passed[] = "%s: consistent: %d data sets, %d free labels\n";
 

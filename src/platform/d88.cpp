@@ -91,10 +91,10 @@ bool read_sector_record(image_bytes file, std::size_t offset, sector_entry& s, s
 }
 
 // The sectors of the track at offset; false when the track runs outside the file (the
-// sectors that lie wholly inside are kept).
+// sectors that lie wholly inside are kept). count: the sectors its first record announces.
 bool read_track(image_bytes file, std::size_t offset, track_entry& track, sector_table& table,
-                std::size_t& end) {
-    std::uint16_t count = 0;
+                std::size_t& end, std::uint16_t& count) {
+    count = 0;
     end = offset;
     track.first = static_cast<std::uint32_t>(table.sectors.size());
     if (!image_range_fits(file, offset, record_header_size) || !get_u16le(file, offset + 4, count))
@@ -111,12 +111,21 @@ bool read_track(image_bytes file, std::size_t offset, track_entry& track, sector
     return true;
 }
 
-// Two tracks sharing bytes would change each other when one is written.
-bool tracks_overlap(std::vector<std::pair<std::size_t, std::size_t>> extents) {
-    std::sort(extents.begin(), extents.end());
+// Where a track lies in the file.
+struct track_extent {
+    std::size_t begin = 0, end = 0;
+    int cylinder = 0, head = 0;
+};
+
+// Two tracks sharing bytes would change each other when one is written: each track that
+// begins inside the one before it in the file is damage.
+void note_overlaps(std::vector<track_extent> extents, sector_table& table) {
+    std::sort(extents.begin(), extents.end(),
+              [](const track_extent& a, const track_extent& b) { return a.begin < b.begin; });
     for (std::size_t i = 1; i < extents.size(); ++i)
-        if (extents[i].first < extents[i - 1].second) return true;
-    return false;
+        if (extents[i].begin < extents[i - 1].end)
+            note_damage(table, {damage_kind::track_overlaps, extents[i].begin, extents[i].cylinder,
+                                extents[i].head});
 }
 
 }  // namespace
@@ -147,10 +156,11 @@ bool d88_index(image_bytes file, sector_table& table) {
     get_u32le(file, disk_size_offset, disk_size);
     table.write_protected = file[write_protect_offset] != 0;
     table.d88_media = file[media_offset];
-    table.damaged = disk_size > file.size();
+    if (disk_size > file.size())
+        note_damage(table, {damage_kind::file_cut_short, file.size(), -1, -1, disk_size});
     for (std::size_t i = 0; i < 16 && file[i] != 0; ++i) table.label += static_cast<char>(file[i]);
 
-    std::vector<std::pair<std::size_t, std::size_t>> extents;
+    std::vector<track_extent> extents;
     for (std::size_t k = 0; k < entries; ++k) {
         std::uint32_t offset = 0;
         get_u32le(file, track_table_offset + 4 * k, offset);
@@ -160,12 +170,15 @@ bool d88_index(image_bytes file, sector_table& table) {
         track.cylinder = static_cast<std::uint8_t>(one_side ? k : k / 2);
         track.head = static_cast<std::uint8_t>(one_side ? 0 : k % 2);
         std::size_t end = offset;
-        bool whole = read_track(file, offset, track, table, end);
-        if (!whole) table.damaged = true;
-        extents.emplace_back(offset, end);
+        std::uint16_t count = 0;
+        bool whole = read_track(file, offset, track, table, end, count);
+        if (!whole)
+            note_damage(table, {damage_kind::track_cut_off, offset, track.cylinder, track.head,
+                                track.count, count});
+        extents.push_back({offset, end, track.cylinder, track.head});
         if (whole || track.count != 0) table.tracks.push_back(track);
     }
-    if (tracks_overlap(std::move(extents))) table.damaged = true;
+    note_overlaps(std::move(extents), table);
     return true;
 }
 

@@ -11,8 +11,12 @@ constexpr std::uint16_t drive_number_wrong = 0x0002;
 
 }  // namespace
 
+bool disk_status_accepted(std::uint16_t status) {
+    return status == 0 || status == deleted_mark_only;
+}
+
 std::uint16_t report_disk_error(std::uint16_t status) {
-    if (status == deleted_mark_only) return 0;
+    if (disk_status_accepted(status)) return 0;
     console_text(text::disk_error_begin);
     if (status == drive_number_wrong) {
         console_text(text::disk_error_drive_number);

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// True for a status that the program goes on after: 0, and 8004h (a deleted data mark; the
+// bytes were read).
+bool disk_status_accepted(std::uint16_t status);
+
 // Returns 0 for 8004h (a deleted data mark, accepted); for every other status prints the
 // messages of its bits and ends the program with exit code 1.
 std::uint16_t report_disk_error(std::uint16_t status);

@@ -40,15 +40,41 @@ struct image_track {
     std::vector<image_sector> sectors;
 };
 
+// A part of a file that its format's reader could not understand. The drive writes nothing
+// to an image with one (image.damaged); hostdisk-image check shows each.
+enum class damage_kind : std::uint8_t {
+    file_cut_short,  // the file holds fewer bytes than its header gives (`count`, D88)
+    track_cut_off,   // the file ends inside the track: `count` of its `of` sectors are whole
+                     // (`of` 0: not known, the file ends before its first sector)
+    track_overlaps,  // the track shares bytes with the one before it in the file (D88)
+    track_repeated,  // a second record of a track already read: the drive uses neither (IMD)
+    unknown_record,  // no record of the format begins here: the `count` bytes from here
+                     // to the end are not read (IMD; the track is known when its header
+                     // could be read)
+};
+
+struct image_damage {
+    damage_kind kind = damage_kind::unknown_record;
+    std::size_t offset = 0;        // in the file
+    int cylinder = -1, head = -1;  // the track, when known
+    std::size_t count = 0, of = 0;
+};
+
 struct disk_image {
     std::vector<image_track> tracks;  // in file order
     bool write_protected = false;     // the image says so (D88 header)
-    bool damaged = false;             // parts of the file could not be understood
+    bool damaged = false;             // parts of the file could not be understood: `damage`
+    std::vector<image_damage> damage;
     // Kept so that a rewritten file says what the original said.
     std::string label;                     // D88 disk name
     std::uint8_t d88_media = 0x20;         // D88 media type (2HD)
     std::vector<std::uint8_t> imd_header;  // IMD header line and comment, through the 0x1A
 };
+
+inline void note_damage(disk_image& image, const image_damage& what) {
+    image.damaged = true;
+    image.damage.push_back(what);
+}
 
 inline std::size_t sector_bytes(std::uint8_t size_code) {
     return size_code > 7 ? 0 : std::size_t{128} << size_code;

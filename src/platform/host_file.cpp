@@ -31,7 +31,10 @@ bool host_lock(const host_file& file) {
     return true;
 }
 
-bool host_read_all(const host_file& file, file_bytes& bytes, std::size_t limit) {
+namespace {
+
+template <class bytes_type>
+bool read_all(const host_file& file, bytes_type& bytes, std::size_t limit) {
     struct stat st {};
     if (fstat(file.fd, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) > limit)
         return false;
@@ -39,6 +42,16 @@ bool host_read_all(const host_file& file, file_bytes& bytes, std::size_t limit) 
     if (!host_read_at(file, 0, bytes)) return false;
     std::uint8_t more = 0;  // the file must not have grown meanwhile
     return host_io_pread(file.fd, &more, 1, st.st_size) == 0;
+}
+
+}  // namespace
+
+bool host_read_all(const host_file& file, file_bytes& bytes, std::size_t limit) {
+    return read_all(file, bytes, limit);
+}
+
+bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    return read_all(file, bytes, limit);
 }
 
 bool host_read_at(const host_file& file, std::size_t offset, std::span<std::uint8_t> bytes) {

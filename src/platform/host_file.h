@@ -52,6 +52,7 @@ using file_bytes = std::vector<std::uint8_t, uncleared_allocator<std::uint8_t>>;
 
 // The whole file, up to limit bytes; false on a read error or when it is larger.
 bool host_read_all(const host_file& file, file_bytes& bytes, std::size_t limit);
+bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std::size_t limit);
 
 // Reads or writes exactly the bytes at the offset; a short transfer is a failure.
 bool host_read_at(const host_file& file, std::size_t offset, std::span<std::uint8_t> bytes);

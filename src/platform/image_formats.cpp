@@ -51,3 +51,12 @@ const image_format* recognise_image(image_bytes file) {
     }
     return nullptr;
 }
+
+const image_format* damaged_image_format(image_bytes file) {
+    for (const image_format& f : formats) {
+        probe_result answer = f.probe(file);
+        if (answer == probe_result::this_format) return nullptr;
+        if (answer == probe_result::damaged) return &f;
+    }
+    return nullptr;
+}

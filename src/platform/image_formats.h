@@ -62,6 +62,10 @@ const image_format* image_format_for_file_name(std::string_view file_name);
 // that does finds it too damaged to use.
 const image_format* recognise_image(image_bytes file);
 
+// The format that takes the file for its own but finds it too damaged to use at all (a D88
+// shorter than its header, an IMD whose comment never ends); nullptr when none does.
+const image_format* damaged_image_format(image_bytes file);
+
 // The functions of each format.
 probe_result d88_probe(image_bytes file);
 bool d88_read(image_bytes file, disk_image& image);

@@ -61,9 +61,12 @@ bool read_data_record(image_bytes file, std::size_t& position, sector_entry& s) 
     return true;
 }
 
-// One track record at position; false when it cannot be understood (the sectors read whole
-// up to there are kept). Nothing after such a record can be found again.
-bool read_track(image_bytes file, std::size_t& position, track_entry& track, sector_table& table) {
+// One track record at position; false when it cannot be understood, with what is wrong in
+// damage (the sectors read whole up to there are kept). Nothing after such a record can be
+// found again.
+bool read_track(image_bytes file, std::size_t& position, track_entry& track, sector_table& table,
+                image_damage& damage) {
+    damage = {damage_kind::unknown_record, position};
     std::uint8_t mode = 0, head = 0, count = 0, size = 0;
     track.first = static_cast<std::uint32_t>(table.sectors.size());
     if (!get_u8(file, position, mode) || !get_u8(file, position + 1, track.cylinder) ||
@@ -72,6 +75,7 @@ bool read_track(image_bytes file, std::size_t& position, track_entry& track, sec
         return false;
     if (mode > 5 || (head & 0x3E) != 0 || size > largest_size_code) return false;
     track.head = head & 1;
+    damage = {damage_kind::track_cut_off, position, track.cylinder, track.head, 0, count};
     track.data_rate = rates[mode % 3];
     track.mode = mode < 3 ? recording::fm : recording::mfm;
     std::size_t sector_map = position + 5;
@@ -86,6 +90,12 @@ bool read_track(image_bytes file, std::size_t& position, track_entry& track, sec
         s.head = (head & head_map_flag) ? file[head_map + i] : track.head;
         s.size_code = size;
         s.mode = track.mode;
+        damage.count = i;
+        if (std::uint8_t type = 0; get_u8(file, position, type) && type > 8) {
+            damage.kind = damage_kind::unknown_record;
+            damage.offset = position;
+            return false;
+        }
         if (!read_data_record(file, position, s)) return false;
         table.sectors.push_back(s);
         ++track.count;
@@ -160,12 +170,18 @@ bool imd_index(image_bytes file, sector_table& table) {
     std::set<std::pair<int, int>> seen;
     while (position < file.size()) {
         track_entry track;
-        bool whole = read_track(file, position, track, table);
+        std::size_t start = position;
+        image_damage damage;
+        bool whole = read_track(file, position, track, table, damage);
         // The same track twice leaves it open which one the drive would see.
-        if (!seen.insert({track.cylinder, track.head}).second) table.damaged = true;
+        bool a_track = whole || damage.cylinder >= 0;
+        if (a_track && !seen.insert({track.cylinder, track.head}).second)
+            note_damage(table, {damage_kind::track_repeated, start, track.cylinder, track.head});
         if (track.count != 0 || whole) table.tracks.push_back(track);
         if (!whole) {
-            table.damaged = true;
+            if (damage.kind == damage_kind::unknown_record)
+                damage.count = file.size() - damage.offset;
+            note_damage(table, damage);
             break;
         }
     }

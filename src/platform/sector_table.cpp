@@ -14,6 +14,7 @@ void image_from_table(std::span<const std::uint8_t> file, const sector_table& ta
                       disk_image& image) {
     image.write_protected = table.write_protected;
     image.damaged = table.damaged;
+    image.damage = table.damage;
     image.label = table.label;
     image.d88_media = table.d88_media;
     image.imd_header.assign(file.begin(),

@@ -43,11 +43,17 @@ struct sector_table {
     std::vector<track_entry> tracks;    // in file order
     std::vector<sector_entry> sectors;  // track by track, each in physical order
     bool write_protected = false;
-    bool damaged = false;
+    bool damaged = false;  // parts of the file could not be understood: `damage`
+    std::vector<image_damage> damage;
     std::string label;
     std::uint8_t d88_media = 0x20;
     std::size_t imd_header_length = 0;  // the file's first bytes, through the 0x1A
 };
+
+inline void note_damage(sector_table& table, const image_damage& what) {
+    table.damaged = true;
+    table.damage.push_back(what);
+}
 
 // The sector's data as the file holds it (empty for a compressed one: its bytes are fill).
 inline std::span<const std::uint8_t> stored_data(std::span<const std::uint8_t> file,

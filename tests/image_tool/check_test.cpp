@@ -210,6 +210,16 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     damages.push_back({"no image at all", junk,
                        "checking the volume label failed: the drive is not ready (the file is "
                        "no readable D88 or IMD image, or another run is using it)\n"});
+    const std::string header_cut = dir + "/header.d88";
+    test::write_file(header_cut, test::read_file(bad_volume).substr(0, 0x100));
+    damages.push_back({"a D88 cut inside its header", header_cut,
+                       "checking the volume label failed: the file is a D88 image cut short "
+                       "inside its header (the drive is not ready)\n"});
+    const std::string no_comment_end = dir + "/comment.imd";
+    test::write_file(no_comment_end, "IMD 1.18: 20/12/2026 12:00:00\r\nno end");
+    damages.push_back({"an IMD comment without its end", no_comment_end,
+                       "checking the volume label failed: the file is an IMD image whose "
+                       "comment has no end (no 1Ah byte; the drive is not ready)\n"});
     for (const damage& d : damages)
         for (const char* command : {"list", "check", "map", "extract"}) {
             std::vector<std::string> arguments = {command, d.file};
@@ -221,6 +231,169 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
                 << d.what << ", " << command;
             EXPECT_EQ(r.out, "") << d.what << ", " << command;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- what the drive sees ----
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value =
+            value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+disk_image model_of(const std::string& path) {
+    std::string bytes = test::read_file(path);
+    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size());
+    disk_image model;
+    const image_format* format = recognise_image(file);
+    EXPECT_TRUE(format != nullptr && format->read(file, model)) << path;
+    return model;
+}
+
+// A fresh diskette with FOO on 01001 to 01004 (labelled at 00008/0).
+std::string diskette_with_foo(const std::string& path) {
+    std::string image = test::create_image(path, {});
+    test::put_data_set(image, 256, 8, 0, test::label_spec{}, std::string(4 * 256, '\x40'));
+    return image;
+}
+
+struct damage_case {
+    const char* what;
+    const char* file_name;
+    // Damages the diskette; returns the lines that check must print after "PATH: ".
+    std::vector<std::string> (*damage)(const std::string& image);
+};
+
+const char* const damaged_line =
+    "the image is damaged: hostdisk will not write to it (it reports the diskette as "
+    "write-protected)";
+const char* const not_found = "the sector is not on the image (record not found)";
+
+TEST(Check, ReportsWhatTheDriveSees) {
+    const damage_case cases[] = {
+        {"a D88 cut short inside its last track", "cut.d88",
+         [](const std::string& image) -> std::vector<std::string> {
+             std::string bytes = test::read_file(image);
+             std::size_t last_track = u32_at(bytes, 0x20 + 4 * 153);
+             test::write_file(image, bytes.substr(0, bytes.size() - 3000));
+             return {"the file holds " + std::to_string(bytes.size() - 3000) +
+                         " bytes, its header says " + std::to_string(bytes.size()) +
+                         ": it was cut short",
+                     "track 76 head 1 at file offset " + std::to_string(last_track) +
+                         ": the file ends inside it (14 of its 26 sectors whole)",
+                     damaged_line};
+         }},
+        {"a D88 cut short before the tracks of a data set", "short.d88",
+         [](const std::string& image) -> std::vector<std::string> {
+             std::string bytes = test::read_file(image);
+             std::size_t track_1 = u32_at(bytes, 0x20 + 4 * 2);
+             test::write_file(image, bytes.substr(0, track_1 + 16));
+             std::vector<std::string> lines = {
+                 "the file holds " + std::to_string(track_1 + 16) + " bytes, its header says " +
+                     std::to_string(bytes.size()) + ": it was cut short",
+                 "track 1 head 0 at file offset " + std::to_string(track_1) +
+                     ": the file ends inside it (0 of its 26 sectors whole)"};
+             lines.push_back("tracks 1 head 1 to 76 head 1 (151 tracks, file offsets " +
+                             std::to_string(u32_at(bytes, 0x20 + 4 * 3)) + " to " +
+                             std::to_string(u32_at(bytes, 0x20 + 4 * 153)) +
+                             "): the file ends before them");
+             lines.push_back("00008/0 FOO: sectors 01001 to 01004 cannot be read: " +
+                             std::string(not_found));
+             lines.push_back(damaged_line);
+             return lines;
+         }},
+        {"a data set with a missing sector and one without data", "missing.d88",
+         [](const std::string& image) -> std::vector<std::string> {
+             disk_image model = model_of(image);
+             test::sector_of(model, 1, 0, 4).has_data = false;
+             auto& sectors = model.tracks[2].sectors;
+             sectors.erase(sectors.begin() + 1);  // 01002
+             test::save_image(image, "d88", model);
+             return {"00008/0 FOO: sector 01002 cannot be read: " + std::string(not_found),
+                     "00008/0 FOO: sector 01004 cannot be read: " + std::string(not_found)};
+         }},
+        {"a data set with data errors", "crc.imd",
+         [](const std::string& image) -> std::vector<std::string> {
+             disk_image model = model_of(image);
+             test::sector_of(model, 1, 0, 2).data_error = true;
+             test::sector_of(model, 1, 0, 3).data_error = true;
+             test::sector_of(model, 1, 0, 3).deleted = true;
+             test::sector_of(model, 1, 0, 4).deleted = true;  // read as it is
+             test::save_image(image, "imd", model);
+             return {
+                 "00008/0 FOO: sector 01002 cannot be read: the sector has a data error "
+                 "(CRC error)",
+                 "00008/0 FOO: sector 01003 cannot be read: a sector has a deleted-data "
+                 "mark; the sector has a data error (CRC error)"};
+         }},
+        {"an IMD with a track twice", "twice.imd",
+         [](const std::string& image) -> std::vector<std::string> {
+             disk_image model = model_of(image);
+             std::size_t offset = test::read_file(image).size();
+             model.tracks.push_back(model.tracks[2]);  // cylinder 1 head 0, FOO's
+             test::save_image(image, "imd", model);
+             return {
+                 "track 1 head 0 at file offset " + std::to_string(offset) +
+                     ": the same track once more (the drive reads neither copy)",
+                 "00008/0 FOO: sectors 01001 to 01004 cannot be read: " + std::string(not_found),
+                 damaged_line};
+         }},
+        {"an IMD with a byte behind its last track", "trailing.imd",
+         [](const std::string& image) -> std::vector<std::string> {
+             std::string bytes = test::read_file(image);
+             test::write_file(image, bytes + '\x03');
+             return {"file offset " + std::to_string(bytes.size()) +
+                         ": no record of the format begins here; the 1 byte from here to the "
+                         "end cannot be read",
+                     damaged_line};
+         }},
+    };
+    const std::string dir = test::make_temp_dir();
+    for (const damage_case& c : cases) {
+        std::string image = diskette_with_foo(dir + "/" + c.file_name);
+        if (std::string(c.file_name).ends_with(".imd"))
+            test::save_image(image, "imd", model_of(image));  // every sector in full
+        std::string expected;
+        for (const std::string& line : c.damage(image)) expected += image + ": " + line + "\n";
+        test::run_result r = test::image_tool({"check", image});
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_EQ(r.out, expected) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        bool damaged = expected.find(damaged_line) != std::string::npos;
+        test::run_result listed = test::image_tool({"list", image, "--json"});
+        EXPECT_EQ(listed.exit_code, 0) << c.what;
+        EXPECT_NE(listed.out.find(damaged ? "\"damaged\": true" : "\"damaged\": false"),
+                  std::string::npos)
+            << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// When the damage of the file leaves the label area unreadable, check still shows the damage.
+TEST(Check, ShowsTheDamageThatKeepsTheLabelAreaUnreadable) {
+    const std::string dir = test::make_temp_dir();
+    std::string image = test::create_image(dir + "/labels.imd", {});
+    disk_image model = model_of(image);
+    std::size_t offset = test::read_file(image).size();
+    model.tracks.push_back(model.tracks[1]);  // cylinder 0 head 1: the data set labels
+    test::save_image(image, "imd", model);
+    test::run_result r = test::image_tool({"check", image});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, image + ": track 0 head 1 at file offset " + std::to_string(offset) +
+                         ": the same track once more (the drive reads neither copy)\n" + image +
+                         ": " + damaged_line + "\n");
+    EXPECT_EQ(r.err, "hostdisk-image check: " + image +
+                         ": reading the label area failed: " + not_found + "\n");
 }
 
 }  // namespace

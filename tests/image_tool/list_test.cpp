@@ -166,6 +166,7 @@ TEST(List, Json) {
     const std::string expected =
         "{\n"
         "  \"image\": \"@IMAGE@\",\n"
+        "  \"damaged\": false,\n"
         "  \"volume\": {\n"
         "    \"sector_size\": 256,\n"
         "    \"extension_cylinders\": 0,\n"

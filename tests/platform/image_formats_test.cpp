@@ -177,18 +177,28 @@ TEST(ImageFormats, D88OffsetsOutsideTheFileOrSharedAreDamage) {
     ASSERT_TRUE(d88_read(beyond, back));
     EXPECT_TRUE(back.damaged);
     EXPECT_EQ(back.tracks.size(), 3u);  // the track that points outside is not there
+    ASSERT_EQ(back.damage.size(), 1u);
+    EXPECT_EQ(back.damage[0].kind, damage_kind::track_cut_off);
+    EXPECT_EQ(back.damage[0].offset, bytes.size() + 100);
+    EXPECT_EQ(back.damage[0].of, 0u);  // nothing of it is in the file
 
     auto shared = bytes;
     put_u32le(shared, 0x28, u32_at(bytes, 0x24));
     disk_image twice;
     ASSERT_TRUE(d88_read(shared, twice));
     EXPECT_TRUE(twice.damaged);
+    ASSERT_EQ(twice.damage.size(), 1u);
+    EXPECT_EQ(twice.damage[0].kind, damage_kind::track_overlaps);
 
     auto count = bytes;
     put_u16le(count, 0x2B0 + 4, 0xFFFF);  // more sectors than the file holds
     disk_image counted;
     ASSERT_TRUE(d88_read(count, counted));
     EXPECT_TRUE(counted.damaged);
+    ASSERT_EQ(counted.damage.size(), 2u);  // it also reads into the tracks behind it
+    EXPECT_EQ(counted.damage[0].kind, damage_kind::track_cut_off);
+    EXPECT_EQ(counted.damage[1].kind, damage_kind::track_overlaps);
+    EXPECT_EQ(counted.damage[0].of, 0xFFFFu);
 
     auto inside = bytes;
     put_u32le(inside, 0x24, 0x20);  // a track inside the table
@@ -199,6 +209,9 @@ TEST(ImageFormats, D88OffsetsOutsideTheFileOrSharedAreDamage) {
     disk_image longer;
     ASSERT_TRUE(d88_read(size, longer));
     EXPECT_TRUE(longer.damaged);
+    ASSERT_EQ(longer.damage.size(), 1u);
+    EXPECT_EQ(longer.damage[0].kind, damage_kind::file_cut_short);
+    EXPECT_EQ(longer.damage[0].count, bytes.size() + 1);
 }
 
 TEST(ImageFormats, ImdDuplicateTrackOrUnknownRecordIsDamage) {
@@ -207,6 +220,9 @@ TEST(ImageFormats, ImdDuplicateTrackOrUnknownRecordIsDamage) {
     disk_image back;
     ASSERT_TRUE(imd_read(written("imd", image), back));
     EXPECT_TRUE(back.damaged);
+    ASSERT_EQ(back.damage.size(), 1u);
+    EXPECT_EQ(back.damage[0].kind, damage_kind::track_repeated);
+    EXPECT_EQ(back.damage[0].cylinder, image.tracks[2].cylinder);
 
     auto bytes = written("imd", odd_diskette());
     disk_image good;
@@ -217,6 +233,28 @@ TEST(ImageFormats, ImdDuplicateTrackOrUnknownRecordIsDamage) {
     EXPECT_TRUE(bad.damaged);
     EXPECT_EQ(bad.tracks.size(), 3u);
     EXPECT_EQ(bad.tracks[2].sectors.size(), 3u);  // the sectors before it are kept
+    ASSERT_EQ(bad.damage.size(), 1u);
+    EXPECT_EQ(bad.damage[0].kind, damage_kind::unknown_record);
+    EXPECT_EQ(bad.damage[0].offset, good.tracks[2].sectors[3].record_offset);
+    EXPECT_EQ(bad.damage[0].count, bytes.size() - bad.damage[0].offset);
+
+    // A byte behind the last track is no track record; a track cut off keeps its header.
+    auto trailing = written("imd", odd_diskette());
+    trailing.push_back(3);
+    disk_image behind;
+    ASSERT_TRUE(imd_read(trailing, behind));
+    ASSERT_EQ(behind.damage.size(), 1u);
+    EXPECT_EQ(behind.damage[0].kind, damage_kind::unknown_record);
+    EXPECT_EQ(behind.damage[0].cylinder, -1);
+    EXPECT_EQ(behind.damage[0].count, 1u);
+    auto cut = written("imd", odd_diskette());
+    cut.resize(good.tracks.back().sectors[1].record_offset + 2);
+    disk_image short_track;
+    ASSERT_TRUE(imd_read(cut, short_track));
+    ASSERT_EQ(short_track.damage.size(), 1u);
+    EXPECT_EQ(short_track.damage[0].kind, damage_kind::track_cut_off);
+    EXPECT_EQ(short_track.damage[0].count, 1u);
+    EXPECT_EQ(short_track.damage[0].of, good.tracks.back().sectors.size());
 }
 
 TEST(ImageFormats, D88SectorWithAnotherDataLengthHasNoUsableData) {

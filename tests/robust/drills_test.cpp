@@ -3,6 +3,7 @@
 // tests/robust/*.sh start them by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "robust/robustness.h"
@@ -55,7 +56,7 @@ TEST_P(Drill, DISABLED_EveryHostCallFailing) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Drill, testing::ValuesIn(robust::standard_setups()), setup_name);
 
-// SIGKILL on the plain runs (the /F ones start over with their format anyway).
+// SIGKILL on the plain runs.
 class KillDrill : public testing::TestWithParam<run_setup> {};
 
 TEST_P(KillDrill, KilledRunsLeaveAConsistentDisketteThatARerunCompletes) {
@@ -76,5 +77,53 @@ std::vector<run_setup> plain_setups() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, KillDrill, testing::ValuesIn(plain_setups()), setup_name);
+
+// SIGKILL on the /F runs: at the question and while the label area is written.
+class FormatKillDrill : public testing::TestWithParam<run_setup> {};
+
+TEST_P(FormatKillDrill, KilledFormatsLeaveTheOldOrTheNewLabelArea) {
+    expect_no_failures("kill /F", GetParam(), robust::format_kill_drill(GetParam(), 6, 22));
+}
+
+TEST_P(FormatKillDrill, DISABLED_KilledManyTimes) {
+    auto rounds = static_cast<int>(figure("HOSTDISK_DRILL_ROUNDS", 200));
+    auto seed = static_cast<std::uint32_t>(figure("HOSTDISK_DRILL_SEED", 1));
+    expect_no_failures("kill /F", GetParam(), robust::format_kill_drill(GetParam(), rounds, seed));
+}
+
+std::vector<run_setup> format_setups() {
+    std::vector<run_setup> with_format;
+    for (const run_setup& s : robust::standard_setups())
+        if (s.format_first) with_format.push_back(s);
+    return with_format;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FormatKillDrill, testing::ValuesIn(format_setups()), setup_name);
+
+// SIGKILL on hostdisk-image create, once per image format and sector size.
+class CreateKillDrill : public testing::TestWithParam<run_setup> {};
+
+TEST_P(CreateKillDrill, KilledCreatesLeaveTheOldOrTheNewImage) {
+    expect_no_failures("kill create", GetParam(), robust::create_kill_drill(GetParam(), 6, 23));
+}
+
+TEST_P(CreateKillDrill, DISABLED_KilledManyTimes) {
+    auto rounds = static_cast<int>(figure("HOSTDISK_DRILL_ROUNDS", 200));
+    auto seed = static_cast<std::uint32_t>(figure("HOSTDISK_DRILL_SEED", 1));
+    expect_no_failures("kill create", GetParam(),
+                       robust::create_kill_drill(GetParam(), rounds, seed));
+}
+
+std::vector<run_setup> image_kinds() {
+    std::vector<run_setup> kinds;
+    for (const run_setup& s : plain_setups())
+        if (std::none_of(kinds.begin(), kinds.end(), [&](const run_setup& k) {
+                return k.format == s.format && k.sector_size == s.sector_size;
+            }))
+            kinds.push_back(s);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CreateKillDrill, testing::ValuesIn(image_kinds()), setup_name);
 
 }  // namespace

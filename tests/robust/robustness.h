@@ -30,8 +30,18 @@ drill_result power_loss_drill(const run_setup& setup, std::size_t sampled_prefix
 drill_result fault_drill(const run_setup& setup, std::size_t sampled_calls, std::uint32_t seed);
 
 // hostdisk killed at random moments of its run, rounds times; after each kill the image
-// checks clean and a rerun completes it.
+// checks clean, a rerun completes it and no copy of the image is left beside it.
 drill_result kill_drill(const run_setup& setup, int rounds, std::uint32_t seed);
+
+// hostdisk /F killed rounds times: a third while it waits for the answer (the image must not
+// have changed), the others after a random number of the format's writes (the old label area
+// or the new one, consistent). After each kill a rerun formats again and completes.
+drill_result format_kill_drill(const run_setup& setup, int rounds, std::uint32_t seed);
+
+// hostdisk-image create (of a new image, and with --force over an image with data sets) killed
+// rounds times at random moments: the path names nothing or the old image, or the new one
+// whole; a create afterwards succeeds and nothing else is left beside the image.
+drill_result create_kill_drill(const run_setup& setup, int rounds, std::uint32_t seed);
 
 // A summary line of the figures and the first failures, for messages and the scripts.
 std::string describe(const std::string& drill, const run_setup& setup, const drill_result& r);

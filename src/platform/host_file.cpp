@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <random>
 
 #include "platform/host_io.h"
@@ -23,6 +26,39 @@ host_file& host_file::operator=(host_file&& other) noexcept {
 
 host_file::~host_file() {
     if (fd >= 0) close(fd);
+}
+
+namespace {
+
+// Under AddressSanitizer every block comes from operator new, so that it is watched.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t largest_small_room = SIZE_MAX;
+#else
+constexpr std::size_t largest_small_room = 256 * 1024;
+#endif
+
+}  // namespace
+
+void* host_allocate_filled(std::size_t bytes) {
+    if (bytes >= largest_small_room) {
+#ifdef MAP_POPULATE
+        constexpr int populate = MAP_POPULATE;
+#else
+        constexpr int populate = 0;
+#endif
+        void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+        if (room == MAP_FAILED) throw std::bad_alloc();
+        return room;
+    }
+    return ::operator new(bytes);
+}
+
+void host_release_filled(void* room, std::size_t bytes) noexcept {
+    if (bytes >= largest_small_room)
+        munmap(room, bytes);
+    else
+        ::operator delete(room);
 }
 
 bool host_lock(const host_file& file) {

@@ -29,6 +29,11 @@ struct host_file {
 // holds it.
 bool host_lock(const host_file& file);
 
+// Room for bytes that are about to be filled: large blocks come with their pages already
+// mapped (one system call instead of a page fault for each page).
+void* host_allocate_filled(std::size_t bytes);
+void host_release_filled(void* room, std::size_t bytes) noexcept;
+
 // Bytes whose room is not cleared when it grows: a file is read into it whole.
 template <class T>
 struct uncleared_allocator : std::allocator<T> {
@@ -47,6 +52,8 @@ struct uncleared_allocator : std::allocator<T> {
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+    T* allocate(std::size_t n) { return static_cast<T*>(host_allocate_filled(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { host_release_filled(p, n * sizeof(T)); }
 };
 using file_bytes = std::vector<std::uint8_t, uncleared_allocator<std::uint8_t>>;
 

@@ -1,18 +1,56 @@
 #!/usr/bin/env python3
-"""Reads `callgrind_annotate --inclusive=yes` on standard input and prints the program's total
-instruction count and the instructions (inclusive) of the label scan, allocate_data_set."""
+"""Reads `callgrind_annotate --inclusive=yes` of one process on standard input and prints its
+total instruction count and the inclusive count of each part of the kind of run:
+
+    callgrind_share.py CASE KIND        KIND: run (hostdisk) or image_tool (hostdisk-image)
+    CASE instructions TOTAL
+    CASE part NAME COUNT
+
+A part is the largest inclusive count among the functions its pattern matches, summed over
+its patterns; a part whose functions are not found (renamed, inlined) counts 0.
+"""
 import re
 import sys
 
+LOADER = ("dynamic loader", [r":_dl_start\b"])
+PARTS = {
+    "run": [
+        ("sector write path", [r"\bwrite_sectors\("]),
+        ("conversion", [r"\bconvert_record\(\)"]),
+        ("console counter", [r"\bconsole_format\("]),
+        ("input reading", [r"\bdos_read_line\("]),
+        ("source file opening", [r"\bdos_open\("]),
+        ("image load", [r"\bload_diskette\(|\bdrive_state\("]),
+        LOADER,
+        ("teardown", [r"\bbios_release_drives\(", r":__run_exit_handlers\b"]),
+        ("label scan", [r"\ballocate_data_set\("]),
+    ],
+    "image_tool": [
+        ("image load", [r"\bopen_diskette\("]),
+        ("sector reading", [r"\bread_data_sectors\("]),
+        ("decoding", [r"\bdecode_record\b"]),
+        ("hint", [r"\bgive_hint\("]),
+        ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bsjis_to_utf8\("]),
+        LOADER,
+    ],
+}
+
+case, kind = sys.argv[1], sys.argv[2]
 total = 0
-scan = 0
+counts = {name: [0] * len(patterns) for name, patterns in PARTS[kind]}
 for line in sys.stdin:
     m = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)", line)
     if not m:
         continue
-    count = int(m.group(1).replace(",", ""))
-    if m.group(2).startswith("PROGRAM TOTALS"):
+    count, function = int(m.group(1).replace(",", "")), m.group(2)
+    if function.startswith("PROGRAM TOTALS"):
         total = count
-    elif re.search(r"[:\s]allocate_data_set\(", m.group(2)):
-        scan = max(scan, count)
-print(total, scan)
+    for name, patterns in PARTS[kind]:
+        for i, pattern in enumerate(patterns):
+            if re.search(pattern, function):
+                counts[name][i] = max(counts[name][i], count)
+if total == 0:
+    sys.exit("callgrind_share.py: no program total in the annotation of " + case)
+print(case, "instructions", total)
+for name, _ in PARTS[kind]:
+    print(case, "part", name.replace(" ", "_"), sum(counts[name]))

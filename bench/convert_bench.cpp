@@ -2,8 +2,9 @@
 // converting the same text from Shift-JIS to EUC-JP.
 //
 //   hostdisk_bench [benchmark options]   every kanji code and shift mode, iconv, the ratios
-//   hostdisk_bench --once CODE MODE      converts the text once (for callgrind) and prints its
-//                                        size, the input bytes consumed and the records
+//   hostdisk_bench --once CODE MODE [FILE]  converts the text (or FILE) once, for callgrind, and
+//                                        prints its size, the input bytes consumed and the
+//                                        records
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -217,13 +220,19 @@ int code_of(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--once") {
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--once") {
         int code = code_of(argv[2]);
         if (code < 0) {
             std::fprintf(stderr, "unknown kanji code %s\n", argv[2]);
             return 1;
         }
-        const std::string& text = corpus();
+        std::string file_text;
+        if (argc == 5) {
+            std::ifstream in(argv[4], std::ios::binary);
+            file_text.assign(std::istreambuf_iterator<char>(in), {});
+            if (!in && !in.eof()) return std::perror(argv[4]), 1;
+        }
+        const std::string& text = argc == 5 ? file_text : corpus();
         prepare_settings(code, std::atoi(argv[3]));
         pass_result pass = convert_corpus(text);
         std::printf("%zu %zu %zu\n", text.size(), pass.consumed, pass.records);

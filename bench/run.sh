@@ -1,41 +1,220 @@
 #!/usr/bin/env bash
-# Runs the conversion benchmark, then counts with callgrind the instructions that the record
-# conversion (convert_record and what it calls) executes over one pass of the text (skipped
-# when valgrind is not installed); then the whole-run benchmark (diskette.sh).
+# The goal table of the benchmark (make bench): whole runs of hostdisk against the I/O floor,
+# the peer pipelines and a C++ hello world, extract against list, and instruction counts,
+# on two generated corpora. Every timed command runs once per round, all of them side by side
+# (hostdisk_measure), and each ratio is taken within a round: min / median / max over rounds.
+#
 #   bash bench/run.sh [build directory]      (make bench: build-bench)
+#   HOSTDISK_BENCH_ROUNDS=n                  rounds (default 31)
 set -euo pipefail
-build=${1:-build-bench}
-bench="$build/bench/hostdisk_bench"
+build=$(cd "${1:-build-bench}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+rounds=${HOSTDISK_BENCH_ROUNDS:-31}
+hostdisk=$build/hostdisk
+image_tool=$build/hostdisk-image
+bench=$build/bench
 
-# Repetitions in random order, so that the conversions and iconv meet the same machine load.
-"$bench" --benchmark_min_time=0.2 --benchmark_repetitions=10 \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-
-if command -v valgrind >/dev/null 2>&1; then
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
-
-# Instructions executed inside the functions matching $1 (and what they call) over one pass.
-instructions() {  # pattern code mode
-    valgrind --tool=callgrind --callgrind-out-file="$out/cg" --toggle-collect="$1" \
-        "$bench" --once "$2" "$3" >"$out/sizes" 2>/dev/null
-    awk '/^(summary|totals):/ {print $2}' "$out/cg" | tail -1
-}
-
-echo
-echo "instructions per byte (callgrind); text: the Shift-JIS text; input: the bytes the"
-echo "conversion consumed, the reader's blanks behind each line included"
-printf "%-12s %14s %14s %20s\n" "conversion" "per text byte" "per input byte" "with reader, per text"
-for run in "JEF 0" "JEF 1" "JEF 2" "KEIS 0" "KEIS 1" "EJSE 0" "INTERNAL 0" "BINARY 0"; do
-    set -- $run
-    converting=$(instructions 'convert_record*' "$1" "$2")
-    read -r text consumed _ <"$out/sizes"
-    reading=$(instructions '*convert_corpus*' "$1" "$2")
-    awk -v name="$1/K$2" -v c="$converting" -v r="$reading" -v t="$text" -v i="$consumed" \
-        'BEGIN {printf "%-12s %14.2f %14.2f %20.2f\n", name, c / t, c / i, r / t}'
+# The tools of the benchmark, installed when missing (as root), else named.
+tools=(uconv:icu-devtools iconv:libc-bin nkf:nkf valgrind:valgrind callgrind_annotate:valgrind
+    strace:strace python3:python3 dd:coreutils)
+missing=()
+for tool in "${tools[@]}"; do
+    command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool#*:}")
 done
-else
-    echo "valgrind not installed: no instruction counts"
+if ((${#missing[@]})); then
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    if ((EUID != 0)); then
+        echo "the benchmark needs, as root: apt-get update && apt-get install -y ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "installing: ${missing[*]}" >&2
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-bash "$(dirname "$0")/diskette.sh" "$build"
+# The runs see only the settings made here: no kanji code, source encoding, trace, fault or
+# console choice from the caller's environment.
+unset KC HOSTDISK_TRACE HOSTDISK_FAULT HOSTDISK_WRITE_LOG HOSTDISK_CONSOLE HOSTDISK_SOURCE
+for letter in {A..P}; do unset "HOSTDISK_$letter"; done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/hostdisk-bench.XXXXXX")
+trap 'if [[ -n ${HOSTDISK_BENCH_KEEP:-} ]]; then echo "kept: $work" >&2; else rm -rf "$work"; fi' EXIT
+capacity=11544   # 80-byte records that the data area of a 256-byte-sector diskette holds
+target=11464     # the records of the full-diskette file: 99.3 % of them
+
+"$image_tool" create "$work/blank.d88" >/dev/null
+"$image_tool" create "$work/blank.imd" >/dev/null
+"$image_tool" create --extension-cylinders 3 "$work/blank3.d88" >/dev/null
+
+# A fresh copy of a blank image, made durable, so that a run's syncs flush only its own writes.
+prepare() { echo "cp -f '$1' '$2' && sync '$2'"; }
+
+# One run of hostdisk onto a fresh copy of blank image $2 from directory $1; prints the sum of
+# the record counts of the console (every file's line ends with it); fails as the run fails.
+records() {  # directory blank
+    eval "$(prepare "$2" "$work/disk")"
+    HOSTDISK_A=$1 HOSTDISK_B=$work/disk "$hostdisk" 'a:*.TXT' b: 2>"$work/console" || return 1
+    python3 -c 'import re, sys
+print(sum(int(n) for n in re.findall(rb" : *(\d+)\n", open(sys.argv[1], "rb").read())))' \
+        "$work/console"
+}
+
+# The checked run of each full case: exit code 0, as many data sets as files and at least one
+# record a line, the image checks clean. Then the same run under strace: prints the stretches
+# it wrote into the image, grouped by the syncs, for the floor ("o:n,o:n/o:n"; contiguous
+# stretches of a group joined; "0:0" for a sync without writes before it).
+stretches() {  # directory blank
+    local files lines got
+    files=$(ls "$1" | wc -l)
+    lines=$(cat "$1"/*.TXT | wc -l)
+    got=$(records "$1" "$2") || { cat "$work/console" >&2; return 1; }
+    if ((got < lines)) || [[ $(grep -ac ' : *[0-9]*$' "$work/console" || true) != "$files" ]]; then
+        echo "the run of $1 did not convert every file whole ($got records)" >&2
+        return 1
+    fi
+    if ! "$image_tool" check "$work/disk" >"$work/check" 2>&1; then
+        echo "the diskette made from $1 does not check clean:" >&2
+        cat "$work/check" >&2
+        return 1
+    fi
+    eval "$(prepare "$2" "$work/disk")"
+    HOSTDISK_A=$1 HOSTDISK_B=$work/disk strace -qq -e trace=%file,%desc -e signal=none \
+        -o "$work/strace" "$hostdisk" 'a:*.TXT' b: 2>/dev/null
+    python3 - "$work/strace" "$work/disk" <<'STRACE'
+import re, sys
+# Only pwrite64 and f(data)sync on the image are understood; any other way of changing it
+# stops the benchmark rather than give a floor that writes less than the run.
+groups, group, image = [], [], set()
+for line in open(sys.argv[1], errors="replace"):
+    call = re.match(r"(\w+)\((\d+)?", line)
+    if not call:
+        continue
+    name, fd = call.group(1), call.group(2)
+    if name == "openat" and '"%s"' % sys.argv[2] in line:
+        image.add(line.rsplit("= ", 1)[1].split()[0])
+    elif name in ("rename", "renameat", "renameat2", "truncate", "unlink", "unlinkat") and \
+            sys.argv[2] in line:
+        sys.exit("the run changes the image by " + line)
+    elif fd not in image:
+        continue
+    elif name == "close":
+        image.discard(fd)
+    elif name == "pwrite64":
+        offset, size = map(int, re.search(r", (\d+)\) += (\d+)$", line).groups())
+        if group and group[-1][0] + group[-1][1] == offset:
+            group[-1][1] += size
+        else:
+            group.append([offset, size])
+    elif name in ("fsync", "fdatasync"):
+        groups.append(group)
+        group = []
+    elif re.match(r"(p?writev?|pwritev2|ftruncate|fallocate|copy_file_range|sendfile)$", name):
+        sys.exit("the floor does not know this write of the run: " + line)
+if not any(groups) or group:
+    sys.exit("no writes into the image found, or writes after its last sync")
+print("/".join(",".join("%d:%d" % tuple(s) for s in g) or "0:0" for g in groups))
+STRACE
+}
+
+# The inputs of corpus $1 in $work/$1: one/TEXT.TXT filling the diskette to $target records,
+# many/ (300 files of about 36 records, filling most of a diskette with three label extension
+# cylinders), line/ (one line). The sizes come from a trial run: the records a byte and a line of the mix.
+make_inputs() {  # mix
+    local dir=$work/$1 trial lines bytes got per_file
+    mkdir -p "$dir/one" "$dir/line" "$dir/trial"
+    python3 "$here/make_corpus.py" file "$dir/trial/TEXT.TXT" 300000 "$1"
+    trial=$(records "$dir/trial" "$work/blank.d88")
+    lines=$(wc -l <"$dir/trial/TEXT.TXT")
+    bytes=$((300000 * target / trial))
+    per_file=$(((36 * lines + trial / 2) / trial))
+    ((per_file > 0)) || per_file=1
+    for _ in 1 2 3 4 5; do
+        python3 "$here/make_corpus.py" file "$dir/one/TEXT.TXT" "$bytes" "$1"
+        got=$(records "$dir/one" "$work/blank.d88") || got=$((capacity + 1))
+        ((got > capacity)) || break
+        bytes=$((bytes * 99 / 100))
+    done
+    for _ in 1 2 3; do
+        rm -rf "$dir/many"
+        python3 "$here/make_corpus.py" files "$dir/many" 300 "$per_file" "$1"
+        records "$dir/many" "$work/blank3.d88" >/dev/null && break
+        per_file=$((per_file - 1))
+    done
+    python3 "$here/make_corpus.py" line "$dir/line/LINE.TXT" "$1"
+    echo "corpus $1 $(stat -c %s "$dir/one/TEXT.TXT") $got $capacity $per_file" >"$dir/facts"
+}
+
+# The plan of corpus $1 for hostdisk_measure: one command a line, fields separated by tabs.
+plan() {  # mix
+    local dir=$work/$1 text=$work/$1/one/TEXT.TXT disk=$work/disk groups
+    local peer_out="status=none of=$work/peer.out"
+    line() { local IFS=$'\t'; echo "$*"; }
+    for format in d88 imd; do
+        groups=$(stretches "$dir/one" "$work/blank.$format")
+        cp "$disk" "$dir/full.$format"
+        line "$format" "$(prepare "$work/blank.$format" "$disk.$format")" \
+            "HOSTDISK_A=$dir/one" "HOSTDISK_B=$disk.$format" "$hostdisk" 'a:*.TXT' b:
+        line "$format.floor" "$(prepare "$work/blank.$format" "$disk.$format")" \
+            "$bench/hostdisk_io_floor" "$disk.$format" "$groups" "$text"
+    done
+    groups=$(stretches "$dir/many" "$work/blank3.d88")
+    line many "$(prepare "$work/blank3.d88" "$disk.d88")" \
+        "HOSTDISK_A=$dir/many" "HOSTDISK_B=$disk.d88" "$hostdisk" 'a:*.TXT' b:
+    line many.floor "$(prepare "$work/blank3.d88" "$disk.d88")" \
+        "$bench/hostdisk_io_floor" "$disk.d88" "$groups" "$dir/many"/*.TXT
+    line "peer.uconv" "" /bin/sh -c \
+        "uconv -f shift_jis -t ibm-930 '$text' | tr '\\045' '\\n' | dd conv=block cbs=80 $peer_out"
+    line "peer.iconv" "" /bin/sh -c \
+        "iconv -f SHIFT_JIS -t EUC-JP '$text' | dd conv=ebcdic,block cbs=80 $peer_out"
+    line "peer.nkf" "" /bin/sh -c "nkf -S -e -x '$text' | dd conv=ebcdic,block cbs=80 $peer_out"
+    line shell "" /bin/sh -c true
+    line oneline "$(prepare "$work/blank.d88" "$disk.d88")" \
+        "HOSTDISK_A=$dir/line" "HOSTDISK_B=$disk.d88" "$hostdisk" 'a:*.TXT' b:
+    line hello "" "$bench/hostdisk_hello"
+    line list "" "$image_tool" list "$dir/full.d88"
+    line extract.utf8 "" "$image_tool" extract "$dir/full.d88" TEXT --encoding utf-8
+    line extract.sjis "" "$image_tool" extract "$dir/full.d88" TEXT --encoding sjis
+}
+
+# callgrind of one command: its total and the inclusive counts of its parts (callgrind_share.py).
+profile() {  # case kind command...
+    local name=$1 kind=$2
+    shift 2
+    valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$@" >/dev/null 2>&1
+    callgrind_annotate --inclusive=yes --threshold=100 "$work/cg" 2>/dev/null |
+        python3 "$here/callgrind_share.py" "$name" "$kind"
+}
+
+# Instruction counts (callgrind) of corpus $1: the full D88 run, the 300 files, the one-line
+# run, the hello world, list and extract, each with its parts; and the record conversion over
+# one pass of the file under JEF/K0 and KEIS/K0.
+count() {  # mix
+    local dir=$work/$1
+    eval "$(prepare "$work/blank.d88" "$work/disk")"
+    HOSTDISK_A=$dir/one HOSTDISK_B=$work/disk profile d88 run "$hostdisk" 'a:*.TXT' b:
+    eval "$(prepare "$work/blank3.d88" "$work/disk")"
+    HOSTDISK_A=$dir/many HOSTDISK_B=$work/disk profile many run "$hostdisk" 'a:*.TXT' b:
+    eval "$(prepare "$work/blank.d88" "$work/disk")"
+    HOSTDISK_A=$dir/line HOSTDISK_B=$work/disk profile oneline run "$hostdisk" 'a:*.TXT' b:
+    profile hello run "$bench/hostdisk_hello"
+    profile list image_tool "$image_tool" list "$dir/full.d88"
+    profile extract.utf8 image_tool "$image_tool" extract "$dir/full.d88" TEXT --encoding utf-8
+    profile extract.sjis image_tool "$image_tool" extract "$dir/full.d88" TEXT --encoding sjis
+    local counted
+    for code in JEF KEIS; do
+        valgrind --tool=callgrind --callgrind-out-file="$work/cg" --toggle-collect='convert_record*' \
+            "$bench/hostdisk_bench" --once "$code" 0 "$dir/one/TEXT.TXT" >/dev/null 2>&1
+        counted=$(awk '/^(summary|totals):/ {print $2}' "$work/cg" | tail -1)
+        [[ $counted -gt 0 ]] || { echo "callgrind counted no convert_record under $code" >&2; return 1; }
+        echo "convert_record $code $counted"
+    done
+}
+
+for mix in mixed kanji; do
+    echo "corpus $mix: inputs, checked runs, $rounds rounds, callgrind" >&2
+    make_inputs "$mix"
+    plan "$mix" >"$work/$mix/plan"
+    "$bench/hostdisk_measure" "$rounds" "$work/$mix/plan" >"$work/$mix/times"
+    count "$mix" >>"$work/$mix/facts"
+done
+python3 "$here/table.py" "$rounds" "$work/mixed" "$work/kanji"

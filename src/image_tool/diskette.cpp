@@ -96,7 +96,7 @@ std::string reasons() {
 // Why a drive that is not ready found no diskette, when the file says more than that: it is
 // an image of a known format, too damaged to be read at all.
 std::string not_ready_detail(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
+    file_bytes bytes;
     const image_format* f = read_image_file(path, bytes) ? damaged_image_format(bytes) : nullptr;
     if (f == nullptr) return image_text::reason_not_ready;
     return f->name == "d88" ? image_text::reason_d88_header_cut
@@ -202,7 +202,7 @@ std::string status_reasons(std::uint16_t status) {
     return all.empty() ? image_text::reason_unknown : all;
 }
 
-bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool read_image_file(const std::string& path, file_bytes& bytes) {
     host_file file(host_io_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     return file.is_open() && host_read_all(file, bytes, largest_image);
 }

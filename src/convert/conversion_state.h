@@ -29,6 +29,7 @@ struct conversion_state {
     std::int16_t drive = 0;  // the destination drive
     std::unique_ptr<std::uint8_t[]> block_buffer;
     std::string full_path;      // directory prefix and file name
+    std::string shown_path;     // the same with the file name as the console writes it
     std::string data_set_name;  // exactly eight characters
     std::unique_ptr<dos_file> source;
     std::int32_t creation_date = 0;  // YYMMDD

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ void open_conversion(conversion_state& state, const std::string& file_name) {
         console_call(0);
         end_program(1);
     }
-    console_format(text::file_line_name, file_name.c_str());
+    console_format(text::file_line_name, sjis_for_console(file_name, 12).c_str());
     state.creation_date = file_creation_date(state.full_path);
     auto mode = settings.kanji_code == kanji_binary ? dos_open_mode::binary : dos_open_mode::text;
     state.source = dos_open(state.full_path, mode);
     if (!state.source) report_read_error(state);
     state.data_set_name = data_set_name_of(file_name);
-    console_format(text::file_line_data_set, state.data_set_name.c_str());
+    console_format(text::file_line_data_set, sjis_for_console(state.data_set_name).c_str());
 }
 
 }  // namespace
@@ -41,6 +42,7 @@ std::int16_t convert_file(const std::string& directory_prefix, const std::string
     conversion_state state;
     state.drive = drive;
     state.full_path = directory_prefix + file_name;
+    state.shown_path = directory_prefix + sjis_for_console(file_name);
     open_conversion(state, file_name);
     if (allocate_data_set(state, extension_cylinders) == allocation_result::duplicate) return 1;
     write_records(state);

@@ -69,5 +69,6 @@ void store_label(conversion_state& state) {
     flush_sectors(state.drive);
     labels_to_ebcdic(state.label_copy.data(), label_sector_size);
     write_sectors(state.drive, state.free_slot, state.label_copy.data(), 1);
+    console_back_over_counter();
     console_format(text::record_count_done, static_cast<int>(state.record_count));
 }

@@ -20,7 +20,7 @@ constexpr std::size_t largest_sector = 1024;
 
 // A read error in the middle of the file: the message takes the place of the counter.
 [[noreturn]] void reading_failed(const conversion_state& state) {
-    console_text(text::cursor_back_13);
+    console_back_over_counter();
     report_read_error(state);
 }
 
@@ -209,7 +209,7 @@ void write_last_block(conversion_state& state, blocking_scheme scheme) {
 }  // namespace
 
 void report_read_error(const conversion_state& state) {
-    console_format(text::file_read_error, state.full_path.c_str());
+    console_format(text::file_read_error, state.shown_path.c_str());
     console_call(0);
     end_program(1);
 }

@@ -26,6 +26,8 @@
 #include "platform/host_io.h"
 #include "platform/image_formats.h"
 #include "platform/messages.h"
+#include "platform/sjis.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
@@ -228,22 +230,24 @@ bool output_is_utf8_terminal() {
            (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-std::string label_text_for_people(const std::string& pc_text, bool utf8) {
+std::string label_text_for_people(const std::string& pc_text, bool utf8, std::size_t width) {
     std::string out;
-    for (char ch : pc_text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c <= 0x7E) {
-            out.push_back(ch);
-        } else if (c >= 0xA1 && c <= 0xDF && !utf8) {
-            out.push_back(ch);
-        } else if (c >= 0xA1 && c <= 0xDF) {
-            unsigned cp = 0xFF61 + (c - 0xA1u);  // the half-width katakana block
-            out.push_back(static_cast<char>(0xE0 | cp >> 12));
-            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back('?');
-        }
+    for (std::size_t at = 0; at < pc_text.size();) {
+        std::size_t length = sjis_char_length(pc_text, at);
+        std::string_view character(pc_text.data() + at, length);
+        at += length;
+        auto c = static_cast<unsigned char>(character[0]);
+        bool text = length == 2
+                        ? sjis_to_unicode(static_cast<std::uint16_t>(
+                                              c << 8 | static_cast<unsigned char>(character[1])))
+                              .has_value()
+                        : (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+        if (!text)
+            out.append(length, '?');
+        else
+            out += utf8 ? sjis_to_utf8(character) : std::string(character);
     }
+    // Shift-JIS shows each byte in one column, so the text takes pc_text.size() columns.
+    if (pc_text.size() < width) out.append(width - pc_text.size(), ' ');
     return out;
 }

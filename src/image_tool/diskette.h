@@ -58,6 +58,7 @@ int report_program_end(const char* command, int code);
 // True when standard output is a terminal whose locale is UTF-8.
 bool output_is_utf8_terminal();
 
-// Label text (PC code) for people: ASCII as it is, half-width katakana in UTF-8 or Shift-JIS,
-// every other byte '?'.
-std::string label_text_for_people(const std::string& pc_text, bool utf8);
+// Label text (PC code) for people: ASCII as it is, half-width katakana and double-byte
+// characters in UTF-8 or Shift-JIS, every other byte '?'; filled with blanks to width display
+// columns (a half-width character one column, a double-byte one two).
+std::string label_text_for_people(const std::string& pc_text, bool utf8, std::size_t width = 0);

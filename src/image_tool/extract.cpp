@@ -22,6 +22,7 @@
 #include "image_tool/options.h"
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
+#include "platform/dos_names.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -259,7 +260,8 @@ int extract(const extract_request& r) {
     diskette d;
     if (!open_diskette(command_name, r.image, d)) return 1;
     std::vector<data_set_entry> entries = active_data_sets(d);
-    const data_set_entry* entry = find_data_set(entries, r.name);
+    // The name as the label holds it: Shift-JIS (a name typed in UTF-8 is converted).
+    const data_set_entry* entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
     if (entry == nullptr) {
         close_diskette();
         std::fprintf(stderr, image_text::no_such_data_set, r.image.c_str(), r.name.c_str());

@@ -13,11 +13,13 @@
 #include "image_tool/texts.h"
 #include "index/labels.h"
 #include "platform/program_end.h"
+#include "platform/sjis.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
 constexpr const char* command_name = "list";
-constexpr option_definition list_options[] = {{"--json", false}};
+constexpr option_definition list_options[] = {{"--json", false}, {"--encoding", true}};
 
 struct listed_data_set {
     data_set_entry entry;
@@ -120,8 +122,7 @@ std::string records_cell(const data_set_layout& layout, int& notes) {
     return std::to_string(layout.records);
 }
 
-void print_table(const diskette& d, const listing& l) {
-    bool utf8 = output_is_utf8_terminal();
+void print_table(const diskette& d, const listing& l, bool utf8) {
     std::printf(image_text::list_image, d.path.c_str());
     std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
     if (l.damaged) std::fputs(image_text::list_damaged, stdout);
@@ -147,17 +148,19 @@ void print_table(const diskette& d, const listing& l) {
             std::string sectors = s.extent_sectors ? std::to_string(*s.extent_sectors) : "?";
             std::string bytes =
                 s.extent_sectors ? std::to_string(*s.extent_sectors * d.sector_size) : "?";
-            std::printf("%-8s %-*s %-5s %-5s %-5s %5s %5s %c %-10s %9s %7s %8s\n",
-                        label_place_text(s.entry.place).c_str(), name_width,
-                        label_text_for_people(x.name, utf8).c_str(),
-                        label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
-                        label_text_for_people(x.end_of_extent_text, utf8).c_str(),
-                        label_text_for_people(x.end_of_data_text, utf8).c_str(),
+            // Label text is filled to its column's width in display columns.
+            auto cell = [&](const std::string& text, int width) {
+                return label_text_for_people(text, utf8, static_cast<std::size_t>(width));
+            };
+            std::printf("%-8s %s %s %s %s %5s %5s %c %s %9s %7s %8s\n",
+                        label_place_text(s.entry.place).c_str(), cell(x.name, name_width).c_str(),
+                        cell(x.beginning_of_extent_text, 5).c_str(),
+                        cell(x.end_of_extent_text, 5).c_str(), cell(x.end_of_data_text, 5).c_str(),
                         number_or_text(x.block_length, x.block_length_text).c_str(),
                         number_or_text(x.record_length, x.record_length_text).c_str(),
                         x.record_attribute == ' ' ? '-' : x.record_attribute,
-                        label_text_for_people(date, utf8).c_str(),
-                        records_cell(s.layout, notes).c_str(), sectors.c_str(), bytes.c_str());
+                        cell(date, 10).c_str(), records_cell(s.layout, notes).c_str(),
+                        sectors.c_str(), bytes.c_str());
         }
         notes = 0;
         for (const listed_data_set& s : l.data_sets)
@@ -179,29 +182,32 @@ void print_table(const diskette& d, const listing& l) {
 // ---- JSON ----
 //
 // Label text is in the PC code: ASCII stays ASCII, half-width katakana become U+FF61-U+FF9F,
-// every other byte the code point of its value (U+0000-U+00FF), control bytes escaped.
+// a Shift-JIS double-byte character its own code point, every other byte the code point of
+// its value (U+0080-U+00FF), control bytes escaped.
 std::string json_text(const std::string& bytes, bool pc_code) {
     std::string out = "\"";
-    for (char ch : bytes) {
-        auto c = static_cast<unsigned char>(ch);
-        unsigned cp = c;
-        if (pc_code && c >= 0xA1 && c <= 0xDF) cp = 0xFF61 + (c - 0xA1u);
-        if (c == '"' || c == '\\') {
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t length = pc_code ? sjis_char_length(bytes, at) : 1;
+        auto c = static_cast<unsigned char>(bytes[at]);
+        std::optional<std::uint32_t> cp =
+            length == 2 ? sjis_to_unicode(static_cast<std::uint16_t>(
+                              c << 8 | static_cast<unsigned char>(bytes[at + 1])))
+                        : std::nullopt;
+        if (!cp) length = 1;
+        at += length;
+        if (cp) {
+            append_utf8(out, *cp);
+        } else if (c == '"' || c == '\\') {
             out.push_back('\\');
-            out.push_back(ch);
+            out.push_back(static_cast<char>(c));
         } else if (c < 0x20 || c == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
             out += escape;
-        } else if (cp < 0x80 || !pc_code) {
-            out.push_back(ch);
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | cp >> 6));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (c < 0x80 || !pc_code) {
+            out.push_back(static_cast<char>(c));
         } else {
-            out.push_back(static_cast<char>(0xE0 | cp >> 12));
-            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            append_utf8(out, c >= 0xA1 && c <= 0xDF ? 0xFF61 + (c - 0xA1u) : c);
         }
     }
     return out + "\"";
@@ -297,6 +303,8 @@ int run_list(int argument_count, char** arguments) {
         return 0;
     }
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
+    bool utf8 = true;
+    if (!read_encoding_option(command_name, args, utf8)) return 2;
     try {
         diskette d;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
@@ -305,7 +313,7 @@ int run_list(int argument_count, char** arguments) {
         if (args.options.contains("--json"))
             print_json(d, l);
         else
-            print_table(d, l);
+            print_table(d, l, utf8);
         return 0;
     } catch (const program_end& end) {
         return report_program_end(command_name, end.code);

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* command_name = "map";
-constexpr option_definition map_options[] = {{"--color", true}};
+constexpr option_definition map_options[] = {{"--color", true}, {"--encoding", true}};
 
 constexpr int last_cylinder = 74;
 constexpr int free_cell = -1;
@@ -90,7 +90,8 @@ struct painter {
     }
 };
 
-void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bool colour) {
+void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bool colour,
+               bool utf8) {
     diskette_map m = make_map(d, entries);
     std::printf(image_text::map_heading, d.path.c_str(), d.sector_size, d.extension_cylinders);
     for (int cylinder = 0; cylinder <= last_cylinder; ++cylinder) {
@@ -107,7 +108,6 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
     }
     std::fputs("\n", stdout);
     std::fputs(image_text::map_legend, stdout);
-    bool utf8 = output_is_utf8_terminal();
     for (std::size_t k = 0; k < entries.size() && static_cast<int>(k) < lettered; ++k) {
         const data_set_label& x = entries[k].label;
         painter p{colour, "", ""};
@@ -118,7 +118,7 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
             sectors = sector_distance(*x.beginning_of_extent, *x.end_of_extent);
         int count = sectors ? static_cast<int>(*sectors) + 1 : 0;
         std::printf(image_text::map_legend_line, p.line.c_str(),
-                    label_text_for_people(x.name, utf8).c_str(),
+                    label_text_for_people(x.name, utf8, 17).c_str(),
                     label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
                     label_text_for_people(x.end_of_extent_text, utf8).c_str(), count,
                     count == 1 ? "" : "s");
@@ -146,12 +146,14 @@ int run_map(int argument_count, char** arguments) {
         }
         if (it->second != "auto") colour = it->second == "always";
     }
+    bool utf8 = true;
+    if (!read_encoding_option(command_name, args, utf8)) return 2;
     try {
         diskette d;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
         std::vector<data_set_entry> entries = active_data_sets(d);
         close_diskette();
-        print_map(d, entries, colour);
+        print_map(d, entries, colour, utf8);
         return 0;
     } catch (const program_end& end) {
         return report_program_end(command_name, end.code);

@@ -13,6 +13,15 @@ const option_definition* find_definition(std::span<const option_definition> defi
     return nullptr;
 }
 
+bool same_letters(const std::string& a, const char* b) {
+    std::size_t k = 0;
+    for (; k < a.size() && b[k] != '\0'; ++k) {
+        char c = a[k] >= 'a' && a[k] <= 'z' ? static_cast<char>(a[k] - 'a' + 'A') : a[k];
+        if (c != b[k]) return false;
+    }
+    return k == a.size() && b[k] == '\0';
+}
+
 void print_try_help(const char* command) {
     std::fprintf(stderr, image_text::try_command_help, command);
 }
@@ -81,6 +90,18 @@ bool expect_positional(const char* command, const command_arguments& args,
     }
     if (args.positional.size() > wanted) {
         report_usage_error(command, image_text::extra_argument, args.positional[wanted]);
+        return false;
+    }
+    return true;
+}
+
+bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8) {
+    utf8 = true;
+    auto it = args.options.find("--encoding");
+    if (it == args.options.end()) return true;
+    utf8 = same_letters(it->second, "UTF-8") || same_letters(it->second, "UTF8");
+    if (!utf8 && !same_letters(it->second, "SJIS")) {
+        report_bad_value(command, it->first, it->second, image_text::encoding_values);
         return false;
     }
     return true;

@@ -37,3 +37,7 @@ void report_usage_error(const char* command, const char* format, const std::stri
 // usage error printed) when they do not fit.
 bool expect_positional(const char* command, const command_arguments& args,
                        std::initializer_list<const char*> missing);
+
+// --encoding sjis|utf-8 (or utf8, letter case aside), as extract reads it: true in utf8 for
+// UTF-8, the default here. False (with the usage error printed) for any other value.
+bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);

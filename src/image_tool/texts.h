@@ -103,7 +103,7 @@ inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 // ---- list ----
 inline constexpr char list_summary[] = "show the volume and the data sets of a diskette";
 inline constexpr char list_usage[] =
-    "Usage: hostdisk-image list IMAGE [--json]\n"
+    "Usage: hostdisk-image list IMAGE [--json] [--encoding utf-8|sjis]\n"
     "\n"
     "Shows what is on a diskette: the volume (data sector size, label extension cylinders,\n"
     "the VOL1 fields that are not blank), one row per active data set in label order, the\n"
@@ -119,7 +119,8 @@ inline constexpr char list_usage[] =
     "             follows the table), '?' one that cannot be made\n"
     "  SECTORS    sectors of the extent, BYTES their bytes\n"
     "\n"
-    "  --json     one JSON document for scripts instead (its fields: see the README)\n";
+    "  --json        one JSON document for scripts instead (its fields: see the README)\n"
+    "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n";
 inline constexpr char list_image[] = "Image:   %s\n";
 // sector size, extension cylinders
 inline constexpr char list_volume[] =
@@ -256,7 +257,7 @@ inline constexpr char check_passed[] = "%s: consistent: %d data sets, %d free la
 // ---- map ----
 inline constexpr char map_summary[] = "draw where the data sets lie on a diskette";
 inline constexpr char map_usage[] =
-    "Usage: hostdisk-image map IMAGE [--color auto|always|never]\n"
+    "Usage: hostdisk-image map IMAGE [--color auto|always|never] [--encoding utf-8|sjis]\n"
     "\n"
     "Draws the diskette: one line per cylinder (0 to 74), one cell per sector, head 0 left\n"
     "of the bar and head 1 right of it. '=' is the label area, '.' free space, a letter\n"
@@ -264,14 +265,16 @@ inline constexpr char map_usage[] =
     "claim, '*' data sets beyond the 62nd.\n"
     "\n"
     "  --color WHEN   colour the data sets: auto (on a terminal, unless NO_COLOR is set),\n"
-    "                 always or never\n";
+    "                 always or never\n"
+    "  --encoding E   utf-8 (the default) or sjis: the code of the names in the legend\n";
 inline constexpr char color_values[] = "auto, always or never";
 // path, sector size, extension cylinders
 inline constexpr char map_heading[] =
     "%s: %d-byte data sectors, %d label extension cylinders; one cell per sector\n";
 inline constexpr char map_legend[] = "= label area   . free   ! two data sets\n";
 // cell, name, beginning, end of extent, sectors, "s" or ""
-inline constexpr char map_legend_line[] = "%s  %-17s %s to %s  %d sector%s\n";
+// (the name is filled to 17 columns beforehand)
+inline constexpr char map_legend_line[] = "%s  %s %s to %s  %d sector%s\n";
 inline constexpr char map_more[] = "*  %d more data sets\n";
 
 }  // namespace image_text

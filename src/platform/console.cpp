@@ -403,7 +403,18 @@ void console_format(const char* utf8_format, ...) {
     va_end(args);
 }
 
-void console_record_counter(int count) {
+namespace {
+constexpr int counter_columns_at_first = 7;  // the blanks behind 変換中
+int counter_columns = counter_columns_at_first;
+
+int columns_of_counter(int count) {
+    int digits = 5;
+    for (int rest = count / 100000; rest > 0; rest /= 10) ++digits;
+    return digits + 2;  // and the parentheses
+}
+
+// text::record_counter with count, as console_format gives it.
+void write_record_counter(int count) {
     current_mode();
     if (counter.generation != mode_generation || counter.count < 1 || count != counter.count + 1 ||
         !step_counter()) {
@@ -412,6 +423,24 @@ void console_record_counter(int count) {
     }
     counter.count = count;
     write_counter();
+}
+}  // namespace
+
+void console_record_counter(int count) {
+    if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
+    if (counter_columns == counter_columns_at_first)
+        write_record_counter(count);
+    else
+        console_format(text::record_counter_wide, counter_columns, count);
+    counter_columns = columns_of_counter(count);
+}
+
+void console_back_over_counter() {
+    if (counter_columns == counter_columns_at_first)
+        console_text(text::cursor_back_13);
+    else
+        console_format(text::cursor_back, counter_columns + 6);
+    counter_columns = counter_columns_at_first;
 }
 
 void console_flush() {

@@ -21,9 +21,14 @@ void console_text(std::string_view utf8_text);
 // arguments are formatted into it.
 [[gnu::format(printf, 1, 2)]] void console_format(const char* utf8_format, ...);
 
-// The record counter, text::record_counter with count: the bytes that console_format gives
-// it. The digits of the last count are stepped when count follows it.
+// The record counter of the console line, "\e[7D(%5d)": back over the seven columns that the
+// line leaves for it, or over the counter shown before. A count past 99,999 takes more than
+// seven columns, and the next step back is as wide as it. The bytes are console_format's; the
+// digits of the last count are stepped in place when count follows it.
 void console_record_counter(int count);
+// Back over 変換中 and the counter ("\e[13D" while it is seven columns wide), for the text that
+// takes their place.
+void console_back_over_counter();
 
 // The one text that goes to standard output ("setftime err").
 void console_stdout_text(std::string_view utf8_text);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/sjis.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +92,9 @@ dos_path_parts split_dos_path(const std::string& dos_path) {
     std::size_t split = drive_length;
     for (std::size_t i = drive_length; i < dos_path.size(); ++i)
         if (is_separator(dos_path[i])) split = i + 1;
-    return {dos_path.substr(0, split), dos_path.substr(split)};
+    std::string last = dos_path.substr(split);
+    if (last == "." || last == "..") return {dos_path + "/", ""};  // a directory, not a file
+    return {dos_path.substr(0, split), last};
 }
 
 // The resolved host directory of the directory part of an MS-DOS path; no trailing '/' (but
@@ -103,30 +107,108 @@ std::optional<std::string> host_directory_of(const std::string& dos_directory) {
     return directory;
 }
 
-// One part (name or extension) against its pattern part.
-bool part_matches(const std::string& pattern, const std::string& part) {
-    std::size_t j = 0;
-    for (char p : pattern) {
-        if (p == '*') return true;
-        if (p == '?') {
-            if (j < part.size()) ++j;  // at the end of the part '?' matches nothing
-            continue;
-        }
-        if (j >= part.size() || upper_case(p) != upper_case(part[j])) return false;
-        ++j;
+// The characters of a part of a Shift-JIS name: one or two bytes each.
+std::vector<std::string_view> characters_of(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = sjis_char_length(text, at);
+        out.push_back(text.substr(at, length));
+        at += length;
     }
-    return j == part.size();
+    return out;
 }
 
-std::pair<std::string, std::string> split_at_last_dot(const std::string& name) {
+bool same_character(std::string_view a, std::string_view b) {
+    return a.size() == 1 && b.size() == 1 ? upper_case(a[0]) == upper_case(b[0]) : a == b;
+}
+
+// One part (name or extension) against its pattern part.
+bool part_matches(std::string_view pattern, std::string_view part) {
+    std::vector<std::string_view> name = characters_of(part);
+    std::size_t j = 0;
+    for (std::string_view p : characters_of(pattern)) {
+        if (p == "*") return true;
+        if (p == "?") {
+            if (j < name.size()) ++j;  // at the end of the part '?' matches nothing
+            continue;
+        }
+        if (j >= name.size() || !same_character(p, name[j])) return false;
+        ++j;
+    }
+    return j == name.size();
+}
+
+// Split at the last dot: a dot is never the trail byte of a double-byte character.
+std::pair<std::string_view, std::string_view> split_at_last_dot(std::string_view name) {
     std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return {name, ""};
+    if (dot == std::string_view::npos) return {name, ""};
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
 bool is_regular_file(const fs::directory_entry& entry) {
     std::error_code error;
     return entry.is_regular_file(error);  // follows a symbolic link to its file
+}
+
+// The files a search can see in a directory (regular files, no names beginning with a dot),
+// each under its MS-DOS name; sorted by MS-DOS name.
+struct directory_listing {
+    std::vector<std::string> names;       // MS-DOS names (Shift-JIS)
+    std::vector<std::string> host_names;  // the host names they stand for
+};
+directory_listing listing_of(const std::string& directory) {
+    std::vector<std::string> host_names;
+    std::error_code error;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string host_name = it->path().filename().string();
+        if (!host_name.empty() && host_name[0] != '.' && is_regular_file(*it))
+            host_names.push_back(std::move(host_name));
+    }
+    std::vector<std::string> names = dos_names_of(host_names);
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    directory_listing listing;
+    for (std::size_t k : order) {
+        listing.names.push_back(std::move(names[k]));
+        listing.host_names.push_back(std::move(host_names[k]));
+    }
+    return listing;
+}
+
+// The components of a path below a drive's root with "." and ".." taken away: as on MS-DOS,
+// ".." at the root stays at the root.
+std::string below_root(const std::string& path) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string component = path.substr(start, end - start);
+        start = end + 1;
+        if (component == "..") {
+            if (!components.empty()) components.pop_back();
+        } else if (!component.empty() && component != ".") {
+            components.push_back(std::move(component));
+        }
+    }
+    std::string out;
+    for (const std::string& c : components) out += (out.empty() ? "" : "/") + c;
+    if (!path.empty() && path.back() == '/' && !out.empty()) out += '/';
+    return out;
+}
+
+// The directory of dos_path when dos_path is that directory's MS-DOS path followed by name.
+std::optional<std::string> directory_before(const std::string& dos_path, const std::string& name) {
+    if (name.empty() || dos_path.size() < name.size() ||
+        dos_path.compare(dos_path.size() - name.size(), name.size(), name) != 0)
+        return std::nullopt;
+    std::string before = dos_path.substr(0, dos_path.size() - name.size());
+    bool whole_directory =
+        before.empty() || is_separator(before.back()) || (before.size() == 2 && before[1] == ':');
+    if (!whole_directory) return std::nullopt;
+    return host_directory_of(before);
 }
 
 }  // namespace
@@ -140,22 +222,29 @@ std::optional<std::string> dos_host_path(const std::string& dos_path) {
     int drive_number = letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
     drive_binding binding = drive_binding_for(drive_number);
     if (binding.kind != drive_kind::directory) return std::nullopt;
-    // The drive's root and its current directory are both the bound directory.
-    std::size_t first = rest.find_first_not_of('/');
-    rest.erase(0, first == std::string::npos ? rest.size() : first);
+    // The drive's root and its current directory are both the bound directory, and no path
+    // of the drive leads out of it.
+    rest = below_root(rest);
     if (rest.empty()) return binding.path;
     return joined(binding.path, rest);
 }
 
 std::optional<std::string> dos_resolve_file(const std::string& dos_path) {
+    // The name the latest search reported: the path is built from it (and a Shift-JIS name may
+    // hold the byte of a backslash inside a double-byte character, so it is not split).
+    std::optional<std::string> found_in = directory_before(dos_path, last_found.name);
+    if (found_in && *found_in == last_found.host_directory)
+        return joined(*found_in, last_found.host_name);
     dos_path_parts parts = split_dos_path(dos_path);
     std::optional<std::string> directory = host_directory_of(parts.directory);
     if (!directory) return std::nullopt;
-    if (!parts.last.empty() && *directory == last_found.host_directory &&
-        dos_style_name(parts.last) == last_found.name)
-        return joined(*directory, last_found.host_name);
     std::string path = joined(*directory, parts.last);
-    if (parts.last.empty() || exists(path)) return path;
+    if (parts.last.empty()) return path;
+    directory_listing listing = listing_of(*directory);
+    std::string wanted = dos_upper_case(host_name_in_sjis(parts.last).bytes);
+    for (std::size_t k = 0; k < listing.names.size(); ++k)
+        if (listing.names[k] == wanted) return joined(*directory, listing.host_names[k]);
+    if (exists(path)) return path;
     if (auto entry = entry_letter_case_aside(*directory, parts.last))
         return joined(*directory, *entry);
     return path;
@@ -173,20 +262,20 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
     dos_path_parts parts = split_dos_path(source_path);
     std::optional<std::string> directory = host_directory_of(parts.directory);
     if (!directory || parts.last.empty()) return dos_no_more_files;
-    std::vector<std::pair<std::string, std::string>> matches;  // MS-DOS name, host name
-    std::error_code error;
-    for (fs::directory_iterator it(*directory, error), end; !error && it != end;
-         it.increment(error)) {
-        std::string host_name = it->path().filename().string();
-        if (host_name.empty() || host_name[0] == '.' || !is_regular_file(*it)) continue;
-        if (dos_name_matches(parts.last, host_name))
-            matches.emplace_back(dos_style_name(host_name), host_name);
-    }
-    std::sort(matches.begin(), matches.end());
+    // The pattern as MS-DOS would get it: in Shift-JIS, a character without a code as a byte
+    // that no MS-DOS name holds. A pattern without wildcards that cannot be an MS-DOS name is
+    // a host name: it finds the file of exactly that name, under its MS-DOS name.
+    std::string pattern = host_name_in_sjis(parts.last, '\x7F').bytes;
+    bool host_name_pattern = parts.last.find_first_of("*?") == std::string::npos &&
+                             !is_short_name(dos_upper_case(pattern));
+    directory_listing listing = listing_of(*directory);
     state.host_directory = *directory;
-    for (auto& [name, host_name] : matches) {
-        state.names.push_back(std::move(name));
-        state.host_names.push_back(std::move(host_name));
+    for (std::size_t k = 0; k < listing.names.size(); ++k) {
+        if (dos_name_matches(pattern, listing.names[k]) ||
+            (host_name_pattern && listing.host_names[k] == parts.last)) {
+            state.names.push_back(listing.names[k]);
+            state.host_names.push_back(listing.host_names[k]);
+        }
     }
     return dos_find_next(state);
 }

@@ -4,8 +4,13 @@
 // '\' or '/'. A path with a drive letter bound to a directory (drives.h) lies inside that
 // directory; a letter that is unbound or bound to a diskette image names no file. A path
 // without a drive letter is a host path relative to the current directory (one that begins
-// with '\' or '/' starts at the host's root). As on MS-DOS, letter case does not matter: a
-// component that does not exist as written is looked up with a-z and A-Z taken as equal.
+// with '\' or '/' starts at the host's root). As on MS-DOS, ".." at the root of a drive stays
+// at its root, so no path of a drive names a file outside its directory (a symbolic link inside
+// it may lead elsewhere). Letter case does not matter: a directory that does not exist as
+// written is looked up with a-z and A-Z taken as equal.
+//
+// Files appear under their MS-DOS names (dos_names.h): Shift-JIS, 8.3, unique in their
+// directory; the host file opened is the one the name stands for.
 #pragma once
 
 #include <cstdint>
@@ -20,30 +25,32 @@
 std::optional<std::string> dos_host_path(const std::string& dos_path);
 
 // The host file that an MS-DOS path names: the file the latest find first / find next reported
-// under that name, else the file of that name (letter case aside). Nothing when the drive
-// letter is not bound to a directory.
+// under that name, else the file with that MS-DOS name, else the host file of that name (as
+// written, then letter case aside). Nothing when the drive letter is not bound to a directory.
 std::optional<std::string> dos_resolve_file(const std::string& dos_path);
 
 // Directory search with the attribute mask 01h, the only one used: regular files only (no
 // subdirectories, no names beginning with a dot, nothing that is not a regular file). The
-// pattern is the last component of the source path. Results are sorted by their MS-DOS-style
-// names (the host name with a-z turned into A-Z), byte by byte.
+// pattern is the last component of the source path, taken into Shift-JIS as a host name is;
+// it is matched against the MS-DOS names. A pattern without wildcards that cannot be an 8.3
+// name finds the host file of exactly that name. Results are sorted by MS-DOS name, byte by
+// byte.
 struct dos_find_state {
     std::string host_directory;           // the directory searched
-    std::vector<std::string> names;       // MS-DOS-style names, sorted
+    std::vector<std::string> names;       // MS-DOS names, sorted
     std::vector<std::string> host_names;  // the host names they stand for, same order
     std::size_t next = 0;
-    std::string name;  // the entry found last (MS-DOS-style)
+    std::string name;  // the entry found last (its MS-DOS name)
 };
 inline constexpr int dos_no_more_files = 18;
 // 0 when an entry was found (its name in state.name), dos_no_more_files otherwise.
 int dos_find_first(const std::string& source_path, int attributes, dos_find_state& state);
 int dos_find_next(dos_find_state& state);
 
-// MS-DOS wildcard match of a name against a pattern, letter case aside. Both are split at
-// their last dot into name and extension; '*' matches the rest of its part, '?' any one
-// character or nothing at the end of a part. "*.*" matches every name, "*" only names without
-// an extension.
+// MS-DOS wildcard match of a name against a pattern (both Shift-JIS), letter case of a-z aside.
+// Both are split at their last dot into name and extension; '*' matches the rest of its part,
+// '?' any one character (a double-byte one too) or nothing at the end of a part. "*.*" matches
+// every name, "*" only names without an extension.
 bool dos_name_matches(const std::string& pattern, const std::string& name);
 
 // Open files, read through a buffer. Text mode: a CR followed by LF is delivered as the LF

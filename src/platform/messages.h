@@ -10,7 +10,7 @@ namespace text {
 
 // ---- help screens: one output call per line ----
 inline constexpr const char* usage_screen[] = {
-    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   (FMR/Panacom-M)  Ver. 2.00\n",
+    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   Ver. 2.00\n",
     "使用方法\n",
     "   hostdisk <source> <dest.> [/Rxx][/Bxx][/Kx][/Fx][/KC=xxx]\n",
     "   hostdisk /H\n",
@@ -34,7 +34,7 @@ inline constexpr const char* usage_screen[] = {
 
 // The last line has no line end: the screen ends in the middle of a line.
 inline constexpr const char* examples_screen[] = {
-    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   (FMR/Panacom-M)  Ver. 2.00\n",
+    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   Ver. 2.00\n",
     "パラメータ指定例\n",
     "   hostdisk a:*.* b: /B25\n",
     "      Aﾄﾞﾗｲﾌﾞの全てのﾌｧｲﾙを変換してBﾄﾞﾗｲﾌﾞへ格納\n",
@@ -56,8 +56,7 @@ inline constexpr const char* examples_screen[] = {
 // ---- driver ----
 inline constexpr char version[] = "hostdisk 2.0.0\n";  // --version
 inline constexpr char no_matching_file[] = "指定されたファイルがありません\n";
-inline constexpr char banner[] =
-    "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  (FMR/Panacom-M)  Ver. 2.00\n";
+inline constexpr char banner[] = "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  Ver. 2.00\n";
 inline constexpr char kanji_code_line[] = " (漢字ｺｰﾄﾞ : %s)\n\n";  // the kanji code's name
 
 // ---- command line ----
@@ -111,11 +110,14 @@ inline constexpr char formatting_index[] = "インデックスシリンダの初
 inline constexpr char file_line_name[] = "%12s --> ";               // the file name
 inline constexpr char file_line_data_set[] = "%8s  変換中       ";  // the data set name
 inline constexpr char record_counter[] = "\033[7D(%5d)";            // records so far
+inline constexpr char record_counter_wide[] = "\033[%dD(%5d)";      // the same past 99,999
 inline constexpr char cursor_back_13[] = "\033[13D";
+inline constexpr char cursor_back[] = "\033[%dD";  // over 変換中 and a counter past 99,999
 inline constexpr char file_read_error[] = "ファイル読込エラー : %s\n";  // the full path
 inline constexpr char duplicate_data_set[] = "同名のファイルが既に存在するので変換しません.\n";
 inline constexpr char index_full[] = "ファイルが作成できません(INDEX FULL)\n";
-inline constexpr char record_count_done[] = "\033[13Dレコード数 : %5d\n";
+// After console_back_over_counter (console.h), which gives "\033[13D" up to 99,999 records.
+inline constexpr char record_count_done[] = "レコード数 : %5d\n";
 inline constexpr char date_warning[] = "setftime err\n";  // standard output
 
 // ---- names that name nothing: the run goes on with the code given last ----
@@ -244,7 +246,7 @@ inline constexpr translation english_texts[] = {
     {file_read_error, "File read error : %s\n"},
     {duplicate_data_set, "A file of the same name exists already: not converted.\n"},
     {index_full, "The file cannot be made (INDEX FULL)\n"},
-    {record_count_done, "\033[13Drecords    : %5d\n"},
+    {record_count_done, "records    : %5d\n"},  // after console_back_over_counter
 
     {image_has_links,
      "\nThe image file has more than one hard link, so it is not written. Use a copy."},

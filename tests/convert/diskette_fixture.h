@@ -302,7 +302,7 @@ inline std::string sjis(const std::string& utf8) {
 }
 
 inline std::string banner(const char* kanji_code = "JEF") {
-    return sjis(std::string("\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  (FMR/Panacom-M)  "
+    return sjis(std::string("\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  "
                             "Ver. 2.00\n (漢字ｺｰﾄﾞ : ") +
                 kanji_code + ")\n\n");
 }

@@ -64,7 +64,7 @@ TEST(Driver, BannerAndKanjiCodeLineOnceAFileMatches) {
     for (int code = 0; code < 5; ++code) {
         run_outcome outcome = run_from_search(dir + "/*.TXT", static_cast<std::int16_t>(code));
         std::string expected = test::iconv_to_sjis(
-            "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  (FMR/Panacom-M)  Ver. 2.00\n"
+            "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  Ver. 2.00\n"
             " (漢字ｺｰﾄﾞ : " +
             std::string(kanji_code_names[code]) + ")\n\n");
         // No diskette is bound to drive B, so the run stops after the banner.

@@ -13,7 +13,7 @@
 namespace {
 
 const char* const expected_usage[] = {
-    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   (FMR/Panacom-M)  Ver. 2.00\n",
+    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   Ver. 2.00\n",
     "使用方法\n",
     "   hostdisk <source> <dest.> [/Rxx][/Bxx][/Kx][/Fx][/KC=xxx]\n",
     "   hostdisk /H\n",
@@ -36,7 +36,7 @@ const char* const expected_usage[] = {
 };
 
 const char* const expected_examples[] = {
-    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   (FMR/Panacom-M)  Ver. 2.00\n",
+    "ＨＯＳＴＤＩＳＫ    MS-DOS ==> IBMﾌｫｰﾏｯﾄ   Ver. 2.00\n",
     "パラメータ指定例\n",
     "   hostdisk a:*.* b: /B25\n",
     "      Aﾄﾞﾗｲﾌﾞの全てのﾌｧｲﾙを変換してBﾄﾞﾗｲﾌﾞへ格納\n",
@@ -64,7 +64,7 @@ std::string screen_in_sjis(const char* const (&lines)[n]) {
 
 std::string captured(void (*show)()) {
     std::string err;
-    unsetenv("HOSTDISK_CONSOLE");
+    setenv("HOSTDISK_CONSOLE", "sjis", 1);
     console_capture(&err);
     show();
     console_capture(nullptr);
@@ -118,7 +118,7 @@ TEST(HelpScreens, ExamplesOnSlashH) {
 
 TEST(HelpScreens, RunReturnsTheCodesInProcess) {
     std::string err;
-    unsetenv("HOSTDISK_CONSOLE");
+    setenv("HOSTDISK_CONSOLE", "sjis", 1);
     console_capture(&err);
     char program[] = "hostdisk";
     char help[] = "/h";

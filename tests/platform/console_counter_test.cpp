@@ -15,14 +15,15 @@
 
 namespace {
 
-// Counts that step (through a carry into a new digit and past the field's width), restart,
-// jump, go negative and come back, between texts of the file lines.
+// Counts that step (through a carry into a new digit and into a sixth digit), restart, jump,
+// go negative and come back, between texts of the file lines; each of them seven columns back
+// (the wider steps past 100,000 are record_counter_test's).
 void counts(const std::function<void(int)>& counter) {
     console_text("FOO     --> \033[1mDATA08\033[0m :       ");
-    for (int i = 1; i <= 100'002; ++i) counter(i);
+    for (int i = 1; i <= 100'000; ++i) counter(i);
     console_text("\n");
     console_text("\x82\xa0");  // a character of two bytes, in Shift-JIS or not
-    for (int i : {1, 2, 3, 7, 8, 10, -32'768, -32'767, -1, 0, 1, 2, 99'999, 100'000, 9, 10})
+    for (int i : {1, 2, 3, 7, 8, 10, -32'768, -32'767, -1, 0, 1, 2, 99'998, 99'999, 100'000})
         counter(i);
     console_text("\033[13D : done\n");
     for (int i = 1; i <= 70; ++i) counter(i);  // the last line without its end

@@ -84,6 +84,13 @@ TEST(DosPaths, HostPathOfADosPath) {
         {"c:\\sub\\x.txt", dir + "/sub/x.txt"},
         {"c:sub/x.txt", dir + "/sub/x.txt"},
         {"c:", dir},
+        // ".." at the root of a drive stays at its root.
+        {"c:..\\..\\..\\..\\etc\\hostname", dir + "/etc/hostname"},
+        {"c:sub/../../x.txt", dir + "/x.txt"},
+        {"c:\\..", dir},
+        {"c:./sub/./x.txt", dir + "/sub/x.txt"},
+        {"c:sub/../sub/", dir + "/sub/"},
+        {"..\\x.txt", "../x.txt"},  // a host path: the host's own rules
         {"sub\\x.txt", "sub/x.txt"},
         {"\\data\\datafile", "/data/datafile"},
         {"/data/datafile", "/data/datafile"},
@@ -152,14 +159,15 @@ TEST(DosFind, RegularFilesSortedUnderUpperCaseNames) {
     std::filesystem::create_directory(dir + "/dir.txt");
     symlink((dir + "/zz.doc").c_str(), (dir + "/link.txt").c_str());  // a link to a file counts
     mkfifo((dir + "/pipe.txt").c_str(), 0600);                        // not a regular file
+    // é has no Shift-JIS code: its file is _~1.TXT.
     const std::vector<std::string> txt = {"A.TXT",    "B.TXT", "C.TXT",
-                                          "LINK.TXT", "Z.TXT", "\xC3\xA9.TXT"};
+                                          "LINK.TXT", "Z.TXT", "_~1.TXT"};
     EXPECT_EQ(found_names(dir + "/*.txt"), txt);
     EXPECT_EQ(found_names(dir + "\\*.TXT"), txt);
     EXPECT_EQ(found_names(dir + "/*"), (std::vector<std::string>{"A1", "A_1", "README"}));
     EXPECT_EQ(found_names(dir + "/*.*"),
               (std::vector<std::string>{"A.TXT", "A1", "A_1", "B.TXT", "C.TXT", "LINK.TXT",
-                                        "README", "Z.TXT", "ZZ.DOC", "\xC3\xA9.TXT"}));
+                                        "README", "Z.TXT", "ZZ.DOC", "_~1.TXT"}));
     EXPECT_EQ(found_names(dir + "/README"), (std::vector<std::string>{"README"}));
     EXPECT_TRUE(found_names(dir + "/dir.txt").empty());
     EXPECT_TRUE(found_names(dir + "/.hidden.txt").empty());
@@ -213,11 +221,17 @@ TEST(DosFind, TheFoundFileIsTheOneOpened) {
     for (int r = dos_find_first(prefix + "*.TXT", 0x01, state); r == 0; r = dos_find_next(state))
         contents.push_back(state.name + "=" + read_all(prefix + state.name, dos_open_mode::text));
     EXPECT_EQ(contents,
-              (std::vector<std::string>{"BAR.TXT=bar", "FOO.TXT=upper", "FOO.TXT=lower"}));
+              (std::vector<std::string>{"BAR.TXT=bar", "FOO.TXT=upper", "FOO~1.TXT=lower"}));
     // A name that was not found by a search is still opened letter case aside.
     EXPECT_EQ(read_all(prefix + "BAR.TXT", dos_open_mode::text), "bar");
+    // Without a search, a name is looked up as an MS-DOS name first.
+    EXPECT_EQ(read_all(prefix + "foo~1.txt", dos_open_mode::text), "lower");
+    EXPECT_EQ(read_all(prefix + "foo.txt", dos_open_mode::text), "upper");
     EXPECT_EQ(dos_open(prefix + "NONE.TXT", dos_open_mode::text), nullptr);
     EXPECT_EQ(dos_open(dir, dos_open_mode::binary), nullptr);  // a directory is no file
+    bound_drive c('C', dir);
+    EXPECT_EQ(dos_resolve_file("c:.."), dir + "/");  // the root, a directory: opens nothing
+    EXPECT_EQ(dos_open("c:sub\\..\\..", dos_open_mode::binary), nullptr);
 }
 
 TEST(DosRead, TextAndBinaryMode) {

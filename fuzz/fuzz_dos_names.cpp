@@ -1,0 +1,66 @@
+// The MS-DOS names of one directory's host files, for any set of host names (any bytes but
+// '/' and NUL). Checked: every name is an 8.3 name and unique; the same set in reverse order
+// gets the same names; a host name that is an 8.3 name keeps it (unless another one has the
+// same Shift-JIS form); every name matches itself as
+// a pattern; the part before the dot (the data set name) ends on a whole character.
+//
+// Input: host names separated by '/'.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_names.h"
+#include "platform/sjis.h"
+#include "support.h"
+
+namespace {
+
+std::vector<std::string> host_names_of(fuzz::input& in) {
+    std::set<std::string> unique;
+    std::string current;
+    for (std::uint8_t byte : in.rest()) {
+        if (byte == '/') {
+            unique.insert(current);
+            current.clear();
+        } else if (byte != '\0') {
+            current.push_back(static_cast<char>(byte));
+        }
+    }
+    unique.insert(current);
+    for (const char* not_a_file : {"", ".", ".."}) unique.erase(not_a_file);
+    return {unique.begin(), unique.end()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::input in{data, size};
+    std::vector<std::string> hosts = host_names_of(in);
+    if (hosts.size() > 200) return 0;
+    std::vector<std::string> names = dos_names_of(hosts);
+    fuzz::check(names.size() == hosts.size(), "one name per host file");
+    std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
+    std::vector<std::string> again = dos_names_of(reversed);
+    std::reverse(again.begin(), again.end());
+    fuzz::check(again == names, "the names do not depend on the order of the listing");
+    // Two host names can give the same Shift-JIS bytes (one in UTF-8, one in Shift-JIS).
+    std::multiset<std::string> sjis_forms;
+    for (const std::string& host : hosts) sjis_forms.insert(host_name_in_sjis(host).bytes);
+    std::set<std::string> seen;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& name = names[k];
+        fuzz::check(is_short_name(name), "an 8.3 name");
+        fuzz::check(seen.insert(name).second, "unique in the directory");
+        fuzz::check(dos_name_matches(name, name), "a name matches itself");
+        sjis_name sjis = host_name_in_sjis(hosts[k]);
+        if (sjis.exact && is_short_name(sjis.bytes) && sjis_forms.count(sjis.bytes) == 1)
+            fuzz::check(name == sjis.bytes, "an 8.3 host name keeps it");
+        std::string basis = name.substr(0, name.find('.'));
+        std::size_t at = 0;
+        while (at < basis.size()) at += sjis_char_length(basis, at);
+        fuzz::check(at == basis.size(), "the data set name ends on a whole character");
+    }
+    return 0;
+}

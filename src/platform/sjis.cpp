@@ -1,0 +1,98 @@
+#include "platform/sjis.h"
+
+#include "platform/console.h"
+#include "platform/sjis_table.h"
+
+namespace {
+
+bool continuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+bool sjis_lead_byte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+bool sjis_trail_byte(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+}
+
+std::size_t sjis_char_length(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && sjis_lead_byte(static_cast<unsigned char>(text[at])) &&
+                   sjis_trail_byte(static_cast<unsigned char>(text[at + 1]))
+               ? 2
+               : 1;
+}
+
+std::optional<std::uint32_t> next_utf8_code_point(std::string_view text, std::size_t& at) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return text[at++];
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || at + length > text.size()) return std::nullopt;
+    std::uint32_t cp = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!continuation(byte(at + k))) return std::nullopt;
+        cp = cp << 6 | (byte(at + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+    static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return std::nullopt;
+    at += length;
+    return cp;
+}
+
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();)
+        if (!next_utf8_code_point(text, at)) return false;
+    return true;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+        return;
+    }
+    if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | cp >> 6));
+    } else {
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | cp >> 12));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | cp >> 18));
+            out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+        }
+        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+}
+
+std::string sjis_to_utf8(std::string_view sjis, std::string_view replacement) {
+    std::string out;
+    out.reserve(sjis.size() * 3 / 2);
+    for (std::size_t at = 0; at < sjis.size();) {
+        std::size_t length = sjis_char_length(sjis, at);
+        auto first = static_cast<unsigned char>(sjis[at]);
+        auto code = static_cast<std::uint16_t>(
+            length == 1 ? first : first << 8 | static_cast<unsigned char>(sjis[at + 1]));
+        if (std::optional<std::uint32_t> cp = sjis_to_unicode(code))
+            append_utf8(out, *cp);
+        else
+            for (std::size_t k = 0; k < length; ++k) out += replacement;
+        at += length;
+    }
+    return out;
+}
+
+std::string sjis_for_console(std::string_view sjis, std::size_t width) {
+    std::string padded(width > sjis.size() ? width - sjis.size() : 0, ' ');
+    padded += sjis;
+    if (console_current_encoding() == console_encoding::shift_jis) return padded;
+    return sjis_to_utf8(padded);
+}

@@ -1,0 +1,61 @@
+// Shift-JIS text helpers over the program's table: character lengths, UTF-8 both ways, the
+// console form of a name.
+#include "platform/sjis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(Sjis, CharacterLengths) {
+    // ソ's trail byte is 5Ch, a backslash on its own; a lead byte at the end stands alone.
+    const std::string text = "A\x83\x5C\xB1\x83";
+    EXPECT_EQ(sjis_char_length(text, 0), 1u);
+    EXPECT_EQ(sjis_char_length(text, 1), 2u);
+    EXPECT_EQ(sjis_char_length(text, 3), 1u);
+    EXPECT_EQ(sjis_char_length(text, 4), 1u);
+    EXPECT_EQ(sjis_char_length("\x81\x7F", 0), 1u);  // 7Fh is no trail byte
+}
+
+TEST(Sjis, ToUtf8) {
+    EXPECT_EQ(sjis_to_utf8("A\xB1\x89\xEF\x8B\x63\x83\x5C"), "Aｱ会議ソ");
+    // Bytes of no character: one replacement each, so the columns stay.
+    EXPECT_EQ(sjis_to_utf8("\x80\xA0\xFD\x83"), "????");
+    EXPECT_EQ(sjis_to_utf8("\x85\x40", "#"), "##");  // a pair the table does not have
+    // Against the C library, over every character the table has.
+    std::string all;
+    for (unsigned lead = 0x81; lead <= 0xEF; ++lead) {
+        if (lead == 0xA0) lead = 0xE0;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail)
+            if (trail != 0x7F && sjis_to_utf8(std::string{char(lead), char(trail)}) != "??")
+                all += std::string{char(lead), char(trail)};
+    }
+    EXPECT_EQ(sjis_to_utf8(all), test::iconv_convert(all, "CP932", "UTF-8"));
+}
+
+TEST(Sjis, Utf8Decoding) {
+    for (const std::string& bad :
+         {std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"),
+          std::string("\xE3\x81"), std::string("\x80"), std::string("\xFF")})
+        EXPECT_FALSE(is_utf8(bad)) << test::first_difference("", bad);
+    EXPECT_TRUE(is_utf8("aé会\xF0\x9F\x98\x80"));
+    std::string out;
+    for (std::uint32_t cp : {0x41u, 0xE9u, 0x4F1Au, 0x1F600u}) append_utf8(out, cp);
+    EXPECT_EQ(out, "Aé会\xF0\x9F\x98\x80");
+}
+
+TEST(Sjis, ForTheConsoleRightAligned) {
+    const std::string name = "\xB3\xD8\xB1\xB9\xDE.TXT";  // ｳﾘｱｹﾞ.TXT, nine columns
+    test::console_outcome sjis =
+        test::capture_console([&] { console_format("%s", sjis_for_console(name, 12).c_str()); });
+    EXPECT_EQ(sjis.err, "   " + name);
+    test::console_outcome utf8 = test::capture_console(
+        [&] { console_format("%s", sjis_for_console(name, 12).c_str()); }, true);
+    EXPECT_EQ(utf8.err, "   ｳﾘｱｹﾞ.TXT");
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ PARTS = {
     "run": [
         ("sector write path", [r"\bwrite_sectors\("]),
         ("conversion", [r"\bconvert_record\(\)"]),
-        ("console counter", [r"\bconsole_format\("]),
+        ("console counter", [r"\bconsole_format\(", r"\bconsole_record_counter\("]),
         ("input reading", [r"\bdos_read_line\("]),
         ("source file opening", [r"\bdos_open\("]),
         ("image load", [r"\bload_diskette\(|\bdrive_state\("]),
@@ -28,7 +28,7 @@ PARTS = {
     "image_tool": [
         ("image load", [r"\bopen_diskette\("]),
         ("sector reading", [r"\bread_data_sectors\("]),
-        ("decoding", [r"\bdecode_record\b"]),
+        ("decoding", [r"\bappend_decoded_record\("]),
         ("hint", [r"\bgive_hint\("]),
         ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bsjis_to_utf8\("]),
         LOADER,

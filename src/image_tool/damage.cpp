@@ -51,12 +51,12 @@ std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, s
 }  // namespace
 
 std::vector<image_damage> image_damage_of(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
+    file_bytes bytes;
     if (!read_image_file(path, bytes)) return {};
     const image_format* format = recognise_image(bytes);
-    disk_image image;
-    if (format == nullptr || !format->read(bytes, image)) return {};
-    return image.damage;
+    sector_table table;  // the damage, without a copy of every sector
+    if (format == nullptr || !format->index(bytes, table)) return {};
+    return table.damage;
 }
 
 namespace {

@@ -67,7 +67,7 @@ struct record_reader {
     const std::uint8_t* bytes;
     std::size_t length;
     std::size_t at = 0;
-    std::string line;
+    std::string& line;  // the record's text is appended
 
     bool starts_with(const std::array<std::uint8_t, 2>& code, std::size_t code_length) const {
         if (code_length == 0 || at + code_length > length) return false;
@@ -128,11 +128,35 @@ bool ejse_f9ea_here(const record_reader& r, decode_notes& notes) {
     return false;
 }
 
+// The kanji of the pair inside a run; bytes that are none come out as a pair of unknowns.
+void put_pair(record_reader& r, const decode_options& options, decode_notes& notes) {
+    if (unsigned jis = r.pair_jis(options.kanji_code); jis != 0) {
+        r.put_kanji(jis);
+    } else {
+        r.put_unknown(notes);  // bytes inside a run come in pairs
+        if (r.at < r.length) r.put_unknown(notes);
+    }
+}
+
 void decode_with_shift_codes(record_reader& r, const decode_options& options, decode_notes& notes) {
     const shift_codes codes = shift_codes_of(options.kanji_code);
     const bool ejse = options.kanji_code == kanji_ejse;
+    // A byte that begins no shift code, outside a run: a single-byte character.
+    auto plain = [&](std::uint8_t b) {
+        return codes.length == 0 || (b != codes.shift_in[0] && b != codes.shift_out[0]);
+    };
     bool in_kanji = false;
     while (r.at < r.length) {
+        if (!in_kanji && plain(r.bytes[r.at])) {
+            do r.put_single(options.kanji_code, notes);
+            while (r.at < r.length && plain(r.bytes[r.at]));
+            continue;
+        }
+        // Likewise inside a run, where such a byte but the fill's 0x40 begins a kanji.
+        if (in_kanji && plain(r.bytes[r.at]) && r.bytes[r.at] != 0x40) {
+            put_pair(r, options, notes);
+            continue;
+        }
         // Inside a run a shift-in is never written: there those bytes are a kanji (EJSE's
         // user-defined row 0x92 has such kanji). Outside a run a shift-out is never written.
         if (!in_kanji && r.starts_with(codes.shift_in, codes.length)) {
@@ -151,11 +175,8 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
         } else if (r.rest_is_fill()) {
             if (options.kanji_code == kanji_jef && r.length - r.at >= 2) ++notes.kanji_fill;
             break;
-        } else if (unsigned jis = r.pair_jis(options.kanji_code); jis != 0) {
-            r.put_kanji(jis);
         } else {
-            r.put_unknown(notes);  // bytes inside a run come in pairs
-            if (r.at < r.length) r.put_unknown(notes);
+            put_pair(r, options, notes);
         }
     }
 }
@@ -272,8 +293,16 @@ std::uint16_t jis_to_sjis(std::uint16_t jis) {
 
 std::string decode_record(const std::uint8_t* record, std::size_t length,
                           const decode_options& options, decode_notes& notes) {
-    record_reader reader{record, length, 0, {}};
-    reader.line.reserve(length);
+    std::string line;
+    line.reserve(length);
+    append_decoded_record(record, length, options, notes, line);
+    return line;
+}
+
+void append_decoded_record(const std::uint8_t* record, std::size_t length,
+                           const decode_options& options, decode_notes& notes, std::string& out) {
+    const std::size_t start = out.size();
+    record_reader reader{record, length, 0, out};
     switch (options.shift) {
         case kanji_shift::with_codes:
             if (options.kanji_code == kanji_internal)
@@ -291,11 +320,10 @@ std::string decode_record(const std::uint8_t* record, std::size_t length,
             decode_not_converted(reader, options, notes);
             break;
     }
-    std::string& line = reader.line;
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (out.size() > start && out.back() == ' ') out.pop_back();
     // A blank inside the line may have been one of the symbols that INTERNAL blanks (a
     // Shift-JIS byte 0x20 is always a blank: no kanji byte takes that value).
     if (options.kanji_code == kanji_internal)
-        for (char c : line) notes.blanked_symbols += c == ' ' ? 1 : 0;
-    return line;
+        for (std::size_t i = start; i < out.size(); ++i)
+            notes.blanked_symbols += out[i] == ' ' ? 1 : 0;
 }

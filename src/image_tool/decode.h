@@ -39,6 +39,9 @@ struct decode_notes {
 // a text code: the caller writes such records unchanged.
 std::string decode_record(const std::uint8_t* record, std::size_t length,
                           const decode_options& options, decode_notes& notes);
+// The same line appended to out (no line end).
+void append_decoded_record(const std::uint8_t* record, std::size_t length,
+                           const decode_options& options, decode_notes& notes, std::string& out);
 
 // The Shift-JIS pair of a JIS X 0208 code (row in the high byte, cell in the low byte), by the
 // standard arithmetic; rows 0x7F-0x98 give the lead bytes 0xF0-0xFC. 0 when the row is outside

@@ -38,6 +38,7 @@ constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette
 // what was being done.
 std::string core_messages;
 std::string current_step;
+std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
 std::optional<bound_drive> binding;  // the letter bound to the image while it is open
 
@@ -65,7 +66,7 @@ std::string reasons(const program_end& end) {
 // Why a drive that is not ready found no diskette, when the file says more than that: it is
 // an image of a known format, too damaged to be read at all.
 std::string not_ready_detail(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
+    file_bytes bytes;
     const image_format* f = read_image_file(path, bytes) ? damaged_image_format(bytes) : nullptr;
     if (f == nullptr) return image_text::reason_not_ready;
     return f->name == "d88" ? image_text::reason_d88_header_cut
@@ -76,7 +77,7 @@ void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destin
     disk_address position;
     position.cchss = cchss;
     disk_address_decode(position);
-    current_step = "reading sector " + five_digits(cchss);
+    sector_being_read = cchss;  // the step's text is made only for a failure
     read_sector(d.drive, position, destination);
 }
 
@@ -103,16 +104,19 @@ bool open_diskette(const char* command, const std::string& path, diskette& d) {
     d.path = path;
     d.drive = static_cast<std::int16_t>(letter);
     settings.drive = d.drive;
+    sector_being_read = -1;
     current_step = "checking the volume label";
     check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
     settings.data_sector_size = d.sector_size;
     settings.extension_cylinders = d.extension_cylinders;
     read_one_sector(d, vol1_sector, d.volume_label.data());
     labels_to_pc(d.volume_label.data(), label_size);
+    sector_being_read = -1;
     current_step = "reading the label area";
     prepare_index_image(d.drive, d.extension_cylinders);
     d.places = label_places(run_state.index_image, d.extension_cylinders);
     current_step.clear();
+    sector_being_read = -1;
     return true;
 }
 
@@ -128,6 +132,7 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
         disk_address_next(position);
     }
     current_step.clear();
+    sector_being_read = -1;
     return bytes;
 }
 
@@ -178,7 +183,7 @@ std::string status_reasons(std::uint16_t status) {
     return all.empty() ? image_text::reason_unknown : all;
 }
 
-bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes) {
+bool read_image_file(const std::string& path, file_bytes& bytes) {
     host_file file(host_io_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     return file.is_open() && host_read_all(file, bytes, largest_image);
 }
@@ -186,7 +191,8 @@ bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes) 
 int report_program_end(const char* command, const program_end& end) {
     std::string why = reasons(end);
     if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
-    std::string step = current_step;
+    std::string step =
+        sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
     std::string path = image_path;
     close_diskette();
     if (step.empty()) step = "reading the diskette";

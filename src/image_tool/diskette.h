@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image_tool/data_set.h"
+#include "platform/host_file.h"
 #include "platform/program_end.h"
 
 struct diskette {
@@ -46,7 +47,7 @@ std::vector<data_set_entry> active_data_sets(const diskette& d);
 data_set_layout layout_of(const diskette& d, const data_set_label& label);
 
 // The bytes of the image file, read as the drive reads it; false when it cannot be read.
-bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes);
+bool read_image_file(const std::string& path, file_bytes& bytes);
 
 // English for a disk status that is not 0: what each of its detail bits means.
 std::string status_reasons(std::uint16_t status);

@@ -57,27 +57,32 @@ std::optional<decode_options> better_reading(const std::vector<std::string>& rec
     return best;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// The UTF-8 bytes of a character of the Basic Multilingual Plane at out; returns their end.
+char* put_utf8(char* out, std::uint32_t cp) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | cp >> 6));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | cp >> 6);
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xE0 | cp >> 12));
-        out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | cp >> 12);
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 }  // namespace
 
 std::string decoded_text(const std::vector<std::string>& records, const decode_options& options,
-                        decode_notes& notes) {
+                         decode_notes& notes) {
     std::string sjis;
+    std::size_t bytes = 0;
+    for (const std::string& record : records) bytes += record.size() + 1;
+    sjis.reserve(bytes);  // a line has at most its record's bytes
     for (const std::string& record : records) {
-        sjis += decode_record(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(),
-                              options, notes);
+        append_decoded_record(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(),
+                              options, notes, sjis);
         sjis += '\n';
     }
     return sjis;
@@ -104,22 +109,35 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, const 
 // Shift-JIS to UTF-8 (CP932, so that 0x5C stays a backslash and 0x7E a tilde). A byte that is
 // no character becomes U+FFFD and is counted.
 std::string sjis_to_utf8(const std::string& sjis, long& unconverted) {
+    const std::uint16_t* code_points = sjis_code_points();
     std::string utf8;
     utf8.reserve(sjis.size() * 3 / 2);
-    for (std::size_t i = 0; i < sjis.size(); ++i) {
-        auto c = static_cast<unsigned char>(sjis[i]);
-        auto code = static_cast<std::uint16_t>(c);
+    char chunk[4096];  // filled through a pointer, appended when full
+    char* out = chunk;
+    const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
+    const std::size_t size = sjis.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (out > chunk + sizeof chunk - 3) {
+            utf8.append(chunk, static_cast<std::size_t>(out - chunk));
+            out = chunk;
+        }
+        unsigned c = in[i];
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        unsigned code = c;
         bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        if (lead && i + 1 < sjis.size())
-            code = static_cast<std::uint16_t>(c << 8 | static_cast<unsigned char>(sjis[i + 1]));
-        std::optional<std::uint32_t> cp = sjis_to_unicode(code);
-        if (!cp) {
-            utf8 += "\xEF\xBF\xBD";
+        if (lead && i + 1 < size) code = c << 8 | in[i + 1];
+        std::uint32_t cp = code_points[code];
+        if (cp == 0) {
+            out = put_utf8(out, 0xFFFD);
             ++unconverted;
             continue;
         }
         if (code >= 0x100) ++i;
-        append_utf8(utf8, *cp);
+        out = put_utf8(out, cp);
     }
+    utf8.append(chunk, static_cast<std::size_t>(out - chunk));
     return utf8;
 }

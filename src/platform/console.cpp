@@ -32,6 +32,10 @@ unsigned mode_generation = 0;  // counts the decisions, so that a cache sees a n
 console_lines error_lines;
 std::string* captured_error = nullptr;
 std::string* captured_output = nullptr;
+// For a log or a pipe, the record counter that came last and has not gone through the lines
+// yet: the next one writes over the same columns with the same step back, so only the last of
+// a run of them needs to (the line shows the same either way).
+std::string deferred_counter;
 
 bool is_utf8_name(std::string_view name) {
     std::string lower;
@@ -92,6 +96,7 @@ const console_mode& current_mode() {
         ++mode_generation;
         error_lines = console_lines{};
         error_lines.encoding = chosen_mode->encoding;
+        deferred_counter.clear();
     }
     return *chosen_mode;
 }
@@ -155,18 +160,30 @@ long nanoseconds_since(const std::timespec& then, const std::timespec& now) {
     return (now.tv_sec - then.tv_sec) * 1'000'000'000L + (now.tv_nsec - then.tv_nsec);
 }
 
+void feed_lines(std::string_view bytes) {
+    if (!deferred_counter.empty()) {
+        console_lines_feed(error_lines, deferred_counter, pending_error);
+        deferred_counter.clear();
+    }
+    console_lines_feed(error_lines, bytes, pending_error);
+    write_pending();
+}
+
+void flush_at_exit_once() {
+    if (!flush_at_exit) {
+        std::atexit(console_flush);
+        flush_at_exit = true;
+    }
+}
+
 void write_error(std::string_view bytes) {
     if (captured_error != nullptr) {
         captured_error->append(bytes);
         return;
     }
-    if (!flush_at_exit) {
-        std::atexit(console_flush);
-        flush_at_exit = true;
-    }
+    flush_at_exit_once();
     if (current_mode().lines_only) {  // only whole lines, so at once
-        console_lines_feed(error_lines, bytes, pending_error);
-        write_pending();
+        feed_lines(bytes);
         return;
     }
     pending_error.append(bytes);
@@ -216,6 +233,95 @@ void format_plain(std::string_view format, va_list args, std::string& out) {
         }
         if (value.size() < width) out.append(width - value.size(), ' ');
         out.append(value);
+    }
+}
+
+// The record counter (text::record_counter, one %Nd in it): the bytes of the last count, and
+// where its number lies, so that the next count steps the digits in place.
+struct counter_text {
+    std::string bytes;
+    std::size_t field = 0;       // where the number's field begins
+    std::size_t last_digit = 0;  // where it ends
+    int count = 0;
+    bool collapsible = false;  // ESC [ n D and then n one-column characters
+    unsigned generation = 0;
+    unsigned since_clock = 0;  // counts written since the clock was looked at
+};
+
+counter_text counter;
+
+// "ESC [ n D" followed by exactly n printable ASCII characters.
+bool steps_back_over_itself(std::string_view bytes) {
+    if (bytes.size() < 4 || bytes[0] != '\033' || bytes[1] != '[') return false;
+    std::size_t n = 0, i = 2;
+    for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i)
+        n = n * 10 + static_cast<std::size_t>(bytes[i] - '0');
+    if (i >= bytes.size() || bytes[i] != 'D' || bytes.size() - i - 1 != n) return false;
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i) + 1, bytes.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+void format_counter(int count) {
+    std::string format = to_console(text::record_counter);
+    std::size_t percent = format.find('%');
+    std::size_t width = 0, d = percent + 1;
+    for (; format[d] >= '0' && format[d] <= '9'; ++d)
+        width = width * 10 + static_cast<std::size_t>(format[d] - '0');
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    auto length = static_cast<std::size_t>(end - digits);
+    counter.bytes.assign(format, 0, percent);
+    counter.field = counter.bytes.size();
+    if (length < width) counter.bytes.append(width - length, ' ');
+    counter.bytes.append(digits, length);
+    counter.last_digit = counter.bytes.size() - 1;
+    counter.bytes.append(format, d + 1);
+    counter.collapsible = steps_back_over_itself(counter.bytes);
+}
+
+// One more than the count in place; false when the field has no room for another digit.
+bool step_counter() {
+    for (std::size_t i = counter.last_digit;; --i) {
+        char& digit = counter.bytes[i];
+        if (digit == ' ') {
+            digit = '1';
+            return true;
+        }
+        if (digit != '9') {
+            ++digit;
+            return true;
+        }
+        digit = '0';
+        if (i == counter.field) return false;
+    }
+}
+
+// The clock is looked at once every so many counts: between two looks the counter grows by
+// well under the 4 KB that are written out anyway.
+constexpr unsigned counts_per_clock = 64;
+
+void write_counter() {
+    if (captured_error != nullptr) {
+        captured_error->append(counter.bytes);
+        return;
+    }
+    flush_at_exit_once();
+    if (current_mode().lines_only) {
+        if (counter.collapsible && (!deferred_counter.empty() || error_lines.unfinished.empty()))
+            deferred_counter = counter.bytes;
+        else
+            feed_lines(counter.bytes);
+        return;
+    }
+    pending_error.append(counter.bytes);
+    if (pending_error.size() < largest_pending && ++counter.since_clock < counts_per_clock) return;
+    counter.since_clock = 0;
+    std::timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (pending_error.size() >= largest_pending ||
+        nanoseconds_since(last_written, now) >= pending_nanoseconds) {
+        write_pending();
+        last_written = now;
     }
 }
 
@@ -306,12 +412,24 @@ int columns_of_counter(int count) {
     for (int rest = count / 100000; rest > 0; rest /= 10) ++digits;
     return digits + 2;  // and the parentheses
 }
+
+// text::record_counter with count, as console_format gives it.
+void write_record_counter(int count) {
+    current_mode();
+    if (counter.generation != mode_generation || counter.count < 1 || count != counter.count + 1 ||
+        !step_counter()) {
+        counter.generation = mode_generation;
+        format_counter(count);
+    }
+    counter.count = count;
+    write_counter();
+}
 }  // namespace
 
 void console_record_counter(int count) {
     if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
     if (counter_columns == counter_columns_at_first)
-        console_format(text::record_counter, count);
+        write_record_counter(count);
     else
         console_format(text::record_counter_wide, counter_columns, count);
     counter_columns = columns_of_counter(count);
@@ -326,7 +444,10 @@ void console_back_over_counter() {
 }
 
 void console_flush() {
-    if (chosen_mode && chosen_mode->lines_only) console_lines_flush(error_lines, pending_error);
+    if (chosen_mode && chosen_mode->lines_only) {
+        if (!deferred_counter.empty()) feed_lines({});
+        console_lines_flush(error_lines, pending_error);
+    }
     write_pending();
 }
 

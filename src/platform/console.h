@@ -23,7 +23,8 @@ void console_text(std::string_view utf8_text);
 
 // The record counter of the console line, "\e[7D(%5d)": back over the seven columns that the
 // line leaves for it, or over the counter shown before. A count past 99,999 takes more than
-// seven columns, and the next step back is as wide as it.
+// seven columns, and the next step back is as wide as it. The bytes are console_format's; the
+// digits of the last count are stepped in place when count follows it.
 void console_record_counter(int count);
 // Back over 変換中 and the counter ("\e[13D" while it is seven columns wide), for the text that
 // takes their place.

@@ -17,6 +17,7 @@
 //      E0h no address mark, F0h no data mark
 //   +9 5 reserved   +14 2 length of the data that follows   +16 the data
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "platform/image_formats.h"
@@ -64,15 +65,17 @@ std::size_t track_table_length(image_bytes file) {
 }
 
 // One sector record at offset; false when it does not lie wholly inside the file.
-bool read_sector_record(image_bytes file, std::size_t offset, image_sector& s, std::size_t& next) {
-    std::uint8_t density = 0, mark = 0, status = 0;
-    std::uint16_t length = 0;
-    if (!get_u8(file, offset, s.cylinder) || !get_u8(file, offset + 1, s.head) ||
-        !get_u8(file, offset + 2, s.record) || !get_u8(file, offset + 3, s.size_code) ||
-        !get_u8(file, offset + 6, density) || !get_u8(file, offset + 7, mark) ||
-        !get_u8(file, offset + 8, status) || !get_u16le(file, offset + 14, length) ||
-        !image_range_fits(file, offset + record_header_size, length))
-        return false;
+bool read_sector_record(image_bytes file, std::size_t offset, sector_entry& s, std::size_t& next) {
+    // Every field lies in the header: one check for all of them.
+    if (!image_range_fits(file, offset, record_header_size)) return false;
+    const std::uint8_t* header = file.data() + offset;
+    s.cylinder = header[0];
+    s.head = header[1];
+    s.record = header[2];
+    s.size_code = header[3];
+    std::uint8_t density = header[6], mark = header[7], status = header[8];
+    auto length = static_cast<std::uint16_t>(header[14] | header[15] << 8);
+    if (!image_range_fits(file, offset + record_header_size, length)) return false;
     s.mode = (density & density_fm) != 0 ? recording::fm : recording::mfm;
     s.deleted = mark != 0;
     s.data_error = status == status_data_crc || status == status_id_crc;
@@ -80,29 +83,31 @@ bool read_sector_record(image_bytes file, std::size_t offset, image_sector& s, s
     // drive cannot read it, nor write it in place.
     s.has_data = status != status_no_address_mark && status != status_no_data_mark && length != 0 &&
                  length == sector_bytes(s.size_code);
-    auto data = file.subspan(offset + record_header_size, length);
-    s.data.assign(data.begin(), data.end());
-    s.record_offset = offset;
+    s.record_offset = static_cast<std::uint32_t>(offset);
+    s.data_offset = static_cast<std::uint32_t>(offset + record_header_size);
+    s.data_length = length;
     next = offset + record_header_size + length;
     return true;
 }
 
 // The sectors of the track at offset; false when the track runs outside the file (the
 // sectors that lie wholly inside are kept). count: the sectors its first record announces.
-bool read_track(image_bytes file, std::size_t offset, image_track& track, std::size_t& end,
-                std::uint16_t& count) {
+bool read_track(image_bytes file, std::size_t offset, track_entry& track, sector_table& table,
+                std::size_t& end, std::uint16_t& count) {
     count = 0;
     end = offset;
+    track.first = static_cast<std::uint32_t>(table.sectors.size());
     if (!image_range_fits(file, offset, record_header_size) || !get_u16le(file, offset + 4, count))
         return false;
     std::size_t position = offset;
     for (std::uint16_t i = 0; i < count; ++i) {
-        image_sector s;
+        sector_entry s;
         if (!read_sector_record(file, position, s, position)) return false;
-        track.sectors.push_back(std::move(s));
+        table.sectors.push_back(s);
+        ++track.count;
         end = position;
     }
-    if (!track.sectors.empty()) track.mode = track.sectors.front().mode;
+    if (track.count != 0) track.mode = table.sectors[track.first].mode;
     return true;
 }
 
@@ -114,12 +119,12 @@ struct track_extent {
 
 // Two tracks sharing bytes would change each other when one is written: each track that
 // begins inside the one before it in the file is damage.
-void note_overlaps(std::vector<track_extent> extents, disk_image& image) {
+void note_overlaps(std::vector<track_extent> extents, sector_table& table) {
     std::sort(extents.begin(), extents.end(),
               [](const track_extent& a, const track_extent& b) { return a.begin < b.begin; });
     for (std::size_t i = 1; i < extents.size(); ++i)
         if (extents[i].begin < extents[i - 1].end)
-            note_damage(image, {damage_kind::track_overlaps, extents[i].begin, extents[i].cylinder,
+            note_damage(table, {damage_kind::track_overlaps, extents[i].begin, extents[i].cylinder,
                                 extents[i].head});
 }
 
@@ -144,36 +149,43 @@ probe_result d88_probe(image_bytes file) {
     return probe_result::this_format;
 }
 
-bool d88_read(image_bytes file, disk_image& image) {
+bool d88_index(image_bytes file, sector_table& table) {
     std::size_t entries = track_table_length(file);
-    if (entries == 0) return false;
+    if (entries == 0 || file.size() > UINT32_MAX) return false;
     std::uint32_t disk_size = 0;
     get_u32le(file, disk_size_offset, disk_size);
-    image.write_protected = file[write_protect_offset] != 0;
-    image.d88_media = file[media_offset];
+    table.write_protected = file[write_protect_offset] != 0;
+    table.d88_media = file[media_offset];
     if (disk_size > file.size())
-        note_damage(image, {damage_kind::file_cut_short, file.size(), -1, -1, disk_size});
-    for (std::size_t i = 0; i < 16 && file[i] != 0; ++i) image.label += static_cast<char>(file[i]);
+        note_damage(table, {damage_kind::file_cut_short, file.size(), -1, -1, disk_size});
+    for (std::size_t i = 0; i < 16 && file[i] != 0; ++i) table.label += static_cast<char>(file[i]);
 
     std::vector<track_extent> extents;
     for (std::size_t k = 0; k < entries; ++k) {
         std::uint32_t offset = 0;
         get_u32le(file, track_table_offset + 4 * k, offset);
         if (offset == 0 || offset == file.size()) continue;  // no track
-        image_track track;
-        bool one_side = single_sided(image.d88_media);
+        track_entry track;
+        bool one_side = single_sided(table.d88_media);
         track.cylinder = static_cast<std::uint8_t>(one_side ? k : k / 2);
         track.head = static_cast<std::uint8_t>(one_side ? 0 : k % 2);
         std::size_t end = offset;
         std::uint16_t count = 0;
-        bool whole = read_track(file, offset, track, end, count);
+        bool whole = read_track(file, offset, track, table, end, count);
         if (!whole)
-            note_damage(image, {damage_kind::track_cut_off, offset, track.cylinder, track.head,
-                                track.sectors.size(), count});
+            note_damage(table, {damage_kind::track_cut_off, offset, track.cylinder, track.head,
+                                track.count, count});
         extents.push_back({offset, end, track.cylinder, track.head});
-        if (whole || !track.sectors.empty()) image.tracks.push_back(std::move(track));
+        if (whole || track.count != 0) table.tracks.push_back(track);
     }
-    note_overlaps(std::move(extents), image);
+    note_overlaps(std::move(extents), table);
+    return true;
+}
+
+bool d88_read(image_bytes file, disk_image& image) {
+    sector_table table;
+    if (!d88_index(file, table)) return false;
+    image_from_table(file, table, image);
     return true;
 }
 
@@ -220,4 +232,22 @@ bool d88_patch(const image_sector& sector, std::span<const std::uint8_t> data,
         patches.push_back({sector.record_offset + 7, {0, 0}});  // mark and status: normal
     patches.push_back({sector.record_offset + record_header_size, {data.begin(), data.end()}});
     return true;
+}
+
+bool d88_write_range(const sector_entry& s, std::span<const std::uint8_t>, std::size_t& begin,
+                     std::size_t& end) {
+    begin = s.deleted || s.data_error ? s.record_offset + 7 : s.data_offset;
+    end = s.data_offset + s.data_length;
+    return true;
+}
+
+void d88_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
+                        std::span<const std::uint8_t> data) {
+    if (s.deleted || s.data_error) {
+        file[s.record_offset + 7] = 0;  // mark and status: normal
+        file[s.record_offset + 8] = 0;
+    }
+    std::copy(data.begin(), data.end(), file.begin() + s.data_offset);
+    s.deleted = false;
+    s.data_error = false;
 }

@@ -18,6 +18,7 @@
 #include "platform/host_file.h"
 #include "platform/host_io.h"
 #include "platform/messages.h"
+#include "platform/sector_table.h"
 
 // When the drive answers each status (the values in disk_status.h). The message is what the
 // disk error reporting prints for the status.
@@ -65,11 +66,10 @@ constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette
 
 enum class drive_condition { unknown, no_drive, no_diskette, ready };
 
-// Bytes for the file from an offset on.
+// A stretch of the file's bytes, [begin, end).
 struct stretch {
-    std::size_t offset = 0;
-    std::vector<std::uint8_t> bytes;
-    std::size_t end() const { return offset + bytes.size(); }
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
 struct floppy_drive {
@@ -85,38 +85,68 @@ struct floppy_drive {
     bool links_reported = false;
     mode_t file_mode = 0644;
     const image_format* format = nullptr;
-    disk_image image;
+    // The file's bytes as the run sees them: what was read, with every write since, the
+    // gathered ones included; the sectors point into them.
+    file_bytes bytes;
+    sector_table table;
     bool read_only = false;  // write-protected, not writable, or damaged
     bool dirty = false;      // written since the last flush
-    // The file's bytes as they are now (what was read, with every write since): a write puts
-    // these back if it fails, without reading the file first.
-    std::vector<std::uint8_t> file_bytes;
     // Writes that continue one another in the file (the sectors of a data set, one after the
     // other) are gathered and go to the file as one write: at the flush, before a write that
     // does not continue them, or when they reach largest_gathering bytes. A write that
     // continues nothing goes to the file at once (a label after the flush of its data).
+    // gathered: the stretch of bytes not in the file yet; before: what the file holds there,
+    // put back when the write fails.
     stretch gathered;
+    std::vector<std::uint8_t> before;
     std::size_t last_end = 0;  // where the last write ended in the file; 0 none
-    // track_at[cylinder * 2 + head]: index into image.tracks, -1 none, -2 more than one
+    // track_at[cylinder * 2 + head]: index into table.tracks, -1 none, -2 more than one
     std::array<int, cylinders * heads> track_at{};
+    // in_order[cylinder * 2 + head]: the track's sectors are R = 1, 2, 3, ... with one ID
+    // field otherwise (as formatted), so that sector R is the R-th
+    std::array<bool, cylinders * heads> in_order{};
     // The mode set: the sectors the next transfers look for.
     bool mode_valid = false;
     std::uint8_t size_code = 0;
     recording mode = recording::mfm;
     std::uint8_t sectors_per_track = 0;
+    // Room of one write, kept from call to call: its sectors and its stretches of the file.
+    std::vector<std::uint32_t> targets;
+    std::vector<stretch> stretches;
 };
 
 std::array<floppy_drive, 16> drives;
 floppy_counters counters;
 
+bool sectors_in_order(const sector_table& table, const track_entry& t) {
+    for (std::uint32_t i = 0; i < t.count; ++i) {
+        const sector_entry& first = table.sectors[t.first];
+        const sector_entry& s = table.sectors[t.first + i];
+        if (s.record != i + 1 || s.cylinder != first.cylinder || s.head != first.head ||
+            s.size_code != first.size_code || s.mode != first.mode)
+            return false;
+    }
+    return true;
+}
+
 void index_tracks(floppy_drive& d) {
     d.track_at.fill(-1);
-    for (std::size_t i = 0; i < d.image.tracks.size(); ++i) {
-        const image_track& t = d.image.tracks[i];
+    d.in_order.fill(false);
+    for (std::size_t i = 0; i < d.table.tracks.size(); ++i) {
+        const track_entry& t = d.table.tracks[i];
         if (t.cylinder >= cylinders || t.head >= heads) continue;
         int& slot = d.track_at[t.cylinder * heads + t.head];
         slot = slot == -1 ? static_cast<int>(i) : -2;
+        d.in_order[t.cylinder * heads + t.head] = sectors_in_order(d.table, t);
     }
+}
+
+// The table of the sectors as the bytes hold them now.
+bool index_bytes(floppy_drive& d) {
+    d.table = sector_table{};
+    bool read = d.format->index(d.bytes, d.table);
+    index_tracks(d);
+    return read;
 }
 
 bool same_file(const host_file& file, const std::string& path) {
@@ -147,10 +177,9 @@ bool open_locked(floppy_drive& d, const std::string& path, bool& writable) {
     return false;
 }
 
-bool keeps_sectors_as_one_byte(const disk_image& image) {
-    for (const image_track& t : image.tracks)
-        for (const image_sector& s : t.sectors)
-            if (s.stored_compressed) return true;
+bool keeps_sectors_as_one_byte(const sector_table& table) {
+    for (const sector_entry& s : table.sectors)
+        if (s.stored_compressed) return true;
     return false;
 }
 
@@ -158,20 +187,17 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     bool writable = false;
     if (!open_locked(d, path, writable)) return false;
     d.bound_path = path;
-    std::vector<std::uint8_t> bytes;
-    if (!host_read_all(d.file, bytes, largest_image)) return false;
-    d.format = recognise_image(bytes);
-    if (d.format == nullptr || !d.format->read(bytes, d.image)) return false;
+    if (!host_read_all(d.file, d.bytes, largest_image)) return false;
+    d.format = recognise_image(d.bytes);
+    if (d.format == nullptr || !index_bytes(d)) return false;
     char resolved[PATH_MAX];
     d.path = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
     host_remove_stale_temporaries(d.path);
     struct stat st = {};
     if (fstat(d.file.fd, &st) != 0) return false;
     d.last_change = st.st_mtim;
-    d.links_forbid_rewrite = st.st_nlink > 1 && keeps_sectors_as_one_byte(d.image);
-    d.read_only = d.image.write_protected || d.image.damaged || !writable;
-    d.file_bytes = std::move(bytes);
-    index_tracks(d);
+    d.links_forbid_rewrite = st.st_nlink > 1 && keeps_sectors_as_one_byte(d.table);
+    d.read_only = d.table.write_protected || d.table.damaged || !writable;
     return true;
 }
 
@@ -184,7 +210,7 @@ bool still_the_held_file(floppy_drive& d) {
     struct stat named = {};
     d.lost = fstat(d.file.fd, &held) != 0 || stat(d.bound_path.c_str(), &named) != 0 ||
              held.st_dev != named.st_dev || held.st_ino != named.st_ino || held.st_size < 0 ||
-             static_cast<std::size_t>(held.st_size) != d.file_bytes.size() ||
+             static_cast<std::size_t>(held.st_size) != d.bytes.size() ||
              held.st_mtim.tv_sec != d.last_change.tv_sec ||
              held.st_mtim.tv_nsec != d.last_change.tv_nsec;
     return !d.lost;
@@ -222,24 +248,32 @@ std::uint16_t transfer_unavailable(floppy_drive* d) {
 }
 
 // The one sector with this ID and the recording of the mode set on the addressed track, with
-// a data field of its size; nullptr when there is none, or more than one.
-image_sector* find_sector(floppy_drive& d, int cylinder, int head, int record) {
-    if (!d.mode_valid || cylinder >= cylinders || head >= heads) return nullptr;
-    int index = d.track_at[static_cast<std::size_t>(cylinder * heads + head)];
-    if (index < 0) return nullptr;
-    image_track& track = d.image.tracks[static_cast<std::size_t>(index)];
-    if (track.data_rate != drive_data_rate) return nullptr;
-    image_sector* found = nullptr;
-    for (image_sector& s : track.sectors) {
+// a data field of its size; -1 when there is none, or more than one.
+long find_sector(const floppy_drive& d, int cylinder, int head, int record) {
+    if (!d.mode_valid || cylinder >= cylinders || head >= heads) return -1;
+    auto at = static_cast<std::size_t>(cylinder * heads + head);
+    int index = d.track_at[at];
+    if (index < 0) return -1;
+    const track_entry& track = d.table.tracks[static_cast<std::size_t>(index)];
+    if (track.data_rate != drive_data_rate) return -1;
+    long found = -1;
+    std::uint32_t from = track.first, to = track.first + track.count;
+    if (d.in_order[at]) {  // only the R-th can have the ID
+        if (record < 1 || static_cast<std::uint32_t>(record) > track.count) return -1;
+        from = track.first + static_cast<std::uint32_t>(record) - 1;
+        to = from + 1;
+    }
+    for (std::uint32_t i = from; i < to; ++i) {
+        const sector_entry& s = d.table.sectors[i];
         if (s.cylinder != cylinder || s.head != head || s.record != record ||
             s.size_code != d.size_code || s.mode != d.mode)
             continue;
-        if (found != nullptr) return nullptr;
-        found = &s;
+        if (found != -1) return -1;
+        found = i;
     }
-    if (found == nullptr || !found->has_data || found->data.size() != sector_bytes(d.size_code))
-        return nullptr;
-    return found;
+    if (found == -1) return -1;
+    const sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
+    return s.has_data && s.data_length == sector_bytes(d.size_code) ? found : -1;
 }
 
 // The next position of a multi-sector transfer: the next sector, then the other head, then
@@ -254,20 +288,20 @@ void step(const floppy_drive& d, int& cylinder, int& head, int& record) {
     }
 }
 
-// The sectors that a transfer of count sectors from the position reaches; false when one of
-// them cannot be found.
-bool find_sectors(floppy_drive& d, int cylinder, int head, int record, int count,
-                  std::vector<image_sector*>& sectors) {
+// The sectors that a transfer of count sectors from the position reaches, into d.targets;
+// false when one of them cannot be found.
+bool find_sectors(floppy_drive& d, int cylinder, int head, int record, int count) {
+    d.targets.clear();
     for (int i = 0; i < count; ++i) {
-        image_sector* s = find_sector(d, cylinder, head, record);
-        if (s == nullptr) return false;
-        sectors.push_back(s);
+        long s = find_sector(d, cylinder, head, record);
+        if (s < 0) return false;
+        d.targets.push_back(static_cast<std::uint32_t>(s));
         step(d, cylinder, head, record);
     }
     return true;
 }
 
-// Patches closer than this are written as one stretch of the file, the bytes between them as
+// Changes closer than this are written as one stretch of the file, the bytes between them as
 // the file holds them (a D88 multi-sector write: the sector headers between the data fields).
 constexpr std::size_t largest_gap = 64;
 
@@ -277,106 +311,156 @@ bool continues(std::size_t end, std::size_t offset) {
     return end != 0 && offset >= end && offset - end <= largest_gap;
 }
 
-// Appends the file's bytes from to.end() up to offset, then the bytes.
-void extend(const floppy_drive& d, stretch& to, std::size_t offset,
-            std::span<const std::uint8_t> bytes) {
-    auto at = [&](std::size_t i) { return d.file_bytes.begin() + static_cast<std::ptrdiff_t>(i); };
-    to.bytes.insert(to.bytes.end(), at(to.end()), at(offset));
-    to.bytes.insert(to.bytes.end(), bytes.begin(), bytes.end());
+std::span<const std::uint8_t> bytes_of(const floppy_drive& d, const stretch& s) {
+    return {d.bytes.data() + s.begin, s.end - s.begin};
 }
 
-// The patches as stretches, neighbours joined; false when one lies outside the file.
-bool stretches_of(const floppy_drive& d, const std::vector<file_patch>& patches,
-                  std::vector<stretch>& stretches) {
-    for (const file_patch& p : patches) {
-        if (p.offset + p.bytes.size() > d.file_bytes.size()) return false;
-        if (stretches.empty() ||
-            !(p.offset == stretches.back().end() || continues(stretches.back().end(), p.offset)))
-            stretches.push_back({p.offset, {}});
-        extend(d, stretches.back(), p.offset, p.bytes);
+// The stretches of the file that the write of the targets from buffer changes, neighbours
+// joined, into d.stretches; false when a sector cannot be written in place.
+bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
+    d.stretches.clear();
+    std::size_t offset = 0;
+    for (std::uint32_t target : d.targets) {
+        const sector_entry& s = d.table.sectors[target];
+        stretch changed;
+        if (!d.format->write_range(s, {buffer + offset, s.data_length}, changed.begin, changed.end))
+            return false;
+        offset += s.data_length;
+        if (d.stretches.empty() || !(changed.begin == d.stretches.back().end ||
+                                     continues(d.stretches.back().end, changed.begin)))
+            d.stretches.push_back(changed);
+        else
+            d.stretches.back().end = changed.end;
     }
     return true;
 }
 
-// Writes the stretches in order; on a failure puts back what the file held and answers false.
-// When even that fails, the bytes of the file are not known any more: they are read anew, or
-// else nothing more is written.
+// Keeps what the file holds up to end, behind what before keeps of the gathered stretch.
+void keep_before(floppy_drive& d, std::size_t end) {
+    d.before.insert(d.before.end(), d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.end),
+                    d.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    d.gathered.end = end;
+}
+
+// Gives the targets the data in the bytes.
+void give_data(floppy_drive& d, const std::uint8_t* buffer) {
+    std::size_t offset = 0;
+    for (std::uint32_t target : d.targets) {
+        sector_entry& s = d.table.sectors[target];
+        d.format->write_in_place(d.bytes, s, {buffer + offset, s.data_length});
+        offset += s.data_length;
+    }
+}
+
+// Puts the stretches (the gathered one, or those of one write) from the bytes into the file in
+// order. On a failure it puts back what the file held (before), gives the bytes and the sectors
+// that too, and answers false. When even that fails, the bytes of the file are not known any
+// more: they are read anew, or else nothing more is written.
 bool write_stretches(floppy_drive& d, std::span<const stretch> stretches) {
-    if (!still_the_held_file(d)) return false;
+    auto put_back = [&]() {
+        std::copy(d.before.begin(), d.before.end(),
+                  d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.begin));
+        index_bytes(d);
+        return false;
+    };
+    if (!still_the_held_file(d)) return put_back();
     struct own_change {
         floppy_drive& d;
         ~own_change() { note_own_change(d); }
     } noted{d};
-    auto now_in_file = [&](const stretch& s) {
-        return std::span<const std::uint8_t>(d.file_bytes.data() + s.offset, s.bytes.size());
+    auto held_before = [&](const stretch& s) {
+        return std::span<const std::uint8_t>(d.before.data() + (s.begin - d.gathered.begin),
+                                             s.end - s.begin);
     };
     for (std::size_t i = 0; i < stretches.size(); ++i) {
-        if (host_write_at(d.file, stretches[i].offset, stretches[i].bytes)) continue;
+        if (host_write_at(d.file, stretches[i].begin, bytes_of(d, stretches[i]))) continue;
         bool restored = true;
         for (std::size_t k = 0; k <= i; ++k)
             restored =
-                host_write_at(d.file, stretches[k].offset, now_in_file(stretches[k])) && restored;
-        if (!restored && !host_read_all(d.file, d.file_bytes, largest_image)) d.read_only = true;
+                host_write_at(d.file, stretches[k].begin, held_before(stretches[k])) && restored;
+        file_bytes now;
+        if (restored || !host_read_all(d.file, now, largest_image)) {
+            d.read_only = d.read_only || !restored;
+            return put_back();
+        }
+        d.bytes = std::move(now);
+        index_bytes(d);
         return false;
     }
-    for (const stretch& s : stretches)
-        std::copy(s.bytes.begin(), s.bytes.end(),
-                  d.file_bytes.begin() + static_cast<std::ptrdiff_t>(s.offset));
     return true;
 }
 
-// Puts the gathered writes into the file. When that fails, the sectors get back what the file
-// holds, as if those writes had never been made.
+// Puts the gathered stretch into the file. When that fails, the sectors get back what the
+// file holds, as if those writes had never been made.
 bool write_gathered(floppy_drive& d) {
-    if (d.gathered.bytes.empty()) return true;
+    if (d.gathered.end == d.gathered.begin) return true;
     bool written = write_stretches(d, {&d.gathered, 1});
-    d.gathered.bytes.clear();  // its room stays for the next ones
-    if (!written) {
-        disk_image before;
-        if (d.format->read(d.file_bytes, before)) d.image = std::move(before);
-        index_tracks(d);
-        d.last_end = 0;
-    }
+    if (!written) d.last_end = 0;
+    d.gathered = {};
+    d.before.clear();  // its room stays for the next ones
     return written;
-}
-
-void give_data(image_sector& s, const std::uint8_t* data) {
-    std::copy(data, data + s.data.size(), s.data.begin());
-    s.deleted = false;
-    s.data_error = false;
 }
 
 // A write that changes the shape of the file (an IMD sector kept as one byte gets bytes that
 // differ): the whole image is written anew with every sector in full, so that this and every
 // later write fits in place. The new copy takes the old one's place only when it is complete.
-std::uint16_t write_anew(floppy_drive& d, const std::vector<image_sector*>& targets,
-                         const std::uint8_t* buffer) {
-    disk_image next = d.image;
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        auto track = static_cast<std::size_t>(
-            d.track_at[static_cast<std::size_t>(targets[i]->cylinder * heads + targets[i]->head)]);
-        auto sector = static_cast<std::size_t>(targets[i] - d.image.tracks[track].sectors.data());
-        image_sector& s = next.tracks[track].sectors[sector];
-        give_data(s, buffer + i * s.data.size());
+std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
+    disk_image next;
+    image_from_table(d.bytes, d.table, next);
+    std::size_t offset = 0;
+    for (std::uint32_t target : d.targets) {
+        std::uint32_t track = 0;
+        while (d.table.tracks[track].first + d.table.tracks[track].count <= target) ++track;
+        image_sector& s = next.tracks[track].sectors[target - d.table.tracks[track].first];
+        std::copy(buffer + offset, buffer + offset + s.data.size(), s.data.begin());
+        s.deleted = false;
+        s.data_error = false;
+        offset += s.data.size();
     }
     std::vector<std::uint8_t> bytes = d.format->write(next, sector_storage::full);
-    disk_image written;
-    if (!d.format->read(bytes, written) || written.damaged || !still_the_held_file(d))
+    sector_table written;
+    if (!d.format->index(bytes, written) || written.damaged || !still_the_held_file(d))
         return transfer | data_lost;
     host_file replaced;
     int error = host_replace_file(d.path, bytes, d.file_mode, false, replaced, d.file.fd);
     if (replaced.is_open()) {
         d.file = std::move(replaced);
-        d.image = std::move(written);
-        d.file_bytes = std::move(bytes);
+        d.table = std::move(written);
+        d.bytes.assign(bytes.begin(), bytes.end());
         note_own_change(d);
-        d.gathered.bytes.clear();  // the new file holds every write
+        d.gathered = {};  // the new file holds every write
+        d.before.clear();
         d.last_end = 0;
         index_tracks(d);
         d.dirty = false;
         ++counters.rewrites;
     }
     return error == 0 ? done : transfer | data_lost;
+}
+
+// The write of the targets from buffer in place: gathered when it continues the last one,
+// else into the file at once (after the gathered ones).
+std::uint16_t write_in_place(floppy_drive& d, const std::uint8_t* buffer) {
+    std::size_t end = d.gathered.end != d.gathered.begin ? d.gathered.end : d.last_end;
+    bool joins = d.stretches.size() == 1 && continues(end, d.stretches[0].begin);
+    if (!joins && !write_gathered(d)) return transfer | data_lost;
+    if (d.gathered.end == d.gathered.begin)
+        d.gathered = {d.stretches.front().begin, d.stretches.front().begin};
+    keep_before(d, d.stretches.back().end);
+    give_data(d, buffer);
+    if (!joins) {
+        // At once: every stretch from the bytes, or none of them and the bytes as they were.
+        bool written = write_stretches(d, d.stretches);
+        d.gathered = {};
+        d.before.clear();
+        if (!written) return transfer | data_lost;
+    }
+    d.last_end = d.stretches.back().end;
+    // A failure here puts every gathered sector back, this call's too.
+    if (d.gathered.end - d.gathered.begin >= largest_gathering && !write_gathered(d))
+        return transfer | data_lost;
+    d.dirty = true;
+    return done;
 }
 
 }  // namespace
@@ -398,11 +482,14 @@ std::uint16_t floppy_read(int drive, std::uint16_t cylinder, std::uint8_t head, 
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     int c = cylinder, h = head, r = sector;
     std::uint8_t detail = 0;
+    std::size_t offset = 0;
     for (int i = 0; i < count; ++i) {
-        const image_sector* s = find_sector(*d, c, h, r);
-        if (s == nullptr) return transfer | detail | record_not_found;
-        std::copy(s->data.begin(), s->data.end(), buffer + i * s->data.size());
-        detail |= (s->deleted ? deleted_mark : 0) | (s->data_error ? crc_error : 0);
+        long found = find_sector(*d, c, h, r);
+        if (found < 0) return transfer | detail | record_not_found;
+        const sector_entry& s = d->table.sectors[static_cast<std::size_t>(found)];
+        copy_sector_data(d->bytes, s, buffer + offset);
+        offset += s.data_length;
+        detail |= (s.deleted ? deleted_mark : 0) | (s.data_error ? crc_error : 0);
         step(*d, c, h, r);
     }
     return detail == 0 ? done : transfer | detail;
@@ -419,41 +506,10 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
         d->links_reported = true;
         return transfer | write_protected;
     }
-    std::vector<image_sector*> targets;
-    if (!find_sectors(*d, cylinder, head, sector, count, targets))
-        return transfer | record_not_found;
-    if (targets.empty()) return done;
-    std::vector<file_patch> patches;
-    std::size_t offset = 0;
-    for (image_sector* s : targets) {
-        if (!d->format->patch(*s, {buffer + offset, s->data.size()}, patches))
-            return write_anew(*d, targets, buffer);
-        offset += s->data.size();
-    }
-    std::vector<stretch> stretches;
-    if (!stretches_of(*d, patches, stretches)) return transfer | data_lost;
-    std::size_t end = d->gathered.bytes.empty() ? d->last_end : d->gathered.end();
-    bool joins = stretches.size() == 1 && continues(end, stretches[0].offset);
-    if (joins && d->gathered.bytes.empty()) {
-        d->gathered.offset = stretches[0].offset;
-        d->gathered.bytes.reserve(largest_gathering);
-        d->gathered.bytes.assign(stretches[0].bytes.begin(), stretches[0].bytes.end());
-    } else if (joins) {
-        extend(*d, d->gathered, stretches[0].offset, stretches[0].bytes);
-    } else if (!write_gathered(*d) || !write_stretches(*d, stretches)) {
-        return transfer | data_lost;
-    }
-    d->last_end = joins ? d->gathered.end() : stretches.back().end();
-    offset = 0;
-    for (image_sector* s : targets) {
-        give_data(*s, buffer + offset);
-        offset += s->data.size();
-    }
-    // A failure here puts every gathered sector back, this call's too.
-    if (d->gathered.bytes.size() >= largest_gathering && !write_gathered(*d))
-        return transfer | data_lost;
-    d->dirty = true;
-    return done;
+    if (!find_sectors(*d, cylinder, head, sector, count)) return transfer | record_not_found;
+    if (d->targets.empty()) return done;
+    if (!stretches_of(*d, buffer)) return write_anew(*d, buffer);
+    return write_in_place(*d, buffer);
 }
 
 std::uint16_t floppy_flush(int drive) {

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <random>
 
 #include "platform/host_io.h"
@@ -25,13 +28,49 @@ host_file::~host_file() {
     if (fd >= 0) close(fd);
 }
 
+namespace {
+
+// Under AddressSanitizer every block comes from operator new, so that it is watched.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t largest_small_room = SIZE_MAX;
+#else
+constexpr std::size_t largest_small_room = 256 * 1024;
+#endif
+
+}  // namespace
+
+void* host_allocate_filled(std::size_t bytes) {
+    if (bytes >= largest_small_room) {
+#ifdef MAP_POPULATE
+        constexpr int populate = MAP_POPULATE;
+#else
+        constexpr int populate = 0;
+#endif
+        void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+        if (room == MAP_FAILED) throw std::bad_alloc();
+        return room;
+    }
+    return ::operator new(bytes);
+}
+
+void host_release_filled(void* room, std::size_t bytes) noexcept {
+    if (bytes >= largest_small_room)
+        munmap(room, bytes);
+    else
+        ::operator delete(room);
+}
+
 bool host_lock(const host_file& file) {
     while (flock(file.fd, LOCK_EX | LOCK_NB) != 0)
         if (errno != EINTR) return false;
     return true;
 }
 
-bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+namespace {
+
+template <class bytes_type>
+bool read_all(const host_file& file, bytes_type& bytes, std::size_t limit) {
     struct stat st {};
     if (fstat(file.fd, &st) != 0 || st.st_size < 0 || static_cast<std::size_t>(st.st_size) > limit)
         return false;
@@ -39,6 +78,16 @@ bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std:
     if (!host_read_at(file, 0, bytes)) return false;
     std::uint8_t more = 0;  // the file must not have grown meanwhile
     return host_io_pread(file.fd, &more, 1, st.st_size) == 0;
+}
+
+}  // namespace
+
+bool host_read_all(const host_file& file, file_bytes& bytes, std::size_t limit) {
+    return read_all(file, bytes, limit);
+}
+
+bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std::size_t limit) {
+    return read_all(file, bytes, limit);
 }
 
 bool host_read_at(const host_file& file, std::size_t offset, std::span<std::uint8_t> bytes) {

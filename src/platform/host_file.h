@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Owns one open file descriptor; closing it releases the lock taken on it.
@@ -27,7 +29,36 @@ struct host_file {
 // holds it.
 bool host_lock(const host_file& file);
 
+// Room for bytes that are about to be filled: large blocks come with their pages already
+// mapped (one system call instead of a page fault for each page).
+void* host_allocate_filled(std::size_t bytes);
+void host_release_filled(void* room, std::size_t bytes) noexcept;
+
+// Bytes whose room is not cleared when it grows: a file is read into it whole.
+template <class T>
+struct uncleared_allocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = uncleared_allocator<U>;
+    };
+    uncleared_allocator() = default;
+    template <class U>
+    uncleared_allocator(const uncleared_allocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(host_allocate_filled(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { host_release_filled(p, n * sizeof(T)); }
+};
+using file_bytes = std::vector<std::uint8_t, uncleared_allocator<std::uint8_t>>;
+
 // The whole file, up to limit bytes; false on a read error or when it is larger.
+bool host_read_all(const host_file& file, file_bytes& bytes, std::size_t limit);
 bool host_read_all(const host_file& file, std::vector<std::uint8_t>& bytes, std::size_t limit);
 
 // Reads or writes exactly the bytes at the offset; a short transfer is a failure.

@@ -12,6 +12,7 @@
 
 #include "platform/disk_image.h"
 #include "platform/image_bytes.h"
+#include "platform/sector_table.h"
 
 // "Not this format" and "this format, but too damaged to use" are different answers: the
 // second stops the search, so a broken D88 is not taken for something else.
@@ -40,6 +41,16 @@ struct image_format {
     // then be written anew).
     bool (*patch)(const image_sector& sector, std::span<const std::uint8_t> data,
                   std::vector<file_patch>& patches);
+    // The table of the file's sectors, pointing into the file; false as read answers false.
+    // read is this table made into the model.
+    bool (*index)(image_bytes file, sector_table& table);
+    // The same write in place on the table: the bytes [begin, end) of the file that it changes
+    // (false as patch answers false), and the change itself, made in the file's bytes and in
+    // the entry.
+    bool (*write_range)(const sector_entry& sector, std::span<const std::uint8_t> data,
+                        std::size_t& begin, std::size_t& end);
+    void (*write_in_place)(std::span<std::uint8_t> file, sector_entry& sector,
+                           std::span<const std::uint8_t> data);
 };
 
 std::span<const image_format> image_formats();
@@ -61,9 +72,19 @@ bool d88_read(image_bytes file, disk_image& image);
 std::vector<std::uint8_t> d88_write(const disk_image& image, sector_storage storage);
 bool d88_patch(const image_sector& sector, std::span<const std::uint8_t> data,
                std::vector<file_patch>& patches);
+bool d88_index(image_bytes file, sector_table& table);
+bool d88_write_range(const sector_entry& sector, std::span<const std::uint8_t> data,
+                     std::size_t& begin, std::size_t& end);
+void d88_write_in_place(std::span<std::uint8_t> file, sector_entry& sector,
+                        std::span<const std::uint8_t> data);
 
 probe_result imd_probe(image_bytes file);
 bool imd_read(image_bytes file, disk_image& image);
 std::vector<std::uint8_t> imd_write(const disk_image& image, sector_storage storage);
 bool imd_patch(const image_sector& sector, std::span<const std::uint8_t> data,
                std::vector<file_patch>& patches);
+bool imd_index(image_bytes file, sector_table& table);
+bool imd_write_range(const sector_entry& sector, std::span<const std::uint8_t> data,
+                     std::size_t& begin, std::size_t& end);
+void imd_write_in_place(std::span<std::uint8_t> file, sector_entry& sector,
+                        std::span<const std::uint8_t> data);

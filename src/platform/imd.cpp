@@ -10,6 +10,7 @@
 //   one data record per sector: type 0 no data; 1 data; 2 one byte for the whole sector
 //   ("compressed"); 3/4 the same deleted; 5/6 with a data error; 7/8 deleted with an error.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -39,24 +40,22 @@ std::vector<std::uint8_t> default_header() {
 }
 
 // One data record at position; false when it is of no known type or runs past the end.
-bool read_data_record(image_bytes file, std::size_t& position, image_sector& s) {
+bool read_data_record(image_bytes file, std::size_t& position, sector_entry& s) {
     std::uint8_t type = 0;
     if (!get_u8(file, position, type) || type > 8) return false;
-    s.record_offset = position++;
+    s.record_offset = static_cast<std::uint32_t>(position++);
     s.has_data = type != 0;
     if (!s.has_data) return true;
     s.deleted = type == 3 || type == 4 || type == 7 || type == 8;
     s.data_error = type >= 5;
     s.stored_compressed = type % 2 == 0;
     std::size_t length = sector_bytes(s.size_code);
+    s.data_length = static_cast<std::uint32_t>(length);
     if (s.stored_compressed) {
-        std::uint8_t fill = 0;
-        if (!get_u8(file, position++, fill)) return false;
-        s.data.assign(length, fill);
+        if (!get_u8(file, position++, s.fill)) return false;
     } else {
         if (!image_range_fits(file, position, length)) return false;
-        auto data = file.subspan(position, length);
-        s.data.assign(data.begin(), data.end());
+        s.data_offset = static_cast<std::uint32_t>(position);
         position += length;
     }
     return true;
@@ -65,9 +64,11 @@ bool read_data_record(image_bytes file, std::size_t& position, image_sector& s) 
 // One track record at position; false when it cannot be understood, with what is wrong in
 // damage (the sectors read whole up to there are kept). Nothing after such a record can be
 // found again.
-bool read_track(image_bytes file, std::size_t& position, image_track& track, image_damage& damage) {
+bool read_track(image_bytes file, std::size_t& position, track_entry& track, sector_table& table,
+                image_damage& damage) {
     damage = {damage_kind::unknown_record, position};
     std::uint8_t mode = 0, head = 0, count = 0, size = 0;
+    track.first = static_cast<std::uint32_t>(table.sectors.size());
     if (!get_u8(file, position, mode) || !get_u8(file, position + 1, track.cylinder) ||
         !get_u8(file, position + 2, head) || !get_u8(file, position + 3, count) ||
         !get_u8(file, position + 4, size))
@@ -83,7 +84,7 @@ bool read_track(image_bytes file, std::size_t& position, image_track& track, ima
     position = head_map + ((head & head_map_flag) ? count : 0);
     if (!image_range_fits(file, sector_map, position - sector_map)) return false;
     for (std::size_t i = 0; i < count; ++i) {
-        image_sector s;
+        sector_entry s;
         s.record = file[sector_map + i];
         s.cylinder = (head & cylinder_map_flag) ? file[cylinder_map + i] : track.cylinder;
         s.head = (head & head_map_flag) ? file[head_map + i] : track.head;
@@ -96,7 +97,8 @@ bool read_track(image_bytes file, std::size_t& position, image_track& track, ima
             return false;
         }
         if (!read_data_record(file, position, s)) return false;
-        track.sectors.push_back(std::move(s));
+        table.sectors.push_back(s);
+        ++track.count;
     }
     return true;
 }
@@ -160,29 +162,36 @@ probe_result imd_probe(image_bytes file) {
     return *text_end == 0 ? probe_result::not_this : probe_result::this_format;
 }
 
-bool imd_read(image_bytes file, disk_image& image) {
+bool imd_index(image_bytes file, sector_table& table) {
     auto comment_end = std::find(file.begin(), file.end(), end_of_comment);
-    if (file.size() < 4 || comment_end == file.end()) return false;
-    image.imd_header.assign(file.begin(), comment_end + 1);
-    std::size_t position = image.imd_header.size();
+    if (file.size() < 4 || comment_end == file.end() || file.size() > UINT32_MAX) return false;
+    table.imd_header_length = static_cast<std::size_t>(comment_end - file.begin()) + 1;
+    std::size_t position = table.imd_header_length;
     std::set<std::pair<int, int>> seen;
     while (position < file.size()) {
-        image_track track;
+        track_entry track;
         std::size_t start = position;
         image_damage damage;
-        bool whole = read_track(file, position, track, damage);
+        bool whole = read_track(file, position, track, table, damage);
         // The same track twice leaves it open which one the drive would see.
         bool a_track = whole || damage.cylinder >= 0;
         if (a_track && !seen.insert({track.cylinder, track.head}).second)
-            note_damage(image, {damage_kind::track_repeated, start, track.cylinder, track.head});
-        if (!track.sectors.empty() || whole) image.tracks.push_back(std::move(track));
+            note_damage(table, {damage_kind::track_repeated, start, track.cylinder, track.head});
+        if (track.count != 0 || whole) table.tracks.push_back(track);
         if (!whole) {
             if (damage.kind == damage_kind::unknown_record)
                 damage.count = file.size() - damage.offset;
-            note_damage(image, damage);
+            note_damage(table, damage);
             break;
         }
     }
+    return true;
+}
+
+bool imd_read(image_bytes file, disk_image& image) {
+    sector_table table;
+    if (!imd_index(file, table)) return false;
+    image_from_table(file, table, image);
     return true;
 }
 
@@ -203,4 +212,26 @@ bool imd_patch(const image_sector& sector, std::span<const std::uint8_t> data,
     patch.bytes.insert(patch.bytes.end(), data.begin(), data.end());
     patches.push_back(std::move(patch));
     return true;
+}
+
+bool imd_write_range(const sector_entry& s, std::span<const std::uint8_t> data, std::size_t& begin,
+                     std::size_t& end) {
+    if (s.stored_compressed && !is_uniform(data)) return false;  // the record must grow
+    begin = s.record_offset;
+    end = s.record_offset + 1 + (s.stored_compressed ? 1 : data.size());
+    return true;
+}
+
+void imd_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
+                        std::span<const std::uint8_t> data) {
+    if (s.stored_compressed) {
+        file[s.record_offset] = 2;
+        file[s.record_offset + 1] = data.front();
+        s.fill = data.front();
+    } else {
+        file[s.record_offset] = 1;
+        std::copy(data.begin(), data.end(), file.begin() + s.record_offset + 1);
+    }
+    s.deleted = false;
+    s.data_error = false;
 }

@@ -36,6 +36,10 @@ std::optional<std::uint16_t> unicode_to_sjis(std::uint32_t code_point) {
     return std::nullopt;
 }
 
+const std::uint16_t* sjis_code_points() {
+    return decoded_codes().data();
+}
+
 std::optional<std::uint32_t> sjis_to_unicode(std::uint16_t code) {
     if (code < 0x80) return code;
     std::uint16_t cp = decoded_codes()[code];

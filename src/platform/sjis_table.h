@@ -27,3 +27,6 @@ std::optional<std::uint16_t> unicode_to_sjis(std::uint32_t code_point);
 // The character of a Shift-JIS code (a byte below 0x80 or 0xA1-0xDF, or a lead byte << 8 |
 // trail byte). Nothing when the code is no character.
 std::optional<std::uint32_t> sjis_to_unicode(std::uint16_t code);
+// The same as a table of 0x10000 code points by code, 0 for no character; the codes below
+// 0x80 (themselves) have 0 there too.
+const std::uint16_t* sjis_code_points();

@@ -27,20 +27,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()),
-                     static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void write_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 const std::string& image_path() {
     static const std::string path = fuzz::temp_dir() + "/disk.img";
     return path;
@@ -64,10 +50,11 @@ const std::vector<std::vector<std::uint8_t>>& base_images() {
         std::string text;
         for (int i = 0; i < 60; ++i)
             text += "LINE " + std::to_string(i) + " \x93\xfa\x96\x7b\x8c\xea \xb6\xc0\xb6\xc5\r\n";
-        write_bytes(sources + "/A.TXT",
-                    {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-        write_bytes(sources + "/B.TXT", {reinterpret_cast<const std::uint8_t*>(text.data()), 700});
-        write_bytes(sources + "/C.TXT", {});
+        fuzz::write_bytes(sources + "/A.TXT",
+                          {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        fuzz::write_bytes(sources + "/B.TXT",
+                          {reinterpret_cast<const std::uint8_t*>(text.data()), 700});
+        fuzz::write_bytes(sources + "/C.TXT", {});
         bound_drive source_drive(0, sources), image_drive(1, image_path());
         for (const base_diskette& b : bases) {
             fuzz::check(physical_format(image_path(), b.format, b.sector_size, 0xE5, true) == 0,
@@ -82,7 +69,7 @@ const std::vector<std::vector<std::uint8_t>>& base_images() {
             argv.push_back(nullptr);
             fuzz::check(run_hostdisk(static_cast<int>(words.size()), argv.data()) == 0,
                         "the base run completes");
-            made.push_back(read_bytes(image_path()));
+            made.push_back(fuzz::read_bytes(image_path()));
         }
         return made;
     }();
@@ -118,7 +105,7 @@ struct captured {
 };
 
 std::string read_text(const std::string& path) {
-    std::vector<std::uint8_t> bytes = read_bytes(path);
+    std::vector<std::uint8_t> bytes = fuzz::read_bytes(path);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -267,8 +254,7 @@ void check_outcome(const std::string& command, bool json, int code, const captur
     fuzz::check(!err.empty() && warnings == err.size() - 1 && err.back().rfind(prefix, 0) == 0,
                 "a failure is one message");
     // check shows what is damaged in the file before it says that it cannot read the diskette.
-    fuzz::check(c.out.empty() || command == "check",
-                "a failure prints nothing on standard output");
+    fuzz::check(c.out.empty() || command == "check", "a failure prints nothing on standard output");
 }
 
 }  // namespace
@@ -281,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t which = in.take_u8() % 5;
     std::uint8_t choice = in.take_u8() % (std::size(bases) + 1);
     std::uint8_t extract_choice = in.take_u8();
-    write_bytes(image_path(), hostile_image(in, choice));
+    fuzz::write_bytes(image_path(), hostile_image(in, choice));
 
     std::string command = commands[which];
     std::vector<std::string> words{"hostdisk-image", command, image_path()};

@@ -39,20 +39,6 @@ struct diskette {
 constexpr diskette diskettes[] = {
     {256, 1, "d88"}, {512, 0, "d88"}, {1024, 0, "d88"}, {256, 0, "imd"}};
 
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0).read(reinterpret_cast<char*>(bytes.data()),
-                     static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void write_bytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
 const std::string& image_path() {
     static const std::string path = fuzz::temp_dir() + "/b.img";
     return path;
@@ -77,7 +63,7 @@ const std::vector<std::vector<std::uint8_t>>& fresh_images() {
             std::vector<std::uint8_t> labels((d.extension_cylinders + 1) * 52 * 256);
             format_index_cylinder(destination, d.sector_size, d.extension_cylinders, labels.data());
             bios_release_drives();
-            made.push_back(read_bytes(image_path()));
+            made.push_back(fuzz::read_bytes(image_path()));
         }
         return made;
     }();
@@ -122,7 +108,7 @@ std::vector<active_label> active_labels(const disk_image& image, int extension_c
 }
 
 void check_image(const diskette& d, int exit_code, const std::set<std::string>& names) {
-    std::vector<std::uint8_t> bytes = read_bytes(image_path());
+    std::vector<std::uint8_t> bytes = fuzz::read_bytes(image_path());
     const image_format* format = recognise_image(bytes);
     fuzz::check(format == image_format_named(d.format), "the image keeps its format");
     disk_image image;
@@ -168,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> names;
     int files = in.take_u8() % 3 + 1;
     for (int i = 0; i < files; ++i) {
-        write_bytes(source_dir() + "/" + file_names[i], in.take(in.take_u16() % 4096));
+        fuzz::write_bytes(source_dir() + "/" + file_names[i], in.take(in.take_u16() % 4096));
         names.insert(data_set_names[i]);
     }
-    write_bytes(image_path(), images[which]);
+    fuzz::write_bytes(image_path(), images[which]);
 
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());

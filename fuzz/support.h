@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/image_formats.h"
 
@@ -37,6 +38,10 @@ bool same_image(const disk_image& a, const disk_image& b);
 // first was undamaged) and writes again byte for byte the same; a sector written in place
 // reads back with exactly the new data and nothing else changed.
 void check_image_format(const image_format& format, std::span<const std::uint8_t> file);
+
+// The whole file, and a file made of exactly these bytes.
+std::vector<std::uint8_t> read_bytes(const std::string& path);
+void write_bytes(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // A temporary directory made once per process.
 const std::string& temp_dir();

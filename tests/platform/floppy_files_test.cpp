@@ -26,26 +26,6 @@ namespace {
 
 constexpr int drive_b = 1;
 
-std::vector<std::string> directory_entries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.'))
-            names.push_back(e->d_name);
-    closedir(d);
-    return names;
-}
-
-// Runs body in a child process (with a fresh drive state of its own) and returns its exit
-// code; the child ends with _exit and never returns into the test runner.
-int in_child(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
@@ -128,7 +108,7 @@ TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {
     EXPECT_EQ(test::read_file(path).size(), full.size());
     flush_sectors(drive_b);  // consecutive sectors reach the file together, by the flush
     // No temporary copy left behind, the file's permissions kept, and the run still holds it.
-    EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"b.imd"});
+    EXPECT_EQ(test::directory_entries(dir), std::vector<std::string>{"b.imd"});
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -168,7 +148,7 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
     std::string path = dir + "/b.imd";
     ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
     std::string before = test::read_file(path);
-    int code = in_child([&] {
+    int code = test::in_child([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100000, 100000};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -187,7 +167,7 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
     std::size_t differing = 0;
     for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
     EXPECT_EQ(differing, 1u);
-    EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"b.imd"});
+    EXPECT_EQ(test::directory_entries(dir), std::vector<std::string>{"b.imd"});
     EXPECT_EQ(test::disk_error_text(0x8020), std::string(text::disk_error_begin) +
                                                  text::disk_error_data_lost + text::disk_error_end);
 }
@@ -207,7 +187,7 @@ TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
         auto s = test::sector_pattern(40, 0, i, 512);
         block.insert(block.end(), s.begin(), s.end());
     }
-    int code = in_child([&] {
+    int code = test::in_child([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit small{limit, limit};
         setrlimit(RLIMIT_FSIZE, &small);
@@ -238,7 +218,7 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
         return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                          bytes.begin() + static_cast<std::ptrdiff_t>(at + 256));
     };
-    int code = in_child([&] {
+    int code = test::in_child([&] {
         drives_of_run().paths[1] = path;
         for (int r = 1; r <= 26; ++r)
             if (test::drive_write(drive_b, 0x01, 1, 0, r, test::sector_pattern(1, 0, r, 256)) != 0)
@@ -263,7 +243,7 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
 
     ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, true), 0);
     rlim_t limit = test::sector_of(model, 2, 0, 20).record_offset + 100;
-    code = in_child([&] {
+    code = test::in_child([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit small{limit, limit};
         setrlimit(RLIMIT_FSIZE, &small);
@@ -290,7 +270,7 @@ TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     std::string before = test::read_file(path);
-    int code = in_child([&] {
+    int code = test::in_child([&] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
         drives_of_run().paths[1] = path;
         std::vector<std::uint8_t> data;

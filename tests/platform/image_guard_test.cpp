@@ -28,26 +28,6 @@ constexpr int drive_b = 1;
 constexpr std::uint16_t data_lost = 0x8020;
 constexpr std::uint16_t write_protected = 0x8002;
 
-std::vector<std::string> directory_entries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    while (dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-            names.push_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Runs body in a child process (a fresh drive state of its own); its exit code.
-int in_child(const std::function<int()>& body) {
-    pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // What another program does to the image while a run holds it.
 struct change_under_run {
     const char* what;
@@ -86,7 +66,7 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
             ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
             ASSERT_EQ(physical_format(other, "d88", 256, 0x00, false), 0);
             std::string other_bytes = test::read_file(other);
-            int code = in_child([&] {
+            int code = test::in_child([&] {
                 drives_of_run().paths[1] = path;
                 auto data = test::sector_pattern(1, 0, 1, 256);
                 if (test::drive_write(drive_b, 0x01, 1, 0, 1, data) != 0) return 1;
@@ -150,7 +130,7 @@ TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
     ASSERT_EQ(chown(path.c_str(), owner, group), 0);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     auto data = test::sector_pattern(1, 0, 1, 256);
-    int code = in_child([&] {
+    int code = test::in_child([&] {
         drives_of_run().paths[1] = path;
         long rewrites = floppy_counters_now().rewrites;
         std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
@@ -177,7 +157,7 @@ TEST(ImageGuard, AnImdWithHardLinksIsNotWrittenAnew) {
         ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false, storage), 0);
         ASSERT_EQ(link(path.c_str(), link_path.c_str()), 0);
         std::string before = test::read_file(path);
-        int code = in_child([&] {
+        int code = test::in_child([&] {
             drives_of_run().paths[1] = path;
             test::console_outcome said = test::capture_console([&] {
                 std::uint16_t first =
@@ -223,7 +203,7 @@ TEST(ImageGuard, LeftoversOfEndedProcessesAreRemovedByTheNextRun) {
     int status = 0;
     waitpid(ended, &status, 0);
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    std::vector<std::string> left = directory_entries(dir);
+    std::vector<std::string> left = test::directory_entries(dir);
     ASSERT_EQ(left.size(), 2u);
     std::string stale = left[0] == "b.imd" ? left[1] : left[0];
     std::string live;
@@ -237,7 +217,7 @@ TEST(ImageGuard, LeftoversOfEndedProcessesAreRemovedByTheNextRun) {
     ASSERT_TRUE(host_lock(holder));
     for (const char* other : {".b.imd.hostdisk-x", ".c.imd.hostdisk-1@h.abcdef", "b.imd.keep"})
         test::write_file(dir + "/" + other, "x");
-    int code = in_child([&] {
+    int code = test::in_child([&] {
         drives_of_run().paths[1] = path;
         std::vector<std::uint8_t> data;
         return test::drive_read(drive_b, 0x01, 1, 0, 1, data);
@@ -246,7 +226,7 @@ TEST(ImageGuard, LeftoversOfEndedProcessesAreRemovedByTheNextRun) {
     std::vector<std::string> expected = {
         ".b.imd.hostdisk-x", ".c.imd.hostdisk-1@h.abcdef", "b.imd", "b.imd.keep", live, locked};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(directory_entries(dir), expected);
+    EXPECT_EQ(test::directory_entries(dir), expected);
     unlink((dir + "/" + live).c_str());
 }
 

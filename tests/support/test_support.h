@@ -22,6 +22,12 @@ std::string make_temp_dir();
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> directory_entries(const std::string& dir);
+
+// Runs body in a child process (a fresh drive state of its own) and returns its exit code, or
+// 128 + the signal that ended it; the child ends with _exit and never returns into the runner.
+int in_child(const std::function<int()>& body);
 
 // Runs a program (argv[0] is its path) with standard input fed from input, the given variables
 // added to (or, with an empty value "<unset>", removed from) the environment, in cwd if given.

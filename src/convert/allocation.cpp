@@ -92,7 +92,7 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
     if (state.free_slot.cchss == 0) {
         refuse(text::index_full);
         console_call(0);
-        end_program(1);
+        end_program({1, end_reason::label_area_full});
     }
     // The data set must begin in the data area, even an empty one: not behind a position the
     // diskette does not have, nor behind its last sector.

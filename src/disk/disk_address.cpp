@@ -106,5 +106,5 @@ int check_disk_full(const disk_address& p) {
 void disk_full() {
     console_text(text::disk_full);
     console_call(0);
-    end_program(1);
+    end_program({1, end_reason::disk_full});
 }

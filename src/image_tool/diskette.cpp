@@ -57,6 +57,12 @@ std::string reasons(const program_end& end) {
             return image_text::reason_extension_sector_size;
         case end_reason::not_enough_memory:
             return image_text::reason_memory;
+        case end_reason::disk_full:
+            return image_text::reason_disk_full;
+        case end_reason::label_area_full:
+            return image_text::reason_label_area_full;
+        case end_reason::source_unreadable:
+            return image_text::reason_source_unreadable;
         case end_reason::unspecified:
             break;
     }
@@ -134,6 +140,11 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
     current_step.clear();
     sector_being_read = -1;
     return bytes;
+}
+
+void set_diskette_step(const std::string& step) {
+    current_step = step;
+    sector_being_read = -1;
 }
 
 void close_diskette() {

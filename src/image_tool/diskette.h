@@ -36,6 +36,9 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
 // Releases the drive and its binding; also done by report_program_end.
 void close_diskette();
 
+// What is being done with the open diskette, for the message of a failure ("" when reading).
+void set_diskette_step(const std::string& step);
+
 // The active data sets in label order, with their labels read.
 struct data_set_entry {
     label_place place;

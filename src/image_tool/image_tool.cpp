@@ -21,6 +21,7 @@ constexpr command commands[] = {
     {"extract", run_extract, image_text::extract_summary},
     {"check", run_check, image_text::check_summary},
     {"map", run_map, image_text::map_summary},
+    {"put", run_put, image_text::put_summary},
 };
 
 int show_usage(std::FILE* stream) {

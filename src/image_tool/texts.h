@@ -93,6 +93,9 @@ inline constexpr char reason_too_many_extensions[] =
 inline constexpr char reason_extension_sector_size[] =
     "the volume label names label extension cylinders on a diskette without 256-byte sectors";
 inline constexpr char reason_memory[] = "not enough memory";
+inline constexpr char reason_disk_full[] = "the diskette is full";
+inline constexpr char reason_label_area_full[] = "no free data set label is left";
+inline constexpr char reason_source_unreadable[] = "the file cannot be read";
 inline constexpr char reason_unknown[] = "the diskette cannot be read";
 inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 
@@ -272,5 +275,43 @@ inline constexpr char map_legend[] = "= label area   . free   ! two data sets\n"
 // (the name is filled to 17 columns beforehand)
 inline constexpr char map_legend_line[] = "%s  %s %s to %s  %d sector%s\n";
 inline constexpr char map_more[] = "*  %d more data sets\n";
+
+// ---- put ----
+inline constexpr char put_summary[] = "convert files into data sets on a diskette, as hostdisk does";
+inline constexpr char put_usage[] =
+    "Usage: hostdisk-image put IMAGE FILE... [--record-length N] [--blocking-factor N]\n"
+    "                          [--kanji-code CODE] [--shift-mode 0|1|2]\n"
+    "                          [--source-encoding sjis|utf-8|auto] [--skip-existing] [--quiet]\n"
+    "\n"
+    "Converts each FILE into one data set on the diskette IMAGE, as hostdisk does: one\n"
+    "fixed-length record per line (per piece of the record length with BINARY), blocked and\n"
+    "labelled the same way. The data set name comes from the file's MS-DOS name.\n"
+    "\n"
+    "  --record-length N     bytes per record (default 80)\n"
+    "  --blocking-factor N   records per block; 0 (the default) blocks automatically\n"
+    "  --kanji-code CODE     JEF (the default), KEIS, EJSE, INTERNAL or BINARY\n"
+    "  --shift-mode M        0 kanji with shift codes (the default), 1 without, 2 no kanji\n"
+    "                        conversion\n"
+    "  --source-encoding E   the code of the files: sjis, utf-8, or auto (the default: UTF-8\n"
+    "                        when a file looks like UTF-8, else Shift-JIS)\n"
+    "  --skip-existing       a file whose data set name is already on the diskette is\n"
+    "                        skipped, not a failure\n"
+    "  --quiet               no line per file\n"
+    "\n"
+    "Exit status: 0 every file stored, 1 a file failed or was refused, 2 usage error.\n";
+inline constexpr char put_missing_file[] = "hostdisk-image %s: no FILE given\n";
+// file
+inline constexpr char put_no_file[] = "hostdisk-image put: %s: no such regular file\n";
+// file, data set name, label place, records
+inline constexpr char put_stored[] = "%s -> %s (label %s, %d records)\n";
+// file, put_skipped or ""
+inline constexpr char put_refused[] =
+    "hostdisk-image put: %s: a data set of that name is already on the diskette%s\n";
+inline constexpr char put_skipped[] = "; skipped";
+// record length, track bytes
+inline constexpr char put_record_too_long[] =
+    "hostdisk-image put: a record of %d bytes does not fit a track of %d bytes\n";
+inline constexpr char put_block_too_long[] =
+    "hostdisk-image put: a block of %d bytes does not fit a track of %d bytes\n";
 
 }  // namespace image_text

@@ -19,6 +19,9 @@ enum class end_reason : std::uint8_t {
     too_many_extensions,
     extension_on_other_sector_size,
     not_enough_memory,
+    disk_full,        // the data area has no room for the next block
+    label_area_full,  // no free data set label is left
+    source_unreadable,
 };
 
 struct program_end {

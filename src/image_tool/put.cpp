@@ -1,0 +1,261 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "convert/convert_file.h"
+#include "disk/sector_io.h"
+#include "image_tool/commands.h"
+#include "image_tool/data_set.h"
+#include "image_tool/diskette.h"
+#include "image_tool/options.h"
+#include "image_tool/texts.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/drives.h"
+#include "platform/program_end.h"
+
+namespace {
+
+constexpr char command_name[] = "put";
+
+constexpr option_definition put_options[] = {
+    {"--record-length", true}, {"--blocking-factor", true}, {"--kanji-code", true},
+    {"--shift-mode", true},    {"--source-encoding", true}, {"--skip-existing", false},
+    {"--quiet", false},
+};
+
+// A whole decimal number from low to high, or nothing.
+std::optional<int> whole_number(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+struct put_request {
+    std::string image;
+    std::vector<std::string> files;
+    int record_length = 80;
+    int blocking_factor = 0;  // automatic
+    std::int16_t kanji_code = kanji_jef;
+    std::int16_t shift_mode = 0;
+    source_encoding source = source_encoding::automatic;
+    bool skip_existing = false;
+    bool quiet = false;
+};
+
+// The options into the request; false (with the usage error printed) when one names nothing.
+bool read_put_options(const command_arguments& args, put_request& r) {
+    const auto& o = args.options;
+    if (auto it = o.find("--record-length"); it != o.end()) {
+        auto n = whole_number(it->second, 1, 8192);
+        if (!n) return report_bad_value(command_name, it->first, it->second, "1 to 8192"), false;
+        r.record_length = *n;
+    }
+    if (auto it = o.find("--blocking-factor"); it != o.end()) {
+        auto n = whole_number(it->second, 0, 8192);
+        if (!n) return report_bad_value(command_name, it->first, it->second, "0 to 8192"), false;
+        r.blocking_factor = *n;
+    }
+    if (auto it = o.find("--kanji-code"); it != o.end()) {
+        int code = kanji_code_named(it->second.c_str());
+        if (code < 0)
+            return report_bad_value(command_name, it->first, it->second,
+                                    "JEF, KEIS, EJSE, INTERNAL or BINARY"),
+                   false;
+        r.kanji_code = static_cast<std::int16_t>(code);
+    }
+    if (auto it = o.find("--shift-mode"); it != o.end()) {
+        auto n = whole_number(it->second, 0, 2);
+        if (!n) return report_bad_value(command_name, it->first, it->second, "0, 1 or 2"), false;
+        r.shift_mode = static_cast<std::int16_t>(*n);
+    }
+    if (auto it = o.find("--source-encoding"); it != o.end()) {
+        const std::string& v = it->second;
+        if (v == "sjis")
+            r.source = source_encoding::shift_jis;
+        else if (v == "utf-8" || v == "utf8")
+            r.source = source_encoding::utf8;
+        else if (v == "auto")
+            r.source = source_encoding::automatic;
+        else
+            return report_bad_value(command_name, it->first, v, "sjis, utf-8 or auto"), false;
+    }
+    r.skip_existing = o.count("--skip-existing") != 0;
+    r.quiet = o.count("--quiet") != 0;
+    return true;
+}
+
+std::int32_t track_bytes(std::int16_t sector_size) {
+    switch (sector_size) {
+        case 256:
+            return 26 * 256;
+        case 512:
+            return 15 * 512;
+        default:
+            return 8 * 1024;
+    }
+}
+
+// The settings a hostdisk run with these options would have on this diskette; false (with the
+// message printed) when the record or block does not fit a track.
+bool set_run_settings(const put_request& r, const diskette& d) {
+    std::int32_t track = track_bytes(d.sector_size);
+    if (r.record_length > track) {
+        std::fprintf(stderr, image_text::put_record_too_long, r.record_length, track);
+        return false;
+    }
+    std::int32_t block_length = r.blocking_factor * r.record_length;
+    if (block_length > track) {
+        std::fprintf(stderr, image_text::put_block_too_long, block_length, track);
+        return false;
+    }
+    settings.record_length = static_cast<std::int16_t>(r.record_length);
+    settings.kanji_code = r.kanji_code;
+    settings.shift_mode = r.shift_mode;
+    settings.blocking_factor = static_cast<std::int16_t>(r.blocking_factor);
+    settings.source = r.source;
+    settings.format_requested = 0;
+    if (r.blocking_factor == 0) {
+        settings.records_per_block = static_cast<std::int16_t>(d.sector_size / r.record_length);
+        settings.sectors_per_block =
+            settings.records_per_block == 0
+                ? static_cast<std::int16_t>((r.record_length + d.sector_size - 1) / d.sector_size)
+                : 0;
+    } else {
+        settings.records_per_block = static_cast<std::int16_t>(r.blocking_factor);
+        settings.sectors_per_block =
+            static_cast<std::int16_t>((block_length + d.sector_size - 1) / d.sector_size);
+    }
+    const auto length = static_cast<std::size_t>(r.record_length);
+    run_state.input_record_buffer.assign(length + 10, 0);
+    run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
+    return true;
+}
+
+// The places of the active labels, as CCHSS x 2 + half.
+std::set<std::int32_t> active_places(const diskette& d) {
+    std::set<std::int32_t> places;
+    for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders))
+        if (state_of(p.label) == label_kind::active) places.insert(p.sector.cchss * 2 + p.half);
+    return places;
+}
+
+// The MS-DOS name that the file has in its directory, as hostdisk finds it there; the search
+// stays on it, so that opening that name opens this file.
+std::optional<std::string> dos_name_of(const std::string& drive_prefix,
+                                       const std::string& host_name, dos_find_state& search) {
+    if (dos_find_first(drive_prefix + "*.*", 0x01, search) != 0) return std::nullopt;
+    do {
+        if (search.host_names[search.next - 1] == host_name) return search.name;
+    } while (dos_find_next(search) == 0);
+    return std::nullopt;
+}
+
+enum class put_result { stored, refused, not_found };
+
+put_result put_one_file(const diskette& d, const std::string& file, const put_request& r) {
+    std::size_t slash = file.find_last_of('/');
+    std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
+    int letter = free_drive();
+    bound_drive source(letter, directory);
+    std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
+    dos_find_state search;
+    std::optional<std::string> name = dos_name_of(prefix, host_name, search);
+    if (!name) return put_result::not_found;
+    std::set<std::int32_t> before = active_places(d);
+    set_diskette_step("writing " + file);
+    file_outcome outcome = convert_file(prefix, *name, d.drive, d.extension_cylinders);
+    set_diskette_step("");
+    if (outcome == file_outcome::duplicate_refused) return put_result::refused;
+    if (r.quiet || !isatty(STDERR_FILENO)) return put_result::stored;
+    for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders)) {
+        if (state_of(p.label) != label_kind::active ||
+            before.count(p.sector.cchss * 2 + p.half) != 0)
+            continue;
+        data_set_label label = read_data_set_label(p.label);
+        data_set_layout layout = layout_of(d, label);
+        std::fprintf(stderr, image_text::put_stored, file.c_str(), label.name.c_str(),
+                     label_place_text(p).c_str(), layout.records);
+    }
+    return put_result::stored;
+}
+
+bool files_are_readable(const std::vector<std::string>& files) {
+    bool all = true;
+    for (const std::string& file : files) {
+        struct stat st {};
+        if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, image_text::put_no_file, file.c_str());
+            all = false;
+        }
+    }
+    return all;
+}
+
+}  // namespace
+
+int run_put(int argument_count, char** arguments) {
+    command_arguments args;
+    if (!parse_command_arguments(argument_count, arguments, put_options, args)) return 2;
+    if (args.help) {
+        std::fputs(image_text::put_usage, stdout);
+        return 0;
+    }
+    put_request r;
+    if (args.positional.empty()) {
+        report_usage_error(command_name, image_text::missing_image, "");
+        return 2;
+    }
+    if (args.positional.size() < 2) {
+        report_usage_error(command_name, image_text::put_missing_file, "");
+        return 2;
+    }
+    r.image = args.positional[0];
+    r.files.assign(args.positional.begin() + 1, args.positional.end());
+    if (!read_put_options(args, r)) return 2;
+    if (!files_are_readable(r.files)) return 1;
+
+    int code = 0;
+    try {
+        diskette d;
+        if (!open_diskette(command_name, r.image, d)) return 1;
+        if (!set_run_settings(r, d)) {
+            close_diskette();
+            return 1;
+        }
+        for (const std::string& file : r.files) {
+            put_result result = put_one_file(d, file, r);
+            if (result == put_result::not_found) {
+                std::fprintf(stderr, image_text::put_no_file, file.c_str());
+                code = 1;
+            } else if (result == put_result::refused) {
+                if (!r.quiet || !r.skip_existing)
+                    std::fprintf(stderr, image_text::put_refused, file.c_str(),
+                                 r.skip_existing ? image_text::put_skipped : "");
+                if (!r.skip_existing) code = 1;
+            }
+        }
+        run_state.index_image = {};
+        run_state.output_record_buffer = {};
+        run_state.input_record_buffer = {};
+        flush_sectors(d.drive);
+        close_diskette();
+    } catch (const program_end& end) {
+        return report_program_end(command_name, end);
+    }
+    return code;
+}

@@ -1,0 +1,177 @@
+// hostdisk-image put: the same diskette as a hostdisk run on the same files and options, on both
+// image formats and every sector size; the exit codes of its failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image_tool/tool_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct files_dir {
+    std::string dir, source;
+};
+
+// Shift-JIS text with kanji, katakana and a long line; a name that is no 8.3 name.
+files_dir make_sources() {
+    files_dir f;
+    f.dir = test::make_temp_dir();
+    f.source = f.dir + "/source";
+    EXPECT_EQ(test::run_program({"/bin/mkdir", f.source}).exit_code, 0);
+    std::string long_line(300, 'x');
+    test::write_file(f.source + "/ALPHA.TXT",
+                     test::iconv_convert("漢字とｶﾀｶﾅ mixed\nplain\n\n" + long_line + "\n", "UTF-8",
+                                         "CP932"));
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "record " + std::to_string(i) + " 日本\n";
+    test::write_file(f.source + "/beta.txt", test::iconv_convert(many, "UTF-8", "CP932"));
+    test::write_file(f.source + "/long file name.txt", "one\ntwo\n");
+    for (const char* name : {"ALPHA.TXT", "beta.txt", "long file name.txt"})
+        test::set_date(f.source + "/" + name, 2024, 3, 15);
+    return f;
+}
+
+struct same_case {
+    const char* format;  // d88 or imd
+    int sector_size;
+    std::vector<std::string> hostdisk_options;
+    std::vector<std::string> put_options;
+};
+
+TEST(Put, SameDisketteAsHostdisk) {
+    const std::vector<same_case> cases = {
+        {"d88", 256, {}, {}},
+        {"imd", 256, {"/KC=KEIS", "/B25"}, {"--kanji-code", "KEIS", "--blocking-factor", "25"}},
+        {"d88", 512, {"/KC=EJSE", "/R120", "/B10"},
+         {"--kanji-code", "EJSE", "--record-length", "120", "--blocking-factor", "10"}},
+        {"imd", 1024, {"/KC=INTERNAL", "/K1"}, {"--kanji-code", "INTERNAL", "--shift-mode", "1"}},
+        {"d88", 1024, {"/KC=BINARY", "/R128"}, {"--kanji-code", "BINARY", "--record-length", "128"}},
+        {"imd", 512, {"/K2", "/R40", "/B3"}, {"--shift-mode", "2", "--record-length=40",
+                                            "--blocking-factor=3"}},
+        {"d88", 256, {"/R300"}, {"--record-length", "300"}},  // a record over two sectors
+    };
+    const files_dir f = make_sources();
+    int n = 0;
+    for (const same_case& c : cases) {
+        std::string trace = std::string(c.format) + " " + std::to_string(c.sector_size);
+        for (const std::string& o : c.put_options) trace += " " + o;
+        SCOPED_TRACE(trace);
+        std::string by_hostdisk = f.dir + "/h" + std::to_string(n) + "." + c.format;
+        std::string by_put = f.dir + "/p" + std::to_string(n) + "." + c.format;
+        ++n;
+        for (const std::string& image : {by_hostdisk, by_put})
+            ASSERT_EQ(test::image_tool({"create", image, "--sector-size",
+                                        std::to_string(c.sector_size)})
+                          .exit_code,
+                      0);
+        std::vector<std::string> argv = {test::hostdisk_bin, "a:*.*", "b:"};
+        argv.insert(argv.end(), c.hostdisk_options.begin(), c.hostdisk_options.end());
+        test::run_result h = test::run_program(
+            argv, {{"KC", "<unset>"}, {"HOSTDISK_A", f.source}, {"HOSTDISK_B", by_hostdisk}});
+        ASSERT_EQ(h.exit_code, 0) << h.err;
+        // In the order of hostdisk's directory search: by MS-DOS name.
+        std::vector<std::string> put = {"put", by_put, f.source + "/ALPHA.TXT",
+                                        f.source + "/beta.txt", f.source + "/long file name.txt",
+                                        "--source-encoding", "sjis"};
+        put.insert(put.end(), c.put_options.begin(), c.put_options.end());
+        test::run_result p = test::image_tool(put);
+        ASSERT_EQ(p.exit_code, 0) << p.err;
+        EXPECT_EQ(p.err, "");  // no terminal: no progress lines
+        std::string expected = test::read_file(by_hostdisk);
+        std::string actual = test::read_file(by_put);
+        // An IMD file's comment holds the time of its creation: the tracks come after it.
+        if (std::string(c.format) == "imd") {
+            expected.erase(0, expected.find('\x1A'));
+            actual.erase(0, actual.find('\x1A'));
+        }
+        EXPECT_EQ(expected.size(), actual.size());
+        EXPECT_TRUE(expected == actual) << test::first_difference(expected, actual);
+    }
+}
+
+// UTF-8 files: put's automatic choice and hostdisk's HOSTDISK_SOURCE=utf-8 make the same records.
+TEST(Put, Utf8SameAsHostdisk) {
+    files_dir f;
+    f.dir = test::make_temp_dir();
+    f.source = f.dir + "/source";
+    ASSERT_EQ(test::run_program({"/bin/mkdir", f.source}).exit_code, 0);
+    test::write_file(f.source + "/U.TXT", "\xEF\xBB\xBF日本語 € ｶﾅ\nplain\n");
+    test::set_date(f.source + "/U.TXT", 2024, 3, 15);
+    const std::string h_image = f.dir + "/h.d88", p_image = f.dir + "/p.d88";
+    for (const std::string& image : {h_image, p_image})
+        ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    test::run_result h = test::run_program(
+        {test::hostdisk_bin, "a:U.TXT", "b:"},
+        {{"KC", "<unset>"}, {"HOSTDISK_SOURCE", "utf-8"}, {"HOSTDISK_A", f.source},
+         {"HOSTDISK_B", h_image}});
+    ASSERT_EQ(h.exit_code, 0) << h.err;
+    test::run_result p = test::image_tool({"put", p_image, f.source + "/U.TXT"});
+    ASSERT_EQ(p.exit_code, 0) << p.err;
+    EXPECT_TRUE(test::read_file(h_image) == test::read_file(p_image));
+}
+
+TEST(Put, ExitCodes) {
+    const files_dir f = make_sources();
+    const std::string image = f.dir + "/disk.d88";
+    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    const std::string alpha = f.source + "/ALPHA.TXT";
+    struct exit_case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        const char* err_part;
+    };
+    const std::vector<exit_case> cases = {
+        {{"put", image, alpha}, 0, ""},
+        {{"put", image, alpha}, 1, "ALPHA.TXT: a data set of that name is already on the diskette\n"},
+        {{"put", image, alpha, "--skip-existing"}, 0, "; skipped\n"},
+        {{"put", image, alpha, "--skip-existing", "--quiet"}, 0, ""},
+        {{"put", image, f.source + "/none.txt"}, 1, "none.txt: no such regular file\n"},
+        {{"put", image, f.source}, 1, "no such regular file\n"},
+        {{"put", f.dir + "/missing.d88", alpha}, 1, "cannot open"},
+        {{"put", image}, 2, "no FILE given\n"},
+        {{"put"}, 2, "no IMAGE given\n"},
+        {{"put", image, alpha, "--kanji-code", "KIES"}, 2, "invalid value 'KIES'"},
+        {{"put", image, alpha, "--shift-mode", "3"}, 2, "invalid value '3'"},
+        {{"put", image, alpha, "--record-length", "0"}, 2, "invalid value '0'"},
+        {{"put", image, alpha, "--record-length", "12x"}, 2, "invalid value '12x'"},
+        {{"put", image, alpha, "--source-encoding", "latin1"}, 2, "invalid value 'latin1'"},
+        {{"put", image, alpha, "--bogus"}, 2, "--bogus"},
+        {{"put", image, alpha, "--record-length", "7000"}, 1, "does not fit a track"},
+        {{"put", image, alpha, "--record-length", "100", "--blocking-factor", "70"}, 1,
+         "a block of 7000 bytes does not fit"},
+    };
+    for (const exit_case& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.arguments) trace += a + " ";
+        SCOPED_TRACE(trace);
+        test::run_result r = test::image_tool(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        if (*c.err_part == '\0' && c.exit_code == 0)
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    }
+}
+
+// A full diskette: the files stored before stay, the failure says why in English.
+TEST(Put, DiskFullSaysSo) {
+    files_dir f;
+    f.dir = test::make_temp_dir();
+    const std::string big = f.dir + "/BIG.TXT";
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "line " + std::to_string(i) + "\n";
+    test::write_file(big, lines);
+    test::write_file(f.dir + "/SMALL.TXT", "small\n");
+    const std::string image = f.dir + "/disk.d88";
+    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    test::run_result r = test::image_tool({"put", image, f.dir + "/SMALL.TXT", big});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("writing " + big + " failed: the diskette is full"), std::string::npos)
+        << r.err;
+    test::run_result list = test::image_tool({"list", image});
+    EXPECT_NE(list.out.find("SMALL"), std::string::npos) << list.out;
+}
+
+}  // namespace

@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "base/settings.h"
 #include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "convert/label_completion.h"
 #include "convert/record_writer.h"
 #include "convert/source_reading.h"
-#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -19,7 +19,8 @@ namespace {
 
 // Opens the source file (binary under BINARY, else text), the work buffer and the console
 // line of the file.
-void open_conversion(conversion_state& state, const std::string& file_name) {
+void open_conversion(conversion_state& state, const std::string& file_name,
+                     const std::string& data_set_name) {
     state.block_buffer.reset(new (std::nothrow) std::uint8_t[block_buffer_size]());
     if (!state.block_buffer) {
         console_text(text::not_enough_memory);
@@ -31,19 +32,21 @@ void open_conversion(conversion_state& state, const std::string& file_name) {
     auto mode = settings.kanji_code == kanji_binary ? dos_open_mode::binary : dos_open_mode::text;
     state.source = dos_open(state.full_path, mode);
     if (!state.source) report_read_error(state);
-    state.data_set_name = data_set_name_of(file_name);
+    state.data_set_name = data_set_name.empty() ? data_set_name_of(file_name)
+                                                : (data_set_name + "        ").substr(0, 8);
     console_format(text::file_line_data_set, sjis_for_console(state.data_set_name).c_str());
 }
 
 }  // namespace
 
 file_outcome convert_file(const std::string& directory_prefix, const std::string& file_name,
-                          std::int16_t drive, std::int16_t extension_cylinders) {
+                          std::int16_t drive, std::int16_t extension_cylinders,
+                          const std::string& data_set_name) {
     conversion_state state;
     state.drive = drive;
     state.full_path = directory_prefix + file_name;
     state.shown_path = directory_prefix + sjis_for_console(file_name);
-    open_conversion(state, file_name);
+    open_conversion(state, file_name, data_set_name);
     if (allocate_data_set(state, extension_cylinders) == allocation_result::duplicate)
         return file_outcome::duplicate_refused;
     write_records(state);

@@ -7,9 +7,11 @@
 enum class file_outcome { stored, duplicate_refused };
 
 // Converts the file into a data set, or refuses it when its data set name is already on the
-// diskette (and the run goes on); every other failure ends the program.
+// diskette (and the run goes on); every other failure ends the program. The data set name
+// comes from the file name, unless one is given (filled with blanks to 8 bytes).
 file_outcome convert_file(const std::string& directory_prefix, const std::string& file_name,
-                          std::int16_t drive, std::int16_t extension_cylinders);
+                          std::int16_t drive, std::int16_t extension_cylinders,
+                          const std::string& data_set_name = "");
 
 // YYMMDD of the file's last-write date; today when the file cannot be opened (with the
 // warning on standard output) or its date is invalid.

@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -27,10 +29,13 @@ namespace {
 constexpr char command_name[] = "put";
 
 constexpr option_definition put_options[] = {
-    {"--record-length", true}, {"--blocking-factor", true}, {"--kanji-code", true},
-    {"--shift-mode", true},    {"--source-encoding", true}, {"--skip-existing", false},
-    {"--quiet", false},
+    {"--record-length", true},   {"--blocking-factor", true},
+    {"--kanji-code", true},      {"--shift-mode", true},
+    {"--source-encoding", true}, {"--skip-existing", false},
+    {"--quiet", false},          {"--name", true},
 };
+
+constexpr char standard_input[] = "-";
 
 // A whole decimal number from low to high, or nothing.
 std::optional<int> whole_number(const std::string& text, int low, int high) {
@@ -54,7 +59,20 @@ struct put_request {
     source_encoding source = source_encoding::automatic;
     bool skip_existing = false;
     bool quiet = false;
+    std::string name;  // the data set name for the one file; "" for the file's own
 };
+
+// A data set name as --name gives it: 1 to 8 printable ASCII characters, no blank or dot;
+// letters upper-cased as hostdisk's MS-DOS names are.
+std::optional<std::string> data_set_name_option(const std::string& value) {
+    if (value.empty() || value.size() > 8) return std::nullopt;
+    std::string name;
+    for (char c : value) {
+        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
+        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    return name;
+}
 
 // The options into the request; false (with the usage error printed) when one names nothing.
 bool read_put_options(const command_arguments& args, put_request& r) {
@@ -92,6 +110,14 @@ bool read_put_options(const command_arguments& args, put_request& r) {
             r.source = source_encoding::automatic;
         else
             return report_bad_value(command_name, it->first, v, "sjis, utf-8 or auto"), false;
+    }
+    if (auto it = o.find("--name"); it != o.end()) {
+        auto name = data_set_name_option(it->second);
+        if (!name)
+            return report_bad_value(command_name, it->first, it->second,
+                                    "1 to 8 characters, no blank or dot"),
+                   false;
+        r.name = *name;
     }
     r.skip_existing = o.count("--skip-existing") != 0;
     r.quiet = o.count("--quiet") != 0;
@@ -166,7 +192,9 @@ std::optional<std::string> dos_name_of(const std::string& drive_prefix,
 
 enum class put_result { stored, refused, not_found };
 
-put_result put_one_file(const diskette& d, const std::string& file, const put_request& r) {
+// file: the host file; shown: how the user named it.
+put_result put_one_file(const diskette& d, const std::string& file, const std::string& shown,
+                        const put_request& r) {
     std::size_t slash = file.find_last_of('/');
     std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -177,8 +205,8 @@ put_result put_one_file(const diskette& d, const std::string& file, const put_re
     std::optional<std::string> name = dos_name_of(prefix, host_name, search);
     if (!name) return put_result::not_found;
     std::set<std::int32_t> before = active_places(d);
-    set_diskette_step("writing " + file);
-    file_outcome outcome = convert_file(prefix, *name, d.drive, d.extension_cylinders);
+    set_diskette_step("writing " + shown);
+    file_outcome outcome = convert_file(prefix, *name, d.drive, d.extension_cylinders, r.name);
     set_diskette_step("");
     if (outcome == file_outcome::duplicate_refused) return put_result::refused;
     if (r.quiet || !isatty(STDERR_FILENO)) return put_result::stored;
@@ -188,7 +216,7 @@ put_result put_one_file(const diskette& d, const std::string& file, const put_re
             continue;
         data_set_label label = read_data_set_label(p.label);
         data_set_layout layout = layout_of(d, label);
-        std::fprintf(stderr, image_text::put_stored, file.c_str(), label.name.c_str(),
+        std::fprintf(stderr, image_text::put_stored, shown.c_str(), label.name.c_str(),
                      label_place_text(p).c_str(), layout.records);
     }
     return put_result::stored;
@@ -197,6 +225,7 @@ put_result put_one_file(const diskette& d, const std::string& file, const put_re
 bool files_are_readable(const std::vector<std::string>& files) {
     bool all = true;
     for (const std::string& file : files) {
+        if (file == standard_input) continue;
         struct stat st {};
         if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             std::fprintf(stderr, image_text::put_no_file, file.c_str());
@@ -204,6 +233,60 @@ bool files_are_readable(const std::vector<std::string>& files) {
         }
     }
     return all;
+}
+
+// Standard input, kept in a private directory for the conversion, which reads files.
+struct standard_input_copy {
+    std::string directory, file;
+    standard_input_copy() = default;
+    standard_input_copy(const standard_input_copy&) = delete;
+    standard_input_copy& operator=(const standard_input_copy&) = delete;
+    ~standard_input_copy() {
+        if (!file.empty()) unlink(file.c_str());
+        if (!directory.empty()) rmdir(directory.c_str());
+    }
+};
+
+bool copy_standard_input(standard_input_copy& copy) {
+    std::string pattern = "/tmp/hostdisk-image-put.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
+        return false;
+    }
+    copy.directory = pattern;
+    std::string path = copy.directory + "/STDIN";
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
+        return false;
+    }
+    copy.file = path;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
+            close(out);
+            return false;
+        }
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) {
+                std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
+                close(out);
+                return false;
+            }
+            done += put;
+        }
+    }
+    if (close(out) != 0) {
+        std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -227,7 +310,22 @@ int run_put(int argument_count, char** arguments) {
     r.image = args.positional[0];
     r.files.assign(args.positional.begin() + 1, args.positional.end());
     if (!read_put_options(args, r)) return 2;
+    bool from_standard_input =
+        std::find(r.files.begin(), r.files.end(), standard_input) != r.files.end();
+    if (!r.name.empty() && r.files.size() != 1) {
+        report_usage_error(command_name, image_text::put_name_for_one, "");
+        return 2;
+    }
+    if (from_standard_input && r.name.empty()) {
+        report_usage_error(command_name, image_text::put_stdin_needs_name, "");
+        return 2;
+    }
     if (!files_are_readable(r.files)) return 1;
+    std::optional<standard_input_copy> input;
+    if (from_standard_input) {
+        input.emplace();
+        if (!copy_standard_input(*input)) return 1;
+    }
 
     int code = 0;
     try {
@@ -238,7 +336,8 @@ int run_put(int argument_count, char** arguments) {
             return 1;
         }
         for (const std::string& file : r.files) {
-            put_result result = put_one_file(d, file, r);
+            put_result result = file == standard_input ? put_one_file(d, input->file, file, r)
+                                                       : put_one_file(d, file, file, r);
             if (result == put_result::not_found) {
                 std::fprintf(stderr, image_text::put_no_file, file.c_str());
                 code = 1;

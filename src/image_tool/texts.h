@@ -281,11 +281,13 @@ inline constexpr char put_summary[] = "convert files into data sets on a diskett
 inline constexpr char put_usage[] =
     "Usage: hostdisk-image put IMAGE FILE... [--record-length N] [--blocking-factor N]\n"
     "                          [--kanji-code CODE] [--shift-mode 0|1|2]\n"
-    "                          [--source-encoding sjis|utf-8|auto] [--skip-existing] [--quiet]\n"
+    "                          [--source-encoding sjis|utf-8|auto] [--name NAME]\n"
+    "                          [--skip-existing] [--quiet]\n"
     "\n"
     "Converts each FILE into one data set on the diskette IMAGE, as hostdisk does: one\n"
     "fixed-length record per line (per piece of the record length with BINARY), blocked and\n"
     "labelled the same way. The data set name comes from the file's MS-DOS name.\n"
+    "FILE - is standard input.\n"
     "\n"
     "  --record-length N     bytes per record (default 80)\n"
     "  --blocking-factor N   records per block; 0 (the default) blocks automatically\n"
@@ -294,6 +296,7 @@ inline constexpr char put_usage[] =
     "                        conversion\n"
     "  --source-encoding E   the code of the files: sjis, utf-8, or auto (the default: UTF-8\n"
     "                        when a file looks like UTF-8, else Shift-JIS)\n"
+    "  --name NAME           the data set name for the one FILE (needed for -)\n"
     "  --skip-existing       a file whose data set name is already on the diskette is\n"
     "                        skipped, not a failure\n"
     "  --quiet               no line per file\n"
@@ -308,6 +311,11 @@ inline constexpr char put_stored[] = "%s -> %s (label %s, %d records)\n";
 inline constexpr char put_refused[] =
     "hostdisk-image put: %s: a data set of that name is already on the diskette%s\n";
 inline constexpr char put_skipped[] = "; skipped";
+inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
+inline constexpr char put_stdin_needs_name[] =
+    "hostdisk-image %s: FILE '-' (standard input) needs --name\n";
+inline constexpr char put_stdin_failed[] =
+    "hostdisk-image put: cannot read standard input: %s\n";
 // record length, track bytes
 inline constexpr char put_record_too_long[] =
     "hostdisk-image put: a record of %d bytes does not fit a track of %d bytes\n";

@@ -21,9 +21,9 @@ files_dir make_sources() {
     f.source = f.dir + "/source";
     EXPECT_EQ(test::run_program({"/bin/mkdir", f.source}).exit_code, 0);
     std::string long_line(300, 'x');
-    test::write_file(f.source + "/ALPHA.TXT",
-                     test::iconv_convert("漢字とｶﾀｶﾅ mixed\nplain\n\n" + long_line + "\n", "UTF-8",
-                                         "CP932"));
+    test::write_file(
+        f.source + "/ALPHA.TXT",
+        test::iconv_convert("漢字とｶﾀｶﾅ mixed\nplain\n\n" + long_line + "\n", "UTF-8", "CP932"));
     std::string many;
     for (int i = 0; i < 200; ++i) many += "record " + std::to_string(i) + " 日本\n";
     test::write_file(f.source + "/beta.txt", test::iconv_convert(many, "UTF-8", "CP932"));
@@ -44,12 +44,19 @@ TEST(Put, SameDisketteAsHostdisk) {
     const std::vector<same_case> cases = {
         {"d88", 256, {}, {}},
         {"imd", 256, {"/KC=KEIS", "/B25"}, {"--kanji-code", "KEIS", "--blocking-factor", "25"}},
-        {"d88", 512, {"/KC=EJSE", "/R120", "/B10"},
+        {"d88",
+         512,
+         {"/KC=EJSE", "/R120", "/B10"},
          {"--kanji-code", "EJSE", "--record-length", "120", "--blocking-factor", "10"}},
         {"imd", 1024, {"/KC=INTERNAL", "/K1"}, {"--kanji-code", "INTERNAL", "--shift-mode", "1"}},
-        {"d88", 1024, {"/KC=BINARY", "/R128"}, {"--kanji-code", "BINARY", "--record-length", "128"}},
-        {"imd", 512, {"/K2", "/R40", "/B3"}, {"--shift-mode", "2", "--record-length=40",
-                                            "--blocking-factor=3"}},
+        {"d88",
+         1024,
+         {"/KC=BINARY", "/R128"},
+         {"--kanji-code", "BINARY", "--record-length", "128"}},
+        {"imd",
+         512,
+         {"/K2", "/R40", "/B3"},
+         {"--shift-mode", "2", "--record-length=40", "--blocking-factor=3"}},
         {"d88", 256, {"/R300"}, {"--record-length", "300"}},  // a record over two sectors
     };
     const files_dir f = make_sources();
@@ -62,19 +69,23 @@ TEST(Put, SameDisketteAsHostdisk) {
         std::string by_put = f.dir + "/p" + std::to_string(n) + "." + c.format;
         ++n;
         for (const std::string& image : {by_hostdisk, by_put})
-            ASSERT_EQ(test::image_tool({"create", image, "--sector-size",
-                                        std::to_string(c.sector_size)})
-                          .exit_code,
-                      0);
+            ASSERT_EQ(
+                test::image_tool({"create", image, "--sector-size", std::to_string(c.sector_size)})
+                    .exit_code,
+                0);
         std::vector<std::string> argv = {test::hostdisk_bin, "a:*.*", "b:"};
         argv.insert(argv.end(), c.hostdisk_options.begin(), c.hostdisk_options.end());
         test::run_result h = test::run_program(
             argv, {{"KC", "<unset>"}, {"HOSTDISK_A", f.source}, {"HOSTDISK_B", by_hostdisk}});
         ASSERT_EQ(h.exit_code, 0) << h.err;
         // In the order of hostdisk's directory search: by MS-DOS name.
-        std::vector<std::string> put = {"put", by_put, f.source + "/ALPHA.TXT",
-                                        f.source + "/beta.txt", f.source + "/long file name.txt",
-                                        "--source-encoding", "sjis"};
+        std::vector<std::string> put = {"put",
+                                        by_put,
+                                        f.source + "/ALPHA.TXT",
+                                        f.source + "/beta.txt",
+                                        f.source + "/long file name.txt",
+                                        "--source-encoding",
+                                        "sjis"};
         put.insert(put.end(), c.put_options.begin(), c.put_options.end());
         test::run_result p = test::image_tool(put);
         ASSERT_EQ(p.exit_code, 0) << p.err;
@@ -102,10 +113,11 @@ TEST(Put, Utf8SameAsHostdisk) {
     const std::string h_image = f.dir + "/h.d88", p_image = f.dir + "/p.d88";
     for (const std::string& image : {h_image, p_image})
         ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
-    test::run_result h = test::run_program(
-        {test::hostdisk_bin, "a:U.TXT", "b:"},
-        {{"KC", "<unset>"}, {"HOSTDISK_SOURCE", "utf-8"}, {"HOSTDISK_A", f.source},
-         {"HOSTDISK_B", h_image}});
+    test::run_result h =
+        test::run_program({test::hostdisk_bin, "a:U.TXT", "b:"}, {{"KC", "<unset>"},
+                                                                  {"HOSTDISK_SOURCE", "utf-8"},
+                                                                  {"HOSTDISK_A", f.source},
+                                                                  {"HOSTDISK_B", h_image}});
     ASSERT_EQ(h.exit_code, 0) << h.err;
     test::run_result p = test::image_tool({"put", p_image, f.source + "/U.TXT"});
     ASSERT_EQ(p.exit_code, 0) << p.err;
@@ -124,7 +136,9 @@ TEST(Put, ExitCodes) {
     };
     const std::vector<exit_case> cases = {
         {{"put", image, alpha}, 0, ""},
-        {{"put", image, alpha}, 1, "ALPHA.TXT: a data set of that name is already on the diskette\n"},
+        {{"put", image, alpha},
+         1,
+         "ALPHA.TXT: a data set of that name is already on the diskette\n"},
         {{"put", image, alpha, "--skip-existing"}, 0, "; skipped\n"},
         {{"put", image, alpha, "--skip-existing", "--quiet"}, 0, ""},
         {{"put", image, f.source + "/none.txt"}, 1, "none.txt: no such regular file\n"},
@@ -139,7 +153,13 @@ TEST(Put, ExitCodes) {
         {{"put", image, alpha, "--source-encoding", "latin1"}, 2, "invalid value 'latin1'"},
         {{"put", image, alpha, "--bogus"}, 2, "--bogus"},
         {{"put", image, alpha, "--record-length", "7000"}, 1, "does not fit a track"},
-        {{"put", image, alpha, "--record-length", "100", "--blocking-factor", "70"}, 1,
+        {{"put", image, "-"}, 2, "FILE '-' (standard input) needs --name\n"},
+        {{"put", image, alpha, alpha, "--name", "TWO"}, 2, "--name is for one FILE only\n"},
+        {{"put", image, alpha, "--name", "NINECHARS"}, 2, "invalid value 'NINECHARS'"},
+        {{"put", image, alpha, "--name", "A.B"}, 2, "invalid value 'A.B'"},
+        {{"put", image, alpha, "--name", ""}, 2, "invalid value ''"},
+        {{"put", image, alpha, "--record-length", "100", "--blocking-factor", "70"},
+         1,
          "a block of 7000 bytes does not fit"},
     };
     for (const exit_case& c : cases) {
@@ -153,6 +173,28 @@ TEST(Put, ExitCodes) {
         else
             EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
     }
+}
+
+// --name names the data set; FILE - reads standard input, a pipe here.
+TEST(Put, NameAndStandardInput) {
+    const files_dir f = make_sources();
+    const std::string image = f.dir + "/disk.d88";
+    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    test::run_result named =
+        test::image_tool({"put", image, f.source + "/ALPHA.TXT", "--name", "first"});
+    ASSERT_EQ(named.exit_code, 0) << named.err;
+    test::run_result piped = test::run_program(
+        {"/bin/sh", "-c", "printf 'from a pipe\\nsecond\\n' | \"$0\" put \"$1\" - --name PIPE",
+         test::hostdisk_image_bin, image});
+    ASSERT_EQ(piped.exit_code, 0) << piped.err;
+    test::run_result list = test::image_tool({"list", image});
+    EXPECT_NE(list.out.find("00008/0  FIRST "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("00009/0  PIPE "), std::string::npos) << list.out;
+    test::run_result back = test::image_tool({"extract", image, "PIPE"});
+    EXPECT_EQ(back.out, "from a pipe\nsecond\n");
+    test::run_result again =
+        test::image_tool({"put", image, f.source + "/beta.txt", "--name", "FIRST"});
+    EXPECT_EQ(again.exit_code, 1) << again.err;
 }
 
 // A full diskette: the files stored before stay, the failure says why in English.

@@ -10,6 +10,7 @@
 #include "image_tool/damage.h"
 #include "image_tool/diskette.h"
 #include "image_tool/options.h"
+#include "image_tool/json_text.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
 #include "platform/program_end.h"
@@ -177,40 +178,6 @@ void print_table(const diskette& d, const listing& l, bool utf8) {
                     five_digits(74100 + sectors_per_data_track()).c_str());
     else
         std::fputs(image_text::list_no_free_data, stdout);
-}
-
-// ---- JSON ----
-//
-// Label text is in the PC code: ASCII stays ASCII, half-width katakana become U+FF61-U+FF9F,
-// a Shift-JIS double-byte character its own code point, every other byte the code point of
-// its value (U+0080-U+00FF), control bytes escaped.
-std::string json_text(const std::string& bytes, bool pc_code) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < bytes.size();) {
-        std::size_t length = pc_code ? sjis_char_length(bytes, at) : 1;
-        auto c = static_cast<unsigned char>(bytes[at]);
-        std::optional<std::uint32_t> cp =
-            length == 2 ? sjis_to_unicode(static_cast<std::uint16_t>(
-                              c << 8 | static_cast<unsigned char>(bytes[at + 1])))
-                        : std::nullopt;
-        if (!cp) length = 1;
-        at += length;
-        if (cp) {
-            append_utf8(out, *cp);
-        } else if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else if (c < 0x80 || !pc_code) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            append_utf8(out, c >= 0xA1 && c <= 0xDF ? 0xFF61 + (c - 0xA1u) : c);
-        }
-    }
-    return out + "\"";
 }
 
 std::string json_label_text(const std::string& pc) {

@@ -17,6 +17,7 @@
 #include "image_tool/commands.h"
 #include "image_tool/data_set.h"
 #include "image_tool/diskette.h"
+#include "image_tool/json_text.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "platform/bios.h"
@@ -33,6 +34,7 @@ constexpr option_definition put_options[] = {
     {"--kanji-code", true},      {"--shift-mode", true},
     {"--source-encoding", true}, {"--skip-existing", false},
     {"--quiet", false},          {"--name", true},
+    {"--json", false},
 };
 
 constexpr char standard_input[] = "-";
@@ -59,6 +61,7 @@ struct put_request {
     source_encoding source = source_encoding::automatic;
     bool skip_existing = false;
     bool quiet = false;
+    bool json = false;
     std::string name;  // the data set name for the one file; "" for the file's own
 };
 
@@ -121,6 +124,7 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     }
     r.skip_existing = o.count("--skip-existing") != 0;
     r.quiet = o.count("--quiet") != 0;
+    r.json = o.count("--json") != 0;
     return true;
 }
 
@@ -192,9 +196,45 @@ std::optional<std::string> dos_name_of(const std::string& drive_prefix,
 
 enum class put_result { stored, refused, not_found };
 
+// What --json says of one file.
+struct put_record {
+    std::string file;
+    put_result result = put_result::stored;
+    std::string name, label, beginning_of_extent, end_of_extent, end_of_data;
+    std::int32_t records = 0, blocks = 0;
+};
+
+std::string put_json(const std::string& image, const std::vector<put_record>& records) {
+    std::string out = "{\n  \"image\": " + json_text(image, false) + ",\n  \"data_sets\": [";
+    bool first = true;
+    for (const put_record& p : records) {
+        if (p.result != put_result::stored) continue;
+        out += first ? "\n" : ",\n";
+        first = false;
+        out += "    {\"file\": " + json_text(p.file, false) +
+               ", \"name\": " + json_text(p.name, true) +
+               ", \"label\": " + json_text(p.label, false) +
+               ", \"beginning_of_extent\": " + json_text(p.beginning_of_extent, false) +
+               ", \"end_of_extent\": " + json_text(p.end_of_extent, false) +
+               ", \"end_of_data\": " + json_text(p.end_of_data, false) +
+               ", \"records\": " + std::to_string(p.records) +
+               ", \"blocks\": " + std::to_string(p.blocks) + "}";
+    }
+    out += first ? "],\n  \"refused\": [" : "\n  ],\n  \"refused\": [";
+    first = true;
+    for (const put_record& p : records) {
+        if (p.result != put_result::refused) continue;
+        out += (first ? "" : ", ") + json_text(p.file, false);
+        first = false;
+    }
+    return out + "]\n}\n";
+}
+
 // file: the host file; shown: how the user named it.
-put_result put_one_file(const diskette& d, const std::string& file, const std::string& shown,
+put_record put_one_file(const diskette& d, const std::string& file, const std::string& shown,
                         const put_request& r) {
+    put_record record;
+    record.file = shown;
     std::size_t slash = file.find_last_of('/');
     std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -203,23 +243,36 @@ put_result put_one_file(const diskette& d, const std::string& file, const std::s
     std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
     dos_find_state search;
     std::optional<std::string> name = dos_name_of(prefix, host_name, search);
-    if (!name) return put_result::not_found;
+    if (!name) {
+        record.result = put_result::not_found;
+        return record;
+    }
     std::set<std::int32_t> before = active_places(d);
     set_diskette_step("writing " + shown);
     file_outcome outcome = convert_file(prefix, *name, d.drive, d.extension_cylinders, r.name);
     set_diskette_step("");
-    if (outcome == file_outcome::duplicate_refused) return put_result::refused;
-    if (r.quiet || !isatty(STDERR_FILENO)) return put_result::stored;
+    if (outcome == file_outcome::duplicate_refused) {
+        record.result = put_result::refused;
+        return record;
+    }
     for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders)) {
         if (state_of(p.label) != label_kind::active ||
             before.count(p.sector.cchss * 2 + p.half) != 0)
             continue;
         data_set_label label = read_data_set_label(p.label);
         data_set_layout layout = layout_of(d, label);
-        std::fprintf(stderr, image_text::put_stored, shown.c_str(), label.name.c_str(),
-                     label_place_text(p).c_str(), layout.records);
+        record.name = label.name;
+        record.label = label_place_text(p);
+        record.beginning_of_extent = label.beginning_of_extent_text;
+        record.end_of_extent = label.end_of_extent_text;
+        record.end_of_data = label.end_of_data_text;
+        record.records = layout.records;
+        record.blocks = layout.blocks;
     }
-    return put_result::stored;
+    if (!r.quiet && isatty(STDERR_FILENO))
+        std::fprintf(stderr, image_text::put_stored, shown.c_str(), record.name.c_str(),
+                     record.label.c_str(), record.records);
+    return record;
 }
 
 bool files_are_readable(const std::vector<std::string>& files) {
@@ -328,6 +381,7 @@ int run_put(int argument_count, char** arguments) {
     }
 
     int code = 0;
+    std::vector<put_record> records;
     try {
         diskette d;
         if (!open_diskette(command_name, r.image, d)) return 1;
@@ -336,8 +390,9 @@ int run_put(int argument_count, char** arguments) {
             return 1;
         }
         for (const std::string& file : r.files) {
-            put_result result = file == standard_input ? put_one_file(d, input->file, file, r)
-                                                       : put_one_file(d, file, file, r);
+            records.push_back(file == standard_input ? put_one_file(d, input->file, file, r)
+                                                     : put_one_file(d, file, file, r));
+            put_result result = records.back().result;
             if (result == put_result::not_found) {
                 std::fprintf(stderr, image_text::put_no_file, file.c_str());
                 code = 1;
@@ -353,6 +408,7 @@ int run_put(int argument_count, char** arguments) {
         run_state.input_record_buffer = {};
         flush_sectors(d.drive);
         close_diskette();
+        if (r.json) std::fputs(put_json(r.image, records).c_str(), stdout);
     } catch (const program_end& end) {
         return report_program_end(command_name, end);
     }

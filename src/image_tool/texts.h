@@ -282,7 +282,7 @@ inline constexpr char put_usage[] =
     "Usage: hostdisk-image put IMAGE FILE... [--record-length N] [--blocking-factor N]\n"
     "                          [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                          [--source-encoding sjis|utf-8|auto] [--name NAME]\n"
-    "                          [--skip-existing] [--quiet]\n"
+    "                          [--skip-existing] [--quiet] [--json]\n"
     "\n"
     "Converts each FILE into one data set on the diskette IMAGE, as hostdisk does: one\n"
     "fixed-length record per line (per piece of the record length with BINARY), blocked and\n"
@@ -300,6 +300,9 @@ inline constexpr char put_usage[] =
     "  --skip-existing       a file whose data set name is already on the diskette is\n"
     "                        skipped, not a failure\n"
     "  --quiet               no line per file\n"
+    "  --json                print what was written as JSON on standard output: per data\n"
+    "                        set its file, name, label, extent, end of data, records and\n"
+    "                        blocks; and the files refused as duplicates\n"
     "\n"
     "Exit status: 0 every file stored, 1 a file failed or was refused, 2 usage error.\n";
 inline constexpr char put_missing_file[] = "hostdisk-image %s: no FILE given\n";

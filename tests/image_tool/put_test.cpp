@@ -197,6 +197,32 @@ TEST(Put, NameAndStandardInput) {
     EXPECT_EQ(again.exit_code, 1) << again.err;
 }
 
+TEST(Put, JsonSaysWhatWasWritten) {
+    const files_dir f = make_sources();
+    const std::string image = f.dir + "/disk.d88";
+    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    const std::string alpha = f.source + "/ALPHA.TXT";
+    test::run_result r =
+        test::image_tool({"put", image, alpha, f.source + "/long file name.txt", alpha, "--json"});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string expected =
+        "{\n  \"image\": \"" + image +
+        "\",\n  \"data_sets\": [\n"
+        "    {\"file\": \"" +
+        alpha +
+        "\", \"name\": \"ALPHA\", \"label\": \"00008/0\", "
+        "\"beginning_of_extent\": \"01001\", \"end_of_extent\": \"01003\", "
+        "\"end_of_data\": \"01004\", \"records\": 7, \"blocks\": 3},\n"
+        "    {\"file\": \"" +
+        f.source +
+        "/long file name.txt\", \"name\": \"LONGFI~1\", "
+        "\"label\": \"00009/0\", \"beginning_of_extent\": \"01004\", "
+        "\"end_of_extent\": \"01004\", \"end_of_data\": \"01005\", \"records\": 2, "
+        "\"blocks\": 1}\n  ],\n  \"refused\": [\"" +
+        alpha + "\"]\n}\n";
+    EXPECT_EQ(r.out, expected) << test::first_difference(expected, r.out);
+}
+
 // A full diskette: the files stored before stay, the failure says why in English.
 TEST(Put, DiskFullSaysSo) {
     files_dir f;

@@ -20,6 +20,8 @@
 #include "image_tool/json_text.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
+#include "index/logical_format.h"
+#include "index/volume_check.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
@@ -30,11 +32,17 @@ namespace {
 constexpr char command_name[] = "put";
 
 constexpr option_definition put_options[] = {
-    {"--record-length", true},   {"--blocking-factor", true},
-    {"--kanji-code", true},      {"--shift-mode", true},
-    {"--source-encoding", true}, {"--skip-existing", false},
-    {"--quiet", false},          {"--name", true},
+    {"--record-length", true},
+    {"--blocking-factor", true},
+    {"--kanji-code", true},
+    {"--shift-mode", true},
+    {"--source-encoding", true},
+    {"--skip-existing", false},
+    {"--quiet", false},
+    {"--name", true},
     {"--json", false},
+    {"--format", true},
+    {"--yes", false},
 };
 
 constexpr char standard_input[] = "-";
@@ -62,6 +70,8 @@ struct put_request {
     bool skip_existing = false;
     bool quiet = false;
     bool json = false;
+    int format = -1;  // the extension cylinders of a format first; -1 for none
+    bool yes = false;
     std::string name;  // the data set name for the one file; "" for the file's own
 };
 
@@ -125,6 +135,12 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     r.skip_existing = o.count("--skip-existing") != 0;
     r.quiet = o.count("--quiet") != 0;
     r.json = o.count("--json") != 0;
+    r.yes = o.count("--yes") != 0;
+    if (auto it = o.find("--format"); it != o.end()) {
+        auto n = whole_number(it->second, 0, 3);
+        if (!n) return report_bad_value(command_name, it->first, it->second, "0 to 3"), false;
+        r.format = *n;
+    }
     return true;
 }
 
@@ -342,11 +358,54 @@ bool copy_standard_input(standard_input_copy& copy) {
     return true;
 }
 
+// With --format: the question on a terminal, unless --yes; refused without one. True when the
+// label area is to be formatted; false (with the message printed, and code set) when not.
+bool format_agreed(const put_request& r, int& code) {
+    if (r.yes) return true;
+    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
+        std::fprintf(stderr, image_text::put_format_needs_yes, r.image.c_str());
+        code = 1;
+        return false;
+    }
+    std::fprintf(stderr, image_text::put_format_question, r.image.c_str());
+    char answer[16] = {};
+    if (std::fgets(answer, sizeof answer, stdin) != nullptr &&
+        (answer[0] == 'y' || answer[0] == 'Y'))
+        return true;
+    std::fputs(image_text::put_format_declined, stderr);
+    code = 0;
+    return false;
+}
+
+// Writes a fresh label area with that many extension cylinders and takes the diskette as it
+// now is.
+void format_label_area(diskette& d, int extension_cylinders) {
+    auto extensions = static_cast<std::int16_t>(extension_cylinders);
+    run_state.index_image.assign(static_cast<std::size_t>(extensions + 1) * 52 * 256, 0);
+    set_diskette_step("formatting the label area");
+    format_index_cylinder(d.drive, d.sector_size, extensions, run_state.index_image.data());
+    flush_sectors(d.drive);
+    set_diskette_step("checking the volume label");
+    check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
+    settings.data_sector_size = d.sector_size;
+    settings.extension_cylinders = d.extension_cylinders;
+    set_diskette_step("");
+}
+
 }  // namespace
 
 int run_put(int argument_count, char** arguments) {
     command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, put_options, args)) return 2;
+    // --format alone formats without extension cylinders.
+    std::vector<std::string> words(arguments, arguments + argument_count);
+    for (std::string& word : words)
+        if (word == "--format")
+            word = "--format=0";
+        else if (word == "--")
+            break;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    if (!parse_command_arguments(argument_count, argv.data(), put_options, args)) return 2;
     if (args.help) {
         std::fputs(image_text::put_usage, stdout);
         return 0;
@@ -388,6 +447,18 @@ int run_put(int argument_count, char** arguments) {
         if (!set_run_settings(r, d)) {
             close_diskette();
             return 1;
+        }
+        if (r.format >= 0) {
+            if (r.format != 0 && d.sector_size != 256) {
+                std::fprintf(stderr, image_text::put_extensions_need_256, d.sector_size);
+                close_diskette();
+                return 1;
+            }
+            if (!format_agreed(r, code)) {
+                close_diskette();
+                return code;
+            }
+            format_label_area(d, r.format);
         }
         for (const std::string& file : r.files) {
             records.push_back(file == standard_input ? put_one_file(d, input->file, file, r)

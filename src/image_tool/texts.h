@@ -282,7 +282,7 @@ inline constexpr char put_usage[] =
     "Usage: hostdisk-image put IMAGE FILE... [--record-length N] [--blocking-factor N]\n"
     "                          [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                          [--source-encoding sjis|utf-8|auto] [--name NAME]\n"
-    "                          [--skip-existing] [--quiet] [--json]\n"
+    "                          [--format[=X]] [--yes] [--skip-existing] [--quiet] [--json]\n"
     "\n"
     "Converts each FILE into one data set on the diskette IMAGE, as hostdisk does: one\n"
     "fixed-length record per line (per piece of the record length with BINARY), blocked and\n"
@@ -297,6 +297,9 @@ inline constexpr char put_usage[] =
     "  --source-encoding E   the code of the files: sjis, utf-8, or auto (the default: UTF-8\n"
     "                        when a file looks like UTF-8, else Shift-JIS)\n"
     "  --name NAME           the data set name for the one FILE (needed for -)\n"
+    "  --format[=X]          format the label area first, with X (0 to 3, default 0) label\n"
+    "                        extension cylinders; asks first on a terminal\n"
+    "  --yes                 format without asking (needed without a terminal)\n"
     "  --skip-existing       a file whose data set name is already on the diskette is\n"
     "                        skipped, not a failure\n"
     "  --quiet               no line per file\n"
@@ -314,6 +317,13 @@ inline constexpr char put_stored[] = "%s -> %s (label %s, %d records)\n";
 inline constexpr char put_refused[] =
     "hostdisk-image put: %s: a data set of that name is already on the diskette%s\n";
 inline constexpr char put_skipped[] = "; skipped";
+inline constexpr char put_format_needs_yes[] =
+    "hostdisk-image put: %s: --format without a terminal needs --yes\n";
+inline constexpr char put_format_question[] =
+    "Format the label area of %s? Every data set on it is lost. [y/N] ";
+inline constexpr char put_format_declined[] = "hostdisk-image put: not formatted; nothing written\n";
+inline constexpr char put_extensions_need_256[] =
+    "hostdisk-image put: label extension cylinders need 256-byte sectors, not %d\n";
 inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
 inline constexpr char put_stdin_needs_name[] =
     "hostdisk-image %s: FILE '-' (standard input) needs --name\n";

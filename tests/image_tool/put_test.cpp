@@ -223,6 +223,40 @@ TEST(Put, JsonSaysWhatWasWritten) {
     EXPECT_EQ(r.out, expected) << test::first_difference(expected, r.out);
 }
 
+// --format: refused without a terminal unless --yes; with it, the same diskette as hostdisk /F
+// answered Y.
+TEST(Put, FormatFirst) {
+    const files_dir f = make_sources();
+    const std::string by_hostdisk = f.dir + "/h.d88", by_put = f.dir + "/p.d88";
+    const std::string alpha = f.source + "/ALPHA.TXT";
+    for (const std::string& image : {by_hostdisk, by_put}) {
+        ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+        ASSERT_EQ(test::image_tool({"put", image, f.source + "/beta.txt"}).exit_code, 0);
+    }
+    const std::string before = test::read_file(by_put);
+    test::run_result refused = test::image_tool({"put", by_put, alpha, "--format"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("--format without a terminal needs --yes"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(test::read_file(by_put) == before);
+    test::run_result bad = test::image_tool({"put", by_put, alpha, "--format=4", "--yes"});
+    EXPECT_EQ(bad.exit_code, 2);
+
+    test::run_result h = test::run_program(
+        {"/bin/sh", "-c",
+         "printf Y | HOSTDISK_A=\"$1\" HOSTDISK_B=\"$2\" \"$0\" a:ALPHA.TXT b: /F1",
+         test::hostdisk_bin, f.source, by_hostdisk},
+        {{"KC", "<unset>"}});
+    ASSERT_EQ(h.exit_code, 0) << h.err;
+    test::run_result p = test::image_tool(
+        {"put", by_put, alpha, "--format=1", "--yes", "--source-encoding", "sjis"});
+    ASSERT_EQ(p.exit_code, 0) << p.err;
+    std::string expected = test::read_file(by_hostdisk), actual = test::read_file(by_put);
+    EXPECT_TRUE(expected == actual) << test::first_difference(expected, actual);
+    test::run_result list = test::image_tool({"list", by_put});
+    EXPECT_EQ(list.out.find("BETA"), std::string::npos) << list.out;
+}
+
 // A full diskette: the files stored before stay, the failure says why in English.
 TEST(Put, DiskFullSaysSo) {
     files_dir f;

@@ -41,7 +41,7 @@ void open_conversion(conversion_state& state, const std::string& file_name,
 
 file_outcome convert_file(const std::string& directory_prefix, const std::string& file_name,
                           std::int16_t drive, std::int16_t extension_cylinders,
-                          const std::string& data_set_name) {
+                          const std::string& data_set_name, source_text_notes* notes) {
     conversion_state state;
     state.drive = drive;
     state.full_path = directory_prefix + file_name;
@@ -53,6 +53,7 @@ file_outcome convert_file(const std::string& directory_prefix, const std::string
     complete_label(state);
     store_label(state);
     report_source_text(state, file_name);
+    if (notes != nullptr) *notes = state.text_notes;
     return file_outcome::stored;
 }
 

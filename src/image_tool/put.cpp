@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "convert/conversion_state.h"
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
 #include "image_tool/commands.h"
@@ -246,6 +247,22 @@ std::string put_json(const std::string& image, const std::vector<put_record>& re
     return out + "]\n}\n";
 }
 
+// The warnings about the source text; the choice of auto on a terminal.
+void report_text_notes(const std::string& shown, const source_text_notes& notes,
+                       const put_request& r) {
+    if (notes.looks_utf8) std::fprintf(stderr, image_text::put_looks_utf8, shown.c_str());
+    if (r.source == source_encoding::automatic && !r.quiet && isatty(STDERR_FILENO))
+        std::fprintf(stderr, image_text::put_chosen, shown.c_str(),
+                     notes.chosen == source_encoding::utf8 ? "UTF-8" : "Shift-JIS");
+    if (notes.unconverted == 0) return;
+    std::string lines;
+    for (std::size_t k = 0; k < notes.unconverted_lines.size() && k < 10; ++k)
+        lines += (k == 0 ? "" : ", ") + std::to_string(notes.unconverted_lines[k]);
+    if (notes.unconverted_lines.size() > 10) lines += ", ...";
+    std::fprintf(stderr, image_text::put_unconverted, shown.c_str(), notes.unconverted,
+                 lines.c_str());
+}
+
 // file: the host file; shown: how the user named it.
 put_record put_one_file(const diskette& d, const std::string& file, const std::string& shown,
                         const put_request& r) {
@@ -265,7 +282,9 @@ put_record put_one_file(const diskette& d, const std::string& file, const std::s
     }
     std::set<std::int32_t> before = active_places(d);
     set_diskette_step("writing " + shown);
-    file_outcome outcome = convert_file(prefix, *name, d.drive, d.extension_cylinders, r.name);
+    source_text_notes notes;
+    file_outcome outcome =
+        convert_file(prefix, *name, d.drive, d.extension_cylinders, r.name, &notes);
     set_diskette_step("");
     if (outcome == file_outcome::duplicate_refused) {
         record.result = put_result::refused;
@@ -285,6 +304,7 @@ put_record put_one_file(const diskette& d, const std::string& file, const std::s
         record.records = layout.records;
         record.blocks = layout.blocks;
     }
+    report_text_notes(shown, notes, r);
     if (!r.quiet && isatty(STDERR_FILENO))
         std::fprintf(stderr, image_text::put_stored, shown.c_str(), record.name.c_str(),
                      record.label.c_str(), record.records);

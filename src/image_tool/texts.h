@@ -324,6 +324,16 @@ inline constexpr char put_format_question[] =
 inline constexpr char put_format_declined[] = "hostdisk-image put: not formatted; nothing written\n";
 inline constexpr char put_extensions_need_256[] =
     "hostdisk-image put: label extension cylinders need 256-byte sectors, not %d\n";
+// file
+inline constexpr char put_looks_utf8[] =
+    "hostdisk-image put: warning: %s looks like UTF-8 but was converted as Shift-JIS "
+    "(--source-encoding utf-8 converts it from UTF-8)\n";
+// file, "UTF-8" or "Shift-JIS"
+inline constexpr char put_chosen[] = "%s: read as %s\n";
+// file, count, lines
+inline constexpr char put_unconverted[] =
+    "hostdisk-image put: warning: %s: %ld characters with no Shift-JIS form written as the geta "
+    "mark (lines %s)\n";
 inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
 inline constexpr char put_stdin_needs_name[] =
     "hostdisk-image %s: FILE '-' (standard input) needs --name\n";

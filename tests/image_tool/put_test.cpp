@@ -122,6 +122,15 @@ TEST(Put, Utf8SameAsHostdisk) {
     test::run_result p = test::image_tool({"put", p_image, f.source + "/U.TXT"});
     ASSERT_EQ(p.exit_code, 0) << p.err;
     EXPECT_TRUE(test::read_file(h_image) == test::read_file(p_image));
+    EXPECT_EQ(p.err, "hostdisk-image put: warning: " + f.source +
+                         "/U.TXT: 1 characters with no Shift-JIS form written as the geta mark "
+                         "(lines 1)\n");
+    test::run_result s = test::image_tool(
+        {"put", p_image, f.source + "/U.TXT", "--source-encoding", "sjis", "--name", "AGAIN"});
+    EXPECT_EQ(s.exit_code, 0) << s.err;
+    EXPECT_NE(s.err.find("U.TXT looks like UTF-8 but was converted as Shift-JIS"),
+              std::string::npos)
+        << s.err;
 }
 
 TEST(Put, ExitCodes) {

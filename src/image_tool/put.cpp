@@ -177,10 +177,9 @@ bool set_run_settings(const put_request& r, const diskette& d) {
     settings.format_requested = 0;
     if (r.blocking_factor == 0) {
         settings.records_per_block = static_cast<std::int16_t>(d.sector_size / r.record_length);
-        settings.sectors_per_block =
-            settings.records_per_block == 0
-                ? static_cast<std::int16_t>((r.record_length + d.sector_size - 1) / d.sector_size)
-                : 0;
+        settings.sectors_per_block = static_cast<std::int16_t>(
+            settings.records_per_block == 0 ? (r.record_length + d.sector_size - 1) / d.sector_size
+                                            : 0);
     } else {
         settings.records_per_block = static_cast<std::int16_t>(r.blocking_factor);
         settings.sectors_per_block =

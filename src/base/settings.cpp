@@ -37,3 +37,30 @@ void reset_settings() {
     settings = settings_record{};
     run_state = run_state_record{};
 }
+
+std::int32_t track_capacity(std::int16_t data_sector_size) {
+    switch (data_sector_size) {
+        case 256:
+            return 26 * 256;
+        case 512:
+            return 15 * 512;
+        case 1024:
+            return 8 * 1024;
+        default:
+            return 0;
+    }
+}
+
+blocking_figures blocking_figures_for(std::int16_t record_length, std::int16_t blocking_factor,
+                                      std::int16_t data_sector_size) {
+    std::int32_t sector_size = data_sector_size;
+    auto sectors_for = [&](std::int32_t bytes) {
+        return static_cast<std::int16_t>(sector_size > 0 ? (bytes + sector_size - 1) / sector_size
+                                                         : 0);
+    };
+    if (blocking_factor == 0) {
+        auto records = static_cast<std::int16_t>(sector_size / record_length);
+        return {records, records == 0 ? sectors_for(record_length) : std::int16_t{0}};
+    }
+    return {blocking_factor, sectors_for(std::int32_t{blocking_factor} * record_length)};
+}

@@ -61,3 +61,18 @@ int kanji_code_named(const char* name);
 // The kanji code named by the environment variable KC (letter case aside); JEF when KC is not
 // set or names none of the five codes.
 std::int16_t kanji_code_from_environment();
+
+// The largest record and block length on a data area of this sector size: one track
+// (6656, 7680 or 8192 bytes); 0 for any other size.
+std::int32_t track_capacity(std::int16_t data_sector_size);
+
+struct blocking_figures {
+    std::int16_t records_per_block = 0;
+    std::int16_t sectors_per_block = 0;
+};
+
+// Blocking of records of this length: with a blocking factor, that many records to a block of
+// whole sectors; without one, as many records as fit in a sector, or, for a record longer than
+// a sector, the sectors that one record needs. The lengths are checked beforehand.
+blocking_figures blocking_figures_for(std::int16_t record_length, std::int16_t blocking_factor,
+                                      std::int16_t data_sector_size);

@@ -105,30 +105,17 @@ void read_option(const char* argument) {
     }
 }
 
-// Divides and rounds up; the divisor is a sector size, never 0 after the volume check.
-std::int32_t divide_rounding_up(std::int32_t value, std::int32_t divisor) {
-    return divisor > 0 ? (value + divisor - 1) / divisor : 0;
-}
-
 void derive_blocking_figures() {
-    std::int32_t sector_size = settings.data_sector_size;
-    if (settings.blocking_factor == 0) {
-        // Automatic blocking: as many records as fit in a sector, or, for a record longer than
-        // a sector, the sectors that one record needs.
-        settings.records_per_block =
-            static_cast<std::int16_t>(sector_size / settings.record_length);
-        if (settings.records_per_block == 0)
-            settings.sectors_per_block =
-                static_cast<std::int16_t>(divide_rounding_up(settings.record_length, sector_size));
-        return;
+    if (settings.blocking_factor != 0) {
+        std::int32_t block_length =
+            static_cast<std::int32_t>(settings.blocking_factor) * settings.record_length;
+        if (block_length > track_capacity(settings.data_sector_size) || block_length < 0)
+            fail(text::blocking_factor_too_large);
     }
-    std::int32_t block_length =
-        static_cast<std::int32_t>(settings.blocking_factor) * settings.record_length;
-    if (block_length > track_capacity(settings.data_sector_size) || block_length < 0)
-        fail(text::blocking_factor_too_large);
-    settings.records_per_block = settings.blocking_factor;
-    settings.sectors_per_block =
-        static_cast<std::int16_t>(divide_rounding_up(block_length, sector_size));
+    blocking_figures figures = blocking_figures_for(
+        settings.record_length, settings.blocking_factor, settings.data_sector_size);
+    settings.records_per_block = figures.records_per_block;
+    settings.sectors_per_block = figures.sectors_per_block;
 }
 
 void allocate_record_buffers() {
@@ -164,19 +151,6 @@ void warn_about_unnamed_codes(const char* kc, const char* source) {
 }
 
 }  // namespace
-
-std::int32_t track_capacity(std::int16_t data_sector_size) {
-    switch (data_sector_size) {
-        case 256:
-            return 26 * 256;
-        case 512:
-            return 15 * 512;
-        case 1024:
-            return 8 * 1024;
-        default:
-            return 0;
-    }
-}
 
 std::int16_t read_option_number(const char* argument) {
     if (argument[0] == '\0' || argument[1] == '\0') return 0;

@@ -16,6 +16,3 @@ void read_options(int argument_count, char** arguments);
 // tabs skipped, optional sign, decimal digits; taken modulo 65536 as a signed 16-bit value.
 std::int16_t read_option_number(const char* argument);
 
-// The largest record and block length on a data area of this sector size: one track
-// (6656, 7680 or 8192 bytes); 0 for any other size.
-std::int32_t track_capacity(std::int16_t data_sector_size);

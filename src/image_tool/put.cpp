@@ -145,21 +145,10 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     return true;
 }
 
-std::int32_t track_bytes(std::int16_t sector_size) {
-    switch (sector_size) {
-        case 256:
-            return 26 * 256;
-        case 512:
-            return 15 * 512;
-        default:
-            return 8 * 1024;
-    }
-}
-
 // The settings a hostdisk run with these options would have on this diskette; false (with the
 // message printed) when the record or block does not fit a track.
 bool set_run_settings(const put_request& r, const diskette& d) {
-    std::int32_t track = track_bytes(d.sector_size);
+    std::int32_t track = track_capacity(d.sector_size);
     if (r.record_length > track) {
         std::fprintf(stderr, image_text::put_record_too_long, r.record_length, track);
         return false;
@@ -175,16 +164,10 @@ bool set_run_settings(const put_request& r, const diskette& d) {
     settings.blocking_factor = static_cast<std::int16_t>(r.blocking_factor);
     settings.source = r.source;
     settings.format_requested = 0;
-    if (r.blocking_factor == 0) {
-        settings.records_per_block = static_cast<std::int16_t>(d.sector_size / r.record_length);
-        settings.sectors_per_block = static_cast<std::int16_t>(
-            settings.records_per_block == 0 ? (r.record_length + d.sector_size - 1) / d.sector_size
-                                            : 0);
-    } else {
-        settings.records_per_block = static_cast<std::int16_t>(r.blocking_factor);
-        settings.sectors_per_block =
-            static_cast<std::int16_t>((block_length + d.sector_size - 1) / d.sector_size);
-    }
+    blocking_figures figures = blocking_figures_for(
+        settings.record_length, settings.blocking_factor, d.sector_size);
+    settings.records_per_block = figures.records_per_block;
+    settings.sectors_per_block = figures.sectors_per_block;
     const auto length = static_cast<std::size_t>(r.record_length);
     run_state.input_record_buffer.assign(length + 10, 0);
     run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);

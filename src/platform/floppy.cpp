@@ -222,21 +222,24 @@ void note_own_change(floppy_drive& d) {
     if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
 }
 
+// The first operation of the run on the drive: what it finds there.
+[[gnu::noinline]] void find_drive(floppy_drive& d, int drive) {
+    drive_binding binding = drive_binding_for(drive);
+    if (binding.kind != drive_kind::floppy) {
+        d.condition = drive_condition::no_drive;
+    } else if (load_diskette(d, binding.path)) {
+        d.condition = drive_condition::ready;
+    } else {
+        d = floppy_drive{};
+        d.condition = drive_condition::no_diskette;
+    }
+}
+
 // The drive as the first operation of the run finds it; later operations see the same.
 floppy_drive* drive_state(int drive) {
     if (drive < 0 || drive >= static_cast<int>(drives.size())) return nullptr;
     floppy_drive& d = drives[static_cast<std::size_t>(drive)];
-    if (d.condition == drive_condition::unknown) {
-        drive_binding binding = drive_binding_for(drive);
-        if (binding.kind != drive_kind::floppy) {
-            d.condition = drive_condition::no_drive;
-        } else if (load_diskette(d, binding.path)) {
-            d.condition = drive_condition::ready;
-        } else {
-            d = floppy_drive{};
-            d.condition = drive_condition::no_diskette;
-        }
-    }
+    if (d.condition == drive_condition::unknown) find_drive(d, drive);
     return &d;
 }
 

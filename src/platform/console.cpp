@@ -440,6 +440,14 @@ void write_record_counter(int count) {
 }  // namespace
 
 void console_record_counter(int count) {
+    // The next count of a counter that a log or a pipe is owed anyway: only its digits step.
+    if (deferred_in_place == &counter.bytes && chosen_mode &&
+        counter.generation == mode_generation && count > 1 && count < 100000 &&
+        count == counter.count + 1 && counter_columns == counter_columns_at_first &&
+        step_counter()) {
+        counter.count = count;
+        return;
+    }
     if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
     if (counter_columns == counter_columns_at_first)
         write_record_counter(count);

@@ -439,6 +439,18 @@ void write_record_counter(int count) {
 }
 }  // namespace
 
+namespace {
+// Any count but the next one of a deferred counter (out of line, so that one costs little).
+[[gnu::noinline]] void show_record_counter(int count) {
+    if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
+    if (counter_columns == counter_columns_at_first)
+        write_record_counter(count);
+    else
+        console_format(text::record_counter_wide, counter_columns, count);
+    counter_columns = columns_of_counter(count);
+}
+}  // namespace
+
 void console_record_counter(int count) {
     // The next count of a counter that a log or a pipe is owed anyway: only its digits step.
     if (deferred_in_place == &counter.bytes && chosen_mode &&
@@ -448,12 +460,7 @@ void console_record_counter(int count) {
         counter.count = count;
         return;
     }
-    if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
-    if (counter_columns == counter_columns_at_first)
-        write_record_counter(count);
-    else
-        console_format(text::record_counter_wide, counter_columns, count);
-    counter_columns = columns_of_counter(count);
+    show_record_counter(count);
 }
 
 void console_back_over_counter() {

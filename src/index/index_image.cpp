@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <new>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
@@ -32,9 +32,7 @@ void allocate_index_image(std::int16_t extension_cylinders) {
 
 // Reads every label sector, in label order, into its slot; the volume label is skipped.
 void load_label_sectors(std::int16_t drive, std::int16_t extension_cylinders) {
-    disk_address position;
-    position.cchss = vol1_sector;
-    disk_address_decode(position);
+    disk_address position = address_at(vol1_sector);
     for (;;) {
         disk_address_next(position);
         if (position.cylinder == extension_cylinders + 1) break;

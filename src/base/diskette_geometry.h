@@ -52,6 +52,10 @@ constexpr std::int32_t bytes_per_track(const track_geometry& track) {
     return std::int32_t{track.sector_size} * track.sectors_per_track;
 }
 
+// Label extension cylinders have the tracks of cylinder 0 head 1, 26 sectors of 256 bytes, and
+// exist only on a diskette whose data area has them too.
+inline constexpr std::int16_t extension_sector_size = index_head_1_track.sector_size;
+
 inline constexpr int diskette_cylinders = 77;  // as physically formatted
 inline constexpr int diskette_heads = 2;
 inline constexpr int last_data_cylinder = 74;

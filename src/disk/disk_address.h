@@ -6,6 +6,7 @@
 // size that the volume label gives (set_geometry_sector_size).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/diskette_geometry.h"
@@ -40,6 +41,11 @@ void disk_address_prev(disk_address& position);
 inline constexpr int image_slots_per_track = 26;
 inline constexpr int image_slot_size = 256;
 int image_slot_number(const disk_address& position);
+// The bytes of an index image of cylinders 0 to x (x label extension cylinders).
+constexpr std::size_t index_image_size(int extension_cylinders) {
+    return static_cast<std::size_t>(extension_cylinders + 1) * diskette_heads *
+           image_slots_per_track * image_slot_size;
+}
 std::uint16_t image_slot_offset(const disk_address& position);
 
 // True for a sector the diskette has: cylinder 0 to 74, head 0 or 1, sector 1 to the sectors

@@ -32,7 +32,7 @@ std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_ima
         disk_address_next(position);
         if (position.cylinder == extension_cylinders + 1) break;
         std::size_t slot = image_slot_offset(position);
-        if (slot + 256 > index_image.size()) break;
+        if (slot + image_slot_size > index_image.size()) break;
         int halves = position.cylinder > 0 || position.head == 1 ? 2 : 1;
         for (int half = 0; half < halves; ++half)
             places.push_back({position, half, index_image.data() + slot + half * label_size});

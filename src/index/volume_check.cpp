@@ -27,7 +27,7 @@ std::int16_t extension_cylinders_of(std::uint8_t indicator, std::int16_t sector_
     int v = indicator - '0';
     if (v < 0) refuse(text::bad_extension_indicator, end_reason::bad_extension_indicator);
     if (v > 3) refuse(text::too_many_extensions, end_reason::too_many_extensions);
-    if (v != 0 && sector_size != 256)
+    if (v != 0 && sector_size != extension_sector_size)
         refuse(text::extension_on_other_sector_size, end_reason::extension_on_other_sector_size);
     return static_cast<std::int16_t>(v);
 }

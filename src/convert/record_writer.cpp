@@ -72,7 +72,7 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
         taken += dos_read_line(*state.source, input + taken, limit - taken);
         if (state.source->failed) reading_failed(state);
     }
-    std::memset(input + taken, ' ', limit - taken);
+    if (taken < limit) std::memset(input + taken, ' ', limit - taken);
     return taken;
 }
 

@@ -8,9 +8,12 @@
 #include "driver/help.h"
 #include "base/settings.h"
 #include "index/index_image.h"
+#include "index/volume_check.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/drive_type.h"
+#include "platform/end_message.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
 
@@ -30,7 +33,7 @@ void answer_long_options(int argument_count, char** arguments) {
 
 void run(int argument_count, char** arguments) {
     answer_long_options(argument_count, arguments);
-    if (parse_command_line(argument_count, arguments) != 0) {
+    if (read_run_settings(argument_count, arguments) != 0) {
         show_usage();
         end_program(1);
     }
@@ -38,6 +41,16 @@ void run(int argument_count, char** arguments) {
 }
 
 }  // namespace
+
+std::int16_t read_run_settings(int argument_count, char** arguments) {
+    if (parse_command_line(argument_count, arguments) != 0) return 1;
+    // Until the options, the diskette is only read: its volume label gives their limits.
+    check_drive_type(settings.drive);
+    check_volume_label(settings.drive, settings.data_sector_size, settings.extension_cylinders);
+    read_options(argument_count, arguments);
+    warn_about_unnamed_codes();
+    return 0;
+}
 
 std::string directory_prefix_of(const std::string& source_path) {
     std::size_t drive_length = source_path.size() >= 2 && source_path[1] == ':' ? 2 : 0;
@@ -50,10 +63,8 @@ std::string directory_prefix_of(const std::string& source_path) {
 void convert_matching_files(const std::string& source_path) {
     std::string prefix = directory_prefix_of(source_path);
     dos_find_state search;
-    if (dos_find_first(source_path, read_only_attribute, search) != 0) {
-        console_text(text::no_matching_file);
-        end_program(1);
-    }
+    if (dos_find_first(source_path, read_only_attribute, search) != 0)
+        end_program({1, end_reason::no_matching_file});
     console_text(text::banner);
     console_format(text::kanji_code_line, kanji_code_names[settings.kanji_code]);
     prepare_index_image(settings.drive, settings.extension_cylinders);
@@ -74,6 +85,7 @@ int run_hostdisk(int argument_count, char** arguments) {
     try {
         run(argument_count, arguments);
     } catch (const program_end& end) {
+        console_end_message(end);
         code = end.code;
     }
     bios_release_drives();

@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "platform/drives.h"
 #include "platform/floppy.h"
+#include "platform/end_message.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -473,6 +474,8 @@ TEST(ConvertFile, SourceFileThatCannotBeOpened) {
         convert_file(directory, "MISSING.TXT", 1, 0);
     } catch (const program_end& end) {
         code = end.code;
+        EXPECT_EQ(end.reason, end_reason::source_unreadable);
+        console_end_message(end);
     }
     console_capture(nullptr);
     EXPECT_EQ(code, 1);

@@ -10,6 +10,7 @@
 #include "platform/drive_type.h"
 #include "platform/drives.h"
 #include "platform/messages.h"
+#include "platform/end_message.h"
 #include "platform/program_end.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
@@ -77,7 +78,12 @@ TEST(DiskError, ShiftJisBytesOnTheConsole) {
     setenv("HOSTDISK_CONSOLE", "sjis", 1);
     console_reset_encoding();
     console_capture(&err);
-    EXPECT_THROW(report_disk_error(0x8010), program_end);
+    try {
+        report_disk_error(0x8010);
+        ADD_FAILURE() << "no end";
+    } catch (const program_end& end) {
+        console_end_message(end);
+    }
     console_capture(nullptr);
     unsetenv("HOSTDISK_CONSOLE");
     console_reset_encoding();

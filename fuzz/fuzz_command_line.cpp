@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
-#include "base/settings.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "disk/disk_address.h"
 #include "base/settings.h"
+#include "disk/disk_address.h"
 #include "index/label_area.h"
 #include "index/labels.h"
 #include "platform/bios.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/settings.h"
 #include "convert/convert_record.h"
 #include "convert/source_reading.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/messages.h"

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
+#include "base/settings.h"
 #include "convert/record_writer.h"
 #include "convert/source_text.h"
-#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/messages.h"

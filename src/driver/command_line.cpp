@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/help.h"
 #include "base/settings.h"
+#include "driver/help.h"
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"

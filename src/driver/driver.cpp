@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "base/settings.h"
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
 #include "driver/command_line.h"
 #include "driver/help.h"
-#include "base/settings.h"
 #include "index/index_image.h"
 #include "index/volume_check.h"
 #include "platform/bios.h"

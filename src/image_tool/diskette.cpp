@@ -12,9 +12,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "image_tool/texts.h"
 #include "index/index_image.h"
 #include "index/labels.h"
@@ -26,9 +26,9 @@
 #include "platform/host_file.h"
 #include "platform/host_io.h"
 #include "platform/image_formats.h"
+#include "platform/program_end.h"
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
-#include "platform/program_end.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ std::string reasons(const program_end& end) {
             return image_text::reason_label_area_full;
         case end_reason::source_unreadable:
             return image_text::reason_source_unreadable;
-        case end_reason::format_declined:  // the tool asks its own question
+        case end_reason::format_declined:   // the tool asks its own question
         case end_reason::not_a_1mb_floppy:  // the tool's letter is bound to the image
         case end_reason::bad_parameters:    // the rest: hostdisk's command line
         case end_reason::bad_destination_drive:

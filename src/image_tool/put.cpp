@@ -164,8 +164,8 @@ bool set_run_settings(const put_request& r, const diskette& d) {
     settings.blocking_factor = static_cast<std::int16_t>(r.blocking_factor);
     settings.source = r.source;
     settings.format_requested = 0;
-    blocking_figures figures = blocking_figures_for(
-        settings.record_length, settings.blocking_factor, d.sector_size);
+    blocking_figures figures =
+        blocking_figures_for(settings.record_length, settings.blocking_factor, d.sector_size);
     settings.records_per_block = figures.records_per_block;
     settings.sectors_per_block = figures.sectors_per_block;
     const auto length = static_cast<std::size_t>(r.record_length);

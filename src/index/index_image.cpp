@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <new>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"

@@ -15,14 +15,14 @@
 enum class end_reason : std::uint8_t {
     unspecified,  // nothing left to say: a help screen, the usage screen, --version
     // The command line (hostdisk's own).
-    bad_parameters,           // more than seven arguments
-    bad_destination_drive,    // argument 2 is no drive letter A to P and a colon
-    bad_option,               // an option that does not begin with '/'
-    bad_record_length,        // /R below 1 or above a track
+    bad_parameters,             // more than seven arguments
+    bad_destination_drive,      // argument 2 is no drive letter A to P and a colon
+    bad_option,                 // an option that does not begin with '/'
+    bad_record_length,          // /R below 1 or above a track
     too_many_extensions_asked,  // /F with a count below 0 or above 3
-    extension_not_possible,   // /F1 to /F3 on a diskette without 256-byte sectors
+    extension_not_possible,     // /F1 to /F3 on a diskette without 256-byte sectors
     blocking_factor_too_large,  // the block is longer than a track, or /B is negative
-    no_matching_file,         // the source path matches no file
+    no_matching_file,           // the source path matches no file
     // The destination.
     not_a_1mb_floppy,
     disk_error,  // a disk BIOS status other than 0 and 8004h: status holds it
@@ -33,8 +33,8 @@ enum class end_reason : std::uint8_t {
     format_declined,  // the format question answered N (exit code 0) or not at all
     // The conversion.
     not_enough_memory,
-    disk_full,        // the data area has no room for the next block
-    label_area_full,  // no free data set label is left
+    disk_full,          // the data area has no room for the next block
+    label_area_full,    // no free data set label is left
     source_unreadable,  // file holds the file's name
 };
 

@@ -9,8 +9,8 @@
 #include "base/settings.h"
 #include "index/labels.h"
 #include "platform/console.h"
-#include "platform/messages.h"
 #include "platform/end_message.h"
+#include "platform/messages.h"
 #include "platform/program_end.h"
 
 namespace {

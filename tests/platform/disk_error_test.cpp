@@ -9,8 +9,8 @@
 #include "platform/console.h"
 #include "platform/drive_type.h"
 #include "platform/drives.h"
-#include "platform/messages.h"
 #include "platform/end_message.h"
+#include "platform/messages.h"
 #include "platform/program_end.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
@@ -56,7 +56,8 @@ TEST(DiskError, EachStatusPrintsItsMessagesInBitOrder) {
     }
 }
 
-// The end of the program says why: the status and the sector, for a front end's own words.
+// The end of the program says why: the status and the sector, for a front end's own words;
+// the report itself writes nothing.
 TEST(DiskError, TheEndCarriesTheStatusAndThePosition) {
     std::string err;
     console_capture(&err);
@@ -70,6 +71,7 @@ TEST(DiskError, TheEndCarriesTheStatusAndThePosition) {
         EXPECT_EQ(end.position, 1003);
     }
     console_capture(nullptr);
+    EXPECT_EQ(err, "");
 }
 
 // The bytes on a Shift-JIS console: ESC sequences and the full-width letters of CRC.

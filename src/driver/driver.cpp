@@ -44,7 +44,8 @@ void run(int argument_count, char** arguments) {
 
 std::int16_t read_run_settings(int argument_count, char** arguments) {
     if (parse_command_line(argument_count, arguments) != 0) return 1;
-    // Until the options, the diskette is only read: its volume label gives their limits.
+    // The destination before the options: its volume label gives /R and /F their limits. The
+    // diskette is only read.
     check_drive_type(settings.drive);
     check_volume_label(settings.drive, settings.data_sector_size, settings.extension_cylinders);
     read_options(argument_count, arguments);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diskette_geometry.h"
 #include "base/settings.h"
 #include "driver/help.h"
 #include "platform/console.h"
@@ -78,7 +79,7 @@ void read_format_option(const char* argument) {
     if (argument[2] != '\0') settings.extension_cylinders = read_option_number(argument);
     if (settings.extension_cylinders < 0 || settings.extension_cylinders > 3)
         fail(end_reason::too_many_extensions_asked);
-    if (settings.extension_cylinders != 0 && settings.data_sector_size != 256)
+    if (settings.extension_cylinders != 0 && settings.data_sector_size != extension_sector_size)
         fail(end_reason::extension_not_possible);
 }
 

@@ -10,7 +10,6 @@
 #include "disk/sector_io.h"
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/messages.h"
 #include "platform/program_end.h"
 
 namespace {

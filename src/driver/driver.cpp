@@ -11,6 +11,7 @@
 #include "index/volume_check.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/disk_status.h"
 #include "platform/dos.h"
 #include "platform/drive_type.h"
 #include "platform/end_message.h"
@@ -89,7 +90,11 @@ int run_hostdisk(int argument_count, char** arguments) {
         console_end_message(end);
         code = end.code;
     }
-    bios_release_drives();
+    // The last flush of the run failed: what was written may not survive a power loss. The run
+    // is over, so this is said (as the disk error it is) and nothing more.
+    if (!bios_release_drives())
+        console_end_message(
+            {1, end_reason::disk_error, disk_status::transfer | disk_status::data_lost});
     dos_restore_terminal();
     return code;
 }

@@ -140,7 +140,7 @@ bool read_binary_record(const conversion_state& state) {
 // position the write will cover is checked first, so nothing of a block that does not fit
 // into the data area is written.
 void write_block(conversion_state& state, std::int16_t count) {
-    disk_address covered = address_at(state.write_position.cchss);
+    disk_address covered = state.write_position;
     for (std::int16_t i = 0; i < count; ++i) {
         if (i > 0) disk_address_next(covered);
         check_disk_full(covered);

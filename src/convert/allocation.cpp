@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "disk/disk_address.h"
 #include "base/settings.h"
+#include "disk/disk_address.h"
 #include "index/label_area.h"
 #include "index/labels.h"
 #include "platform/bios.h"
@@ -13,29 +13,9 @@
 
 namespace {
 
-bool label_is(const std::uint8_t* label, const char* state) {
-    return std::memcmp(label + label_state.offset, state, label_state.width) == 0;
-}
-
-// Examines one label place of the sector in state.block_buffer. Returns false when an active
-// label bears the new data set's name. behind_no_position tells whether the start now lies
-// behind an end of extent that is no sector of the diskette (a damaged or foreign label).
-bool examine_label(conversion_state& state, const disk_address& label_position, std::int16_t half,
-                   bool& behind_no_position) {
-    const std::uint8_t* label = state.block_buffer.get() + half * label_size;
-    if (label_is(label, "HDR")) {
-        if (std::memcmp(label + data_set_name_field.offset, state.data_set_name.data(),
-                        data_set_name_field.width) == 0)
-            return false;
-        // The new data set goes right behind the latest active extent seen.
-        move_behind_extent(state.data_set_start, label, behind_no_position);
-    } else if (label_is(label, "DDR") && state.free_slot.cchss == 0) {
-        state.free_slot.cchss = label_position.cchss;
-        disk_address_decode(state.free_slot);
-        state.free_half = half;
-        std::memcpy(state.label_copy.data(), state.block_buffer.get(), label_sector_size);
-    }
-    return true;
+bool bears_name(const std::uint8_t* label, const std::string& data_set_name) {
+    return std::memcmp(label + data_set_name_field.offset, data_set_name.data(),
+                       data_set_name_field.width) == 0;
 }
 
 void refuse(const char* message) {
@@ -65,29 +45,36 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 }
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
-    disk_address label_position;
-    label_position.cchss = vol1_sector;
-    disk_address_decode(label_position);
     state.data_set_start.cchss = first_data_sector(extension_cylinders);
     disk_address_decode(state.data_set_start);
     state.free_slot = disk_address{};
     state.free_half = 0;
 
-    // Every label place is looked at, also those behind the free slot: the duplicate test
-    // covers every active label.
+    // Every label is looked at, also those behind the free slot: the duplicate test covers
+    // every active label. behind_no_position tells whether the start lies behind an end of
+    // extent that is no sector of the diskette (a damaged or foreign label).
+    bool duplicate = false;
     bool behind_no_position = false;
-    for (;;) {
-        disk_address_next(label_position);
-        if (label_position.cylinder == extension_cylinders + 1) break;
-        std::memcpy(state.block_buffer.get(),
-                    run_state.index_image.data() + image_slot_offset(label_position),
-                    label_sector_size);
-        bool two_labels = label_position.head == 1 || label_position.cylinder > 0;
-        if (!examine_label(state, label_position, 0, behind_no_position) ||
-            (two_labels && !examine_label(state, label_position, 1, behind_no_position))) {
-            refuse(text::duplicate_data_set);
-            return allocation_result::duplicate;
-        }
+    const std::uint8_t* image = run_state.index_image.data();
+    for_each_label(run_state.index_image, extension_cylinders,
+                   [&](const disk_address& sector, int half, const std::uint8_t* label) {
+                       if (duplicate) return;
+                       label_kind kind = label_kind_of(label);
+                       if (kind == label_kind::active) {
+                           duplicate = bears_name(label, state.data_set_name);
+                           // The new data set goes right behind the latest active extent seen.
+                           if (!duplicate)
+                               move_behind_extent(state.data_set_start, label, behind_no_position);
+                       } else if (kind == label_kind::free && state.free_slot.cchss == 0) {
+                           state.free_slot = sector;
+                           state.free_half = static_cast<std::int16_t>(half);
+                           std::memcpy(state.label_copy.data(), image + image_slot_offset(sector),
+                                       label_sector_size);
+                       }
+                   });
+    if (duplicate) {
+        refuse(text::duplicate_data_set);
+        return allocation_result::duplicate;
     }
     if (state.free_slot.cchss == 0) {
         refuse(text::index_full);

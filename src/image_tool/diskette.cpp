@@ -12,9 +12,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "image_tool/texts.h"
 #include "index/index_image.h"
 #include "index/labels.h"
@@ -26,9 +26,9 @@
 #include "platform/host_file.h"
 #include "platform/host_io.h"
 #include "platform/image_formats.h"
+#include "platform/program_end.h"
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
-#include "platform/program_end.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ void close_diskette() {
 std::vector<data_set_entry> active_data_sets(const diskette& d) {
     std::vector<data_set_entry> entries;
     for (const label_place& place : d.places)
-        if (state_of(place.label) == label_kind::active)
+        if (is_active_label(place.label))
             entries.push_back({place, read_data_set_label(place.label)});
     return entries;
 }

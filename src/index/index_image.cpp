@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <new>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
-#include "index/labels.h"
+#include "index/label_area.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -32,14 +32,9 @@ void allocate_index_image(std::int16_t extension_cylinders) {
 
 // Reads every label sector, in label order, into its slot; the volume label is skipped.
 void load_label_sectors(std::int16_t drive, std::int16_t extension_cylinders) {
-    disk_address position;
-    position.cchss = vol1_sector;
-    disk_address_decode(position);
-    for (;;) {
-        disk_address_next(position);
-        if (position.cylinder == extension_cylinders + 1) break;
-        read_sector(drive, position, run_state.index_image.data() + image_slot_offset(position));
-    }
+    for_each_label_sector(extension_cylinders, [drive](const disk_address& sector) {
+        read_sector(drive, sector, run_state.index_image.data() + image_slot_offset(sector));
+    });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "image_tool/commands.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
+#include "index/index_image.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
@@ -125,8 +126,7 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     try {
         auto number = static_cast<std::int16_t>(drive);
         set_geometry_sector_size(request.sector_size);
-        std::vector<std::uint8_t> mirror(static_cast<std::size_t>(request.extension_cylinders + 1) *
-                                         52 * 256);
+        std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
         format_index_cylinder(number, request.sector_size, request.extension_cylinders,
                               mirror.data());
         flush_sectors(number);

@@ -21,6 +21,7 @@
 #include "image_tool/json_text.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
+#include "index/index_image.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
 #include "platform/bios.h"
@@ -381,7 +382,7 @@ bool format_agreed(const put_request& r, int& code) {
 // now is.
 void format_label_area(diskette& d, int extension_cylinders) {
     auto extensions = static_cast<std::int16_t>(extension_cylinders);
-    run_state.index_image.assign(static_cast<std::size_t>(extensions + 1) * 52 * 256, 0);
+    run_state.index_image.assign(index_image_size(extensions), 0);
     set_diskette_step("formatting the label area");
     format_index_cylinder(d.drive, d.sector_size, extensions, run_state.index_image.data());
     flush_sectors(d.drive);

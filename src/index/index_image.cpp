@@ -15,15 +15,9 @@
 
 namespace {
 
-// One 256-byte slot per sector position of cylinders 0 to x.
-constexpr std::size_t slot_size = 256;
-constexpr std::size_t slots_per_cylinder = 52;
-
 void allocate_index_image(std::int16_t extension_cylinders) {
-    std::size_t size =
-        static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
     try {
-        run_state.index_image.assign(size, 0);
+        run_state.index_image.assign(index_image_size(extension_cylinders), 0);
     } catch (const std::bad_alloc&) {
         console_text(text::not_enough_memory);
         end_program({1, end_reason::not_enough_memory});

@@ -18,6 +18,32 @@ bool bears_name(const std::uint8_t* label, const std::string& data_set_name) {
                        data_set_name_field.width) == 0;
 }
 
+// What the scan of the label area has found besides the free slot and the start.
+struct label_scan {
+    bool duplicate = false;  // an active label bears the new data set's name
+    // The start lies behind an end of extent that is no sector of the diskette (a damaged or
+    // foreign label).
+    bool behind_no_position = false;
+};
+
+// Looks at one label: an active one for its name and its extent, a free one as the slot when
+// none has been taken yet.
+void examine_label(conversion_state& state, label_scan& scan, const disk_address& sector, int half,
+                   const std::uint8_t* label) {
+    label_kind kind = label_kind_of(label);
+    if (kind == label_kind::active) {
+        scan.duplicate = bears_name(label, state.data_set_name);
+        // The new data set goes right behind the latest active extent seen.
+        if (!scan.duplicate)
+            move_behind_extent(state.data_set_start, label, scan.behind_no_position);
+    } else if (kind == label_kind::free && state.free_slot.cchss == 0) {
+        state.free_slot = sector;
+        state.free_half = static_cast<std::int16_t>(half);
+        // The whole label sector, from its first label on.
+        std::memcpy(state.label_copy.data(), label - half * label_size, label_sector_size);
+    }
+}
+
 void refuse(const char* message) {
     console_text(text::cursor_back_13);
     console_text(message);
@@ -51,28 +77,13 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
     state.free_half = 0;
 
     // Every label is looked at, also those behind the free slot: the duplicate test covers
-    // every active label. behind_no_position tells whether the start lies behind an end of
-    // extent that is no sector of the diskette (a damaged or foreign label).
-    bool duplicate = false;
-    bool behind_no_position = false;
-    const std::uint8_t* image = run_state.index_image.data();
+    // every active label.
+    label_scan scan;
     for_each_label(run_state.index_image, extension_cylinders,
                    [&](const disk_address& sector, int half, const std::uint8_t* label) {
-                       if (duplicate) return;
-                       label_kind kind = label_kind_of(label);
-                       if (kind == label_kind::active) {
-                           duplicate = bears_name(label, state.data_set_name);
-                           // The new data set goes right behind the latest active extent seen.
-                           if (!duplicate)
-                               move_behind_extent(state.data_set_start, label, behind_no_position);
-                       } else if (kind == label_kind::free && state.free_slot.cchss == 0) {
-                           state.free_slot = sector;
-                           state.free_half = static_cast<std::int16_t>(half);
-                           std::memcpy(state.label_copy.data(), image + image_slot_offset(sector),
-                                       label_sector_size);
-                       }
+                       if (!scan.duplicate) examine_label(state, scan, sector, half, label);
                    });
-    if (duplicate) {
+    if (scan.duplicate) {
         refuse(text::duplicate_data_set);
         return allocation_result::duplicate;
     }
@@ -83,7 +94,7 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
     }
     // The data set must begin in the data area, even an empty one: not behind a position the
     // diskette does not have, nor behind its last sector.
-    if (behind_no_position) disk_full();
+    if (scan.behind_no_position) disk_full();
     check_disk_full(state.data_set_start);
     return allocation_result::allocated;
 }

@@ -43,12 +43,6 @@ constexpr option_definition create_options[] = {
     {"--force", false},
 };
 
-std::string lower_case(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The format that the file name's ending names (the format table's endings); else D88.
 const image_format* format_of_name(const std::string& path) {
     const image_format* format = image_format_for_file_name(path);
@@ -86,7 +80,7 @@ bool read_request(const command_arguments& args, create_request& request) {
         request.extension_cylinders = static_cast<std::int16_t>(v[0] - '0');
     }
     if (auto it = args.options.find("--format"); it != args.options.end()) {
-        request.format = image_format_named(lower_case(it->second));
+        request.format = image_format_named(it->second);
         if (request.format == nullptr) {
             report_bad_value(command_name, it->first, it->second, image_text::format_values);
             return false;

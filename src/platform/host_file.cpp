@@ -246,7 +246,8 @@ int host_replacement_target(const std::string& path, std::string& target, bool& 
 
 bool host_locked_by_a_run(const std::string& path) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;  // a device or FIFO is not even opened
     host_file existing(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     return existing.is_open() && !host_lock(existing);
 }

@@ -71,8 +71,7 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 }
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
-    state.data_set_start.cchss = first_data_sector(extension_cylinders);
-    disk_address_decode(state.data_set_start);
+    state.data_set_start = address_at(first_data_sector(extension_cylinders));
     state.free_slot = disk_address{};
     state.free_half = 0;
 

@@ -12,7 +12,6 @@
 #include "image_tool/commands.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
-#include "index/index_image.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
@@ -86,7 +85,7 @@ bool read_request(const command_arguments& args, create_request& request) {
             return false;
         }
     }
-    if (request.extension_cylinders > 0 && request.sector_size != 256) {
+    if (request.extension_cylinders > 0 && request.sector_size != extension_sector_size) {
         std::fputs(image_text::extensions_need_256, stderr);
         std::fprintf(stderr, image_text::try_command_help, command_name);
         return false;

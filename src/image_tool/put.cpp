@@ -21,7 +21,6 @@
 #include "image_tool/json_text.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
-#include "index/index_image.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
 #include "platform/bios.h"
@@ -450,7 +449,7 @@ int run_put(int argument_count, char** arguments) {
             return 1;
         }
         if (r.format >= 0) {
-            if (r.format != 0 && d.sector_size != 256) {
+            if (r.format != 0 && d.sector_size != extension_sector_size) {
                 std::fprintf(stderr, image_text::put_extensions_need_256, d.sector_size);
                 close_diskette();
                 return 1;

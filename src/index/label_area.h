@@ -11,20 +11,13 @@
 #include "disk/disk_address.h"
 #include "index/labels.h"
 
-// The first sector of the data area: cylinder x + 1, head 0, sector 1 (x label extension
-// cylinders).
-constexpr std::int32_t first_data_sector(int extension_cylinders) {
-    return extension_cylinders * 1000 + 1001;
-}
-
 // Calls visit(sector) for every label sector of the cylinders from_cylinder to x in label
 // order: cylinder 0 head 0 sectors 8 to 26, then every sector of cylinder 0 head 1 and of the
 // extension cylinders, stepping as disk_address_next does.
 template <class Visit>
 void for_each_label_sector(int extension_cylinders, Visit visit, int from_cylinder = 0) {
-    disk_address sector;
-    sector.cchss = from_cylinder == 0 ? first_label_cchss : from_cylinder * 1000 + 1;
-    disk_address_decode(sector);
+    disk_address sector =
+        address_at(from_cylinder == 0 ? first_label_cchss : cchss_of(from_cylinder, 0, 1));
     for (; sector.cylinder != extension_cylinders + 1; disk_address_next(sector)) visit(sector);
 }
 
@@ -36,7 +29,7 @@ template <class Visit>
 void for_each_label(std::span<const std::uint8_t> image, int extension_cylinders, Visit visit) {
     for_each_label_sector(extension_cylinders, [&](const disk_address& sector) {
         std::size_t slot = image_slot_offset(sector);
-        if (slot + 2 * label_size > image.size()) return;
+        if (slot + image_slot_size > image.size()) return;
         visit(sector, 0, image.data() + slot);
         if (sector.cylinder > 0 || sector.head == 1)
             visit(sector, 1, image.data() + slot + label_size);

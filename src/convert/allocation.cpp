@@ -44,9 +44,10 @@ void examine_label(conversion_state& state, label_scan& scan, const disk_address
     }
 }
 
-void refuse(const char* message) {
+// 変換中 on the file's line gives way to what is said instead: the refusal, or the message of
+// the stop.
+void back_over_status() {
     console_text(text::cursor_back_13);
-    console_text(message);
 }
 
 }  // namespace
@@ -83,11 +84,12 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
                        if (!scan.duplicate) examine_label(state, scan, sector, half, label);
                    });
     if (scan.duplicate) {
-        refuse(text::duplicate_data_set);
+        back_over_status();
+        console_text(text::duplicate_data_set);
         return allocation_result::duplicate;
     }
     if (state.free_slot.cchss == 0) {
-        refuse(text::index_full);
+        back_over_status();
         console_call(0);
         end_program({1, end_reason::label_area_full});
     }

@@ -300,6 +300,14 @@ constexpr record_converter::function converters[5][3] = {
      convert_bytes_of<true>},
 };
 
+// The record with the text's end found first (what a binary record does not need).
+int convert_with(const record_converter& converter, const std::uint8_t* input, std::uint8_t* output,
+                 int text_length) {
+    int length = converter.record_length;
+    int text = converter.binary ? length : text_end(input, std::min(text_length, length));
+    return converter.convert(input, output, length, text);
+}
+
 }  // namespace
 
 std::uint16_t sjis_to_jis(std::uint16_t pair) {
@@ -316,13 +324,6 @@ record_converter record_converter_for(const conversion_options& options) {
         code = kanji_jef;  // none the command line gives
     int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
     return {converters[code][mode], options.record_length, code == kanji_binary};
-}
-
-int convert_with(const record_converter& converter, const std::uint8_t* input, std::uint8_t* output,
-                 int text_length) {
-    int length = converter.record_length;
-    int text = converter.binary ? length : text_end(input, std::min(text_length, length));
-    return converter.convert(input, output, length, text);
 }
 
 int convert_run_record(const record_converter& converter, int text_length) {

@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -144,19 +146,25 @@ const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
     return nullptr;
 }
 
-// The records of the data set, each record_length bytes, in order.
-std::vector<std::string> records_of(const std::vector<std::uint8_t>& sectors,
+// The sectors of a data set and its records, each record_length bytes of them, in order.
+struct data_set_records {
+    std::vector<std::uint8_t> sectors;
+    std::vector<record_view> records;  // into sectors
+};
+
+std::vector<record_view> records_of(const std::vector<std::uint8_t>& sectors,
                                     const data_set_layout& layout, int sector_size) {
-    std::vector<std::string> records;
+    std::vector<record_view> records;
+    records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
     const auto block_bytes = static_cast<std::size_t>(layout.sectors_per_block * sector_size);
+    const auto length = static_cast<std::size_t>(layout.record_length);
     for (std::int32_t b = 0; b < layout.blocks; ++b) {
         std::int32_t left = layout.records - b * layout.records_per_block;
         std::int32_t in_block = std::min(left, static_cast<std::int32_t>(layout.records_per_block));
         for (std::int32_t k = 0; k < in_block; ++k) {
             std::size_t at = static_cast<std::size_t>(b) * block_bytes +
                              static_cast<std::size_t>(k * layout.record_length);
-            records.emplace_back(reinterpret_cast<const char*>(sectors.data()) + at,
-                                 static_cast<std::size_t>(layout.record_length));
+            records.emplace_back(sectors.data() + at, length);
         }
     }
     return records;
@@ -167,7 +175,7 @@ bool writes_raw(const extract_request& r) {
 }
 
 void warn_about(const decode_notes& notes, const extract_request& r, const std::string& text,
-                const std::vector<std::string>& records, const char* name) {
+                std::span<const record_view> records, const char* name) {
     const bool internal = r.decoding.kanji_code == kanji_internal;
     if (notes.unknown_bytes > 0)
         std::fprintf(stderr, image_text::warn_unknown_bytes, name, notes.unknown_bytes,
@@ -186,11 +194,12 @@ void warn_about(const decode_notes& notes, const extract_request& r, const std::
 }
 
 // The text of the records, in the requested form.
-std::string make_output(const std::vector<std::string>& records, const extract_request& r,
+std::string make_output(std::span<const record_view> records, const extract_request& r,
                         const char* name) {
     std::string output;
     if (writes_raw(r)) {
-        for (const std::string& record : records) output += record;
+        output.reserve(records.size() * (records.empty() ? 0 : records[0].size()));
+        for (record_view record : records) output.append(record.begin(), record.end());
         return output;
     }
     decode_notes notes;
@@ -236,21 +245,21 @@ bool write_output(const extract_request& r, const std::string& output) {
 }
 
 // The records of one data set, or nothing (with the message) when they cannot be found.
-std::optional<std::vector<std::string>> records_of_entry(const diskette& d,
-                                                         const data_set_entry& entry,
-                                                         const extract_request& r) {
+std::optional<data_set_records> records_of_entry(const diskette& d, const data_set_entry& entry,
+                                                 const extract_request& r) {
     data_set_layout layout = layout_of(d, entry.label);
     if (!layout.known) {
         std::fprintf(stderr, image_text::records_not_found, r.image.c_str(),
                      entry.label.name.c_str(), layout.note.c_str());
         return std::nullopt;
     }
-    std::vector<std::uint8_t> sectors =
-        read_data_sectors(d, *entry.label.beginning_of_extent, layout.sectors);
+    data_set_records read;
+    read.sectors = read_data_sectors(d, *entry.label.beginning_of_extent, layout.sectors);
     if (!layout.exact)
         std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
                      layout.note.c_str());
-    return records_of(sectors, layout, d.sector_size);
+    read.records = records_of(read.sectors, layout, d.sector_size);
+    return read;
 }
 
 int extract(const extract_request& r) {
@@ -264,10 +273,10 @@ int extract(const extract_request& r) {
         std::fprintf(stderr, image_text::no_such_data_set, r.image.c_str(), r.name.c_str());
         return 1;
     }
-    std::optional<std::vector<std::string>> records = records_of_entry(d, *entry, r);
+    std::optional<data_set_records> read = records_of_entry(d, *entry, r);
     close_diskette();
-    if (!records) return 1;
-    return write_output(r, make_output(*records, r, r.name.c_str())) ? 0 : 1;
+    if (!read) return 1;
+    return write_output(r, make_output(read->records, r, r.name.c_str())) ? 0 : 1;
 }
 
 // The files that --all writes, refused as a whole when one of them exists (unless --force)
@@ -327,12 +336,12 @@ int extract_all(const extract_request& r) {
     int code = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const char* name = entries[k].label.name.c_str();
-        std::optional<std::vector<std::string>> records = records_of_entry(d, entries[k], r);
-        if (!records) {
+        std::optional<data_set_records> read = records_of_entry(d, entries[k], r);
+        if (!read) {
             code = 1;
             continue;
         }
-        std::string output = make_output(*records, r, name);
+        std::string output = make_output(read->records, r, name);
         if (!to_files) {
             if (!write_standard_output(output)) code = 1;
         } else if (!write_output_file(directory, files[k], output, r.force)) {

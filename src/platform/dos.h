@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The host path of an MS-DOS path, as written (no letter-case lookup); nothing when its drive
@@ -56,14 +57,28 @@ bool dos_name_matches(const std::string& pattern, const std::string& name);
 // Open files, read through a buffer. Text mode: a CR followed by LF is delivered as the LF
 // alone, any other CR stays, 0x1A ends the file. Binary mode: every byte as it is.
 enum class dos_open_mode { text, binary };
+// The allocator of the read buffer: resizing leaves the new bytes as they are, since every
+// read fills them before they are looked at.
+template <class T>
+struct uninitialized_allocator : std::allocator<T> {
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
 struct dos_file {
     int descriptor = -1;
     dos_open_mode mode = dos_open_mode::text;
     bool ended = false;   // the end of the file (or, in text mode, 0x1A) has been reached
     bool failed = false;  // a read error happened; every later read reports it again
-    std::vector<std::uint8_t> buffer;
-    std::size_t position = 0;  // next byte in buffer
-    std::size_t filled = 0;    // bytes in buffer
+    std::vector<std::uint8_t, uninitialized_allocator<std::uint8_t>> buffer;
+    std::size_t position = 0;     // next byte in buffer
+    std::size_t filled = 0;       // bytes in buffer
+    std::int64_t last_write = 0;  // the host file's modification time (seconds), read at open
     dos_file() = default;
     dos_file(const dos_file&) = delete;
     dos_file& operator=(const dos_file&) = delete;
@@ -96,6 +111,8 @@ std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t coun
 // month, 4-0 day), in local time. Nothing when the file cannot be opened. A time outside the
 // years 1980 to 2107 gives 0 (an invalid date: month and day 0).
 std::optional<std::uint16_t> dos_file_date(const std::string& dos_path);
+// The same date of a file already open (taken when it was opened: no second open).
+std::uint16_t dos_file_date(const dos_file& file);
 
 struct dos_date {
     int year;  // e.g. 2026

@@ -1,5 +1,7 @@
 #include "platform/sjis.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/sjis_table.h"
 
@@ -7,6 +9,31 @@ namespace {
 
 bool continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
+}
+
+// The UTF-8 bytes of a character of the Basic Multilingual Plane at out; returns their end.
+char* put_utf8(char* out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | cp >> 6);
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xE0 | cp >> 12);
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Eight bytes of ASCII at in, copied to out at once; false (nothing copied) when one of them
+// is not ASCII.
+bool copy_eight_ascii(const unsigned char* in, char* out) {
+    std::uint64_t eight;
+    std::memcpy(&eight, in, sizeof eight);
+    if ((eight & 0x8080808080808080u) != 0) return false;
+    std::memcpy(out, &eight, sizeof eight);
+    return true;
 }
 
 }  // namespace
@@ -88,6 +115,44 @@ std::string sjis_to_utf8(std::string_view sjis, std::string_view replacement) {
         at += length;
     }
     return out;
+}
+
+std::size_t append_sjis_as_utf8(std::string_view sjis, std::string& out) {
+    const std::uint16_t* code_points = sjis_code_points();
+    out.reserve(out.size() + sjis.size() * 3 / 2);
+    char chunk[8192];  // filled through a pointer, appended when nearly full
+    char* put = chunk;
+    const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
+    const auto* const end = in + sjis.size();
+    std::size_t unconverted = 0;
+    while (in < end) {
+        if (put > chunk + sizeof chunk - 8) {
+            out.append(chunk, static_cast<std::size_t>(put - chunk));
+            put = chunk;
+        }
+        if (end - in >= 8 && copy_eight_ascii(in, put)) {
+            in += 8;
+            put += 8;
+            continue;
+        }
+        unsigned code = *in;
+        if (code < 0x80) {
+            *put++ = static_cast<char>(*in++);
+            continue;
+        }
+        if (sjis_lead_byte(*in) && in + 1 < end) code = code << 8 | in[1];
+        std::uint32_t cp = code_points[code];
+        if (cp == 0) {
+            put = put_utf8(put, 0xFFFD);
+            ++unconverted;
+            ++in;
+            continue;
+        }
+        in += code >= 0x100 ? 2 : 1;
+        put = put_utf8(put, cp);
+    }
+    out.append(chunk, static_cast<std::size_t>(put - chunk));
+    return unconverted;
 }
 
 std::string sjis_for_console(std::string_view sjis, std::size_t width) {

@@ -26,6 +26,12 @@ void append_utf8(std::string& out, std::uint32_t code_point);
 // columns as the Shift-JIS text has bytes.
 std::string sjis_to_utf8(std::string_view sjis, std::string_view replacement = "?");
 
+// Shift-JIS text of any length appended to out in UTF-8, through the table in bulk (extract's
+// output): a lead byte and the byte behind it are looked up as a pair, every other byte alone;
+// a byte that is no character, and a lead byte whose pair is none, becomes U+FFFD (and the
+// byte behind such a lead byte is read on its own). Returns how many bytes became U+FFFD.
+std::size_t append_sjis_as_utf8(std::string_view sjis, std::string& out);
+
 // Shift-JIS text (an MS-DOS name, a label's name) as the console writes it: unchanged on a
 // Shift-JIS console, in UTF-8 on a UTF-8 one; right-aligned in width columns.
 std::string sjis_for_console(std::string_view sjis, std::size_t width = 0);

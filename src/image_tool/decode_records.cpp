@@ -1,0 +1,171 @@
+// Whole data sets back to text, fast: the records of JEF, KEIS and EJSE with shift codes (what
+// hostdisk writes by default) go through byte tables and a pointer into the text.
+//
+// The reading is the one of decode.cpp, which stays its definition: a record that holds
+// anything but single-byte characters, shift codes around runs of valid kanji and the fill
+// after the last kanji (a byte that is no character, a cut shift code, EJSE's 1A 71 that may
+// be the kanji 0xF9EA) is decoded again there, as is every record of the other codes and
+// shift modes. decode_test.cpp compares both on every record of its corpus.
+#include <array>
+#include <cstring>
+
+#include "base/code_tables.h"
+#include "base/kanji_code_table.h"
+#include "base/settings.h"
+#include "image_tool/decode.h"
+
+namespace {
+
+constexpr std::uint8_t fill_byte = 0x40;
+
+// What the fast reading needs of a kanji code: each byte's single-byte character (0 for a
+// byte that is none), and the Shift-JIS pair of a kanji's two bytes in two lookups: the lead
+// byte and the row's parity from the first byte, the trail byte from the second.
+struct fast_tables {
+    shift_codes codes;
+    std::array<std::uint8_t, 256> single{};
+    std::array<std::uint8_t, 256> lead{};  // 0: the byte begins no kanji
+    std::array<std::uint8_t, 256> odd_row{};
+    std::array<std::array<std::uint8_t, 256>, 2> trail{};  // by odd_row; 0: ends no kanji
+};
+
+// The JIS row and cell of a kanji's first and second byte, as decode.cpp reads them.
+unsigned row_of(std::int16_t kanji_code, unsigned first) {
+    if (kanji_code == kanji_ejse) return ebcdic_to_ank[first];
+    if (first >= 0xA1) return first & 0x7Fu;
+    return first >= 0x80 && first <= 0x98 ? first : 0;
+}
+unsigned cell_of(std::int16_t kanji_code, unsigned second) {
+    if (kanji_code == kanji_ejse) return ebcdic_to_ank[second];
+    return second >= 0xA1 && second <= 0xFE ? second & 0x7Fu : 0;
+}
+
+fast_tables make_tables(std::int16_t kanji_code) {
+    fast_tables t;
+    t.codes = shift_codes_of(kanji_code);
+    for (unsigned b = 0; b < 256; ++b) {
+        std::uint8_t pc = ebcdic_to_ank[b];
+        bool shift = b == t.codes.shift_in[0] || b == t.codes.shift_out[0];
+        t.single[b] = is_single_byte(pc) && !shift ? pc : 0;
+        unsigned row = row_of(kanji_code, b);
+        if (row >= 0x21 && row <= 0x98) {
+            t.lead[b] = static_cast<std::uint8_t>(
+                jis_to_sjis(static_cast<std::uint16_t>(row << 8 | 0x21)) >> 8);
+            t.odd_row[b] = row & 1;
+        }
+        unsigned cell = cell_of(kanji_code, b);
+        if (cell >= 0x21 && cell <= 0x7E)
+            for (unsigned odd = 0; odd < 2; ++odd) {
+                unsigned row_of_parity = odd != 0 ? 0x21 : 0x22;
+                t.trail[odd][b] = static_cast<std::uint8_t>(
+                    jis_to_sjis(static_cast<std::uint16_t>(row_of_parity << 8 | cell)) & 0xFF);
+            }
+    }
+    return t;
+}
+
+const fast_tables& tables_of(std::int16_t kanji_code) {
+    static const std::array<fast_tables, 3> tables = {
+        make_tables(kanji_jef), make_tables(kanji_keis), make_tables(kanji_ejse)};
+    return tables[static_cast<std::size_t>(kanji_code - kanji_jef)];
+}
+
+bool has_fast_reading(const decode_options& options) {
+    return options.shift == kanji_shift::with_codes &&
+           (options.kanji_code == kanji_jef || options.kanji_code == kanji_keis ||
+            options.kanji_code == kanji_ejse);
+}
+
+bool starts_with(const std::uint8_t* at, const std::uint8_t* end,
+                 const std::array<std::uint8_t, 2>& code, std::size_t length) {
+    return static_cast<std::size_t>(end - at) >= length && at[0] == code[0] &&
+           (length == 1 || at[1] == code[1]);
+}
+
+// EJSE's 1A 71 inside a run that decode.cpp may read as the kanji 0xF9EA: the next 0x1A
+// behind it stands right behind it or begins another 1A 71.
+bool maybe_ejse_f9ea(const std::uint8_t* at, const std::uint8_t* end) {
+    const std::uint8_t* behind = at + 2;
+    const void* next = std::memchr(behind, 0x1A, static_cast<std::size_t>(end - behind));
+    if (next == nullptr) return false;
+    const auto* k = static_cast<const std::uint8_t*>(next);
+    return k == behind || (k + 1 < end && k[1] == 0x71);
+}
+
+bool rest_is_fill(const std::uint8_t* at, const std::uint8_t* end) {
+    while (at < end && *at == fill_byte) ++at;
+    return at == end;
+}
+
+// One record into out (room for its bytes); the end of its line, or nullptr when the record
+// needs the full reading.
+char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record, char* out,
+                  decode_notes& notes) {
+    const std::uint8_t* at = record.data();
+    const std::uint8_t* const end = at + record.size();
+    const std::size_t code_length = t.codes.length;
+    while (at < end) {
+        // Single-byte characters up to a shift-in.
+        while (at < end && t.single[*at] != 0) *out++ = static_cast<char>(t.single[*at++]);
+        if (at == end) break;
+        if (!starts_with(at, end, t.codes.shift_in, code_length)) return nullptr;
+        at += code_length;
+        // Kanji up to a shift-out, or to the fill that ends the record.
+        for (;;) {
+            if (at == end) return out;
+            if (starts_with(at, end, t.codes.shift_out, code_length)) {
+                if (ejse && maybe_ejse_f9ea(at, end)) return nullptr;
+                at += code_length;
+                break;
+            }
+            if (*at == fill_byte) {
+                if (rest_is_fill(at, end)) {
+                    notes.kanji_fill += jef && end - at >= 2 ? 1 : 0;
+                    return out;
+                }
+                if (jef && at[1] == fill_byte) {  // the ideographic space
+                    *out++ = '\x81';
+                    *out++ = '\x40';
+                    at += 2;
+                    continue;
+                }
+            }
+            if (at + 1 == end) return nullptr;
+            std::uint8_t lead = t.lead[at[0]], trail = t.trail[t.odd_row[at[0]]][at[1]];
+            if (lead == 0 || trail == 0) return nullptr;
+            *out++ = static_cast<char>(lead);
+            *out++ = static_cast<char>(trail);
+            at += 2;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void append_decoded_records(std::span<const record_view> records, const decode_options& options,
+                            decode_notes& notes, std::string& out) {
+    std::size_t room = 0;
+    for (record_view record : records) room += record.size() + 1;  // a line is never longer
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* put = out.data() + start;
+    const bool fast = has_fast_reading(options);
+    const fast_tables* t = fast ? &tables_of(options.kanji_code) : nullptr;
+    const bool jef = options.kanji_code == kanji_jef, ejse = options.kanji_code == kanji_ejse;
+    std::string line;
+    for (record_view record : records) {
+        char* line_start = put;
+        char* line_end = fast ? decode_fast(*t, jef, ejse, record, put, notes) : nullptr;
+        if (line_end != nullptr) {
+            while (line_end > line_start && line_end[-1] == ' ') --line_end;
+        } else {
+            line.clear();
+            append_decoded_record(record.data(), record.size(), options, notes, line);
+            line_end = std::copy(line.begin(), line.end(), line_start);
+        }
+        *line_end = '\n';
+        put = line_end + 1;
+    }
+    out.resize(static_cast<std::size_t>(put - out.data()));
+}

@@ -92,9 +92,12 @@ bool maybe_ejse_f9ea(const std::uint8_t* at, const std::uint8_t* end) {
     return k == behind || (k + 1 < end && k[1] == 0x71);
 }
 
-bool rest_is_fill(const std::uint8_t* at, const std::uint8_t* end) {
-    while (at < end && *at == fill_byte) ++at;
-    return at == end;
+// Where the 0x40 bytes at the record's end begin: outside a run the blanks that the line loses,
+// inside one the fill behind the last kanji.
+const std::uint8_t* fill_start(record_view record) {
+    const std::uint8_t* start = record.data() + record.size();
+    while (start > record.data() && start[-1] == fill_byte) --start;
+    return start;
 }
 
 // One record into out (room for its bytes); the end of its line, or nullptr when the record
@@ -103,34 +106,34 @@ char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record,
                   decode_notes& notes) {
     const std::uint8_t* at = record.data();
     const std::uint8_t* const end = at + record.size();
+    const std::uint8_t* const fill = fill_start(record);
     const std::size_t code_length = t.codes.length;
-    while (at < end) {
+    for (;;) {
         // Single-byte characters up to a shift-in.
-        while (at < end && t.single[*at] != 0) *out++ = static_cast<char>(t.single[*at++]);
-        if (at == end) break;
+        while (at < fill && t.single[*at] != 0) *out++ = static_cast<char>(t.single[*at++]);
+        if (at == fill) return out;
         if (!starts_with(at, end, t.codes.shift_in, code_length)) return nullptr;
         at += code_length;
         // Kanji up to a shift-out, or to the fill that ends the record.
         for (;;) {
-            if (at == end) return out;
-            if (starts_with(at, end, t.codes.shift_out, code_length)) {
+            if (at >= fill) {
+                if (at > fill) return nullptr;  // a kanji's second byte is the fill's first
+                notes.kanji_fill += jef && end - at >= 2 ? 1 : 0;
+                return out;
+            }
+            if (*at == t.codes.shift_out[0] &&
+                starts_with(at, end, t.codes.shift_out, code_length)) {
                 if (ejse && maybe_ejse_f9ea(at, end)) return nullptr;
                 at += code_length;
                 break;
             }
-            if (*at == fill_byte) {
-                if (rest_is_fill(at, end)) {
-                    notes.kanji_fill += jef && end - at >= 2 ? 1 : 0;
-                    return out;
-                }
-                if (jef && at[1] == fill_byte) {  // the ideographic space
-                    *out++ = '\x81';
-                    *out++ = '\x40';
-                    at += 2;
-                    continue;
-                }
-            }
             if (at + 1 == end) return nullptr;
+            if (jef && at[0] == fill_byte && at[1] == fill_byte) {  // the ideographic space
+                *out++ = '\x81';
+                *out++ = '\x40';
+                at += 2;
+                continue;
+            }
             std::uint8_t lead = t.lead[at[0]], trail = t.trail[t.odd_row[at[0]]][at[1]];
             if (lead == 0 || trail == 0) return nullptr;
             *out++ = static_cast<char>(lead);
@@ -138,7 +141,6 @@ char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record,
             at += 2;
         }
     }
-    return out;
 }
 
 }  // namespace

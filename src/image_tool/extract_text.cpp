@@ -2,6 +2,7 @@
 // turned into UTF-8.
 #include "image_tool/extract_text.h"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -11,32 +12,40 @@
 
 namespace {
 
+// The bytes of a UTF-8 character by its first byte (1 for ASCII), 0 for a byte that begins none.
+constexpr std::array<std::uint8_t, 256> utf8_lengths = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (unsigned c = 0; c < 256; ++c)
+        lengths[c] = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+    return lengths;
+}();
+
 // UTF-8 text that went through hostdisk as if it were Shift-JIS comes back as its own bytes,
 // some of them lost: UTF-8 characters beyond ASCII at least as many as pieces that are none (a
 // character cut short counts as one piece). Shift-JIS text has next to no UTF-8 characters.
 // The count stops once the strays are more than the characters could still become (each takes
 // two bytes at least): Shift-JIS text is told after a part of it.
 bool mostly_utf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     long characters = 0, strays = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < size;) {
+        unsigned c = bytes[i];
         if (c < 0x80) {
             ++i;
             continue;
         }
-        if (strays > characters + static_cast<long>((text.size() - i) / 2)) return false;
-        std::size_t length = c < 0x80                 ? 1
-                             : c >= 0xC2 && c <= 0xDF ? 2
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
+        if (strays > characters + static_cast<long>((size - i) / 2)) return false;
+        std::size_t length = utf8_lengths[c];
         std::size_t k = 1;
-        while (k < length && i + k < text.size() &&
-               (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80)
-            ++k;
+        while (k < length && i + k < size && (bytes[i + k] & 0xC0) == 0x80) ++k;
         if (length > 1 && k == length)
             ++characters;
-        else if (c >= 0x80)
+        else
             ++strays;
         i += k;
     }

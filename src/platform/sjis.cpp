@@ -126,18 +126,17 @@ std::size_t append_sjis_as_utf8(std::string_view sjis, std::string& out) {
     const auto* const end = in + sjis.size();
     std::size_t unconverted = 0;
     while (in < end) {
-        if (put > chunk + sizeof chunk - 8) {
+        if (put > chunk + sizeof chunk - 16) {
             out.append(chunk, static_cast<std::size_t>(put - chunk));
             put = chunk;
-        }
-        if (end - in >= 8 && copy_eight_ascii(in, put)) {
-            in += 8;
-            put += 8;
-            continue;
         }
         unsigned code = *in;
         if (code < 0x80) {
             *put++ = static_cast<char>(*in++);
+            if (end - in >= 8 && copy_eight_ascii(in, put)) {
+                in += 8;
+                put += 8;
+            }
             continue;
         }
         if (sjis_lead_byte(*in) && in + 1 < end) code = code << 8 | in[1];

@@ -33,13 +33,16 @@ bool mostly_utf8(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     long characters = 0, strays = 0;
-    for (std::size_t i = 0; i < size;) {
+    for (std::size_t i = 0, look_again = 0; i < size;) {
         unsigned c = bytes[i];
         if (c < 0x80) {
             ++i;
             continue;
         }
-        if (strays > characters + static_cast<long>((size - i) / 2)) return false;
+        if (i >= look_again) {  // every few kilobytes
+            if (strays > characters + static_cast<long>((size - i) / 2)) return false;
+            look_again = i + 4096;
+        }
         std::size_t length = utf8_lengths[c];
         std::size_t k = 1;
         while (k < length && i + k < size && (bytes[i + k] & 0xC0) == 0x80) ++k;

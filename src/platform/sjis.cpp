@@ -119,7 +119,7 @@ std::string sjis_to_utf8(std::string_view sjis, std::string_view replacement) {
 
 std::size_t append_sjis_as_utf8(std::string_view sjis, std::string& out) {
     const std::uint16_t* code_points = sjis_code_points();
-    out.reserve(out.size() + sjis.size() * 3 / 2);
+    out.reserve(out.size() + sjis.size() * 3);  // a byte gives at most three: no second copy
     char chunk[8192];  // filled through a pointer, appended when nearly full
     char* put = chunk;
     const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());

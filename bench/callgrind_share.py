@@ -16,7 +16,7 @@ LOADER = ("dynamic loader", [r":_dl_start\b"])
 PARTS = {
     "run": [
         ("sector write path", [r"\bwrite_sectors\("]),
-        ("conversion", [r"\bconvert_record\(\)"]),
+        ("conversion", [r"\bconvert_run_record\(\)"]),
         ("console counter", [r"\bconsole_format\(", r"\bconsole_record_counter\("]),
         ("input reading", [r"\bdos_read_line\("]),
         ("source file opening", [r"\bdos_open\("]),
@@ -28,9 +28,9 @@ PARTS = {
     "image_tool": [
         ("image load", [r"\bopen_diskette\("]),
         ("sector reading", [r"\bread_data_sectors\("]),
-        ("decoding", [r"\bappend_decoded_record\("]),
+        ("decoding", [r"\bappend_decoded_records?\("]),
         ("hint", [r"\bgive_hint\("]),
-        ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bsjis_to_utf8\("]),
+        ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bappend_sjis_as_utf8\("]),
         LOADER,
     ],
 }

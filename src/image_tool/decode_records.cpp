@@ -24,7 +24,8 @@ constexpr std::uint8_t fill_byte = 0x40;
 struct fast_tables {
     shift_codes codes;
     std::array<std::uint8_t, 256> single{};
-    std::array<std::uint8_t, 256> lead{};  // 0: the byte begins no kanji
+    std::array<std::uint8_t, 256> lead{};      // 0: the byte begins no kanji
+    std::array<std::uint8_t, 256> run_lead{};  // the same, 0 also for the shift-out's first
     std::array<std::uint8_t, 256> odd_row{};
     std::array<std::array<std::uint8_t, 256>, 2> trail{};  // by odd_row; 0: ends no kanji
 };
@@ -52,6 +53,7 @@ fast_tables make_tables(std::int16_t kanji_code) {
             t.lead[b] = static_cast<std::uint8_t>(
                 jis_to_sjis(static_cast<std::uint16_t>(row << 8 | 0x21)) >> 8);
             t.odd_row[b] = row & 1;
+            t.run_lead[b] = b == t.codes.shift_out[0] ? 0 : t.lead[b];
         }
         unsigned cell = cell_of(kanji_code, b);
         if (cell >= 0x21 && cell <= 0x7E)
@@ -109,13 +111,28 @@ char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record,
     const std::uint8_t* const fill = fill_start(record);
     const std::size_t code_length = t.codes.length;
     for (;;) {
-        // Single-byte characters up to a shift-in.
+        // Single-byte characters up to a shift-in, four at a time while they can.
+        while (fill - at >= 4 && t.single[at[0]] != 0 && t.single[at[1]] != 0 &&
+               t.single[at[2]] != 0 && t.single[at[3]] != 0) {
+            for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(t.single[at[k]]);
+            at += 4;
+            out += 4;
+        }
         while (at < fill && t.single[*at] != 0) *out++ = static_cast<char>(t.single[*at++]);
         if (at == fill) return out;
         if (!starts_with(at, end, t.codes.shift_in, code_length)) return nullptr;
         at += code_length;
         // Kanji up to a shift-out, or to the fill that ends the record.
         for (;;) {
+            // Kanji whose first byte begins no shift-out and no ideographic space.
+            while (fill - at >= 2) {
+                std::uint8_t lead = t.run_lead[at[0]], trail = t.trail[t.odd_row[at[0]]][at[1]];
+                if (lead == 0 || trail == 0) break;
+                out[0] = static_cast<char>(lead);
+                out[1] = static_cast<char>(trail);
+                at += 2;
+                out += 2;
+            }
             if (at >= fill) {
                 if (at > fill) return nullptr;  // a kanji's second byte is the fill's first
                 notes.kanji_fill += jef && end - at >= 2 ? 1 : 0;

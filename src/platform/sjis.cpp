@@ -1,6 +1,10 @@
 #include "platform/sjis.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/sjis_table.h"
@@ -24,6 +28,57 @@ char* put_utf8(char* out, std::uint32_t cp) {
         *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
     return out;
+}
+
+// The UTF-8 bytes of a character of the Basic Multilingual Plane packed for three stores: from
+// the lowest byte up, their count in the highest byte.
+std::uint32_t packed_utf8(std::uint32_t cp) {
+    char bytes[3] = {};
+    auto count = static_cast<std::uint32_t>(put_utf8(bytes, cp) - bytes);
+    return count << 24 | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
+           static_cast<unsigned char>(bytes[0]);
+}
+
+// The bytes of packed_utf8 at out (four stored, as many kept as it counts); returns their end.
+char* put_packed(char* out, std::uint32_t packed) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &packed, sizeof packed);
+    } else {
+        out[0] = static_cast<char>(packed & 0xFF);
+        out[1] = static_cast<char>(packed >> 8 & 0xFF);
+        out[2] = static_cast<char>(packed >> 16 & 0xFF);
+    }
+    return out + (packed >> 24);
+}
+
+// Where the pairs of a lead byte begin in utf8_of_codes (256 for each of the 60 lead bytes,
+// behind the 256 single bytes); 0 for a byte that is no lead byte.
+constexpr std::array<std::uint16_t, 256> pair_rows = [] {
+    std::array<std::uint16_t, 256> rows{};
+    for (unsigned lead = 0x81, number = 0; lead <= 0xFC; ++lead)
+        if (lead <= 0x9F || lead >= 0xE0)
+            rows[lead] = static_cast<std::uint16_t>(256 + 256 * number++);
+    return rows;
+}();
+
+// The packed UTF-8 of every Shift-JIS code from 0x80 on (single bytes and pairs), 0 for a code
+// that is no character: the table's code points (sjis_code_points) encoded once.
+const std::vector<std::uint32_t>& utf8_of_codes() {
+    static const std::vector<std::uint32_t> table = [] {
+        const std::uint16_t* code_points = sjis_code_points();
+        std::vector<std::uint32_t> t(256 + 60 * 256, 0);  // the 60 lead bytes of pair_rows
+        for (unsigned c = 0x80; c < 0x100; ++c)
+            if (code_points[c] != 0) t[c] = packed_utf8(code_points[c]);
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!sjis_lead_byte(static_cast<unsigned char>(lead))) continue;
+            for (unsigned trail = 0; trail < 0x100; ++trail)
+                if (std::uint16_t cp = code_points[lead << 8 | trail]; cp != 0)
+                    t[pair_rows[lead] + trail] = packed_utf8(cp);
+        }
+        return t;
+    }();
+    return table;
 }
 
 // Eight bytes of ASCII at in, copied to out at once; false (nothing copied) when one of them
@@ -118,39 +173,46 @@ std::string sjis_to_utf8(std::string_view sjis, std::string_view replacement) {
 }
 
 std::size_t append_sjis_as_utf8(std::string_view sjis, std::string& out) {
-    const std::uint16_t* code_points = sjis_code_points();
+    const std::vector<std::uint32_t>& utf8 = utf8_of_codes();
+    const std::uint32_t replacement = packed_utf8(0xFFFD);
     out.reserve(out.size() + sjis.size() * 3);  // a byte gives at most three: no second copy
     char chunk[8192];  // filled through a pointer, appended when nearly full
-    char* put = chunk;
     const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
     const auto* const end = in + sjis.size();
     std::size_t unconverted = 0;
     while (in < end) {
-        if (put > chunk + sizeof chunk - 16) {
-            out.append(chunk, static_cast<std::size_t>(put - chunk));
-            put = chunk;
-        }
-        unsigned code = *in;
-        if (code < 0x80) {
-            *put++ = static_cast<char>(*in++);
-            if (end - in >= 8 && copy_eight_ascii(in, put)) {
-                in += 8;
-                put += 8;
+        // As many bytes as surely fit into the chunk: none gives more than three.
+        char* put = chunk;
+        const auto* const stop =
+            in + std::min<std::size_t>(static_cast<std::size_t>(end - in), (sizeof chunk - 16) / 3);
+        while (in < stop) {
+            unsigned code = *in;
+            if (code < 0x80) {
+                *put++ = static_cast<char>(*in++);
+                if (end - in >= 8 && copy_eight_ascii(in, put)) {
+                    in += 8;
+                    put += 8;
+                }
+                continue;
             }
-            continue;
+            std::uint32_t packed;
+            std::size_t taken = 1;
+            if (unsigned row = pair_rows[code]; row != 0 && in + 1 < end) {
+                packed = utf8[row + in[1]];
+                taken = 2;
+            } else {
+                packed = utf8[code];
+            }
+            if (packed == 0) {
+                packed = replacement;
+                taken = 1;
+                ++unconverted;
+            }
+            put = put_packed(put, packed);
+            in += taken;
         }
-        if (sjis_lead_byte(*in) && in + 1 < end) code = code << 8 | in[1];
-        std::uint32_t cp = code_points[code];
-        if (cp == 0) {
-            put = put_utf8(put, 0xFFFD);
-            ++unconverted;
-            ++in;
-            continue;
-        }
-        in += code >= 0x100 ? 2 : 1;
-        put = put_utf8(put, cp);
+        out.append(chunk, static_cast<std::size_t>(put - chunk));
     }
-    out.append(chunk, static_cast<std::size_t>(put - chunk));
     return unconverted;
 }
 

@@ -37,6 +37,31 @@ TEST(Sjis, ToUtf8) {
     EXPECT_EQ(sjis_to_utf8(all), test::iconv_convert(all, "CP932", "UTF-8"));
 }
 
+// The bulk form: every code the table has as the C library converts it; a byte that is no
+// character, and a lead byte whose pair is none, as U+FFFD each (the byte behind such a lead
+// byte read on its own), counted.
+TEST(Sjis, BulkToUtf8) {
+    std::string all, every_pair;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead == 0xA0) lead = 0xE0;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            std::string pair{char(lead), char(trail)};
+            if (trail != 0x7F && sjis_to_utf8(pair) != "??") all += pair;
+        }
+    }
+    for (unsigned c = 0x20; c < 0x100; ++c)
+        if (c < 0x7F || (c >= 0xA1 && c <= 0xDF)) all += char(c);
+    std::string utf8 = "kept";
+    EXPECT_EQ(append_sjis_as_utf8(all, utf8), 0u);
+    EXPECT_EQ(utf8, "kept" + test::iconv_convert(all, "CP932", "UTF-8"));
+    const std::string fffd = "\xEF\xBF\xBD";
+    utf8.clear();
+    EXPECT_EQ(
+        append_sjis_as_utf8(std::string("\x80\xA0\x85\x40\xFC\xFC\x81\x20\xFD\x81", 10), utf8), 8u);
+    // 80, A0, 85 40 (then @), FC FC, FC 81, 81 20 (then the blank), FD, the lead byte at the end.
+    EXPECT_EQ(utf8, fffd + fffd + fffd + "@" + fffd + fffd + fffd + " " + fffd + fffd);
+}
+
 TEST(Sjis, Utf8Decoding) {
     for (const std::string& bad :
          {std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"),

@@ -44,6 +44,11 @@ bool mostly_utf8(const std::string& text) {
             look_again = i + 4096;
         }
         std::size_t length = utf8_lengths[c];
+        if (length == 0) {  // no character begins here
+            ++strays;
+            ++i;
+            continue;
+        }
         std::size_t k = 1;
         while (k < length && i + k < size && (bytes[i + k] & 0xC0) == 0x80) ++k;
         if (length > 1 && k == length)

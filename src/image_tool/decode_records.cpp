@@ -6,6 +6,7 @@
 // after the last kanji (a byte that is no character, a cut shift code, EJSE's 1A 71 that may
 // be the kanji 0xF9EA) is decoded again there, as is every record of the other codes and
 // shift modes. decode_test.cpp compares both on every record of its corpus.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -166,16 +167,20 @@ void append_decoded_records(std::span<const record_view> records, const decode_o
                             decode_notes& notes, std::string& out) {
     std::size_t room = 0;
     for (record_view record : records) room += record.size() + 1;  // a line is never longer
-    const std::size_t start = out.size();
-    out.resize(start + room);
-    char* put = out.data() + start;
+    const std::size_t room_end = out.size() + room;
+    out.reserve(room_end);
+    // The text grows a stretch at a time, so that only the pages it fills are touched.
+    constexpr std::size_t stretch = 64 * 1024;
+    std::size_t used = out.size();
     const bool fast = has_fast_reading(options);
     const fast_tables* t = fast ? &tables_of(options.kanji_code) : nullptr;
     const bool jef = options.kanji_code == kanji_jef, ejse = options.kanji_code == kanji_ejse;
     std::string line;
     for (record_view record : records) {
-        char* line_start = put;
-        char* line_end = fast ? decode_fast(*t, jef, ejse, record, put, notes) : nullptr;
+        if (out.size() - used < record.size() + 1)
+            out.resize(std::min(used + std::max(record.size() + 1, stretch), room_end));
+        char* line_start = out.data() + used;
+        char* line_end = fast ? decode_fast(*t, jef, ejse, record, line_start, notes) : nullptr;
         if (line_end != nullptr) {
             while (line_end > line_start && line_end[-1] == ' ') --line_end;
         } else {
@@ -184,7 +189,7 @@ void append_decoded_records(std::span<const record_view> records, const decode_o
             line_end = std::copy(line.begin(), line.end(), line_start);
         }
         *line_end = '\n';
-        put = line_end + 1;
+        used = static_cast<std::size_t>(line_end + 1 - out.data());
     }
-    out.resize(static_cast<std::size_t>(put - out.data()));
+    out.resize(used);
 }

@@ -18,8 +18,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "platform/host_file.h"
 
 // The host path of an MS-DOS path, as written (no letter-case lookup); nothing when its drive
 // letter is not bound to a directory.
@@ -57,25 +58,12 @@ bool dos_name_matches(const std::string& pattern, const std::string& name);
 // Open files, read through a buffer. Text mode: a CR followed by LF is delivered as the LF
 // alone, any other CR stays, 0x1A ends the file. Binary mode: every byte as it is.
 enum class dos_open_mode { text, binary };
-// The allocator of the read buffer: resizing leaves the new bytes as they are, since every
-// read fills them before they are looked at.
-template <class T>
-struct uninitialized_allocator : std::allocator<T> {
-    template <class U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <class U, class... Arguments>
-    void construct(U* place, Arguments&&... arguments) {
-        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
-    }
-};
 struct dos_file {
     int descriptor = -1;
     dos_open_mode mode = dos_open_mode::text;
-    bool ended = false;   // the end of the file (or, in text mode, 0x1A) has been reached
-    bool failed = false;  // a read error happened; every later read reports it again
-    std::vector<std::uint8_t, uninitialized_allocator<std::uint8_t>> buffer;
+    bool ended = false;           // the end of the file (or, in text mode, 0x1A) has been reached
+    bool failed = false;          // a read error happened; every later read reports it again
+    file_bytes buffer;            // its room not cleared: every read fills what is looked at
     std::size_t position = 0;     // next byte in buffer
     std::size_t filled = 0;       // bytes in buffer
     std::int64_t last_write = 0;  // the host file's modification time (seconds), read at open

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "disk/disk_address.h"
 #include "image_tool/commands.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
@@ -24,6 +25,7 @@
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
 #include "platform/dos_names.h"
+#include "platform/floppy.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -170,6 +172,25 @@ std::vector<record_view> records_of(const std::vector<std::uint8_t>& sectors,
     return records;
 }
 
+// The data set's sectors copied straight out of the image when every one of them is there and
+// reads cleanly; nothing otherwise, and the drive reads them one by one and says what fails.
+std::optional<std::vector<std::uint8_t>> sectors_in_image(const diskette& d, std::int32_t first,
+                                                          std::int32_t count) {
+    const auto size = static_cast<std::size_t>(d.sector_size);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
+    disk_address position = address_at(first);
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::span<const std::uint8_t> data = floppy_sector_view(
+            d.drive, static_cast<std::uint8_t>(position.size_code),
+            static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
+            static_cast<std::uint8_t>(position.sector));
+        if (data.size() != size) return std::nullopt;
+        std::memcpy(bytes.data() + static_cast<std::size_t>(k) * size, data.data(), size);
+        disk_address_next(position);
+    }
+    return bytes;
+}
+
 bool writes_raw(const extract_request& r) {
     return r.raw || r.decoding.kanji_code == kanji_binary;
 }
@@ -254,7 +275,12 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
         return std::nullopt;
     }
     data_set_records read;
-    read.sectors = read_data_sectors(d, *entry.label.beginning_of_extent, layout.sectors);
+    std::int32_t first = *entry.label.beginning_of_extent;
+    if (std::optional<std::vector<std::uint8_t>> copied =
+            sectors_in_image(d, first, layout.sectors))
+        read.sectors = std::move(*copied);
+    else
+        read.sectors = read_data_sectors(d, first, layout.sectors);
     if (!layout.exact)
         std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
                      layout.note.c_str());

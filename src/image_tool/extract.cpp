@@ -26,6 +26,7 @@
 #include "image_tool/texts.h"
 #include "platform/dos_names.h"
 #include "platform/floppy.h"
+#include "platform/host_file.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -150,12 +151,12 @@ const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
 
 // The sectors of a data set and its records, each record_length bytes of them, in order.
 struct data_set_records {
-    std::vector<std::uint8_t> sectors;
+    file_bytes sectors;                // large ones come with their pages mapped
     std::vector<record_view> records;  // into sectors
 };
 
-std::vector<record_view> records_of(const std::vector<std::uint8_t>& sectors,
-                                    const data_set_layout& layout, int sector_size) {
+std::vector<record_view> records_of(const file_bytes& sectors, const data_set_layout& layout,
+                                    int sector_size) {
     std::vector<record_view> records;
     records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
     const auto block_bytes = static_cast<std::size_t>(layout.sectors_per_block * sector_size);
@@ -174,10 +175,10 @@ std::vector<record_view> records_of(const std::vector<std::uint8_t>& sectors,
 
 // The data set's sectors copied straight out of the image when every one of them is there and
 // reads cleanly; nothing otherwise, and the drive reads them one by one and says what fails.
-std::optional<std::vector<std::uint8_t>> sectors_in_image(const diskette& d, std::int32_t first,
-                                                          std::int32_t count) {
+std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first,
+                                           std::int32_t count) {
     const auto size = static_cast<std::size_t>(d.sector_size);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
+    file_bytes bytes(static_cast<std::size_t>(count) * size);
     disk_address position = address_at(first);
     for (std::int32_t k = 0; k < count; ++k) {
         std::span<const std::uint8_t> data = floppy_sector_view(
@@ -276,11 +277,12 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
     }
     data_set_records read;
     std::int32_t first = *entry.label.beginning_of_extent;
-    if (std::optional<std::vector<std::uint8_t>> copied =
-            sectors_in_image(d, first, layout.sectors))
+    if (std::optional<file_bytes> copied = sectors_in_image(d, first, layout.sectors)) {
         read.sectors = std::move(*copied);
-    else
-        read.sectors = read_data_sectors(d, first, layout.sectors);
+    } else {
+        std::vector<std::uint8_t> through_drive = read_data_sectors(d, first, layout.sectors);
+        read.sectors.assign(through_drive.begin(), through_drive.end());
+    }
     if (!layout.exact)
         std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
                      layout.note.c_str());

@@ -2,7 +2,6 @@
 // turned into UTF-8.
 #include "image_tool/extract_text.h"
 
-#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -12,29 +11,18 @@
 
 namespace {
 
-// The bytes of a UTF-8 character by its first byte (1 for ASCII), 0 for a byte that begins none.
-constexpr std::array<std::uint8_t, 256> utf8_lengths = [] {
-    std::array<std::uint8_t, 256> lengths{};
-    for (unsigned c = 0; c < 256; ++c)
-        lengths[c] = c < 0x80                 ? 1
-                     : c >= 0xC2 && c <= 0xDF ? 2
-                     : c >= 0xE0 && c <= 0xEF ? 3
-                     : c >= 0xF0 && c <= 0xF4 ? 4
-                                              : 0;
-    return lengths;
-}();
-
 // UTF-8 text that went through hostdisk as if it were Shift-JIS comes back as its own bytes,
 // some of them lost: UTF-8 characters beyond ASCII at least as many as pieces that are none (a
 // character cut short counts as one piece). Shift-JIS text has next to no UTF-8 characters.
-// The count stops once the strays are more than the characters could still become (each takes
-// two bytes at least): Shift-JIS text is told after a part of it.
+// The pieces are those of utf8_character_at, told by the first byte and the continuation
+// bytes behind it alone; the count stops once the strays are more than the characters could
+// still become (each takes two bytes at least): Shift-JIS text is told after a part of it.
 bool mostly_utf8(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     long characters = 0, strays = 0;
     for (std::size_t i = 0, look_again = 0; i < size;) {
-        unsigned c = bytes[i];
+        unsigned char c = bytes[i];
         if (c < 0x80) {
             ++i;
             continue;
@@ -43,7 +31,7 @@ bool mostly_utf8(const std::string& text) {
             if (strays > characters + static_cast<long>((size - i) / 2)) return false;
             look_again = i + 4096;
         }
-        std::size_t length = utf8_lengths[c];
+        std::size_t length = utf8_length_of(c);
         if (length == 0) {  // no character begins here
             ++strays;
             ++i;
@@ -51,7 +39,7 @@ bool mostly_utf8(const std::string& text) {
         }
         std::size_t k = 1;
         while (k < length && i + k < size && (bytes[i + k] & 0xC0) == 0x80) ++k;
-        if (length > 1 && k == length)
+        if (k == length)
             ++characters;
         else
             ++strays;
@@ -112,6 +100,8 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, const 
 // no character becomes U+FFFD and is counted.
 std::string sjis_to_utf8(const std::string& sjis, long& unconverted) {
     std::string utf8;
-    unconverted += static_cast<long>(append_sjis_as_utf8(sjis, utf8));
+    utf8.reserve(sjis.size() * 3);  // a byte gives at most three: no second copy
+    unconverted += static_cast<long>(
+        append_sjis_as_utf8(utf8, sjis, "\xEF\xBF\xBD", sjis_unknown::first_byte));
     return utf8;
 }

@@ -37,11 +37,11 @@ TEST(Sjis, ToUtf8) {
     EXPECT_EQ(sjis_to_utf8(all), test::iconv_convert(all, "CP932", "UTF-8"));
 }
 
-// The bulk form: every code the table has as the C library converts it; a byte that is no
-// character, and a lead byte whose pair is none, as U+FFFD each (the byte behind such a lead
-// byte read on its own), counted.
-TEST(Sjis, BulkToUtf8) {
-    std::string all, every_pair;
+// Whole texts through the table: every code the table has as the C library converts it, ASCII
+// runs included; a byte that is no character, and a lead byte whose pair is none, replaced in
+// each of the two ways.
+TEST(Sjis, WholeTextsToUtf8) {
+    std::string all;
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (lead == 0xA0) lead = 0xE0;
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
@@ -51,15 +51,18 @@ TEST(Sjis, BulkToUtf8) {
     }
     for (unsigned c = 0x20; c < 0x100; ++c)
         if (c < 0x7F || (c >= 0xA1 && c <= 0xDF)) all += char(c);
+    all += "a longer run of ASCII than eight bytes";
     std::string utf8 = "kept";
-    EXPECT_EQ(append_sjis_as_utf8(all, utf8), 0u);
+    EXPECT_EQ(append_sjis_as_utf8(utf8, all, "?", sjis_unknown::first_byte), 0u);
     EXPECT_EQ(utf8, "kept" + test::iconv_convert(all, "CP932", "UTF-8"));
-    const std::string fffd = "\xEF\xBF\xBD";
+    // 80, A0, 85 40 (a pair the table lacks), FC FC, 81 before a blank, FD, a lead byte at the end.
+    const std::string odd("\x80\xA0\x85\x40\xFC\xFC\x81\x20\xFD\x81", 10);
     utf8.clear();
-    EXPECT_EQ(
-        append_sjis_as_utf8(std::string("\x80\xA0\x85\x40\xFC\xFC\x81\x20\xFD\x81", 10), utf8), 8u);
-    // 80, A0, 85 40 (then @), FC FC, FC 81, 81 20 (then the blank), FD, the lead byte at the end.
-    EXPECT_EQ(utf8, fffd + fffd + fffd + "@" + fffd + fffd + fffd + " " + fffd + fffd);
+    EXPECT_EQ(append_sjis_as_utf8(utf8, odd, "#", sjis_unknown::first_byte), 8u);
+    EXPECT_EQ(utf8, "###@### ##");
+    utf8.clear();
+    EXPECT_EQ(append_sjis_as_utf8(utf8, odd, "#", sjis_unknown::each_byte), 9u);
+    EXPECT_EQ(utf8, "####### ##");
 }
 
 TEST(Sjis, Utf8Decoding) {

@@ -168,9 +168,15 @@ std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
         // A lead byte and the byte behind it as a pair (none is a character without a trail
         // byte), every other byte alone.
         unsigned row = i + 1 < size ? pair_rows[byte] : 0;
-        if (std::uint32_t packed = utf8[row != 0 ? row + in[i + 1] : byte]; packed != 0) {
+        if (row != 0) {
+            if (std::uint32_t packed = utf8[row + in[i + 1]]; packed != 0) {
+                put = put_packed(put, packed);
+                i += 2;
+                continue;
+            }
+        } else if (std::uint32_t packed = utf8[byte]; packed != 0) {
             put = put_packed(put, packed);
-            i += row != 0 ? 2 : 1;
+            ++i;
             continue;
         }
         bool pair = row != 0 && (unknown == sjis_unknown::first_byte || is_trail_byte(in[i + 1]));

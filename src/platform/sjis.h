@@ -3,6 +3,7 @@
 // classes of Shift-JIS are those of base/kanji_code_table.h (is_lead_byte, is_trail_byte).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,12 +16,18 @@ std::size_t sjis_char_length(std::string_view text, std::size_t at);
 
 // The bytes of a UTF-8 character by its first byte: 1 for ASCII, 2 to 4 for a lead byte, 0 for
 // a byte that begins none.
+inline constexpr std::array<std::uint8_t, 256> utf8_lengths = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (unsigned c = 0; c < 256; ++c)
+        lengths[c] = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+    return lengths;
+}();
 constexpr std::size_t utf8_length_of(unsigned char first) {
-    return first < 0x80                     ? 1
-           : first >= 0xC2 && first <= 0xDF ? 2
-           : first >= 0xE0 && first <= 0xEF ? 3
-           : first >= 0xF0 && first <= 0xF4 ? 4
-                                            : 0;
+    return utf8_lengths[first];
 }
 
 // One UTF-8 character at text[at]. Bytes that are no well-formed UTF-8 (a stray continuation

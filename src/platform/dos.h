@@ -61,11 +61,17 @@ enum class dos_open_mode { text, binary };
 struct dos_file {
     int descriptor = -1;
     dos_open_mode mode = dos_open_mode::text;
-    bool ended = false;           // the end of the file (or, in text mode, 0x1A) has been reached
-    bool failed = false;          // a read error happened; every later read reports it again
-    file_bytes buffer;            // its room not cleared: every read fills what is looked at
-    std::size_t position = 0;     // next byte in buffer
-    std::size_t filled = 0;       // bytes in buffer
+    bool ended = false;        // the end of the file (or, in text mode, 0x1A) has been reached
+    bool failed = false;       // a read error happened; every later read reports it again
+    file_bytes buffer;         // its room not cleared: every read fills what is looked at
+    std::size_t position = 0;  // next byte in buffer
+    std::size_t filled = 0;    // bytes in buffer
+    // In text mode, where the next carriage return and end-of-text byte lie in the buffer
+    // (filled when there is none), so that each is looked for once and not on every line; a
+    // value below position or above filled is not known.
+    static constexpr std::size_t not_known = SIZE_MAX;
+    std::size_t next_return = not_known;
+    std::size_t next_end_of_text = not_known;
     std::int64_t last_write = 0;  // the host file's modification time (seconds), read at open
     dos_file() = default;
     dos_file(const dos_file&) = delete;

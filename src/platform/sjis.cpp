@@ -147,7 +147,7 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 
 std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
                                 std::string_view replacement, sjis_unknown unknown) {
-    const std::vector<std::uint32_t>& utf8 = utf8_of_codes();
+    const std::uint32_t* utf8 = nullptr;  // made at the first byte that needs it
     const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
     const std::size_t size = sjis.size();
     std::size_t replaced = 0;
@@ -167,6 +167,7 @@ std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
         }
         // A lead byte and the byte behind it as a pair (none is a character without a trail
         // byte), every other byte alone.
+        if (utf8 == nullptr) utf8 = utf8_of_codes().data();
         unsigned row = i + 1 < size ? pair_rows[byte] : 0;
         if (row != 0) {
             if (std::uint32_t packed = utf8[row + in[i + 1]]; packed != 0) {

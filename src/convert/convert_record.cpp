@@ -119,8 +119,10 @@ inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
     } else if (n >= 4) {
         std::memcpy(from, blanks, 4);
         std::memcpy(stop - 4, blanks, 4);
-    } else {
-        for (; from < stop; ++from) *from = 0x40;
+    } else {  // none to three: stores, not a loop that the compiler makes a call of memset
+        if (n > 0) from[0] = 0x40;
+        if (n > 1) from[1] = 0x40;
+        if (n > 2) from[2] = 0x40;
     }
 }
 
@@ -300,11 +302,37 @@ constexpr record_converter::function converters[5][3] = {
      convert_bytes_of<true>},
 };
 
-// The record with the text's end found first (what a binary record does not need).
-int convert_with(const record_converter& converter, const std::uint8_t* input, std::uint8_t* output,
-                 int text_length) {
+// A short text of single-byte characters only, the blanks behind it the record's fill (most
+// often the rest of a line that the record before could not hold): converted here, without
+// the setup of the converter's loops (for a text shorter than shortest_long_text). False when
+// the text holds a lead byte; the output may then hold some of its characters, which the
+// converter writes over.
+constexpr int shortest_long_text = 16;
+inline bool convert_short_text(const std::uint16_t* single, const std::uint8_t* in,
+                               std::uint8_t* out, int length, int text) {
+    std::uint8_t* q = out;
+    for (int i = 0; i < text; ++i) {
+        unsigned v = single[in[i]];
+        if (v <= 0xFF)
+            *q++ = static_cast<std::uint8_t>(v);
+        else if (v == lead_mark)
+            return false;
+    }
+    fill_with_blanks(q, out + length);
+    return true;
+}
+
+// The record with the text's end found first (a binary record has no use for it, but looking
+// costs it little and saves the text records a test).
+[[gnu::always_inline]] inline int convert_with(const record_converter& converter,
+                                               const std::uint8_t* input, std::uint8_t* output,
+                                               int text_length) {
     int length = converter.record_length;
-    int text = converter.binary ? length : text_end(input, std::min(text_length, length));
+    int text = text_end(input, std::min(text_length, length));
+    // The whole text fits, and every blank behind it counts as consumed.
+    if (text < shortest_long_text && converter.single != nullptr &&
+        convert_short_text(converter.single, input, output, length, text))
+        return length;
     return converter.convert(input, output, length, text);
 }
 
@@ -323,7 +351,11 @@ record_converter record_converter_for(const conversion_options& options) {
     if (code < kanji_binary || code > kanji_internal)
         code = kanji_jef;  // none the command line gives
     int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
-    return {converters[code][mode], options.record_length, code == kanji_binary};
+    const word_table& single = mode == 2 ? (code == kanji_internal ? internal_bytes : ebcdic_bytes)
+                               : code == kanji_internal ? internal_single
+                                                        : ebcdic_single;
+    return {converters[code][mode], options.record_length,
+            code == kanji_binary ? nullptr : single.data()};
 }
 
 int convert_run_record(const record_converter& converter, int text_length) {

@@ -49,7 +49,9 @@ struct record_converter {
     using function = int (*)(const std::uint8_t* in, std::uint8_t* out, int length, int text);
     function convert = nullptr;
     int record_length = 0;
-    bool binary = false;
+    // The value of each byte as a single-byte character of the conversion (its EBCDIC byte,
+    // or a mark above 0xFF); none for BINARY.
+    const std::uint16_t* single = nullptr;
 };
 record_converter record_converter_for(const conversion_options& options);
 

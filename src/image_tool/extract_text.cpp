@@ -2,7 +2,11 @@
 // turned into UTF-8.
 #include "image_tool/extract_text.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "base/settings.h"
@@ -11,42 +15,72 @@
 
 namespace {
 
+// The walk through UTF-8 pieces as a state machine over the bytes: the state is the number of
+// continuation bytes that the character begun still needs (0 to 3); each entry holds the next
+// state in bits 8-9 (ready to be or-ed with the next byte) and, from bit 10 on, the characters
+// finished (bit 10) and the strays found (bits 42-43) by the byte. A byte that ends a piece
+// cut short counts that piece and is then read anew.
+constexpr int state_shift = 8, count_shift = 10, stray_shift = 32;
+constexpr std::array<std::uint64_t, 4 * 256> utf8_walk = [] {
+    std::array<std::uint64_t, 4 * 256> walk{};
+    for (unsigned pending = 0; pending < 4; ++pending)
+        for (unsigned c = 0; c < 256; ++c) {
+            std::uint64_t characters = 0, strays = 0;
+            unsigned next = 0;
+            if (pending > 0 && (c & 0xC0) == 0x80) {
+                next = pending - 1;
+                characters = next == 0 ? 1 : 0;
+            } else {
+                strays = pending > 0 ? 1 : 0;  // the piece cut short
+                std::size_t length = utf8_length_of(static_cast<unsigned char>(c));
+                if (length == 0) ++strays;
+                if (length > 1) next = static_cast<unsigned>(length - 1);
+            }
+            walk[pending << state_shift | c] =
+                next << state_shift | (characters | strays << stray_shift) << count_shift;
+        }
+    return walk;
+}();
+
+}  // namespace
+
 // UTF-8 text that went through hostdisk as if it were Shift-JIS comes back as its own bytes,
 // some of them lost: UTF-8 characters beyond ASCII at least as many as pieces that are none (a
 // character cut short counts as one piece). Shift-JIS text has next to no UTF-8 characters.
 // The pieces are those of utf8_character_at, told by the first byte and the continuation
-// bytes behind it alone; the count stops once the strays are more than the characters could
-// still become (each takes two bytes at least): Shift-JIS text is told after a part of it.
+// bytes behind it alone. The text is walked a block at a time; the walk stops once the strays
+// are more than the characters could still become (each takes two bytes at least, the one
+// begun one more): Shift-JIS text is told after a part of it.
 bool mostly_utf8(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    long characters = 0, strays = 0;
-    for (std::size_t i = 0, look_again = 0; i < size;) {
-        unsigned char c = bytes[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
+    constexpr std::size_t block = 4096;
+    std::uint64_t counts = 0;  // characters in the low half, strays in the high one
+    unsigned state = 0;        // the pending continuation bytes, shifted by state_shift
+    auto characters = [&] { return static_cast<long>(counts & 0xFFFFFFFFu); };
+    auto strays = [&] { return static_cast<long>(counts >> stray_shift); };
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t block_end = std::min(size, i + block);
+        while (i < block_end) {
+            if (state == 0 && block_end - i >= 8) {  // ASCII eight bytes at a time
+                std::uint64_t eight;
+                std::memcpy(&eight, bytes + i, sizeof eight);
+                if ((eight & 0x8080808080808080u) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            std::uint64_t step = utf8_walk[state | bytes[i++]];
+            state = static_cast<unsigned>(step & 0x300u);
+            counts += step >> count_shift;
         }
-        if (i >= look_again) {  // every few kilobytes
-            if (strays > characters + static_cast<long>((size - i) / 2)) return false;
-            look_again = i + 4096;
-        }
-        std::size_t length = utf8_length_of(c);
-        if (length == 0) {  // no character begins here
-            ++strays;
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        while (k < length && i + k < size && (bytes[i + k] & 0xC0) == 0x80) ++k;
-        if (k == length)
-            ++characters;
-        else
-            ++strays;
-        i += k;
+        if (strays() > characters() + 1 + static_cast<long>((size - i) / 2)) return false;
     }
-    return characters >= 2 && characters >= strays;
+    if (state != 0) counts += std::uint64_t{1} << stray_shift;  // cut short by the text's end
+    return characters() >= 2 && characters() >= strays();
 }
+
+namespace {
 
 // The kanji code and shift mode under which the records have the fewest bytes that are no
 // character, when that is clearly fewer than now.

@@ -10,6 +10,10 @@
 std::string decoded_text(std::span<const record_view> records, const decode_options& options,
                          decode_notes& notes);
 
+// Whether the text looks like UTF-8 that went through hostdisk as if it were Shift-JIS: UTF-8
+// characters beyond ASCII at least two and at least as many as the pieces that are none.
+bool mostly_utf8(const std::string& text);
+
 // When the text does not read well, a hint on standard error about how the records were
 // likely written: UTF-8 that went through hostdisk as Shift-JIS, or another kanji code or shift
 // mode under which far fewer bytes are no character.

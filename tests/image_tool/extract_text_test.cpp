@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/sjis.h"
 #include "platform/sjis_table.h"
 
 namespace {
@@ -29,6 +33,64 @@ TEST(ExtractText, ShiftJisBecomesUtf8) {
     EXPECT_EQ(sjis_to_utf8(long_text, unconverted), expected);
     EXPECT_EQ(unconverted, 3);
     EXPECT_EQ(*sjis_to_unicode(0x889F), 0x4E9Cu);
+}
+
+// The hint's reading of a text, walked to its end piece by piece as utf8_character_at reads
+// them: a lead byte with all its continuation bytes is a character, whatever their value.
+bool mostly_utf8_walked(std::string_view text) {
+    long characters = 0, strays = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        utf8_character c = utf8_character_at(text, at);
+        (c.whole_form ? characters : strays) += 1;
+        at += c.length;
+    }
+    return characters >= 2 && characters >= strays;
+}
+
+TEST(ExtractText, Utf8HintReadsEveryPiece) {
+    const std::string kanji_utf8 = "\xe6\xbc\xa2", sjis = "\x8a\xbf";
+    const std::vector<std::string> texts = {
+        "",
+        "abc",
+        kanji_utf8,
+        kanji_utf8 + kanji_utf8,
+        kanji_utf8 + "x" + kanji_utf8 + "\xe6\xbc",
+        kanji_utf8 + kanji_utf8 + "\xe6",
+        kanji_utf8 + kanji_utf8 + "\x80\x80\xff",
+        "\xc0\x80\xc0\x80",
+        "\xf0\x80\x80\x80\xf4\xbf\xbf\xbf",
+        sjis + sjis + sjis,
+        std::string(5000, 'a') + kanji_utf8 + kanji_utf8,
+        std::string(9000, 'a') + sjis,
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(mostly_utf8(text), mostly_utf8_walked(text)) << testing::PrintToString(text);
+    // Texts of many kilobytes from bytes that make UTF-8 and Shift-JIS and their mixes, so that
+    // the walk's early stop and its pieces across block ends meet both answers.
+    std::mt19937 random(14);  // 32-bit draws
+    const std::vector<std::string> pieces = {
+        "a",        "\n",   kanji_utf8, "\xc3\xa9", "\xf0\x9f\x98\x80", sjis, "\xb1",
+        "\x81\x40", "\x80", "\xe6\xbc", "\xff"};
+    int utf8_texts = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const std::size_t length = random() % 20000;
+        const auto sjis_share = static_cast<unsigned>(random() % 8);  // of 8
+        while (text.size() < length) {
+            auto pick = static_cast<std::size_t>(random() % 8 < sjis_share ? 5 + random() % 6
+                                                                           : random() % 5);
+            text += pieces[pick];
+        }
+        bool expected = mostly_utf8_walked(text);
+        utf8_texts += expected ? 1 : 0;
+        ASSERT_EQ(mostly_utf8(text), expected) << "round " << round;
+    }
+    EXPECT_GT(utf8_texts, 40);
+    EXPECT_LT(utf8_texts, 360);
 }
 
 }  // namespace

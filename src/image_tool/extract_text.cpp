@@ -3,7 +3,7 @@
 #include "image_tool/extract_text.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,32 +15,22 @@
 
 namespace {
 
-// The walk through UTF-8 pieces as a state machine over the bytes: the state is the number of
-// continuation bytes that the character begun still needs (0 to 3); each entry holds the next
-// state in bits 8-9 (ready to be or-ed with the next byte) and, from bit 10 on, the characters
-// finished (bit 10) and the strays found (bits 42-43) by the byte. A byte that ends a piece
-// cut short counts that piece and is then read anew.
-constexpr int state_shift = 8, count_shift = 10, stray_shift = 32;
-constexpr std::array<std::uint64_t, 4 * 256> utf8_walk = [] {
-    std::array<std::uint64_t, 4 * 256> walk{};
-    for (unsigned pending = 0; pending < 4; ++pending)
-        for (unsigned c = 0; c < 256; ++c) {
-            std::uint64_t characters = 0, strays = 0;
-            unsigned next = 0;
-            if (pending > 0 && (c & 0xC0) == 0x80) {
-                next = pending - 1;
-                characters = next == 0 ? 1 : 0;
-            } else {
-                strays = pending > 0 ? 1 : 0;  // the piece cut short
-                std::size_t length = utf8_length_of(static_cast<unsigned char>(c));
-                if (length == 0) ++strays;
-                if (length > 1) next = static_cast<unsigned>(length - 1);
-            }
-            walk[pending << state_shift | c] =
-                next << state_shift | (characters | strays << stray_shift) << count_shift;
-        }
-    return walk;
-}();
+constexpr std::uint64_t high_bits = 0x8080808080808080u;
+
+bool is_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The continuation bytes that the lead byte at text[at] takes, up to as many as its character
+// needs (0 for a byte that begins none).
+std::size_t continuations_taken(const unsigned char* text, std::size_t size, std::size_t at,
+                                std::size_t& needed) {
+    needed = utf8_length_of(text[at]);
+    needed = needed == 0 ? 0 : needed - 1;
+    std::size_t k = 0;
+    while (k < needed && at + 1 + k < size && is_continuation(text[at + 1 + k])) ++k;
+    return k;
+}
 
 }  // namespace
 
@@ -48,36 +38,48 @@ constexpr std::array<std::uint64_t, 4 * 256> utf8_walk = [] {
 // some of them lost: UTF-8 characters beyond ASCII at least as many as pieces that are none (a
 // character cut short counts as one piece). Shift-JIS text has next to no UTF-8 characters.
 // The pieces are those of utf8_character_at, told by the first byte and the continuation
-// bytes behind it alone. The text is walked a block at a time; the walk stops once the strays
-// are more than the characters could still become (each takes two bytes at least, the one
-// begun one more): Shift-JIS text is told after a part of it.
+// bytes behind it alone.
+//
+// Every byte from 0x80 on is a piece of its own unless a lead byte before it takes it as a
+// continuation byte, so the pieces are the bytes from 0x80 on less those taken, and "at least
+// as many characters as strays" is 2 * characters + taken >= bytes from 0x80 on. Only the lead
+// bytes (from 0xC0 on) need a look, found eight bytes at a time. The walk stops once the bytes
+// seen outweigh what is left: a character to come adds one at most and takes two bytes at
+// least. Shift-JIS text is told after a part of it.
 bool mostly_utf8(const std::string& text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    constexpr std::size_t block = 4096;
-    std::uint64_t counts = 0;  // characters in the low half, strays in the high one
-    unsigned state = 0;        // the pending continuation bytes, shifted by state_shift
-    auto characters = [&] { return static_cast<long>(counts & 0xFFFFFFFFu); };
-    auto strays = [&] { return static_cast<long>(counts >> stray_shift); };
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t block_end = std::min(size, i + block);
-        while (i < block_end) {
-            if (state == 0 && block_end - i >= 8) {  // ASCII eight bytes at a time
-                std::uint64_t eight;
-                std::memcpy(&eight, bytes + i, sizeof eight);
-                if ((eight & 0x8080808080808080u) == 0) {
-                    i += 8;
-                    continue;
-                }
+    constexpr std::size_t words_a_block = 255;  // the byte lanes of the count stay below 256
+    long characters = 0, taken = 0, high = 0;
+    auto look_at_lead = [&](std::size_t at) {
+        std::size_t needed = 0;
+        std::size_t k = continuations_taken(bytes, size, at, needed);
+        taken += static_cast<long>(k);
+        characters += needed > 0 && k == needed ? 1 : 0;
+    };
+    std::size_t i = 0;
+    while (size - i >= 8) {
+        std::uint64_t lanes = 0;  // the bytes from 0x80 on, one count a byte lane
+        for (std::size_t w = 0; w < words_a_block && size - i >= 8; ++w, i += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, bytes + i, sizeof eight);
+            lanes += (eight & high_bits) >> 7;
+            for (std::uint64_t leads = eight & eight << 1 & high_bits; leads != 0;
+                 leads &= leads - 1) {
+                auto lane = static_cast<std::size_t>(std::countr_zero(leads) / 8);
+                if constexpr (std::endian::native == std::endian::big) lane = 7 - lane;
+                look_at_lead(i + lane);
             }
-            std::uint64_t step = utf8_walk[state | bytes[i++]];
-            state = static_cast<unsigned>(step & 0x300u);
-            counts += step >> count_shift;
         }
-        if (strays() > characters() + 1 + static_cast<long>((size - i) / 2)) return false;
+        lanes = (lanes & 0x00FF00FF00FF00FFu) + (lanes >> 8 & 0x00FF00FF00FF00FFu);
+        high += static_cast<long>((lanes * 0x0001000100010001u) >> 48);
+        if (2 * (high - 2 * characters - taken) > static_cast<long>(size - i)) return false;
     }
-    if (state != 0) counts += std::uint64_t{1} << stray_shift;  // cut short by the text's end
-    return characters() >= 2 && characters() >= strays();
+    for (; i < size; ++i) {
+        high += bytes[i] >= 0x80 ? 1 : 0;
+        if (bytes[i] >= 0xC0) look_at_lead(i);
+    }
+    return characters >= 2 && 2 * characters + taken >= high;
 }
 
 namespace {

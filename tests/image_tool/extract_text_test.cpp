@@ -69,6 +69,15 @@ TEST(ExtractText, Utf8HintReadsEveryPiece) {
     };
     for (const std::string& text : texts)
         EXPECT_EQ(mostly_utf8(text), mostly_utf8_walked(text)) << testing::PrintToString(text);
+    // Strays first, then as many characters as strays or one fewer: the walk must not give up
+    // while the characters to come can still outweigh them, even when each takes two bytes only.
+    for (const std::string& character : {std::string("\xc3\xa9"), kanji_utf8})
+        for (std::size_t strays : {2039u, 2040u, 5000u}) {
+            std::string balanced = std::string(strays, '\x80');
+            for (std::size_t k = 0; k + 1 < strays; ++k) balanced += character;
+            EXPECT_FALSE(mostly_utf8(balanced)) << strays;
+            EXPECT_TRUE(mostly_utf8(balanced + character)) << strays;
+        }
     // Texts of many kilobytes from bytes that make UTF-8 and Shift-JIS and their mixes, so that
     // the walk's early stop and its pieces across block ends meet both answers.
     std::mt19937 random(14);  // 32-bit draws

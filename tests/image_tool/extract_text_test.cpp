@@ -81,18 +81,27 @@ TEST(ExtractText, Utf8HintReadsEveryPiece) {
     // Texts of many kilobytes from bytes that make UTF-8 and Shift-JIS and their mixes, so that
     // the walk's early stop and its pieces across block ends meet both answers.
     std::mt19937 random(14);  // 32-bit draws
-    const std::vector<std::string> pieces = {
-        "a",        "\n",   kanji_utf8, "\xc3\xa9", "\xf0\x9f\x98\x80", sjis, "\xb1",
-        "\x81\x40", "\x80", "\xe6\xbc", "\xff"};
+    // Whole characters (also an overlong form, a surrogate, the last code point), and pieces
+    // that are none (also the lead bytes C0, C1, F5 and F8, which begin no character).
+    const std::vector<std::string> characters = {"a",
+                                                 "\n",
+                                                 kanji_utf8,
+                                                 "\xc3\xa9",
+                                                 "\xf0\x9f\x98\x80",
+                                                 "\xe0\x80\x80",
+                                                 "\xed\xa0\x80",
+                                                 "\xf4\x8f\xbf\xbf"};
+    const std::vector<std::string> strays = {
+        sjis,       "\xb1",     "\x81\x40",         "\x80",    "\xe6\xbc", "\xff",
+        "\xc0\x80", "\xc1\xbf", "\xf5\x80\x80\x80", "\xf8\x80"};
     int utf8_texts = 0;
     for (int round = 0; round < 400; ++round) {
         std::string text;
         const std::size_t length = random() % 20000;
-        const auto sjis_share = static_cast<unsigned>(random() % 8);  // of 8
+        const auto stray_share = static_cast<unsigned>(random() % 8);  // of 8
         while (text.size() < length) {
-            auto pick = static_cast<std::size_t>(random() % 8 < sjis_share ? 5 + random() % 6
-                                                                           : random() % 5);
-            text += pieces[pick];
+            const std::vector<std::string>& from = random() % 8 < stray_share ? strays : characters;
+            text += from[random() % from.size()];
         }
         bool expected = mostly_utf8_walked(text);
         utf8_texts += expected ? 1 : 0;

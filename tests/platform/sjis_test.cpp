@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "support/test_support.h"
@@ -63,6 +65,36 @@ TEST(Sjis, WholeTextsToUtf8) {
     utf8.clear();
     EXPECT_EQ(append_sjis_as_utf8(utf8, odd, "#", sjis_unknown::each_byte), 9u);
     EXPECT_EQ(utf8, "####### ##");
+}
+
+// A long text of characters and of pieces that are none, in runs of every length: converted
+// at once it gives what its pieces give one by one, however the runs meet the working room's
+// end and the text's.
+TEST(Sjis, LongMixedTextsConvertAsTheirPieces) {
+    const std::vector<std::string> pieces = {"a",        "\xb1",     "\x88\x9f", "\x81\x40",
+                                             "\x83\x5c", "\xea\xa4", "\x85\x40", "\x80",
+                                             "\xfd",     "\x81\x20", "\xfc\xfc"};
+    std::mt19937 random(3);  // 32-bit draws
+    for (sjis_unknown unknown : {sjis_unknown::first_byte, sjis_unknown::each_byte})
+        for (int round = 0; round < 40; ++round) {
+            std::string text, expected;
+            std::size_t expected_count = 0;
+            const std::size_t length = random() % 12000;
+            while (text.size() < length) {
+                const std::string& piece = pieces[random() % pieces.size()];
+                for (std::size_t n = random() % 3 == 0 ? random() % 400 : 1; n > 0; --n) {
+                    text += piece;
+                    expected_count += append_sjis_as_utf8(expected, piece, "?", unknown);
+                }
+            }
+            if (round % 2 == 1) {  // a lead byte at the end
+                text += '\x88';
+                expected_count += append_sjis_as_utf8(expected, "\x88", "?", unknown);
+            }
+            std::string utf8;
+            EXPECT_EQ(append_sjis_as_utf8(utf8, text, "?", unknown), expected_count);
+            ASSERT_EQ(utf8, expected) << "round " << round;
+        }
 }
 
 TEST(Sjis, Utf8Decoding) {

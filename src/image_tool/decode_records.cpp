@@ -8,6 +8,7 @@
 // shift modes. decode_test.cpp compares both on every record of its corpus.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/code_tables.h"
@@ -99,6 +100,11 @@ bool maybe_ejse_f9ea(const std::uint8_t* at, const std::uint8_t* end) {
 // inside one the fill behind the last kanji.
 const std::uint8_t* fill_start(record_view record) {
     const std::uint8_t* start = record.data() + record.size();
+    constexpr std::uint64_t eight_fill = 0x0101010101010101u * fill_byte;
+    for (std::uint64_t eight; start - record.data() >= 8; start -= 8) {
+        std::memcpy(&eight, start - 8, sizeof eight);
+        if (eight != eight_fill) break;
+    }
     while (start > record.data() && start[-1] == fill_byte) --start;
     return start;
 }

@@ -169,17 +169,23 @@ std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
         // A lead byte and the byte behind it as a pair (none is a character without a trail
         // byte), every other byte alone.
         if (utf8 == nullptr) utf8 = utf8_of_codes().data();
-        // A run of them that the table knows, as far as the chunk has room for three bytes
-        // of each byte read and a byte stays behind for a pair.
+        // A run of characters that the table knows, as far as the chunk has room for three
+        // bytes of each byte read and a byte stays behind for a trail byte.
         const std::size_t run_start = i;
         const std::size_t stop = std::min(
             size - 1, i + static_cast<std::size_t>(c.bytes + chunk_size - largest_piece - put) / 3);
-        while (i < stop && in[i] >= 0x80) {
-            unsigned run_row = pair_rows[in[i]];
-            std::uint32_t packed = utf8[run_row != 0 ? run_row + in[i + 1] : in[i]];
-            if (packed == 0) break;
+        while (i < stop) {
+            std::uint32_t packed;
+            if (unsigned run_row = pair_rows[in[i]]; run_row != 0) {
+                packed = utf8[run_row + in[i + 1]];
+                if (packed == 0) break;
+                i += 2;
+            } else {
+                packed = utf8[in[i]];  // 0 also for ASCII, which has its own way
+                if (packed == 0) break;
+                ++i;
+            }
             put = put_packed(put, packed);
-            i += run_row != 0 ? 2 : 1;
         }
         if (i != run_start) continue;
         unsigned row = i + 1 < size ? pair_rows[byte] : 0;

@@ -73,18 +73,21 @@ constexpr std::array<std::uint16_t, 256> pair_rows = [] {
 }();
 
 // The packed UTF-8 of every Shift-JIS code from 0x80 on (single bytes, then the pairs of each
-// lead byte), 0 for a code that is no character: the table's code points encoded once.
+// lead byte), 0 for a code that is no character: the table's code points encoded once, read
+// the way sjis_code_points reads them (a later entry for a code wins), without the 128 KB of
+// that table.
 const std::vector<std::uint32_t>& utf8_of_codes() {
     static const std::vector<std::uint32_t> table = [] {
-        const std::uint16_t* code_points = sjis_code_points();
         std::vector<std::uint32_t> t(256 + 60 * 256, 0);
-        for (unsigned code = 0x80; code < 0x100; ++code)
-            if (code_points[code] != 0) t[code] = packed_utf8(code_points[code]);
-        for (unsigned lead = 0x80; lead < 0x100; ++lead) {
-            if (pair_rows[lead] == 0) continue;
-            for (unsigned trail = 0; trail < 0x100; ++trail)
-                if (std::uint16_t cp = code_points[lead << 8 | trail]; cp != 0)
-                    t[pair_rows[lead] + trail] = packed_utf8(cp);
+        for (std::size_t i = 0; i < sjis_table_size; ++i) {
+            const unsigned code = sjis_table[i].sjis;
+            const auto cp = static_cast<std::uint16_t>(sjis_table[i].code_point);
+            std::size_t at =
+                code < 0x80 ? 0
+                : code < 0x100
+                    ? code
+                    : (pair_rows[code >> 8] == 0 ? 0 : pair_rows[code >> 8] + (code & 0xFFu));
+            if (at != 0) t[at] = cp != 0 ? packed_utf8(cp) : 0;
         }
         return t;
     }();

@@ -152,7 +152,7 @@ const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
 // The sectors of a data set and its records, each record_length bytes of them, in order.
 struct data_set_records {
     file_bytes sectors;                // large ones come with their pages mapped
-    std::vector<record_view> records;  // into sectors
+    std::vector<record_view> records;  // into sectors, or into the open image
 };
 
 std::vector<record_view> records_of(const file_bytes& sectors, const data_set_layout& layout,
@@ -190,6 +190,34 @@ std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first
         disk_address_next(position);
     }
     return bytes;
+}
+
+// The records straight in the image's sectors, while it is open, when a block is one sector
+// and every sector of the data set is there and reads cleanly; nothing otherwise.
+std::optional<std::vector<record_view>> records_in_image(const diskette& d,
+                                                         const data_set_layout& layout,
+                                                         std::int32_t first) {
+    const auto size = static_cast<std::size_t>(d.sector_size);
+    const auto length = static_cast<std::size_t>(layout.record_length);
+    if (layout.sectors_per_block != 1 || layout.blocks > layout.sectors ||
+        static_cast<std::size_t>(std::max(layout.records_per_block, 0)) * length > size)
+        return std::nullopt;
+    std::vector<record_view> records;
+    records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
+    disk_address position = address_at(first);
+    for (std::int32_t k = 0; k < layout.sectors; ++k) {
+        std::span<const std::uint8_t> data = floppy_sector_view(
+            d.drive, static_cast<std::uint8_t>(position.size_code),
+            static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
+            static_cast<std::uint8_t>(position.sector));
+        if (data.size() != size) return std::nullopt;
+        std::int32_t left = layout.records - k * layout.records_per_block;
+        std::int32_t in_block = k < layout.blocks ? std::min(left, layout.records_per_block) : 0;
+        for (std::int32_t r = 0; r < in_block; ++r)
+            records.emplace_back(data.data() + static_cast<std::size_t>(r) * length, length);
+        disk_address_next(position);
+    }
+    return records;
 }
 
 bool writes_raw(const extract_request& r) {
@@ -277,6 +305,13 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
     }
     data_set_records read;
     std::int32_t first = *entry.label.beginning_of_extent;
+    if (std::optional<std::vector<record_view>> in_image = records_in_image(d, layout, first)) {
+        if (!layout.exact)
+            std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
+                         layout.note.c_str());
+        read.records = std::move(*in_image);
+        return read;
+    }
     if (std::optional<file_bytes> copied = sectors_in_image(d, first, layout.sectors)) {
         read.sectors = std::move(*copied);
     } else {
@@ -302,9 +337,13 @@ int extract(const extract_request& r) {
         return 1;
     }
     std::optional<data_set_records> read = records_of_entry(d, *entry, r);
+    if (!read) {
+        close_diskette();
+        return 1;
+    }
+    std::string output = make_output(read->records, r, r.name.c_str());  // the image still open
     close_diskette();
-    if (!read) return 1;
-    return write_output(r, make_output(read->records, r, r.name.c_str())) ? 0 : 1;
+    return write_output(r, output) ? 0 : 1;
 }
 
 // The files that --all writes, refused as a whole when one of them exists (unless --force)

@@ -101,12 +101,18 @@ std::size_t first_changed_label(label_walk& walk, std::span<const std::uint8_t> 
                        });
         return 0;
     }
+    // Sixteen slots at a time, and the slots of those that differ one by one.
+    constexpr std::size_t piece = 16 * image_slot_size;
     std::size_t changed = image.size();
-    for (std::size_t at = 0; at < image.size(); at += image_slot_size) {
-        const std::size_t bytes = std::min<std::size_t>(image_slot_size, image.size() - at);
-        if (std::memcmp(walk.copy.data() + at, image.data() + at, bytes) == 0) continue;
-        std::memcpy(walk.copy.data() + at, image.data() + at, bytes);
-        changed = std::min(changed, at);
+    for (std::size_t at = 0; at < image.size(); at += piece) {
+        const std::size_t end = std::min(image.size(), at + piece);
+        if (std::memcmp(walk.copy.data() + at, image.data() + at, end - at) == 0) continue;
+        for (std::size_t slot = at; slot < end; slot += image_slot_size) {
+            const std::size_t bytes = std::min<std::size_t>(image_slot_size, end - slot);
+            if (std::memcmp(walk.copy.data() + slot, image.data() + slot, bytes) == 0) continue;
+            std::memcpy(walk.copy.data() + slot, image.data() + slot, bytes);
+            changed = std::min(changed, slot);
+        }
     }
     std::size_t from = 0;
     while (from < walk.points.size() && walk.points[from].offset < changed) ++from;

@@ -3,10 +3,11 @@
 // date and the console output, all read back from the image.
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "convert/convert_file.h"
 #include "convert/diskette_fixture.h"
 #include "driver/driver.h"
-#include "base/settings.h"
+#include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/program_end.h"

@@ -15,6 +15,7 @@
 
 #include "platform/image_formats.h"
 #include "robust/live_process.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -77,8 +78,7 @@ diskette_run prepare(const char* name, sector_storage storage = sector_storage::
     diskette_run d;
     d.dir = test::make_temp_dir();
     d.image = d.dir + "/" + name;
-    test::run_result made = test::run_program({test::hostdisk_image_bin, "create", d.image});
-    EXPECT_EQ(made.exit_code, 0) << made.err;
+    test::formatted_diskette({.path = d.image});
     if (storage == sector_storage::compact) {  // as another program writes it: blank sectors
         std::string bytes = test::read_file(d.image);  // kept as one byte
         disk_image model;
@@ -230,7 +230,7 @@ TEST(HostileRun, ADisketteChangedWhileTheRunWaits) {
         diskette_run d = prepare("b.d88");
         // Another diskette of the same size, with a data set of its own.
         std::string other = d.dir + "/other.d88";
-        ASSERT_EQ(test::run_program({test::hostdisk_image_bin, "create", other}).exit_code, 0);
+        test::formatted_diskette({.path = other});
         ASSERT_EQ(run_as({}, hostdisk_argv(d), {{"HOSTDISK_B", other}}, d.dir + "/err"), 0);
         std::string other_bytes = test::read_file(other);
         robust::live_process run = robust::start_program(

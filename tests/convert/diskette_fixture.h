@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "index/labels.h"
+#include "support/console_texts.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 
@@ -262,25 +263,21 @@ inline std::string sjis(const std::string& utf8) {
 }
 
 inline std::string banner(const char* kanji_code = "JEF") {
-    return sjis(std::string("\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  "
-                            "Ver. 2.00\n (漢字ｺｰﾄﾞ : ") +
-                kanji_code + ")\n\n");
+    return test::sjis_of(text::banner) + test::sjis_of(text::kanji_code_line, kanji_code);
+}
+
+// The start of a file's console line: its name, its data set's name and 変換中.
+inline std::string file_line_head(const std::string& file_name, const std::string& data_set_name) {
+    return test::sjis_of(text::file_line_name, file_name.c_str()) +
+           test::sjis_of(text::file_line_data_set, data_set_name.c_str());
 }
 
 // The console line of one converted file.
 inline std::string file_line(const std::string& file_name, const std::string& data_set_name,
                              int records) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%12s --> %8s  ", file_name.c_str(), data_set_name.c_str());
-    std::string line = head + sjis("変換中       ");
-    for (int n = 1; n <= records; ++n) {
-        char counter[32];
-        std::snprintf(counter, sizeof counter, "\033[7D(%5d)", n);
-        line += counter;
-    }
-    char done[32];
-    std::snprintf(done, sizeof done, " : %5d\n", records);
-    return line + "\033[13D" + sjis("レコード数") + done;
+    std::string line = file_line_head(file_name, data_set_name);
+    for (int n = 1; n <= records; ++n) line += test::filled(text::record_counter, n);
+    return line + text::cursor_back_13 + test::sjis_of(text::record_count_done, records);
 }
 
 }  // namespace fixture

@@ -15,6 +15,7 @@
 
 #include "platform/image_formats.h"
 #include "robust/live_process.h"
+#include "support/console_texts.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 
@@ -106,8 +107,8 @@ bool holds_foo(const std::string& image) {
            check.exit_code == 0;
 }
 
-const std::string data_lost_line = test::iconv_to_sjis("データの欠落エラー.\n");
-const std::string aborted_line = test::iconv_to_sjis("\n中止します.\n");
+const std::string data_lost_line = test::sjis_of(text::disk_error_data_lost);
+const std::string aborted_line = test::sjis_of(text::format_aborted);
 
 TEST(HostileRun, StandardDescriptorsSignalsAndLimits) {
     struct row {
@@ -240,7 +241,8 @@ TEST(HostileRun, ADisketteChangedWhileTheRunWaits) {
         std::string changed = test::read_file(d.image);
         robust::send_input(run, "y");
         EXPECT_EQ(robust::wait_for_exit(run), 1);
-        EXPECT_NE(run.error_text.find("データの欠落エラー."), std::string::npos) << run.error_text;
+        EXPECT_NE(run.error_text.find(text::disk_error_data_lost), std::string::npos)
+            << run.error_text;
         std::string after = test::read_file(d.image);
         EXPECT_TRUE(after == changed) << test::first_difference(changed, after);
         if (std::string(c.what).find("other") != std::string::npos) {

@@ -9,16 +9,19 @@
 #include "disk/sector_io.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
+#include "support/console_texts.h"
 #include "support/test_support.h"
 
 namespace {
 
 // The prompt as the console shows it, in Shift-JIS, with the full-width space before "[".
-const std::string prompt = test::iconv_to_sjis(
-    "\033[1mフロッピー内の全てのファイルを消去します. よろしいですか　[y/n] \033[0m");
-const std::string progress =
-    test::iconv_to_sjis("\r\033[0Kインデックスシリンダの初期化中\r\033[0K");
-const std::string aborted = test::iconv_to_sjis("\n中止します.\n");
+const std::string prompt = test::sjis_of(text::highlight_on) + test::sjis_of(text::format_warning) +
+                           test::sjis_of(text::format_question) +
+                           test::sjis_of(text::highlight_off);
+const std::string progress = test::sjis_of(text::erase_line) +
+                             test::sjis_of(text::formatting_index) +
+                             test::sjis_of(text::erase_line);
+const std::string aborted = test::sjis_of(text::format_aborted);
 
 std::string write_line(std::int32_t cchss) {
     disk_address p = test::position_at(cchss);

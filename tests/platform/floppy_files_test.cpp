@@ -30,8 +30,8 @@ constexpr int drive_b = 1;
 TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
-    std::string before = test::read_file(path);
+    std::string before =
+        test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
@@ -147,8 +147,8 @@ TEST(ImageFile, ImdBehindASymbolicLinkStaysBehindIt) {
 TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.imd";
-    test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = path});
-    std::string before = test::read_file(path);
+    std::string before =
+        test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = path}).bytes();
     int code = test::in_child([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100000, 100000};
@@ -178,8 +178,8 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
 TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    test::blank_diskette_file({.sector_size = 512, .format = "d88", .path = path});
-    std::string before = test::read_file(path);
+    std::string before =
+        test::blank_diskette_file({.sector_size = 512, .format = "d88", .path = path}).bytes();
     disk_image model;
     ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(before.begin(), before.end()), model));
     rlim_t limit = test::sector_of(model, 40, 1, 1).record_offset + 16 + 100;
@@ -209,8 +209,8 @@ TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
 TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
-    std::string blank = test::read_file(path);
+    std::string blank =
+        test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
     disk_image model;
     ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(blank.begin(), blank.end()), model));
     auto in_file = [&](int c, int h, int r) {

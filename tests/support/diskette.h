@@ -24,7 +24,6 @@ struct diskette_spec {
 struct diskette {
     std::string path;
     int sector_size = 256;
-    std::string directory() const { return path.substr(0, path.rfind('/')); }
     std::string bytes() const;  // the whole file
 };
 

@@ -76,15 +76,15 @@ TEST(LogicalFormat, WritesTheLabelAreaOfEachSectorSize) {
     };
     for (const row& r : {row{256, 0}, row{256, 2}, row{512, 0}, row{1024, 0}}) {
         SCOPED_TRACE(std::to_string(r.size) + " x=" + std::to_string(r.extension_cylinders));
-        std::string image = test::formatted_diskette({.sector_size = r.size}).path;
+        test::diskette disk = test::formatted_diskette({.sector_size = r.size});
         std::vector<std::uint8_t> mirror(static_cast<std::size_t>(r.extension_cylinders + 1) * 52 *
                                          256);
         {
-            test::diskette_drive drive(image, r.size);
+            test::diskette_drive drive(disk);
             format_index_cylinder(drive.number, r.size,
                                   static_cast<std::int16_t>(r.extension_cylinders), mirror.data());
         }
-        expect_formatted_label_area(image, r.size, r.extension_cylinders, false);
+        expect_formatted_label_area(disk.path, r.size, r.extension_cylinders, false);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(mirror.data()) + 7 * 256, 128),
                   free_label(r.size, 8));
     }

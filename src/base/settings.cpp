@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/diskette_geometry.h"
+
 settings_record settings;
 run_state_record run_state;
 
@@ -39,16 +41,8 @@ void reset_settings() {
 }
 
 std::int32_t track_capacity(std::int16_t data_sector_size) {
-    switch (data_sector_size) {
-        case 256:
-            return 26 * 256;
-        case 512:
-            return 15 * 512;
-        case 1024:
-            return 8 * 1024;
-        default:
-            return 0;
-    }
+    const track_geometry* track = data_track_of_size(data_sector_size);
+    return track != nullptr ? bytes_per_track(*track) : 0;
 }
 
 blocking_figures blocking_figures_for(std::int16_t record_length, std::int16_t blocking_factor,

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "disk/disk_address.h"
 #include "base/settings.h"
+#include "disk/disk_address.h"
 #include "index/label_area.h"
 #include "index/labels.h"
 #include "platform/bios.h"
@@ -30,8 +30,7 @@ bool examine_label(conversion_state& state, const disk_address& label_position, 
         // The new data set goes right behind the latest active extent seen.
         move_behind_extent(state.data_set_start, label, behind_no_position);
     } else if (label_is(label, "DDR") && state.free_slot.cchss == 0) {
-        state.free_slot.cchss = label_position.cchss;
-        disk_address_decode(state.free_slot);
+        state.free_slot = address_at(label_position.cchss);
         state.free_half = half;
         std::memcpy(state.label_copy.data(), state.block_buffer.get(), label_sector_size);
     }
@@ -65,11 +64,8 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 }
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
-    disk_address label_position;
-    label_position.cchss = vol1_sector;
-    disk_address_decode(label_position);
-    state.data_set_start.cchss = first_data_sector(extension_cylinders);
-    disk_address_decode(state.data_set_start);
+    disk_address label_position = address_at(vol1_sector);
+    state.data_set_start = address_at(first_data_sector(extension_cylinders));
     state.free_slot = disk_address{};
     state.free_half = 0;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disk/sector_io.h"
 #include "base/settings.h"
+#include "disk/sector_io.h"
 #include "index/labels.h"
 #include "platform/console.h"
 #include "platform/messages.h"
@@ -50,9 +50,7 @@ void complete_label(conversion_state& state) {
     put_text(label, data_set_name_field, state.data_set_name.c_str());
     put_number(label, beginning_of_extent_field, state.data_set_start.cchss);
 
-    disk_address end_of_data;
-    end_of_data.cchss = state.write_position.cchss;
-    disk_address_decode(end_of_data);
+    disk_address end_of_data = address_at(state.write_position.cchss);
     disk_address_prev(state.write_position);
     put_number(label, end_of_extent_field, state.write_position.cchss);
     put_number(label, end_of_data_field, end_of_data.cchss);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/settings.h"
 #include "convert/convert_record.h"
 #include "convert/source_reading.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/messages.h"
@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::size_t cleared_block_bytes = 8192;
-constexpr std::size_t largest_sector = 1024;
+constexpr std::size_t largest_sector = largest_data_track.sector_size;
 
 // A read error in the middle of the file: the message takes the place of the counter.
 [[noreturn]] void reading_failed(const conversion_state& state) {
@@ -139,9 +139,7 @@ bool read_binary_record(const conversion_state& state) {
 // position the write will cover is checked first, so nothing of a block that does not fit
 // into the data area is written.
 void write_block(conversion_state& state, std::int16_t count) {
-    disk_address covered;
-    covered.cchss = state.write_position.cchss;
-    disk_address_decode(covered);
+    disk_address covered = address_at(state.write_position.cchss);
     for (std::int16_t i = 0; i < count; ++i) {
         if (i > 0) disk_address_next(covered);
         check_disk_full(covered);
@@ -227,8 +225,7 @@ void read_records(conversion_state& state, const std::function<std::size_t()>& t
 }
 
 void write_records(conversion_state& state) {
-    state.write_position.cchss = state.data_set_start.cchss;
-    disk_address_decode(state.write_position);
+    state.write_position = address_at(state.data_set_start.cchss);
     state.records_in_block = 0;
     std::memset(state.block_buffer.get(), 0, cleared_block_bytes);
     state.record_count = 0;

@@ -7,30 +7,37 @@
 
 namespace {
 
-std::int16_t sector_size_of_geometry = 0;
+constexpr std::int16_t size_code_left_as_it_was = -1;
 
-// The data area ends with cylinder 74: 75001 is the first position behind it.
-constexpr std::int16_t last_cylinder = 74;
-constexpr std::int32_t last_data_position = 75000;
+// The geometry in use, worked out once from the data sector size so that stepping a position
+// looks nothing up: the cylinders from 1 on have sectors_per_track sectors of size_code, and
+// a step back onto the end of their track gives size_code_stepping_back.
+struct geometry_in_use {
+    std::int16_t sector_size = 0;
+    std::int16_t sectors_per_track = largest_data_track.sectors_per_track;
+    std::int16_t size_code = size_code_left_as_it_was;
+    std::int16_t size_code_stepping_back = largest_data_track.size_code;
+};
 
-// Sectors per track of a cylinder: 26 on cylinder 0, else by the data sector size.
+geometry_in_use geometry;
+
+constexpr std::int16_t index_sectors_per_track = index_head_0_track.sectors_per_track;
+static_assert(index_head_1_track.sectors_per_track == index_sectors_per_track);
+
 std::int16_t sectors_per_track(std::int16_t cylinder) {
-    if (cylinder == 0 || sector_size_of_geometry == 256) return 26;
-    return sector_size_of_geometry == 512 ? 15 : 8;
+    return cylinder == 0 ? index_sectors_per_track : geometry.sectors_per_track;
 }
 
-// Size code of a position: cylinder 0 by its head, other cylinders by the data sector size
-// (left as it was while the size is unknown).
+std::int16_t index_size_code(std::int16_t head) {
+    return head == 0 ? index_head_0_track.size_code : index_head_1_track.size_code;
+}
+
+// Size code of a position: cylinder 0 by its head, other cylinders by the data sector size.
 void set_size_code(disk_address& p) {
-    if (p.cylinder == 0) {
-        p.size_code = p.head == 0 ? 0 : 1;
-    } else if (sector_size_of_geometry == 256) {
-        p.size_code = 1;
-    } else if (sector_size_of_geometry == 512) {
-        p.size_code = 2;
-    } else if (sector_size_of_geometry == 1024) {
-        p.size_code = 3;
-    }
+    if (p.cylinder == 0)
+        p.size_code = index_size_code(p.head);
+    else if (geometry.size_code != size_code_left_as_it_was)
+        p.size_code = geometry.size_code;
 }
 
 // cylinder x 10 + head is formed in 16 bits, then widened with its sign.
@@ -42,10 +49,33 @@ void recompute_cchss(disk_address& p) {
 }  // namespace
 
 void set_geometry_sector_size(std::int16_t size) {
-    sector_size_of_geometry = size;
+    const track_geometry* row = data_track_of_size(size);
+    const track_geometry& stepping = row != nullptr ? *row : largest_data_track;
+    geometry.sector_size = size;
+    geometry.sectors_per_track = stepping.sectors_per_track;
+    geometry.size_code = row != nullptr ? row->size_code : size_code_left_as_it_was;
+    geometry.size_code_stepping_back = stepping.size_code;
 }
 std::int16_t geometry_sector_size() {
-    return sector_size_of_geometry;
+    return geometry.sector_size;
+}
+std::int16_t sectors_per_data_track() {
+    return geometry.sectors_per_track;
+}
+
+disk_address address_at(std::int32_t cchss) {
+    disk_address p;
+    p.cchss = cchss;
+    disk_address_decode(p);
+    return p;
+}
+disk_address address_after(disk_address position) {
+    disk_address_next(position);
+    return position;
+}
+disk_address address_before(disk_address position) {
+    disk_address_prev(position);
+    return position;
 }
 
 void disk_address_decode(disk_address& p) {
@@ -74,32 +104,33 @@ void disk_address_prev(disk_address& p) {
             p.head = 1;
             --p.cylinder;
         }
-        if (p.cylinder == 0 || sector_size_of_geometry == 256) {
-            p.sector = 26;
-            p.size_code = (p.cylinder == 0 && p.head == 0) ? 0 : 1;
-        } else if (sector_size_of_geometry == 512) {
-            p.sector = 15;
-            p.size_code = 2;
+        if (p.cylinder == 0) {
+            p.sector = index_sectors_per_track;
+            p.size_code = index_size_code(p.head);
         } else {
-            p.sector = 8;
-            p.size_code = 3;
+            p.sector = geometry.sectors_per_track;
+            p.size_code = geometry.size_code_stepping_back;
         }
     }
     recompute_cchss(p);
 }
 
+int image_slot_number(const disk_address& p) {
+    return (p.cylinder * 2 + p.head) * image_slots_per_track + p.sector - 1;
+}
+
 std::uint16_t image_slot_offset(const disk_address& p) {
-    auto index = static_cast<std::uint16_t>((p.cylinder * 2 + p.head) * 26 + p.sector - 1);
-    return static_cast<std::uint16_t>(index * 256);
+    auto slot = static_cast<std::uint16_t>(image_slot_number(p));
+    return static_cast<std::uint16_t>(slot * image_slot_size);
 }
 
 bool is_diskette_position(const disk_address& p) {
-    return p.cylinder >= 0 && p.cylinder <= last_cylinder && p.head >= 0 && p.head <= 1 &&
+    return p.cylinder >= 0 && p.cylinder <= last_data_cylinder && p.head >= 0 && p.head <= 1 &&
            p.sector >= 1 && p.sector <= sectors_per_track(p.cylinder);
 }
 
 int check_disk_full(const disk_address& p) {
-    if (p.cchss <= last_data_position) return 0;
+    if (p.cchss < end_of_data_area) return 0;
     disk_full();
 }
 

@@ -1,12 +1,15 @@
-// Positions on the diskette and the geometry of the data area.
+// Positions on the diskette and the geometry in use.
 //
 // A position is the decimal CCHSS number (cylinder x 1000 + head x 100 + sector), the form in
-// which the labels record it, with its parts. Cylinder 0 head 0 has 26 sectors of 128 bytes,
-// cylinder 0 head 1 26 of 256; every cylinder from 1 on has the diskette's data sector size:
-// 26 x 256, 15 x 512 or 8 x 1024.
+// which the labels record it, with its parts. The tracks of each cylinder are those of
+// base/diskette_geometry.h: cylinder 0 fixed, every cylinder from 1 on with the data sector
+// size that the volume label gives (set_geometry_sector_size).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "base/diskette_geometry.h"
 
 struct disk_address {
     std::int32_t cchss = 0;
@@ -19,11 +22,30 @@ struct disk_address {
 void set_geometry_sector_size(std::int16_t size);  // 256, 512 or 1024
 std::int16_t geometry_sector_size();               // 0 until set
 
+// Sectors per track of the cylinders from 1 on. A size none of the data tracks has steps as
+// 1024-byte sectors do (8), and leaves the size code of a position off cylinder 0 as it was.
+std::int16_t sectors_per_data_track();
+
+// A position from its CCHSS number, and the positions one sector after and before it.
+disk_address address_at(std::int32_t cchss);
+disk_address address_after(disk_address position);
+disk_address address_before(disk_address position);
+
+// The same in place: the parts from cchss, or one sector forward or back.
 void disk_address_decode(disk_address& position);
 void disk_address_next(disk_address& position);
 void disk_address_prev(disk_address& position);
 
-// Byte offset of the position's 256-byte slot in the index image.
+// The index image keeps 26 slots of 256 bytes per track of the label cylinders, whatever the
+// sector size: slot number (cylinder x 2 + head) x 26 + sector - 1, and its byte offset.
+inline constexpr int image_slots_per_track = 26;
+inline constexpr int image_slot_size = 256;
+int image_slot_number(const disk_address& position);
+// The bytes of an index image of cylinders 0 to x (x label extension cylinders).
+constexpr std::size_t index_image_size(int extension_cylinders) {
+    return static_cast<std::size_t>(extension_cylinders + 1) * diskette_heads *
+           image_slots_per_track * image_slot_size;
+}
 std::uint16_t image_slot_offset(const disk_address& position);
 
 // True for a sector the diskette has: cylinder 0 to 74, head 0 or 1, sector 1 to the sectors

@@ -9,20 +9,26 @@
 namespace {
 
 // The recording parameters of a position: cylinder 0 by its head, the others by the
-// position's size code (1, 2, or anything else as 3).
+// position's size code (1, 2, or anything else as the 1024-byte track with that code).
 struct recording_parameters {
     std::uint8_t size_code;
     std::uint8_t sectors_per_track;
     std::uint16_t bytes_per_sector;
 };
 
+recording_parameters parameters_of(const track_geometry& track, std::int16_t size_code) {
+    return {static_cast<std::uint8_t>(size_code),
+            static_cast<std::uint8_t>(track.sectors_per_track),
+            static_cast<std::uint16_t>(track.sector_size)};
+}
+
 recording_parameters parameters_of(const disk_address& position) {
-    if (position.cylinder == 0)
-        return position.head == 0 ? recording_parameters{0, 26, 128}
-                                  : recording_parameters{1, 26, 256};
-    if (position.size_code == 1) return {1, 26, 256};
-    if (position.size_code == 2) return {2, 15, 512};
-    return {static_cast<std::uint8_t>(position.size_code), 8, 1024};
+    if (position.cylinder == 0) {
+        const track_geometry& track = position.head == 0 ? index_head_0_track : index_head_1_track;
+        return parameters_of(track, track.size_code);
+    }
+    const track_geometry* track = data_track_of_size_code(position.size_code);
+    return parameters_of(track != nullptr ? *track : largest_data_track, position.size_code);
 }
 
 std::uint8_t device_code_of(std::int16_t drive) {
@@ -68,7 +74,7 @@ std::uint16_t read_sector_status(std::int16_t drive, const disk_address& positio
     recording_parameters p = parameters_of(position);
     std::uint8_t device_code = device_code_of(drive);
     if (std::uint16_t status = set_mode_unreported(device_code, p)) return status;
-    std::uint8_t transfer_buffer[1024] = {};
+    std::uint8_t transfer_buffer[largest_data_track.sector_size] = {};
     std::uint16_t out = 0;
     std::uint16_t status =
         bios_disk_read(device_code, static_cast<std::uint16_t>(position.cylinder),

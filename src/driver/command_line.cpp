@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/help.h"
+#include "base/diskette_geometry.h"
 #include "base/settings.h"
+#include "driver/help.h"
 #include "index/volume_check.h"
 #include "platform/console.h"
 #include "platform/drive_type.h"
@@ -74,7 +75,7 @@ void read_format_option(const char* argument) {
     if (argument[2] != '\0') settings.extension_cylinders = read_option_number(argument);
     if (settings.extension_cylinders < 0 || settings.extension_cylinders > 3)
         fail(text::too_many_extensions);
-    if (settings.extension_cylinders != 0 && settings.data_sector_size != 256)
+    if (settings.extension_cylinders != 0 && settings.data_sector_size != extension_sector_size)
         fail(text::extension_not_possible);
 }
 

@@ -24,14 +24,8 @@
 namespace {
 
 std::int32_t stepped(std::int32_t cchss, bool forward) {
-    disk_address p;
-    p.cchss = cchss;
-    disk_address_decode(p);
-    if (forward)
-        disk_address_next(p);
-    else
-        disk_address_prev(p);
-    return p.cchss;
+    disk_address p = address_at(cchss);
+    return forward ? address_after(p).cchss : address_before(p).cchss;
 }
 
 struct extent {
@@ -51,7 +45,7 @@ struct checker {
 
     std::string data_area() const {
         return five_digits(first_data_sector(extension_cylinders)) + " to " +
-               five_digits(74100 + sectors_per_data_track());
+               five_digits(last_data_sector(sectors_per_data_track()));
     }
 
     // The extent and the end of data; false when the positions do not allow the other tests.

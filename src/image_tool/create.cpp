@@ -97,7 +97,7 @@ bool read_request(const command_arguments& args, create_request& request) {
             return false;
         }
     }
-    if (request.extension_cylinders > 0 && request.sector_size != 256) {
+    if (request.extension_cylinders > 0 && request.sector_size != extension_sector_size) {
         std::fputs(image_text::extensions_need_256, stderr);
         std::fprintf(stderr, image_text::try_command_help, command_name);
         return false;
@@ -151,8 +151,7 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     try {
         auto number = static_cast<std::int16_t>(drive);
         set_geometry_sector_size(request.sector_size);
-        std::vector<std::uint8_t> mirror(static_cast<std::size_t>(request.extension_cylinders + 1) *
-                                         52 * 256);
+        std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
         format_index_cylinder(number, request.sector_size, request.extension_cylinders,
                               mirror.data());
         flush_sectors(number);

@@ -32,11 +32,9 @@ std::string run_text(const bad_run& run) {
 std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last) {
     std::vector<bad_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
-    disk_address p;
-    p.cchss = first;
-    disk_address_decode(p);
     std::int32_t previous = 0;
-    for (; p.cchss <= last && p.cchss < end_of_data_area; disk_address_next(p)) {
+    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < end_of_data_area;
+         disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.drive, p, sector.data());
         bool bad = !disk_status_accepted(status);
         if (bad && !runs.empty() && runs.back().status == status && runs.back().last == previous)

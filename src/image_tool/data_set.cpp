@@ -27,14 +27,12 @@ std::optional<int> small_number_at(const std::uint8_t* label, label_field field)
 std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
                                       int extension_cylinders) {
     std::vector<label_place> places;
-    disk_address position;
-    position.cchss = vol1_sector;
-    disk_address_decode(position);
+    disk_address position = address_at(vol1_sector);
     for (;;) {
         disk_address_next(position);
         if (position.cylinder == extension_cylinders + 1) break;
         std::size_t slot = image_slot_offset(position);
-        if (slot + 256 > index_image.size()) break;
+        if (slot + image_slot_size > index_image.size()) break;
         int halves = position.cylinder > 0 || position.head == 1 ? 2 : 1;
         for (int half = 0; half < halves; ++half)
             places.push_back({position, half, index_image.data() + slot + half * label_size});
@@ -116,42 +114,22 @@ std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
 }
 
 std::optional<int> sector_size_of_code(char code) {
-    switch (code) {
-        case '1':
-            return 256;
-        case '2':
-            return 512;
-        case '3':
-            return 1024;
-        default:
-            return std::nullopt;
-    }
-}
-
-int sectors_per_data_track() {
-    // The sector before the first of cylinder 2 is the last of cylinder 1, head 1.
-    disk_address last;
-    last.cchss = 2001;
-    disk_address_decode(last);
-    disk_address_prev(last);
-    return last.sector;
+    const track_geometry* track = data_track_of_code(code);
+    if (track == nullptr) return std::nullopt;
+    return track->sector_size;
 }
 
 bool is_data_position(std::int32_t cchss, int first_data_cylinder) {
     if (cchss < 0) return false;
-    disk_address p;
-    p.cchss = cchss;
-    disk_address_decode(p);
-    return p.cylinder >= first_data_cylinder && p.cylinder <= 74 && p.head <= 1 && p.sector >= 1 &&
-           p.sector <= sectors_per_data_track();
+    disk_address p = address_at(cchss);
+    return p.cylinder >= first_data_cylinder && p.cylinder <= last_data_cylinder && p.head <= 1 &&
+           p.sector >= 1 && p.sector <= sectors_per_data_track();
 }
 
 std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) {
     if (from == to) return 0;
     if (from > to || to > end_of_data_area) return std::nullopt;
-    disk_address p;
-    p.cchss = from;
-    disk_address_decode(p);
+    disk_address p = address_at(from);
     std::int32_t steps = 0;
     while (p.cchss < to) {
         disk_address_next(p);
@@ -162,9 +140,7 @@ std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) 
 }
 
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {
-    disk_address start;
-    start.cchss = first_data_sector(extension_cylinders);
-    disk_address_decode(start);
+    disk_address start = address_at(first_data_sector(extension_cylinders));
     bool behind_no_position = false;
     for (const label_place& place : places)
         if (state_of(place.label) == label_kind::active)

@@ -59,7 +59,6 @@ std::optional<std::string> creation_date_iso(const std::string& yymmdd);
 std::optional<int> sector_size_of_code(char code);
 
 // Positions of the data area under the current geometry.
-int sectors_per_data_track();
 // True for a sector of a data cylinder: cylinder first_data_cylinder to 74, head 0 or 1,
 // sector 1 to the sectors per track.
 bool is_data_position(std::int32_t cchss, int first_data_cylinder);
@@ -71,7 +70,6 @@ std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to);
 // end_of_data_area when there is none (the data area is full, or the highest end of extent is
 // no sector of the diskette).
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders);
-inline constexpr std::int32_t end_of_data_area = 75001;  // the position behind cylinder 74
 
 // How the records of a data set lie in its sectors, derived from the label.
 struct data_set_layout {

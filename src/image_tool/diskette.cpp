@@ -12,9 +12,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "image_tool/texts.h"
 #include "index/index_image.h"
 #include "index/labels.h"
@@ -26,9 +26,9 @@
 #include "platform/host_file.h"
 #include "platform/host_io.h"
 #include "platform/image_formats.h"
+#include "platform/program_end.h"
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
-#include "platform/program_end.h"
 
 namespace {
 
@@ -80,9 +80,7 @@ std::string not_ready_detail(const std::string& path) {
 }
 
 void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
-    disk_address position;
-    position.cchss = cchss;
-    disk_address_decode(position);
+    disk_address position = address_at(cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
     read_sector(d.drive, position, destination);
 }
@@ -130,9 +128,7 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
                                             std::int32_t count) {
     const auto size = static_cast<std::size_t>(d.sector_size);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
-    disk_address position;
-    position.cchss = first;
-    disk_address_decode(position);
+    disk_address position = address_at(first);
     for (std::int32_t k = 0; k < count; ++k) {
         read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
         disk_address_next(position);

@@ -87,10 +87,7 @@ std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_
     if (!label.beginning_of_extent || !label.end_of_extent ||
         !is_data_position(*label.beginning_of_extent, d.extension_cylinders + 1))
         return std::nullopt;
-    disk_address behind;
-    behind.cchss = *label.end_of_extent;
-    disk_address_decode(behind);
-    disk_address_next(behind);
+    disk_address behind = address_after(address_at(*label.end_of_extent));
     return sector_distance(*label.beginning_of_extent, behind.cchss);
 }
 
@@ -179,7 +176,7 @@ void print_table(const diskette& d, const listing& l, bool utf8) {
     if (l.free_sectors && *l.free_sectors > 0)
         std::printf(image_text::list_free_data, *l.free_sectors, *l.free_sectors * d.sector_size,
                     five_digits(l.free_start).c_str(),
-                    five_digits(74100 + sectors_per_data_track()).c_str());
+                    five_digits(last_data_sector(sectors_per_data_track())).c_str());
     else
         std::fputs(image_text::list_no_free_data, stdout);
 }

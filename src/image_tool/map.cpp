@@ -18,7 +18,6 @@ namespace {
 constexpr const char* command_name = "map";
 constexpr option_definition map_options[] = {{"--color", true}, {"--encoding", true}};
 
-constexpr int last_cylinder = 74;
 constexpr int free_cell = -1;
 constexpr int label_cell = -2;
 constexpr int overlap_cell = -3;
@@ -28,7 +27,7 @@ constexpr int lettered = sizeof data_set_letters - 1;
 
 // Cells per cylinder and head: a data set's number, or one of the cells above.
 struct diskette_map {
-    int sectors_per_track = 26;
+    int sectors_per_track = index_head_0_track.sectors_per_track;
     std::vector<std::vector<int>> tracks;  // (cylinder x 2 + head) -> sector - 1
 
     std::vector<int>& track(int cylinder, int head) { return tracks[cylinder * 2 + head]; }
@@ -37,18 +36,17 @@ struct diskette_map {
 diskette_map make_map(const diskette& d, const std::vector<data_set_entry>& entries) {
     diskette_map m;
     m.sectors_per_track = sectors_per_data_track();
-    for (int cylinder = 0; cylinder <= last_cylinder; ++cylinder)
-        for (int head = 0; head < 2; ++head)
-            m.tracks.emplace_back(cylinder == 0 ? 26 : m.sectors_per_track,
-                                  cylinder <= d.extension_cylinders ? label_cell : free_cell);
+    for (int cylinder = 0; cylinder <= last_data_cylinder; ++cylinder)
+        for (int head = 0; head < diskette_heads; ++head)
+            m.tracks.emplace_back(
+                cylinder == 0 ? index_head_0_track.sectors_per_track : m.sectors_per_track,
+                cylinder <= d.extension_cylinders ? label_cell : free_cell);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const data_set_label& x = entries[k].label;
         if (!x.beginning_of_extent || !x.end_of_extent ||
             !is_data_position(*x.beginning_of_extent, d.extension_cylinders + 1))
             continue;
-        disk_address p;
-        p.cchss = *x.beginning_of_extent;
-        disk_address_decode(p);
+        disk_address p = address_at(*x.beginning_of_extent);
         while (p.cchss <= *x.end_of_extent && p.cchss < end_of_data_area) {
             int& cell = m.track(p.cylinder, p.head)[static_cast<std::size_t>(p.sector - 1)];
             cell = cell == free_cell ? static_cast<int>(k) : overlap_cell;
@@ -94,12 +92,12 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
                bool utf8) {
     diskette_map m = make_map(d, entries);
     std::printf(image_text::map_heading, d.path.c_str(), d.sector_size, d.extension_cylinders);
-    for (int cylinder = 0; cylinder <= last_cylinder; ++cylinder) {
+    for (int cylinder = 0; cylinder <= last_data_cylinder; ++cylinder) {
         painter p{colour, "", ""};
         char number[8];
         std::snprintf(number, sizeof number, "%2d  ", cylinder);
         p.plain(number);
-        for (int head = 0; head < 2; ++head) {
+        for (int head = 0; head < diskette_heads; ++head) {
             if (head == 1) p.plain("|");
             for (int cell : m.track(cylinder, head)) p.put(cell, painter::letter_of(cell));
         }

@@ -164,8 +164,8 @@ bool set_run_settings(const put_request& r, const diskette& d) {
     settings.blocking_factor = static_cast<std::int16_t>(r.blocking_factor);
     settings.source = r.source;
     settings.format_requested = 0;
-    blocking_figures figures = blocking_figures_for(
-        settings.record_length, settings.blocking_factor, d.sector_size);
+    blocking_figures figures =
+        blocking_figures_for(settings.record_length, settings.blocking_factor, d.sector_size);
     settings.records_per_block = figures.records_per_block;
     settings.sectors_per_block = figures.sectors_per_block;
     const auto length = static_cast<std::size_t>(r.record_length);
@@ -383,7 +383,7 @@ bool format_agreed(const put_request& r, int& code) {
 // now is.
 void format_label_area(diskette& d, int extension_cylinders) {
     auto extensions = static_cast<std::int16_t>(extension_cylinders);
-    run_state.index_image.assign(static_cast<std::size_t>(extensions + 1) * 52 * 256, 0);
+    run_state.index_image.assign(index_image_size(extensions), 0);
     set_diskette_step("formatting the label area");
     format_index_cylinder(d.drive, d.sector_size, extensions, run_state.index_image.data());
     flush_sectors(d.drive);
@@ -451,7 +451,7 @@ int run_put(int argument_count, char** arguments) {
             return 1;
         }
         if (r.format >= 0) {
-            if (r.format != 0 && d.sector_size != 256) {
+            if (r.format != 0 && d.sector_size != extension_sector_size) {
                 std::fprintf(stderr, image_text::put_extensions_need_256, d.sector_size);
                 close_diskette();
                 return 1;

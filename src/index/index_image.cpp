@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <new>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "base/settings.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
@@ -15,15 +15,9 @@
 
 namespace {
 
-// One 256-byte slot per sector position of cylinders 0 to x.
-constexpr std::size_t slot_size = 256;
-constexpr std::size_t slots_per_cylinder = 52;
-
 void allocate_index_image(std::int16_t extension_cylinders) {
-    std::size_t size =
-        static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
     try {
-        run_state.index_image.assign(size, 0);
+        run_state.index_image.assign(index_image_size(extension_cylinders), 0);
     } catch (const std::bad_alloc&) {
         console_text(text::not_enough_memory);
         end_program({1, end_reason::not_enough_memory});
@@ -32,9 +26,7 @@ void allocate_index_image(std::int16_t extension_cylinders) {
 
 // Reads every label sector, in label order, into its slot; the volume label is skipped.
 void load_label_sectors(std::int16_t drive, std::int16_t extension_cylinders) {
-    disk_address position;
-    position.cchss = vol1_sector;
-    disk_address_decode(position);
+    disk_address position = address_at(vol1_sector);
     for (;;) {
         disk_address_next(position);
         if (position.cylinder == extension_cylinders + 1) break;

@@ -15,8 +15,7 @@ std::int32_t label_end_of_extent(const std::uint8_t* label) {
 void move_behind_extent(disk_address& start, const std::uint8_t* label, bool& behind_no_position) {
     std::int32_t end_of_extent = label_end_of_extent(label);
     if (start.cchss > end_of_extent) return;
-    start.cchss = end_of_extent;
-    disk_address_decode(start);
+    start = address_at(end_of_extent);
     behind_no_position = !is_diskette_position(start);
     disk_address_next(start);
 }

@@ -7,12 +7,6 @@
 
 #include "disk/disk_address.h"
 
-// The first sector of the data area: cylinder x + 1, head 0, sector 1 (x label extension
-// cylinders).
-constexpr std::int32_t first_data_sector(int extension_cylinders) {
-    return extension_cylinders * 1000 + 1001;
-}
-
 // The end of extent of a label (PC code) as the allocation reads it: leading blanks skipped,
 // the digits up to the first other character, 0 when there are none.
 std::int32_t label_end_of_extent(const std::uint8_t* label);

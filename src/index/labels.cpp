@@ -57,22 +57,13 @@ const char* ddr1_template(std::int16_t data_sector_size) {
 }
 
 char record_length_code(std::int16_t data_sector_size) {
-    switch (data_sector_size) {
-        case 256:
-            return '1';
-        case 512:
-            return '2';
-        case 1024:
-            return '3';
-        default:
-            return 0;
-    }
+    const track_geometry* track = data_track_of_size(data_sector_size);
+    return track != nullptr ? track->record_length_code : '\0';
 }
 
 int free_label_number_at(const disk_address& position, int half) {
     if (position.cylinder == 0 && position.head == 0) return position.sector;
-    int slot = (position.cylinder * 2 + position.head) * 26 + position.sector - 1;
-    return 2 * slot - 25 + half;
+    return 2 * image_slot_number(position) - 25 + half;
 }
 
 namespace {

@@ -11,13 +11,6 @@ namespace {
 constexpr std::size_t sector_buffer_size = 256;
 constexpr std::uint8_t ebcdic_blank = 0x40;
 
-disk_address position_at(std::int32_t cchss) {
-    disk_address position;
-    position.cchss = cchss;
-    disk_address_decode(position);
-    return position;
-}
-
 // Writes one label sector given in the PC code (its EBCDIC form goes to the diskette).
 void write_label_sector(std::int16_t drive, const disk_address& position,
                         const std::uint8_t* pc_code, std::size_t length) {
@@ -31,12 +24,12 @@ void write_label_sector(std::int16_t drive, const disk_address& position,
 void write_reserved_sectors(std::int16_t drive) {
     std::uint8_t reserved[label_size] = {};
     std::memset(reserved, ebcdic_blank, 80);
-    for (disk_address position = position_at(1); position.sector <= 6; disk_address_next(position))
+    for (disk_address position = address_at(1); position.sector <= 6; disk_address_next(position))
         write_sectors(drive, position, reserved, 1);
 }
 
 void write_error_map(std::int16_t drive) {
-    write_label_sector(drive, position_at(ermap_sector),
+    write_label_sector(drive, address_at(ermap_sector),
                        reinterpret_cast<const std::uint8_t*>(ermap_template), label_size);
 }
 
@@ -50,7 +43,7 @@ void write_volume_label(std::int16_t drive, std::int16_t data_sector_size,
             static_cast<std::uint8_t>('0' + extension_cylinders);
     label[vol1_record_length_code.offset] =
         static_cast<std::uint8_t>(record_length_code(data_sector_size));
-    write_label_sector(drive, position_at(vol1_sector), label, label_size);
+    write_label_sector(drive, address_at(vol1_sector), label, label_size);
 }
 
 // Writes the free label sectors from the position on while keep_going holds, each mirrored
@@ -81,7 +74,7 @@ void format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
                            std::int16_t extension_cylinders, std::uint8_t* image) {
     write_reserved_sectors(drive);
     write_error_map(drive);
-    disk_address position = position_at(first_label_cchss);
+    disk_address position = address_at(first_label_cchss);
     write_free_labels(drive, data_sector_size, image, position,
                       [](const disk_address& p) { return p.cylinder == 0; });
     flush_sectors(drive);

@@ -14,13 +14,11 @@ namespace {
     end_program({1, reason, 0, vol1_sector});
 }
 
-// Position 76: "1" 256, "2" 512, "3" and "0" 1024 bytes per data sector.
+// Position 76: the physical record length code of the data sectors; "0" is taken as "3".
 std::int16_t data_sector_size_of(std::uint8_t code) {
-    int c = code - '0';
-    if (c < 0 || c > 3) refuse(text::bad_volume_label, end_reason::bad_volume_label);
-    if (c == 1) return 256;
-    if (c == 2) return 512;
-    return 1024;
+    const track_geometry* track = data_track_of_code(static_cast<char>(code == '0' ? '3' : code));
+    if (track == nullptr) refuse(text::bad_volume_label, end_reason::bad_volume_label);
+    return track->sector_size;
 }
 
 // Position 65: blank for none, else "0" to "3"; extensions only with 256-byte sectors.
@@ -29,7 +27,7 @@ std::int16_t extension_cylinders_of(std::uint8_t indicator, std::int16_t sector_
     int v = indicator - '0';
     if (v < 0) refuse(text::bad_extension_indicator, end_reason::bad_extension_indicator);
     if (v > 3) refuse(text::too_many_extensions, end_reason::too_many_extensions);
-    if (v != 0 && sector_size != 256)
+    if (v != 0 && sector_size != extension_sector_size)
         refuse(text::extension_on_other_sector_size, end_reason::extension_on_other_sector_size);
     return static_cast<std::int16_t>(v);
 }
@@ -46,9 +44,7 @@ void check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_siz
 
 void check_volume_label(std::int16_t drive, std::int16_t& sector_size,
                         std::int16_t& extension_cylinders) {
-    disk_address position;
-    position.cchss = vol1_sector;  // 00007
-    disk_address_decode(position);
+    disk_address position = address_at(vol1_sector);  // 00007
     std::uint8_t label[label_size];
     read_sector(drive, position, label);
     labels_to_pc(label, label_size);

@@ -2,19 +2,22 @@
 
 #include <algorithm>
 
+#include "base/diskette_geometry.h"
+
 bool is_uniform(std::span<const std::uint8_t> data) {
     return std::all_of(data.begin(), data.end(), [&](std::uint8_t b) { return b == data[0]; });
 }
 
 namespace {
 
-image_track blank_track(int cylinder, int head, int sectors, std::uint8_t size_code, recording mode,
+image_track blank_track(int cylinder, int head, const track_geometry& geometry, recording mode,
                         std::uint8_t fill) {
+    const auto size_code = static_cast<std::uint8_t>(geometry.size_code);
     image_track track;
     track.cylinder = static_cast<std::uint8_t>(cylinder);
     track.head = static_cast<std::uint8_t>(head);
     track.mode = mode;
-    for (int r = 1; r <= sectors; ++r) {
+    for (int r = 1; r <= geometry.sectors_per_track; ++r) {
         image_sector s;
         s.cylinder = track.cylinder;
         s.head = track.head;
@@ -30,14 +33,13 @@ image_track blank_track(int cylinder, int head, int sectors, std::uint8_t size_c
 }  // namespace
 
 disk_image blank_diskette(int data_sector_size, std::uint8_t fill) {
-    std::uint8_t code = data_sector_size == 1024 ? 3 : data_sector_size == 512 ? 2 : 1;
-    int sectors = code == 3 ? 8 : code == 2 ? 15 : 26;
+    const track_geometry* data_track = data_track_of_size(data_sector_size);
+    if (data_track == nullptr) data_track = &data_tracks[0];
     disk_image image;
-    image.tracks.push_back(blank_track(0, 0, 26, 0, recording::fm, fill));
-    image.tracks.push_back(blank_track(0, 1, 26, 1, recording::mfm, fill));
-    for (int cylinder = 1; cylinder < 77; ++cylinder)
-        for (int head = 0; head < 2; ++head)
-            image.tracks.push_back(
-                blank_track(cylinder, head, sectors, code, recording::mfm, fill));
+    image.tracks.push_back(blank_track(0, 0, index_head_0_track, recording::fm, fill));
+    image.tracks.push_back(blank_track(0, 1, index_head_1_track, recording::mfm, fill));
+    for (int cylinder = 1; cylinder < diskette_cylinders; ++cylinder)
+        for (int head = 0; head < diskette_heads; ++head)
+            image.tracks.push_back(blank_track(cylinder, head, *data_track, recording::mfm, fill));
     return image;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/diskette_geometry.h"
 #include "platform/console.h"
 #include "platform/disk_status.h"
 #include "platform/drives.h"
@@ -59,8 +60,8 @@ namespace {
 
 using namespace disk_status;
 
-constexpr int cylinders = 77;
-constexpr int heads = 2;
+constexpr int cylinders = diskette_cylinders;
+constexpr int heads = diskette_heads;
 constexpr std::uint16_t drive_data_rate = 500;
 constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 

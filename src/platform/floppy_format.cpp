@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/diskette_geometry.h"
 #include "platform/floppy.h"
 #include "platform/host_file.h"
 
@@ -26,9 +27,7 @@ bool in_use_by_a_run(const std::string& path) {
 int physical_format(const std::string& path, std::string_view format_name, int data_sector_size,
                     std::uint8_t fill, bool replace_existing, sector_storage storage) {
     const image_format* format = image_format_named(format_name);
-    if (format == nullptr ||
-        (data_sector_size != 256 && data_sector_size != 512 && data_sector_size != 1024))
-        return EINVAL;
+    if (format == nullptr || data_track_of_size(data_sector_size) == nullptr) return EINVAL;
     if (replace_existing && in_use_by_a_run(path)) return EBUSY;
     std::vector<std::uint8_t> bytes =
         format->write(blank_diskette(data_sector_size, fill), storage);

@@ -33,7 +33,7 @@ std::string expected_track(std::int16_t size, int extension_cylinders, int cylin
     set_geometry_sector_size(size);
     std::string track;
     for (int s = 1; s <= 26; ++s) {
-        disk_address p = test::position_at(cylinder * 1000 + head * 100 + s);
+        disk_address p = address_at(cylinder * 1000 + head * 100 + s);
         if (cylinder == 0 && head == 0 && s < first_label_cchss) {
             std::string vol1 = vol1_template;
             vol1[64] = extension_cylinders > 0 ? static_cast<char>('0' + extension_cylinders) : ' ';

@@ -71,7 +71,7 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     prepare_index_image(drive.number, extensions);
     int labels = 0;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
-        disk_address p = test::position_at(cchss);
+        disk_address p = address_at(cchss);
         for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half) {
             std::string label(reinterpret_cast<const char*>(run_state.index_image.data()) +
                                   image_slot_offset(p) + half * 128,
@@ -88,7 +88,7 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     std::vector<std::uint8_t> sector(1024);
     for (std::int32_t cchss :
          {(extension_cylinders + 1) * 1000 + 1, 74100 + per_track, 76100 + per_track}) {
-        EXPECT_EQ(read_sector(drive.number, test::position_at(cchss), sector.data()), 0) << cchss;
+        EXPECT_EQ(read_sector(drive.number, address_at(cchss), sector.data()), 0) << cchss;
     }
 }
 

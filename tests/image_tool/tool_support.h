@@ -54,7 +54,7 @@ inline void put_data_set(const std::string& image, std::int16_t sector_size,
         if (!data.empty()) {
             std::size_t sectors = (data.size() + sector_size - 1) / sector_size;
             data.resize(sectors * sector_size, '\0');
-            disk_address p = position_at(std::stoi(spec.boe));
+            disk_address p = address_at(std::stoi(spec.boe));
             write_sectors(drive.number, p, reinterpret_cast<const std::uint8_t*>(data.data()),
                           static_cast<std::int16_t>(sectors));
         }

@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> expected_reads(int extension_cylinders) {
     std::vector<std::string> reads;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
-        disk_address p = test::position_at(cchss);
+        disk_address p = address_at(cchss);
         reads.push_back("read 21 " + std::to_string(p.cylinder) + " " + std::to_string(p.head) +
                         " " + std::to_string(p.sector) + " 1 -> 0000");
     }

@@ -52,20 +52,13 @@ diskette blank_diskette_file(const diskette_spec& spec) {
     return d;
 }
 
-disk_address position_at(std::int32_t cchss) {
-    disk_address p;
-    p.cchss = cchss;
-    disk_address_decode(p);
-    return p;
-}
-
 diskette_drive::diskette_drive(const std::string& path, int sector_size, int drive)
     : number(static_cast<std::int16_t>(drive)), bound_(drive, path) {
     set_geometry_sector_size(static_cast<std::int16_t>(sector_size));
 }
 
 std::string diskette_drive::sector(std::int32_t cchss) const {
-    disk_address p = position_at(cchss);
+    disk_address p = address_at(cchss);
     std::string bytes(std::size_t{128} << p.size_code, '\0');
     read_sector(number, p, reinterpret_cast<std::uint8_t*>(bytes.data()));
     return bytes;
@@ -73,8 +66,8 @@ std::string diskette_drive::sector(std::int32_t cchss) const {
 
 std::string diskette_drive::sectors(std::int32_t cchss, int count) const {
     std::string bytes;
-    disk_address p = position_at(cchss);
-    for (int i = 0; i < count; ++i, disk_address_next(p)) bytes += sector(p.cchss);
+    for (disk_address p = address_at(cchss); count-- > 0; p = address_after(p))
+        bytes += sector(p.cchss);
     return bytes;
 }
 
@@ -83,7 +76,7 @@ std::size_t label_sector_length(const disk_address& p) {
 }
 
 std::string diskette_drive::label_sector(std::int32_t cchss) const {
-    disk_address p = position_at(cchss);
+    disk_address p = address_at(cchss);
     std::uint8_t bytes[1024] = {};
     read_sector(number, p, bytes);
     labels_to_pc(bytes, static_cast<std::int32_t>(label_sector_length(p)));
@@ -91,7 +84,7 @@ std::string diskette_drive::label_sector(std::int32_t cchss) const {
 }
 
 void diskette_drive::write_label_sector(std::int32_t cchss, std::string pc_code) const {
-    disk_address p = position_at(cchss);
+    disk_address p = address_at(cchss);
     labels_to_ebcdic(reinterpret_cast<std::uint8_t*>(pc_code.data()),
                      static_cast<std::int32_t>(pc_code.size()));
     write_sectors(number, p, reinterpret_cast<const std::uint8_t*>(pc_code.data()), 1);

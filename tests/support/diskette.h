@@ -34,9 +34,6 @@ diskette formatted_diskette(const diskette_spec& spec = {});
 diskette blank_diskette_file(const diskette_spec& spec = {});
 // Both throw when the image cannot be made, which ends the test as failed.
 
-// The disk address of a CCHSS number in the present geometry.
-disk_address position_at(std::int32_t cchss);
-
 // Label sectors are 128 bytes on cylinder 0 head 0 and 256 everywhere else.
 std::size_t label_sector_length(const disk_address& p);
 

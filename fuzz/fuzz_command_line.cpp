@@ -1,7 +1,8 @@
-// The command line with any arguments and any KC: parse_command_line from the start (drives
-// B, C and D hold formatted diskettes in a temporary directory), and the option stage by
-// itself under each volume label's sector size and extension cylinders. Now and then the
-// volume label check alone on any label.
+// The command line with any arguments and any KC: read_run_settings from the start, as the run
+// does it (parse_command_line, the drive type, the volume label of drives B, C and D, which
+// hold formatted diskettes in a temporary directory, then the options), and the option stage
+// by itself under each volume label's sector size and extension cylinders. Now and then the
+// volume label check alone on any label. Every stop with exit code 1 says why.
 //
 // Input: one byte of choices (FFh: a volume label follows), the KC choice, then the
 // arguments separated by NUL bytes.
@@ -9,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "disk/disk_address.h"
 #include "driver/command_line.h"
-#include "base/settings.h"
+#include "driver/driver.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
@@ -132,6 +134,9 @@ int run_caught(auto&& step) {
         step();
     } catch (const program_end& end) {
         fuzz::check(end.code == 0 || end.code == 1, "exit code 0 or 1");
+        // /H ends with its screen; every error carries its reason for the front end's text.
+        fuzz::check((end.code == 0) == (end.reason == end_reason::unspecified),
+                    "an error says why");
         return end.code;
     }
     return -1;
@@ -157,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     reset_settings();
     run_caught([&] {
-        if (parse_command_line(argc, argv.data()) == 0) check_options(settings.data_sector_size);
+        if (read_run_settings(argc, argv.data()) == 0) check_options(settings.data_sector_size);
     });
 
     static constexpr std::int16_t sizes[] = {256, 512, 1024};

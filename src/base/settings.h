@@ -21,7 +21,7 @@ enum class source_encoding { shift_jis, utf8, automatic };
 // any other value behaves as 0.
 
 // What the command line and the destination's volume label say, and the figures derived from
-// them: parse_command_line fills it, everything else only reads it.
+// them: the run's first stage (read_run_settings) fills it, everything else only reads it.
 struct settings_record {
     std::int16_t record_length = 80;
     std::int16_t kanji_code = kanji_jef;
@@ -36,7 +36,7 @@ struct settings_record {
     source_encoding source = source_encoding::shift_jis;  // text files only, not BINARY
 };
 
-// The run's buffers: the record buffers from parse_command_line, the index image from
+// The run's buffers: the record buffers from read_options, the index image from
 // prepare_index_image; the driver releases them at the end.
 struct run_state_record {
     std::vector<std::uint8_t> index_image;           // label sectors in PC code, 256-byte slots

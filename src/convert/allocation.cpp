@@ -37,9 +37,10 @@ bool examine_label(conversion_state& state, const disk_address& label_position, 
     return true;
 }
 
-void refuse(const char* message) {
+// 変換中 on the file's line gives way to what is said instead: the refusal, or the message of
+// the stop.
+void back_over_status() {
     console_text(text::cursor_back_13);
-    console_text(message);
 }
 
 }  // namespace
@@ -81,12 +82,13 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
         bool two_labels = label_position.head == 1 || label_position.cylinder > 0;
         if (!examine_label(state, label_position, 0, behind_no_position) ||
             (two_labels && !examine_label(state, label_position, 1, behind_no_position))) {
-            refuse(text::duplicate_data_set);
+            back_over_status();
+            console_text(text::duplicate_data_set);
             return allocation_result::duplicate;
         }
     }
     if (state.free_slot.cchss == 0) {
-        refuse(text::index_full);
+        back_over_status();
         console_call(0);
         end_program({1, end_reason::label_area_full});
     }

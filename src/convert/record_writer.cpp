@@ -10,7 +10,6 @@
 #include "disk/sector_io.h"
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/messages.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -207,9 +206,8 @@ void write_last_block(conversion_state& state, blocking_scheme scheme) {
 }  // namespace
 
 void report_read_error(const conversion_state& state) {
-    console_format(text::file_read_error, state.shown_path.c_str());
     console_call(0);
-    end_program({1, end_reason::source_unreadable});
+    end_program({1, end_reason::source_unreadable, 0, -1, state.shown_path});
 }
 
 void read_records(conversion_state& state, const std::function<std::size_t()>& take_record) {

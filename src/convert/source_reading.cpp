@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 
+#include "base/settings.h"
 #include "convert/record_writer.h"
 #include "convert/source_text.h"
-#include "base/settings.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/messages.h"
@@ -32,8 +32,7 @@ std::string read_whole(conversion_state& state) {
 }
 
 [[noreturn]] void out_of_memory() {
-    console_text(text::cursor_back_13);
-    console_text(text::not_enough_memory);
+    console_text(text::cursor_back_13);  // the message takes the place of 変換中
     console_call(0);
     end_program({1, end_reason::not_enough_memory});
 }

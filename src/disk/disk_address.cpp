@@ -1,8 +1,6 @@
 #include "disk/disk_address.h"
 
 #include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/messages.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -135,7 +133,6 @@ int check_disk_full(const disk_address& p) {
 }
 
 void disk_full() {
-    console_text(text::disk_full);
     console_call(0);
     end_program({1, end_reason::disk_full});
 }

@@ -55,5 +55,5 @@ bool is_diskette_position(const disk_address& position);
 // Returns 0 while the position lies inside the data area; otherwise stops with disk_full.
 int check_disk_full(const disk_address& position);
 
-// Prints the disk-full message, makes console_call(0) and ends the program with exit code 1.
+// Makes console_call(0) and ends the program with exit code 1 (disk_full).
 [[noreturn]] void disk_full();

@@ -10,9 +10,7 @@
 #include "base/diskette_geometry.h"
 #include "base/settings.h"
 #include "driver/help.h"
-#include "index/volume_check.h"
 #include "platform/console.h"
-#include "platform/drive_type.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
 
@@ -26,6 +24,13 @@ struct unnamed_codes {
     bool kanji_code_option_given = false;         // a "/KC=" that names one
 };
 unnamed_codes unnamed;
+
+// KC and HOSTDISK_SOURCE as the command line found them, for the same warnings.
+struct environment_codes {
+    const char* kc = nullptr;
+    const char* source = nullptr;
+};
+environment_codes environment;
 
 char upper_case(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -49,16 +54,15 @@ int kanji_code_option(const char* argument) {
     return is_kanji_code_option(argument) ? kanji_code_named(argument + 4) : -1;
 }
 
-[[noreturn]] void fail(const char* message) {
-    console_text(message);
-    end_program(1);
+[[noreturn]] void fail(end_reason reason) {
+    end_program({1, reason});
 }
 
 // The destination drive number (0 = A ... 15 = P) of argument 2.
 std::int16_t destination_drive(const char* argument) {
-    if (argument[0] == '\0' || argument[1] != ':') fail(text::bad_destination_drive);
+    if (argument[0] == '\0' || argument[1] != ':') fail(end_reason::bad_destination_drive);
     char letter = upper_case(argument[0]);
-    if (letter < 'A' || letter > 'P') fail(text::bad_destination_drive);
+    if (letter < 'A' || letter > 'P') fail(end_reason::bad_destination_drive);
     return static_cast<std::int16_t>(letter - 'A');
 }
 
@@ -66,7 +70,7 @@ void read_record_length_option(const char* argument) {
     settings.record_length = read_option_number(argument);
     if (settings.record_length < 1 ||
         settings.record_length > track_capacity(settings.data_sector_size))
-        fail(text::bad_record_length);
+        fail(end_reason::bad_record_length);
 }
 
 void read_format_option(const char* argument) {
@@ -74,13 +78,13 @@ void read_format_option(const char* argument) {
     settings.format_requested = 1;
     if (argument[2] != '\0') settings.extension_cylinders = read_option_number(argument);
     if (settings.extension_cylinders < 0 || settings.extension_cylinders > 3)
-        fail(text::too_many_extensions);
+        fail(end_reason::too_many_extensions_asked);
     if (settings.extension_cylinders != 0 && settings.data_sector_size != extension_sector_size)
-        fail(text::extension_not_possible);
+        fail(end_reason::extension_not_possible);
 }
 
 void read_option(const char* argument) {
-    if (argument[0] != '/') fail(text::bad_option);
+    if (argument[0] != '/') fail(end_reason::bad_option);
     if (int code = kanji_code_option(argument); code >= 0) {
         settings.kanji_code = static_cast<std::int16_t>(code);
         unnamed.kanji_code_option_given = true;
@@ -111,7 +115,7 @@ void derive_blocking_figures() {
         std::int32_t block_length =
             static_cast<std::int32_t>(settings.blocking_factor) * settings.record_length;
         if (block_length > track_capacity(settings.data_sector_size) || block_length < 0)
-            fail(text::blocking_factor_too_large);
+            fail(end_reason::blocking_factor_too_large);
     }
     blocking_figures figures = blocking_figures_for(
         settings.record_length, settings.blocking_factor, settings.data_sector_size);
@@ -125,7 +129,7 @@ void allocate_record_buffers() {
         run_state.input_record_buffer.assign(length + 10, 0);
         run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
     } catch (const std::bad_alloc&) {
-        fail(text::not_enough_memory);
+        fail(end_reason::not_enough_memory);
     }
 }
 
@@ -140,8 +144,11 @@ std::optional<source_encoding> source_encoding_named(const char* value) {
     return std::nullopt;
 }
 
-// The warnings about values that name nothing, each with what is used instead.
-void warn_about_unnamed_codes(const char* kc, const char* source) {
+}  // namespace
+
+void warn_about_unnamed_codes() {
+    const char* kc = environment.kc;
+    const char* source = environment.source;
     const char* used = kanji_code_names[settings.kanji_code];
     for (const std::string& option : unnamed.kanji_code_options)
         console_format(text::unnamed_kanji_code_option, option.c_str(), used);
@@ -150,8 +157,6 @@ void warn_about_unnamed_codes(const char* kc, const char* source) {
         console_format(text::unnamed_kanji_code_variable, kc, used);
     if (!source_encoding_named(source)) console_format(text::unnamed_source_encoding, source);
 }
-
-}  // namespace
 
 std::int16_t read_option_number(const char* argument) {
     if (argument[0] == '\0' || argument[1] == '\0') return 0;
@@ -179,20 +184,15 @@ void read_options(int argument_count, char** arguments) {
 
 std::int16_t parse_command_line(int argument_count, char** arguments) {
     settings.kanji_code = kanji_code_from_environment();
-    const char* kc = std::getenv("KC");
-    const char* source = std::getenv("HOSTDISK_SOURCE");
-    settings.source = source_encoding_named(source).value_or(source_encoding::shift_jis);
+    environment = {std::getenv("KC"), std::getenv("HOSTDISK_SOURCE")};
+    settings.source =
+        source_encoding_named(environment.source).value_or(source_encoding::shift_jis);
     if (argument_count > 1 && equal_letter_case_aside(arguments[1], "/H")) {
         show_examples();
         end_program(0);
     }
     if (argument_count < 3) return 1;
-    if (argument_count - 1 > most_arguments) fail(text::bad_parameters);
-    std::int16_t drive = destination_drive(arguments[2]);
-    check_drive_type(drive);
-    settings.drive = drive;
-    check_volume_label(settings.drive, settings.data_sector_size, settings.extension_cylinders);
-    read_options(argument_count, arguments);
-    warn_about_unnamed_codes(kc, source);
+    if (argument_count - 1 > most_arguments) fail(end_reason::bad_parameters);
+    settings.drive = destination_drive(arguments[2]);
     return 0;
 }

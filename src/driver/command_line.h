@@ -3,16 +3,21 @@
 
 #include <cstdint>
 
-// 0: the run can go on; 1: fewer than two arguments (the caller shows the usage screen).
-// Every other outcome (/H, errors) ends the program inside.
+// What the command line says up to its options: KC (and HOSTDISK_SOURCE), /H, the number of
+// arguments and the destination drive letter, into settings.drive. 0: the run can go on;
+// 1: fewer than two arguments (the caller shows the usage screen). /H and every error end the
+// program inside. The diskette is not looked at.
 std::int16_t parse_command_line(int argument_count, char** arguments);
 
-// The option stage of parse_command_line, once the destination's volume label has given
-// settings.data_sector_size and settings.extension_cylinders: the defaults, the options from
+// The option stage, once the destination's volume label has given settings.data_sector_size
+// and settings.extension_cylinders (the limits of /R and /F): the defaults, the options from
 // argument 3 on, the blocking figures and the two record buffers. Errors end the program.
 void read_options(int argument_count, char** arguments);
+
+// After the option stage: a line for each /KC= that names no kanji code, for KC and for
+// HOSTDISK_SOURCE when they name none, each with what is used instead. The run goes on.
+void warn_about_unnamed_codes();
 
 // The lenient option number reader: from the third character of the argument on, blanks and
 // tabs skipped, optional sign, decimal digits; taken modulo 65536 as a signed 16-bit value.
 std::int16_t read_option_number(const char* argument);
-

@@ -2,15 +2,19 @@
 
 #include <string_view>
 
+#include "base/settings.h"
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
 #include "driver/command_line.h"
 #include "driver/help.h"
-#include "base/settings.h"
 #include "index/index_image.h"
+#include "index/volume_check.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/disk_status.h"
 #include "platform/dos.h"
+#include "platform/drive_type.h"
+#include "platform/end_message.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
 
@@ -30,7 +34,7 @@ void answer_long_options(int argument_count, char** arguments) {
 
 void run(int argument_count, char** arguments) {
     answer_long_options(argument_count, arguments);
-    if (parse_command_line(argument_count, arguments) != 0) {
+    if (read_run_settings(argument_count, arguments) != 0) {
         show_usage();
         end_program(1);
     }
@@ -38,6 +42,17 @@ void run(int argument_count, char** arguments) {
 }
 
 }  // namespace
+
+std::int16_t read_run_settings(int argument_count, char** arguments) {
+    if (parse_command_line(argument_count, arguments) != 0) return 1;
+    // The destination before the options: its volume label gives /R and /F their limits. The
+    // diskette is only read.
+    check_drive_type(settings.drive);
+    check_volume_label(settings.drive, settings.data_sector_size, settings.extension_cylinders);
+    read_options(argument_count, arguments);
+    warn_about_unnamed_codes();
+    return 0;
+}
 
 std::string directory_prefix_of(const std::string& source_path) {
     std::size_t drive_length = source_path.size() >= 2 && source_path[1] == ':' ? 2 : 0;
@@ -50,10 +65,8 @@ std::string directory_prefix_of(const std::string& source_path) {
 void convert_matching_files(const std::string& source_path) {
     std::string prefix = directory_prefix_of(source_path);
     dos_find_state search;
-    if (dos_find_first(source_path, read_only_attribute, search) != 0) {
-        console_text(text::no_matching_file);
-        end_program(1);
-    }
+    if (dos_find_first(source_path, read_only_attribute, search) != 0)
+        end_program({1, end_reason::no_matching_file});
     console_text(text::banner);
     console_format(text::kanji_code_line, kanji_code_names[settings.kanji_code]);
     prepare_index_image(settings.drive, settings.extension_cylinders);
@@ -74,9 +87,14 @@ int run_hostdisk(int argument_count, char** arguments) {
     try {
         run(argument_count, arguments);
     } catch (const program_end& end) {
+        console_end_message(end);
         code = end.code;
     }
-    bios_release_drives();
+    // The last flush of the run failed: what was written may not survive a power loss. The run
+    // is over, so this is said (as the disk error it is) and nothing more.
+    if (!bios_release_drives())
+        console_end_message(
+            {1, end_reason::disk_error, disk_status::transfer | disk_status::data_lost});
     dos_restore_terminal();
     return code;
 }

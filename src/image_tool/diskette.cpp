@@ -34,9 +34,9 @@ namespace {
 
 constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
-// What the core library printed while the diskette was read (its own texts, not shown), and
-// what was being done.
-std::string core_messages;
+// What the core's console said while put wrote files (hostdisk's progress lines, not shown),
+// and what was being done.
+std::string core_console;
 std::string current_step;
 std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
@@ -63,6 +63,16 @@ std::string reasons(const program_end& end) {
             return image_text::reason_label_area_full;
         case end_reason::source_unreadable:
             return image_text::reason_source_unreadable;
+        case end_reason::format_declined:   // the tool asks its own question
+        case end_reason::not_a_1mb_floppy:  // the tool's letter is bound to the image
+        case end_reason::bad_parameters:    // the rest: hostdisk's command line
+        case end_reason::bad_destination_drive:
+        case end_reason::bad_option:
+        case end_reason::bad_record_length:
+        case end_reason::too_many_extensions_asked:
+        case end_reason::extension_not_possible:
+        case end_reason::blocking_factor_too_large:
+        case end_reason::no_matching_file:
         case end_reason::unspecified:
             break;
     }
@@ -101,8 +111,6 @@ bool open_diskette(const char* command, const std::string& path, diskette& d) {
     int letter = free_drive();  // the tool binds no other letter
     binding.emplace(letter, path);
     image_path = path;
-    core_messages.clear();
-    console_capture(&core_messages);
 
     reset_settings();
     d.path = path;
@@ -143,9 +151,15 @@ void set_diskette_step(const std::string& step) {
     sector_being_read = -1;
 }
 
+void hide_core_console() {
+    core_console.clear();
+    console_capture(&core_console);
+}
+
 void close_diskette() {
     bios_release_drives();
     console_capture(nullptr);
+    core_console.clear();
     binding.reset();
 }
 

@@ -2,8 +2,8 @@
 //
 // The image goes into a virtual floppy drive (a free drive letter bound to it) and is read the
 // way hostdisk reads it: the volume check, the index image load and the sector reads of the
-// core library. A failure there ends the program (program_end) with the core's message
-// captured and not shown; report_program_end says in English why, from the program_end value.
+// core library. A failure there ends the program (program_end) without a word from the core;
+// report_program_end says in English why, from the program_end value.
 #pragma once
 
 #include <array>
@@ -33,8 +33,13 @@ bool open_diskette(const char* command, const std::string& path, diskette& d);
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
                                             std::int32_t count);
 
-// Releases the drive and its binding; also done by report_program_end.
+// Releases the drive and its binding, and ends hide_core_console; also done by
+// report_program_end.
 void close_diskette();
+
+// For put: what the core's conversion writes on hostdisk's console (the line of each file, its
+// record count, its notes) is not shown; the tool says in its own words what it stored.
+void hide_core_console();
 
 // What is being done with the open diskette, for the message of a failure ("" when reading).
 void set_diskette_step(const std::string& step);

@@ -446,6 +446,7 @@ int run_put(int argument_count, char** arguments) {
     try {
         diskette d;
         if (!open_diskette(command_name, r.image, d)) return 1;
+        hide_core_console();
         if (!set_run_settings(r, d)) {
             close_diskette();
             return 1;

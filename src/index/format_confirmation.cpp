@@ -14,8 +14,7 @@ void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders) {
     char answer = read_format_answer(dos_read_key);
     if (answer != 'Y') {
         // A real N is a completed run; an input that ended without an answer is not.
-        console_text(text::format_aborted);
-        end_program(answer == 'N' ? 0 : 1);
+        end_program({answer == 'N' ? 0 : 1, end_reason::format_declined});
     }
     console_text(text::erase_line);
     console_text(text::formatting_index);

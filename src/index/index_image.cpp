@@ -9,8 +9,6 @@
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/messages.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -19,7 +17,6 @@ void allocate_index_image(std::int16_t extension_cylinders) {
     try {
         run_state.index_image.assign(index_image_size(extension_cylinders), 0);
     } catch (const std::bad_alloc&) {
-        console_text(text::not_enough_memory);
         end_program({1, end_reason::not_enough_memory});
     }
 }

@@ -3,21 +3,18 @@
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "index/labels.h"
-#include "platform/console.h"
-#include "platform/messages.h"
 #include "platform/program_end.h"
 
 namespace {
 
-[[noreturn]] void refuse(const char* message, end_reason reason) {
-    console_text(message);
+[[noreturn]] void refuse(end_reason reason) {
     end_program({1, reason, 0, vol1_sector});
 }
 
 // Position 76: the physical record length code of the data sectors; "0" is taken as "3".
 std::int16_t data_sector_size_of(std::uint8_t code) {
     const track_geometry* track = data_track_of_code(static_cast<char>(code == '0' ? '3' : code));
-    if (track == nullptr) refuse(text::bad_volume_label, end_reason::bad_volume_label);
+    if (track == nullptr) refuse(end_reason::bad_volume_label);
     return track->sector_size;
 }
 
@@ -25,10 +22,10 @@ std::int16_t data_sector_size_of(std::uint8_t code) {
 std::int16_t extension_cylinders_of(std::uint8_t indicator, std::int16_t sector_size) {
     if (indicator == ' ') return 0;
     int v = indicator - '0';
-    if (v < 0) refuse(text::bad_extension_indicator, end_reason::bad_extension_indicator);
-    if (v > 3) refuse(text::too_many_extensions, end_reason::too_many_extensions);
+    if (v < 0) refuse(end_reason::bad_extension_indicator);
+    if (v > 3) refuse(end_reason::too_many_extensions);
     if (v != 0 && sector_size != extension_sector_size)
-        refuse(text::extension_on_other_sector_size, end_reason::extension_on_other_sector_size);
+        refuse(end_reason::extension_on_other_sector_size);
     return static_cast<std::int16_t>(v);
 }
 

@@ -119,14 +119,8 @@ void read_system_information(std::uint8_t* buffer) {
     }
 }
 
-void bios_release_drives() {
-    // The last flush of the run failed: what was written may not survive a power loss. The
-    // run is over, so this is said and nothing more.
-    if (!floppy_release_all()) {
-        console_text(text::disk_error_begin);
-        console_text(text::disk_error_data_lost);
-        console_text(text::disk_error_end);
-    }
+bool bios_release_drives() {
+    return floppy_release_all();
 }
 
 bound_drive::bound_drive(int drive, std::string path) : drive_(drive) {

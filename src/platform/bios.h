@@ -18,9 +18,9 @@ std::uint16_t bios_disk_set_mode(std::uint8_t device_code, std::uint8_t mode,
 std::uint16_t bios_disk_read(std::uint8_t device_code, std::uint16_t cylinder, std::uint8_t head,
                              std::uint8_t sector, std::uint16_t count, std::uint8_t* buffer,
                              std::uint16_t& out);
-std::uint16_t bios_disk_write(std::uint8_t device_code, std::uint16_t cylinder,
-                              std::uint8_t head, std::uint8_t sector, std::uint16_t count,
-                              const std::uint8_t* buffer, std::uint16_t& out);
+std::uint16_t bios_disk_write(std::uint8_t device_code, std::uint16_t cylinder, std::uint8_t head,
+                              std::uint8_t sector, std::uint16_t count, const std::uint8_t* buffer,
+                              std::uint16_t& out);
 
 // The flush barrier: every sector written so far is made durable before this returns.
 // Returns a status as a write does.
@@ -34,7 +34,8 @@ void console_call(std::uint8_t flag);
 void read_system_information(std::uint8_t* buffer);
 
 // Releases every drive's image (flushes, unlocks, closes). Called at the end of the program.
-void bios_release_drives();
+// False when the last writes of a drive could not be made durable: the front end says so.
+bool bios_release_drives();
 
 // Binds a drive letter (0 = A) to a host path for as long as the object lives, then gives the
 // letter its former binding back. Every drive is released when the binding starts and when it

@@ -1,15 +1,11 @@
 #include "platform/drive_type.h"
 
 #include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/messages.h"
 #include "platform/program_end.h"
 
 void check_drive_type(std::int16_t drive_number) {
     std::uint8_t system_information[200];
     read_system_information(system_information);
-    if (system_information[0x30 + 2 * drive_number] != 0) {
-        console_text(text::not_a_1mb_floppy);
-        end_program(1);
-    }
+    if (system_information[0x30 + 2 * drive_number] != 0)
+        end_program({1, end_reason::not_a_1mb_floppy});
 }

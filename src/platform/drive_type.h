@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-// Returns only when the drive's system-information entry is 0; otherwise prints the message
-// and ends the program with exit code 1.
+// Returns only when the drive's system-information entry is 0; otherwise ends the program
+// with exit code 1 (not_a_1mb_floppy).
 void check_drive_type(std::int16_t drive_number);

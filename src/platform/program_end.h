@@ -1,27 +1,41 @@
 // Ending the program.
 //
-// The function that meets an error prints its message and calls end_program. It throws
-// program_end, which only the entry points (and tests) catch: the stack unwinds, files
-// close, the drive releases its image, and the exit code reaches the process exit.
-// Never catch program_end anywhere else.
+// The function that meets a stop builds a program_end that says what happened and calls
+// end_program, without printing anything. It throws program_end, which only the entry points
+// (and tests) catch: the stack unwinds, files close, the drive releases its image, and the exit
+// code reaches the process exit. Never catch program_end anywhere else.
 //
-// The value says why, so that a front end with texts of its own (hostdisk-image) can say it in
-// its words without reading the console text back.
+// Each front end says the stop in its own words from the value: hostdisk writes its Japanese
+// console text (console_end_message, end_message.h), hostdisk-image its English.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class end_reason : std::uint8_t {
-    unspecified,  // a stop that carries no reason of its own (its message says it)
-    disk_error,   // a disk BIOS status other than 0 and 8004h: status holds it
+    unspecified,  // nothing left to say: a help screen, the usage screen, --version
+    // The command line (hostdisk's own).
+    bad_parameters,             // more than seven arguments
+    bad_destination_drive,      // argument 2 is no drive letter A to P and a colon
+    bad_option,                 // an option that does not begin with '/'
+    bad_record_length,          // /R below 1 or above a track
+    too_many_extensions_asked,  // /F with a count below 0 or above 3
+    extension_not_possible,     // /F1 to /F3 on a diskette without 256-byte sectors
+    blocking_factor_too_large,  // the block is longer than a track, or /B is negative
+    no_matching_file,           // the source path matches no file
+    // The destination.
+    not_a_1mb_floppy,
+    disk_error,  // a disk BIOS status other than 0 and 8004h: status holds it
     bad_volume_label,
     bad_extension_indicator,
-    too_many_extensions,
+    too_many_extensions,  // the volume label records more than three extension cylinders
     extension_on_other_sector_size,
+    format_declined,  // the format question answered N (exit code 0) or not at all
+    // The conversion.
     not_enough_memory,
-    disk_full,        // the data area has no room for the next block
-    label_area_full,  // no free data set label is left
-    source_unreadable,
+    disk_full,          // the data area has no room for the next block
+    label_area_full,    // no free data set label is left
+    source_unreadable,  // file holds the file's name
 };
 
 struct program_end {
@@ -29,6 +43,7 @@ struct program_end {
     end_reason reason = end_reason::unspecified;
     std::uint16_t status = 0;    // the disk status, for disk_error
     std::int32_t position = -1;  // the CCHSS of the sector concerned; -1 for none
+    std::string file = {};       // the source file concerned, as its console line names it
 };
 
 // Exit codes of hostdisk: 0 the run reached its end (or /H, or N at the format prompt);

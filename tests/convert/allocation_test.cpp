@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "index/labels.h"
 #include "platform/console.h"
+#include "platform/end_message.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
 
@@ -251,6 +252,8 @@ TEST_F(LabelScan, FullLabelAreaEndsTheRun) {
             ADD_FAILURE() << "the scan returned";
         } catch (const program_end& end) {
             EXPECT_EQ(end.code, 1);
+            EXPECT_EQ(end.reason, end_reason::label_area_full);
+            console_end_message(end);
         }
         EXPECT_EQ(err, utf8_to_console_sjis(std::string(text::cursor_back_13) + text::index_full));
     }

@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/end_message.h"
 #include "platform/floppy.h"
 #include "platform/program_end.h"
 
@@ -473,6 +474,9 @@ TEST(ConvertFile, SourceFileThatCannotBeOpened) {
         convert_file(directory, "MISSING.TXT", 1, 0);
     } catch (const program_end& end) {
         code = end.code;
+        EXPECT_EQ(end.reason, end_reason::source_unreadable);
+        EXPECT_EQ(end.file, directory + "MISSING.TXT");
+        console_end_message(end);
     }
     console_capture(nullptr);
     EXPECT_EQ(code, 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/end_message.h"
 #include "platform/program_end.h"
 #include "support/console_texts.h"
 #include "support/test_support.h"
@@ -138,6 +139,7 @@ TEST(DiskAddress, DiskFullLimit) {
         check_disk_full(at(75001));
     } catch (const program_end& end) {
         code = end.code;
+        console_end_message(end);
     }
     console_capture(nullptr);
     EXPECT_EQ(code, 1);

@@ -295,6 +295,50 @@ TEST(CommandLine, ErrorsBeforeTheDriveCheck) {
     }
 }
 
+// parse_command_line reads the command line alone and says nothing itself: the drive, its
+// volume label and the options come after it, so an unbound letter and a bad option pass.
+TEST(CommandLine, ParseLooksAtTheCommandLineAlone) {
+    struct row {
+        std::vector<std::string> arguments;
+        int code;  // -1: returned
+        std::int16_t result;
+        end_reason reason;
+    };
+    const std::vector<row> rows = {
+        {{"a:*.*", "P:", "/R0", "-x"}, -1, 0, end_reason::unspecified},
+        {{"a:*.*"}, -1, 1, end_reason::unspecified},
+        {{"a:*.*", "q:"}, 1, 0, end_reason::bad_destination_drive},
+        {{"a", "b:", "/1", "/2", "/3", "/4", "/5", "/6"}, 1, 0, end_reason::bad_parameters},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(joined(r.arguments));
+        std::vector<std::string> words = {"hostdisk"};
+        words.insert(words.end(), r.arguments.begin(), r.arguments.end());
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        reset_settings();
+        std::string err;
+        console_capture(&err);
+        int code = -1;
+        std::int16_t result = -1;
+        try {
+            result = parse_command_line(static_cast<int>(argv.size()), argv.data());
+        } catch (const program_end& end) {
+            code = end.code;
+            EXPECT_EQ(end.reason, r.reason);
+        }
+        console_capture(nullptr);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(code, r.code);
+        if (code < 0) {
+            EXPECT_EQ(result, r.result);
+            if (result == 0) {
+                EXPECT_EQ(settings.drive, 15);
+            }
+        }
+    }
+}
+
 TEST(CommandLine, SevenArgumentsAndGoodLettersPassToTheDriveCheck) {
     // What follows depends on the drive; the command-line checks must not be what stops it.
     const std::string drive_message = sjis(text::bad_destination_drive);

@@ -8,6 +8,7 @@
 #include "index/labels.h"
 #include "index/test_diskette.h"
 #include "platform/console.h"
+#include "platform/end_message.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
 #include "support/test_support.h"
@@ -67,6 +68,9 @@ TEST(VolumeCheck, EveryCaseOfPositions65And76) {
                                     extensions);
         } catch (const program_end& end) {
             code = end.code;
+            EXPECT_EQ(err, "");  // the check says nothing itself
+            EXPECT_EQ(end.position, vol1_sector);
+            console_end_message(end);
         }
         console_capture(nullptr);
         EXPECT_EQ(code, c.exit_code);

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/drive_type.h"
 #include "platform/drives.h"
+#include "platform/end_message.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
 #include "support/image_support.h"
@@ -55,7 +56,8 @@ TEST(DiskError, EachStatusPrintsItsMessagesInBitOrder) {
     }
 }
 
-// The end of the program says why: the status and the sector, for a front end's own words.
+// The end of the program says why: the status and the sector, for a front end's own words;
+// the report itself writes nothing.
 TEST(DiskError, TheEndCarriesTheStatusAndThePosition) {
     std::string err;
     console_capture(&err);
@@ -69,6 +71,7 @@ TEST(DiskError, TheEndCarriesTheStatusAndThePosition) {
         EXPECT_EQ(end.position, 1003);
     }
     console_capture(nullptr);
+    EXPECT_EQ(err, "");
 }
 
 // The bytes on a Shift-JIS console: ESC sequences and the full-width letters of CRC.
@@ -77,7 +80,12 @@ TEST(DiskError, ShiftJisBytesOnTheConsole) {
     setenv("HOSTDISK_CONSOLE", "sjis", 1);
     console_reset_encoding();
     console_capture(&err);
-    EXPECT_THROW(report_disk_error(0x8010), program_end);
+    try {
+        report_disk_error(0x8010);
+        ADD_FAILURE() << "no end";
+    } catch (const program_end& end) {
+        console_end_message(end);
+    }
     console_capture(nullptr);
     unsetenv("HOSTDISK_CONSOLE");
     console_reset_encoding();

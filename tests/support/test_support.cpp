@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/console.h"
+#include "platform/end_message.h"
 #include "platform/program_end.h"
 
 namespace test {
@@ -186,6 +187,7 @@ console_outcome capture_console(const std::function<void()>& call, bool utf8) {
     try {
         call();
     } catch (const program_end& end) {
+        console_end_message(end);  // as hostdisk says it
         outcome.code = end.code;
     }
     console_capture(nullptr);

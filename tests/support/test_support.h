@@ -48,7 +48,8 @@ std::string iconv_to_sjis(const std::string& utf8);
 // Any conversion through the C library's iconv; "" when it cannot convert the whole text.
 std::string iconv_convert(const std::string& text, const char* from, const char* to);
 
-// Runs a call in this process with the console captured, in Shift-JIS or (utf8) UTF-8.
+// Runs a call in this process with the console captured, in Shift-JIS or (utf8) UTF-8; a stop
+// of the program is said as hostdisk says it (console_end_message).
 // code is the exit code the call ended the program with, -1 when it returned.
 struct console_outcome {
     std::string err;

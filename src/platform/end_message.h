@@ -1,0 +1,8 @@
+// What hostdisk says when the program ends early: the Japanese console text of a program_end.
+#pragma once
+
+#include "platform/program_end.h"
+
+// Writes the console text of the stop to standard error, byte for byte what the system has
+// always shown for it; nothing for a stop that carries no reason (its screen is already shown).
+void console_end_message(const program_end& end);

@@ -13,28 +13,35 @@
 
 namespace {
 
-bool label_is(const std::uint8_t* label, const char* state) {
-    return std::memcmp(label + label_state.offset, state, label_state.width) == 0;
+bool bears_name(const std::uint8_t* label, const std::string& data_set_name) {
+    return std::memcmp(label + data_set_name_field.offset, data_set_name.data(),
+                       data_set_name_field.width) == 0;
 }
 
-// Examines one label place of the sector in state.block_buffer. Returns false when an active
-// label bears the new data set's name. behind_no_position tells whether the start now lies
-// behind an end of extent that is no sector of the diskette (a damaged or foreign label).
-bool examine_label(conversion_state& state, const disk_address& label_position, std::int16_t half,
-                   bool& behind_no_position) {
-    const std::uint8_t* label = state.block_buffer.get() + half * label_size;
-    if (label_is(label, "HDR")) {
-        if (std::memcmp(label + data_set_name_field.offset, state.data_set_name.data(),
-                        data_set_name_field.width) == 0)
-            return false;
+// What the scan of the label area has found besides the free slot and the start.
+struct label_scan {
+    bool duplicate = false;  // an active label bears the new data set's name
+    // The start lies behind an end of extent that is no sector of the diskette (a damaged or
+    // foreign label).
+    bool behind_no_position = false;
+};
+
+// Looks at one label: an active one for its name and its extent, a free one as the slot when
+// none has been taken yet.
+void examine_label(conversion_state& state, label_scan& scan, const disk_address& sector, int half,
+                   const std::uint8_t* label) {
+    label_kind kind = label_kind_of(label);
+    if (kind == label_kind::active) {
+        scan.duplicate = bears_name(label, state.data_set_name);
         // The new data set goes right behind the latest active extent seen.
-        move_behind_extent(state.data_set_start, label, behind_no_position);
-    } else if (label_is(label, "DDR") && state.free_slot.cchss == 0) {
-        state.free_slot = address_at(label_position.cchss);
-        state.free_half = half;
-        std::memcpy(state.label_copy.data(), state.block_buffer.get(), label_sector_size);
+        if (!scan.duplicate)
+            move_behind_extent(state.data_set_start, label, scan.behind_no_position);
+    } else if (kind == label_kind::free && state.free_slot.cchss == 0) {
+        state.free_slot = sector;
+        state.free_half = static_cast<std::int16_t>(half);
+        // The whole label sector, from its first label on.
+        std::memcpy(state.label_copy.data(), label - half * label_size, label_sector_size);
     }
-    return true;
 }
 
 // 変換中 on the file's line gives way to what is said instead: the refusal, or the message of
@@ -65,27 +72,21 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 }
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
-    disk_address label_position = address_at(vol1_sector);
     state.data_set_start = address_at(first_data_sector(extension_cylinders));
     state.free_slot = disk_address{};
     state.free_half = 0;
 
-    // Every label place is looked at, also those behind the free slot: the duplicate test
-    // covers every active label.
-    bool behind_no_position = false;
-    for (;;) {
-        disk_address_next(label_position);
-        if (label_position.cylinder == extension_cylinders + 1) break;
-        std::memcpy(state.block_buffer.get(),
-                    run_state.index_image.data() + image_slot_offset(label_position),
-                    label_sector_size);
-        bool two_labels = label_position.head == 1 || label_position.cylinder > 0;
-        if (!examine_label(state, label_position, 0, behind_no_position) ||
-            (two_labels && !examine_label(state, label_position, 1, behind_no_position))) {
-            back_over_status();
-            console_text(text::duplicate_data_set);
-            return allocation_result::duplicate;
-        }
+    // Every label is looked at, also those behind the free slot: the duplicate test covers
+    // every active label.
+    label_scan scan;
+    for_each_label(run_state.index_image, extension_cylinders,
+                   [&](const disk_address& sector, int half, const std::uint8_t* label) {
+                       if (!scan.duplicate) examine_label(state, scan, sector, half, label);
+                   });
+    if (scan.duplicate) {
+        back_over_status();
+        console_text(text::duplicate_data_set);
+        return allocation_result::duplicate;
     }
     if (state.free_slot.cchss == 0) {
         back_over_status();
@@ -94,7 +95,7 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
     }
     // The data set must begin in the data area, even an empty one: not behind a position the
     // diskette does not have, nor behind its last sector.
-    if (behind_no_position) disk_full();
+    if (scan.behind_no_position) disk_full();
     check_disk_full(state.data_set_start);
     return allocation_result::allocated;
 }

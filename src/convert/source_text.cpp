@@ -1,9 +1,11 @@
 #include "convert/source_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "base/kanji_code_table.h"
+#include "platform/sjis.h"
 #include "platform/sjis_table.h"
 
 namespace {
@@ -12,37 +14,6 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 unsigned byte_at(std::string_view text, std::size_t i) {
     return static_cast<unsigned char>(text[i]);
-}
-
-// One UTF-8 character at text[i]: its code point and length. Malformed bytes (a stray
-// continuation byte, a sequence cut short, an overlong form, a surrogate, beyond U+10FFFF) give
-// nothing and the length of the malformed piece, at least 1. `cut` tells a sequence that the
-// end of the bytes cut short.
-struct utf8_character {
-    std::optional<std::uint32_t> code_point;
-    std::size_t length = 1;
-    bool cut = false;
-};
-
-utf8_character next_utf8(std::string_view text, std::size_t i) {
-    unsigned lead = byte_at(text, i);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0) return {};
-    std::uint32_t cp = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= text.size()) return {std::nullopt, k, true};
-        unsigned next = byte_at(text, i + k);
-        if ((next & 0xC0) != 0x80) return {std::nullopt, k};
-        cp = cp << 6 | (next & 0x3F);
-    }
-    bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-    bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-    if (overlong || surrogate || cp > 0x10FFFF) return {std::nullopt, length};
-    return {cp, length};
 }
 
 // Double-byte characters that Japanese text is mostly made of: the non-kanji rows of
@@ -76,18 +47,13 @@ bool plausible_sjis(std::string_view text, bool complete) {
     return mostly_common(pairs, common);
 }
 
-void append_sjis(std::string& out, std::uint16_t code) {
-    if (code >= 0x100) out.push_back(static_cast<char>(code >> 8));
-    out.push_back(static_cast<char>(code & 0xFF));
-}
-
 }  // namespace
 
 bool looks_like_utf8(std::string_view bytes, bool complete) {
     if (bytes.starts_with(byte_order_mark)) return true;
     bool beyond_ascii = false;
     for (std::size_t i = 0; i < bytes.size();) {
-        utf8_character c = next_utf8(bytes, i);
+        utf8_character c = utf8_character_at(bytes, i);
         if (!c.code_point) {
             if (c.cut && !complete) break;
             return false;
@@ -106,21 +72,15 @@ sjis_text utf8_to_sjis(std::string_view utf8) {
         result.bom_dropped = true;
     }
     result.bytes.reserve(utf8.size());
+    // Each geta mark written for a character is counted with the line it stands on.
     long line = 1;
-    for (std::size_t i = 0; i < utf8.size();) {
-        utf8_character c = next_utf8(utf8, i);
-        i += c.length;
-        std::optional<std::uint16_t> code;
-        if (c.code_point) code = unicode_to_sjis(*c.code_point);
-        if (code) {
-            append_sjis(result.bytes, *code);
-            if (*code == '\n') ++line;
-            continue;
-        }
-        result.bytes += geta_mark;
-        ++result.unconverted;
+    std::size_t counted = 0;  // bytes whose line ends are counted in line
+    result.unconverted = static_cast<long>(append_utf8_as_sjis(result.bytes, utf8, geta_mark, [&] {
+        line += static_cast<long>(std::count(
+            result.bytes.begin() + static_cast<std::ptrdiff_t>(counted), result.bytes.end(), '\n'));
+        counted = result.bytes.size();
         if (result.lines.empty() || result.lines.back() != line) result.lines.push_back(line);
-    }
+    }));
     return result;
 }
 

@@ -126,7 +126,7 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
     checker c{sector_size, extension_cylinders, {}, {}};
     std::vector<std::pair<std::string, std::string>> names;  // eight-character name, who
     for (const label_place& place : places) {
-        if (state_of(place.label) != label_kind::active) continue;
+        if (!is_active_label(place.label)) continue;
         data_set_label d = read_data_set_label(place.label);
         std::string who = data_set_who(place, d);
         bool positions = c.check_positions(who, d);
@@ -173,7 +173,8 @@ int run_check(int argument_count, char** arguments) {
             problems.push_back(std::move(line));
         for (std::string& line : unreadable_sectors(d)) problems.push_back(std::move(line));
         int active = static_cast<int>(active_data_sets(d).size()), free_labels = 0;
-        for (const label_place& p : d.places) free_labels += state_of(p.label) == label_kind::free;
+        for (const label_place& p : d.places)
+            free_labels += label_kind_of(p.label) == label_kind::free;
         close_diskette();
         print_problems(d.path, problems, !damage.empty());
         if (problems.empty())

@@ -1,13 +1,7 @@
 // hostdisk-image create: a new blank diskette, physically formatted, with the label area that
 // the logical format writes (the same code, reached through the virtual drive).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,12 +42,6 @@ constexpr option_definition create_options[] = {
     {"--force", false},
 };
 
-std::string lower_case(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // The format that the file name's ending names (the format table's endings); else D88.
 const image_format* format_of_name(const std::string& path) {
     const image_format* format = image_format_for_file_name(path);
@@ -91,7 +79,7 @@ bool read_request(const command_arguments& args, create_request& request) {
         request.extension_cylinders = static_cast<std::int16_t>(v[0] - '0');
     }
     if (auto it = args.options.find("--format"); it != args.options.end()) {
-        request.format = image_format_named(lower_case(it->second));
+        request.format = image_format_named(it->second);
         if (request.format == nullptr) {
             report_bad_value(command_name, it->first, it->second, image_text::format_values);
             return false;
@@ -105,40 +93,20 @@ bool read_request(const command_arguments& args, create_request& request) {
     return true;
 }
 
-// The new image while it is made. Where the file system allows it, the file has no name until
-// it is complete, so that a create killed on the way leaves nothing; else it is a temporary
-// file beside the target named for its maker, which a later create or run removes once its
-// maker has ended (host_file.h).
-struct new_image {
-    host_file file;
-    std::string temporary;  // its name; empty while it has none
-    std::string path;       // the path that the drive opens it by
-};
-
-bool open_new_image(const std::string& target, new_image& image) {
-    std::string unnamed;
-    image.file = host_create_new_file_beside(target, image.temporary, unnamed);
-    image.path = unnamed.empty() ? image.temporary : unnamed;
-    return image.file.is_open();
-}
-
-void discard(const new_image& image) {
-    if (!image.temporary.empty()) unlink(image.temporary.c_str());
-}
-
-// The blank diskette in the new image: every track of the IBM layout, data sectors filled with
-// 0xE5 (the traditional formatter's fill), each sector in full so that the label area is
-// written in place. False with errno set when it cannot be made.
-bool write_blank_image(const std::string& target, const create_request& request, new_image& image) {
-    if (!open_new_image(target, image)) return false;
+// The blank diskette in a new image beside the target (host_begin_new_file: without a name
+// until it is complete where the file system allows it, so that a create killed on the way
+// leaves nothing): every track of the IBM layout, data sectors filled with 0xE5 (the
+// traditional formatter's fill), each sector in full so that the label area is written in
+// place. False with errno set when it cannot be made.
+bool write_blank_image(const std::string& target, const create_request& request,
+                       host_new_file& image) {
+    image = host_begin_new_file(target);
+    if (!image.file.is_open()) return false;
     std::vector<std::uint8_t> bytes = request.format->write(
         blank_diskette(request.sector_size, blank_fill), sector_storage::full);
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(image.file.fd, 0666 & ~mask) == 0 && host_write_at(image.file, 0, bytes))
-        return true;
+    if (host_fill_new_file(image, host_new_file_mode(), bytes)) return true;
     int error = errno != 0 ? errno : EIO;
-    discard(image);
+    host_discard_new_file(image);
     errno = error;
     return false;
 }
@@ -164,61 +132,12 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     return written;
 }
 
-// Where the image goes: the path itself, or the file that a symbolic link there names (as a
-// run follows it). Only a regular file is replaced: false with errno ENOTSUP (nothing there
-// to be replaced) for a device, FIFO, socket, directory or a link to one or to nothing.
-bool find_target(const std::string& path, std::string& target, bool& exists) {
-    struct stat st {};
-    exists = lstat(path.c_str(), &st) == 0;
-    target = path;
-    if (!exists) return errno == ENOENT;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        errno = ENOTSUP;
-        return false;
-    }
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) return false;
-    target = resolved;
-    return true;
-}
-
-bool is_regular_or_absent(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
-}
-
 // Gives the finished image its name in one step: a link that fails when the name exists (a
-// file that appeared meanwhile is kept), or with force a rename over the regular file.
-bool put_in_place(new_image& image, const std::string& target, bool force) {
-    if (!force && image.temporary.empty())
-        return linkat(AT_FDCWD, image.path.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) ==
-               0;
-    if (!force) {
-        if (link(image.temporary.c_str(), target.c_str()) != 0) return false;
-        unlink(image.temporary.c_str());
-        return true;
-    }
-    if (!is_regular_or_absent(target)) {  // something else took its place meanwhile
-        errno = ENOTSUP;
-        return false;
-    }
-    // An image that a run holds is not taken away from under it.
-    host_file existing(open(target.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (existing.is_open() && !host_lock(existing)) {
-        errno = EBUSY;
-        return false;
-    }
-    if (image.temporary.empty() && !host_link_beside(image.path, target, image.temporary))
-        return false;
-    return std::rename(image.temporary.c_str(), target.c_str()) == 0;
-}
-
-// The new name made durable: the directory that holds it.
-void sync_directory_of(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    host_file directory(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.is_open()) fsync(directory.fd);
+// file that appeared meanwhile is kept), or with force a rename over the regular file; an
+// image that a run holds is not taken away from under it. Returns 0 or an errno value.
+int put_in_place(host_new_file& image, const std::string& target, bool force) {
+    if (force && host_locked_by_a_run(target)) return EBUSY;
+    return host_name_new_file(image, target, !force);
 }
 
 int fail_creating(const std::string& path, int error) {
@@ -230,31 +149,30 @@ int fail_creating(const std::string& path, int error) {
 int create_image(const create_request& request) {
     std::string target;
     bool exists = false;
-    bool found = find_target(request.path, target, exists);
+    int found = host_replacement_target(request.path, target, exists);
     if (exists && !request.force) {
         std::fprintf(stderr, image_text::image_exists, request.path.c_str());
         return 1;
     }
-    if (!found) return fail_creating(request.path, errno);
+    if (found != 0) return fail_creating(request.path, found);
     int drive = free_drive();  // the tool binds no other letter
     host_remove_stale_temporaries(target);
-    new_image image;
+    host_new_file image;
     if (!write_blank_image(target, request, image)) return fail_creating(request.path, errno);
-    if (!write_label_area(image.path, drive, request)) {
-        discard(image);
+    if (!write_label_area(image.path(), drive, request)) {
+        host_discard_new_file(image);
         std::fprintf(stderr, image_text::label_area_failed, request.path.c_str());
         return 1;
     }
-    if (!put_in_place(image, target, request.force)) {
-        int error = errno;
-        discard(image);
+    if (int error = put_in_place(image, target, request.force); error != 0) {
+        host_discard_new_file(image);
         if (error == EEXIST) {
             std::fprintf(stderr, image_text::image_exists, request.path.c_str());
             return 1;
         }
         return fail_creating(request.path, error);
     }
-    sync_directory_of(target);
+    host_sync_directory_of(target);
     std::printf(image_text::created, request.path.c_str(), shown_name(*request.format).c_str(),
                 request.sector_size, request.extension_cylinders,
                 label_count(request.extension_cylinders));

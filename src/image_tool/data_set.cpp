@@ -1,9 +1,7 @@
 #include "image_tool/data_set.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "index/label_area.h"
 #include "index/labels.h"
 
 namespace {
@@ -27,16 +25,10 @@ std::optional<int> small_number_at(const std::uint8_t* label, label_field field)
 std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
                                       int extension_cylinders) {
     std::vector<label_place> places;
-    disk_address position = address_at(vol1_sector);
-    for (;;) {
-        disk_address_next(position);
-        if (position.cylinder == extension_cylinders + 1) break;
-        std::size_t slot = image_slot_offset(position);
-        if (slot + image_slot_size > index_image.size()) break;
-        int halves = position.cylinder > 0 || position.head == 1 ? 2 : 1;
-        for (int half = 0; half < halves; ++half)
-            places.push_back({position, half, index_image.data() + slot + half * label_size});
-    }
+    for_each_label(index_image, extension_cylinders,
+                   [&](const disk_address& sector, int half, const std::uint8_t* label) {
+                       places.push_back({sector, half, label});
+                   });
     return places;
 }
 
@@ -46,14 +38,6 @@ std::string label_place_text(const label_place& place) {
 
 std::string data_set_who(const label_place& place, const data_set_label& label) {
     return label_place_text(place) + " " + (label.name.empty() ? "(no name)" : label.name);
-}
-
-label_kind state_of(const std::uint8_t* label) {
-    if (std::memcmp(label + label_state.offset, "HDR", label_state.width) == 0)
-        return label_kind::active;
-    if (std::memcmp(label + label_state.offset, "DDR", label_state.width) == 0)
-        return label_kind::free;
-    return label_kind::other;
 }
 
 std::string five_digits(std::int32_t cchss) {
@@ -143,7 +127,7 @@ std::int32_t free_data_start(const std::vector<label_place>& places, int extensi
     disk_address start = address_at(first_data_sector(extension_cylinders));
     bool behind_no_position = false;
     for (const label_place& place : places)
-        if (state_of(place.label) == label_kind::active)
+        if (is_active_label(place.label))
             move_behind_extent(start, place.label, behind_no_position);
     // Behind an end of extent that is no sector, hostdisk finds no room at all.
     return behind_no_position ? end_of_data_area : start.cchss;

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "disk/disk_address.h"
-
-enum class label_kind { active, free, other };  // HDR, DDR, anything else
+#include "index/label_area.h"
 
 // One data set label place of the label area.
 struct label_place {
@@ -18,14 +17,13 @@ struct label_place {
     const std::uint8_t* label = nullptr;  // its 128 bytes in the PC code
 };
 
-// The label places of an index image (256-byte slots, PC code) in label order.
+// The label places of an index image (256-byte slots, PC code) in label order
+// (for_each_label).
 std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
                                       int extension_cylinders);
 
 // "00101/1": the label sector's CCHSS and the half of the sector (0 or 1).
 std::string label_place_text(const label_place& place);
-
-label_kind state_of(const std::uint8_t* label);
 
 // The fields of a data set label. Numbers are empty when the field holds no number.
 struct data_set_label {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/kanji_code_table.h"
 #include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
@@ -166,7 +167,7 @@ void close_diskette() {
 std::vector<data_set_entry> active_data_sets(const diskette& d) {
     std::vector<data_set_entry> entries;
     for (const label_place& place : d.places)
-        if (state_of(place.label) == label_kind::active)
+        if (is_active_label(place.label))
             entries.push_back({place, read_data_set_label(place.label)});
     return entries;
 }
@@ -241,7 +242,7 @@ std::string label_text_for_people(const std::string& pc_text, bool utf8, std::si
                         ? sjis_to_unicode(static_cast<std::uint16_t>(
                                               c << 8 | static_cast<unsigned char>(character[1])))
                               .has_value()
-                        : (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF);
+                        : is_single_byte(c);
         if (!text)
             out.append(length, '?');
         else

@@ -7,7 +7,7 @@
 
 #include "base/settings.h"
 #include "image_tool/texts.h"
-#include "platform/sjis_table.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -17,21 +17,12 @@ namespace {
 bool mostly_utf8(const std::string& text) {
     long characters = 0, strays = 0;
     for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80                 ? 1
-                             : c >= 0xC2 && c <= 0xDF ? 2
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        std::size_t k = 1;
-        while (k < length && i + k < text.size() &&
-               (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80)
-            ++k;
-        if (length > 1 && k == length)
-            ++characters;
-        else if (c >= 0x80)
+        utf8_character c = utf8_character_at(text, i);
+        if (!c.whole_form)
             ++strays;
-        i += k;
+        else if (c.length > 1)
+            ++characters;
+        i += c.length;
     }
     return characters >= 2 && characters >= strays;
 }
@@ -55,21 +46,6 @@ std::optional<decode_options> better_reading(const std::vector<std::string>& rec
             }
         }
     return best;
-}
-
-// The UTF-8 bytes of a character of the Basic Multilingual Plane at out; returns their end.
-char* put_utf8(char* out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | cp >> 6);
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xE0 | cp >> 12);
-        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
 }
 
 }  // namespace
@@ -109,35 +85,9 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, const 
 // Shift-JIS to UTF-8 (CP932, so that 0x5C stays a backslash and 0x7E a tilde). A byte that is
 // no character becomes U+FFFD and is counted.
 std::string sjis_to_utf8(const std::string& sjis, long& unconverted) {
-    const std::uint16_t* code_points = sjis_code_points();
     std::string utf8;
     utf8.reserve(sjis.size() * 3 / 2);
-    char chunk[4096];  // filled through a pointer, appended when full
-    char* out = chunk;
-    const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
-    const std::size_t size = sjis.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        if (out > chunk + sizeof chunk - 3) {
-            utf8.append(chunk, static_cast<std::size_t>(out - chunk));
-            out = chunk;
-        }
-        unsigned c = in[i];
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-            continue;
-        }
-        unsigned code = c;
-        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        if (lead && i + 1 < size) code = c << 8 | in[i + 1];
-        std::uint32_t cp = code_points[code];
-        if (cp == 0) {
-            out = put_utf8(out, 0xFFFD);
-            ++unconverted;
-            continue;
-        }
-        if (code >= 0x100) ++i;
-        out = put_utf8(out, cp);
-    }
-    utf8.append(chunk, static_cast<std::size_t>(out - chunk));
+    unconverted += static_cast<long>(
+        append_sjis_as_utf8(utf8, sjis, "\xEF\xBF\xBD", sjis_unknown::first_byte));
     return utf8;
 }

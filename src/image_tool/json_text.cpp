@@ -30,9 +30,8 @@ std::string json_text(const std::string& bytes, bool pc_code) {
         } else if (c < 0x80 || !pc_code) {
             out.push_back(static_cast<char>(c));
         } else {
-            append_utf8(out, c >= 0xA1 && c <= 0xDF ? 0xFF61 + (c - 0xA1u) : c);
+            append_utf8(out, sjis_to_unicode(c).value_or(c));  // half-width katakana
         }
     }
     return out + "\"";
 }
-

@@ -98,7 +98,8 @@ listing make_listing(const diskette& d) {
     for (const data_set_entry& e : active_data_sets(d))
         l.data_sets.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
     l.labels = static_cast<int>(d.places.size());
-    for (const label_place& p : d.places) l.free_labels += state_of(p.label) == label_kind::free;
+    for (const label_place& p : d.places)
+        l.free_labels += label_kind_of(p.label) == label_kind::free;
     l.free_start = free_data_start(d.places, d.extension_cylinders);
     l.free_sectors = l.free_start >= end_of_data_area
                          ? std::optional<std::int32_t>(0)

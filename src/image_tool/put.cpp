@@ -178,7 +178,7 @@ bool set_run_settings(const put_request& r, const diskette& d) {
 std::set<std::int32_t> active_places(const diskette& d) {
     std::set<std::int32_t> places;
     for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders))
-        if (state_of(p.label) == label_kind::active) places.insert(p.sector.cchss * 2 + p.half);
+        if (is_active_label(p.label)) places.insert(p.sector.cchss * 2 + p.half);
     return places;
 }
 
@@ -273,9 +273,7 @@ put_record put_one_file(const diskette& d, const std::string& file, const std::s
         return record;
     }
     for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders)) {
-        if (state_of(p.label) != label_kind::active ||
-            before.count(p.sector.cchss * 2 + p.half) != 0)
-            continue;
+        if (!is_active_label(p.label) || before.count(p.sector.cchss * 2 + p.half) != 0) continue;
         data_set_label label = read_data_set_label(p.label);
         data_set_layout layout = layout_of(d, label);
         record.name = label.name;

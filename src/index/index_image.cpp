@@ -6,7 +6,7 @@
 #include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "index/labels.h"
+#include "index/label_area.h"
 #include "index/logical_format.h"
 #include "platform/bios.h"
 #include "platform/program_end.h"
@@ -23,12 +23,9 @@ void allocate_index_image(std::int16_t extension_cylinders) {
 
 // Reads every label sector, in label order, into its slot; the volume label is skipped.
 void load_label_sectors(std::int16_t drive, std::int16_t extension_cylinders) {
-    disk_address position = address_at(vol1_sector);
-    for (;;) {
-        disk_address_next(position);
-        if (position.cylinder == extension_cylinders + 1) break;
-        read_sector(drive, position, run_state.index_image.data() + image_slot_offset(position));
-    }
+    for_each_label_sector(extension_cylinders, [drive](const disk_address& sector) {
+        read_sector(drive, sector, run_state.index_image.data() + image_slot_offset(sector));
+    });
 }
 
 }  // namespace

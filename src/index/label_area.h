@@ -1,11 +1,54 @@
-// Reading the label area the way the allocation of a new data set reads it: where the data
-// area begins, and where a new data set would go behind the active extents. hostdisk
-// allocates with it; hostdisk-image shows the free data area with it.
+// Reading the label area the way the allocation of a new data set reads it: the labels in
+// label order, which of them are active, where the data area begins, and where a new data set
+// would go behind the active extents. hostdisk loads, formats and allocates with it;
+// hostdisk-image lists, checks and maps with it.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "disk/disk_address.h"
+#include "index/labels.h"
+
+// Calls visit(sector) for every label sector of the cylinders from_cylinder to x in label
+// order: cylinder 0 head 0 sectors 8 to 26, then every sector of cylinder 0 head 1 and of the
+// extension cylinders, stepping as disk_address_next does.
+template <class Visit>
+void for_each_label_sector(int extension_cylinders, Visit visit, int from_cylinder = 0) {
+    disk_address sector =
+        address_at(from_cylinder == 0 ? first_label_cchss : cchss_of(from_cylinder, 0, 1));
+    for (; sector.cylinder != extension_cylinders + 1; disk_address_next(sector)) visit(sector);
+}
+
+// Calls visit(sector, half, label) for every data set label of the index image (256-byte
+// slots, PC code) in label order: one label in each 128-byte sector of cylinder 0 head 0, two
+// (half 0: bytes 0-127, half 1: bytes 128-255) in every other label sector. label points to the
+// label's 128 bytes in the image. Slots that the image does not hold are not visited.
+template <class Visit>
+void for_each_label(std::span<const std::uint8_t> image, int extension_cylinders, Visit visit) {
+    for_each_label_sector(extension_cylinders, [&](const disk_address& sector) {
+        std::size_t slot = image_slot_offset(sector);
+        if (slot + image_slot_size > image.size()) return;
+        visit(sector, 0, image.data() + slot);
+        if (sector.cylinder > 0 || sector.head == 1)
+            visit(sector, 1, image.data() + slot + label_size);
+    });
+}
+
+// What positions 1-3 of a data set label say: "HDR" active, "DDR" free, anything else neither.
+enum class label_kind { active, free, other };
+
+inline label_kind label_kind_of(const std::uint8_t* label) {
+    const char* state = reinterpret_cast<const char*>(label) + label_state.offset;
+    if (std::memcmp(state, "HDR", label_state.width) == 0) return label_kind::active;
+    if (std::memcmp(state, "DDR", label_state.width) == 0) return label_kind::free;
+    return label_kind::other;
+}
+
+inline bool is_active_label(const std::uint8_t* label) {
+    return label_kind_of(label) == label_kind::active;
+}
 
 // The end of extent of a label (PC code) as the allocation reads it: leading blanks skipped,
 // the digits up to the first other character, 0 when there are none.

@@ -4,6 +4,7 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "index/label_area.h"
 #include "index/labels.h"
 
 namespace {
@@ -46,21 +47,17 @@ void write_volume_label(std::int16_t drive, std::int16_t data_sector_size,
     write_label_sector(drive, address_at(vol1_sector), label, label_size);
 }
 
-// Writes the free label sectors from the position on while keep_going holds, each mirrored
-// into its slot of the image; one label per 128-byte sector of cylinder 0 head 0, two per
-// 256-byte sector elsewhere.
-template <typename Condition>
-void write_free_labels(std::int16_t drive, std::int16_t data_sector_size, std::uint8_t* image,
-                       disk_address& position, Condition keep_going) {
-    for (; keep_going(position); disk_address_next(position)) {
-        std::uint8_t sector[sector_buffer_size];
-        std::size_t length = position.size_code == 0 ? label_size : 2 * label_size;
-        for (std::size_t half = 0; half * label_size < length; ++half)
-            fill_free_label(sector + half * label_size, data_sector_size,
-                            free_label_number_at(position, static_cast<int>(half)));
-        write_label_sector(drive, position, sector, length);
-        std::memcpy(image + image_slot_offset(position), sector, length);
-    }
+// Writes the free labels of one label sector, mirrored into its slot of the image: one label
+// in a 128-byte sector of cylinder 0 head 0, two in a 256-byte sector elsewhere.
+void write_free_label_sector(std::int16_t drive, std::int16_t data_sector_size, std::uint8_t* image,
+                             const disk_address& position) {
+    std::uint8_t sector[sector_buffer_size];
+    std::size_t length = position.size_code == 0 ? label_size : 2 * label_size;
+    for (std::size_t half = 0; half * label_size < length; ++half)
+        fill_free_label(sector + half * label_size, data_sector_size,
+                        free_label_number_at(position, static_cast<int>(half)));
+    write_label_sector(drive, position, sector, length);
+    std::memcpy(image + image_slot_offset(position), sector, length);
 }
 
 }  // namespace
@@ -74,14 +71,12 @@ void format_index_cylinder(std::int16_t drive, std::int16_t data_sector_size,
                            std::int16_t extension_cylinders, std::uint8_t* image) {
     write_reserved_sectors(drive);
     write_error_map(drive);
-    disk_address position = address_at(first_label_cchss);
-    write_free_labels(drive, data_sector_size, image, position,
-                      [](const disk_address& p) { return p.cylinder == 0; });
+    auto write_free_labels = [&](const disk_address& position) {
+        write_free_label_sector(drive, data_sector_size, image, position);
+    };
+    for_each_label_sector(0, write_free_labels);
     flush_sectors(drive);
-    write_free_labels(drive, data_sector_size, image, position,
-                      [extension_cylinders](const disk_address& p) {
-                          return p.cylinder != extension_cylinders + 1;
-                      });
+    for_each_label_sector(extension_cylinders, write_free_labels, 1);
     flush_sectors(drive);
     write_volume_label(drive, data_sector_size, extension_cylinders);
     flush_sectors(drive);

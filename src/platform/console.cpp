@@ -16,7 +16,7 @@
 
 #include "platform/console_lines.h"
 #include "platform/messages.h"
-#include "platform/sjis_table.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -106,25 +106,6 @@ std::string_view in_language(std::string_view text) {
     for (const text::translation& t : text::english_texts)
         if (text == t.japanese) return t.english;
     return text;
-}
-
-// Decodes one UTF-8 character at text[i]; advances i. Malformed bytes come back as themselves.
-std::uint32_t next_code_point(std::string_view text, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    int length = lead < 0x80           ? 1
-                 : (lead >> 5) == 0x6  ? 2
-                 : (lead >> 4) == 0xE  ? 3
-                 : (lead >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length <= 1 || i + static_cast<std::size_t>(length) > text.size()) {
-        ++i;
-        return lead;
-    }
-    std::uint32_t cp = lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) cp = cp << 6 | (byte(i + static_cast<std::size_t>(k)) & 0x3F);
-    i += static_cast<std::size_t>(length);
-    return cp;
 }
 
 bool is_ascii(std::string_view text) {
@@ -330,24 +311,8 @@ void write_counter() {
 std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete) {
     std::string out;
     out.reserve(utf8_text.size());
-    if (complete != nullptr) *complete = true;
-    for (std::size_t i = 0; i < utf8_text.size();) {
-        std::uint32_t cp = next_code_point(utf8_text, i);
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-            continue;
-        }
-        std::optional<std::uint16_t> code = unicode_to_sjis(cp);
-        if (!code) {
-            out.push_back('?');
-            if (complete != nullptr) *complete = false;
-        } else if (*code < 0x100) {
-            out.push_back(static_cast<char>(*code));
-        } else {
-            out.push_back(static_cast<char>(*code >> 8));
-            out.push_back(static_cast<char>(*code & 0xFF));
-        }
-    }
+    std::size_t replaced = append_utf8_as_sjis(out, utf8_text, "?");
+    if (complete != nullptr) *complete = replaced == 0;
     return out;
 }
 

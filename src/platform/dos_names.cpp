@@ -86,17 +86,8 @@ std::string cut_basis(const std::string& basis, std::size_t room) {
 sjis_name host_name_in_sjis(std::string_view host_name, char stand_in) {
     sjis_name name;
     if (is_utf8(host_name)) {
-        for (std::size_t at = 0; at < host_name.size();) {
-            std::optional<std::uint16_t> code =
-                unicode_to_sjis(*next_utf8_code_point(host_name, at));
-            if (!code) {
-                name.bytes.push_back(stand_in);
-                name.exact = false;
-            } else {
-                if (*code > 0xFF) name.bytes.push_back(static_cast<char>(*code >> 8));
-                name.bytes.push_back(static_cast<char>(*code & 0xFF));
-            }
-        }
+        name.exact =
+            append_utf8_as_sjis(name.bytes, host_name, std::string_view(&stand_in, 1)) == 0;
         return name;
     }
     for (std::size_t at = 0; at < host_name.size();) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <random>
 
@@ -201,20 +203,59 @@ bool host_link_beside(const std::string& from, const std::string& path, std::str
     return false;
 }
 
-host_file host_create_new_file_beside(const std::string& path, std::string& temporary,
-                                      std::string& unnamed) {
-    temporary.clear();
-    unnamed.clear();
-    host_file file(host_io_create_unnamed(directory_of(path).c_str(), 0600));
-    if (file.is_open()) {
-        unnamed = "/proc/self/fd/" + std::to_string(file.fd);
-        if (access(unnamed.c_str(), F_OK) == 0) return file;
-        unnamed.clear();
-        file = host_file();  // it could never be given a name
+host_new_file host_begin_new_file(const std::string& path) {
+    host_new_file made;
+    made.file = host_file(host_io_create_unnamed(directory_of(path).c_str(), 0600));
+    if (made.file.is_open()) {
+        made.unnamed = "/proc/self/fd/" + std::to_string(made.file.fd);
+        if (access(made.unnamed.c_str(), F_OK) == 0) return made;
+        made.unnamed.clear();
+        made.file = host_file();  // it could never be given a name
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-        return file;
+        return made;
     }
-    return host_create_temporary_beside(path, temporary);
+    made.file = host_create_temporary_beside(path, made.temporary);
+    return made;
+}
+
+bool host_fill_new_file(const host_new_file& file, mode_t mode,
+                        std::span<const std::uint8_t> bytes) {
+    return fchmod(file.file.fd, mode) == 0 && host_write_at(file.file, 0, bytes);
+}
+
+void host_discard_new_file(host_new_file& file) {
+    if (!file.temporary.empty()) unlink(file.temporary.c_str());
+    file.temporary.clear();
+}
+
+mode_t host_new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+int host_replacement_target(const std::string& path, std::string& target, bool& exists) {
+    struct stat st {};
+    exists = lstat(path.c_str(), &st) == 0;
+    target = path;
+    if (!exists) return errno == ENOENT ? 0 : errno;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ENOTSUP;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return errno;
+    target = resolved;
+    return 0;
+}
+
+bool host_locked_by_a_run(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;  // a device or FIFO is not even opened
+    host_file existing(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return existing.is_open() && !host_lock(existing);
+}
+
+bool host_sync_directory_of(const std::string& path) {
+    return sync_directory(directory_of(path));
 }
 
 void host_remove_stale_temporaries(const std::string& path) {
@@ -239,42 +280,49 @@ void host_remove_stale_temporaries(const std::string& path) {
 
 namespace {
 
-// Gives the complete new file the name path: with exclusive a link that refuses an existing
-// name (a file system without hard links gets the plain check instead), else a rename over it.
-// Returns 0 or an errno value.
-int name_new_file(const std::string& unnamed, std::string& temporary, const std::string& path,
-                  bool exclusive) {
-    if (exclusive && !unnamed.empty())
-        return linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0
-                   ? 0
-                   : errno;
-    if (exclusive) {
-        if (link(temporary.c_str(), path.c_str()) == 0) return 0;
-        if (errno == EEXIST || access(path.c_str(), F_OK) == 0) return EEXIST;
-    }
-    if (!unnamed.empty() && !host_link_beside(unnamed, path, temporary)) return errno;
-    if (host_io_rename(temporary.c_str(), path.c_str()) != 0) return errno;
-    temporary.clear();  // renamed: it is path now
-    return 0;
+bool is_regular_or_absent(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? S_ISREG(st.st_mode) : errno == ENOENT;
 }
 
 }  // namespace
 
+int host_name_new_file(host_new_file& file, const std::string& path, bool exclusive) {
+    if (exclusive && !file.unnamed.empty())
+        return linkat(AT_FDCWD, file.unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) ==
+                       0
+                   ? 0
+                   : errno;
+    if (exclusive) {
+        if (link(file.temporary.c_str(), path.c_str()) == 0) {
+            host_discard_new_file(file);  // path is its name now
+            return 0;
+        }
+        if (errno == EEXIST || access(path.c_str(), F_OK) == 0) return EEXIST;
+    } else if (!is_regular_or_absent(path)) {  // something else took its place meanwhile
+        return ENOTSUP;
+    }
+    if (!file.unnamed.empty() && !host_link_beside(file.unnamed, path, file.temporary))
+        return errno;
+    if (host_io_rename(file.temporary.c_str(), path.c_str()) != 0) return errno;
+    file.temporary.clear();  // renamed: it is path now
+    return 0;
+}
+
 int host_replace_file(const std::string& path, std::span<const std::uint8_t> bytes, mode_t mode,
                       bool exclusive, host_file& replaced, int keep_owner_of) {
-    std::string temporary, unnamed;
-    host_file file = host_create_new_file_beside(path, temporary, unnamed);
-    if (!file.is_open()) return errno;
+    host_new_file file = host_begin_new_file(path);
+    if (!file.file.is_open()) return errno;
     errno = 0;
     int error = 0;
-    if (!host_lock(file)) error = errno != 0 ? errno : EIO;
-    take_owner(file, keep_owner_of);
-    if (error == 0 && (fchmod(file.fd, mode) != 0 || !host_write_at(file, 0, bytes) ||
-                       host_io_sync(file.fd, false) != 0))
+    if (!host_lock(file.file)) error = errno != 0 ? errno : EIO;
+    take_owner(file.file, keep_owner_of);
+    if (error == 0 &&
+        (!host_fill_new_file(file, mode, bytes) || host_io_sync(file.file.fd, false) != 0))
         error = errno != 0 ? errno : EIO;
-    if (error == 0) error = name_new_file(unnamed, temporary, path, exclusive);
-    if (!temporary.empty()) unlink(temporary.c_str());
+    if (error == 0) error = host_name_new_file(file, path, exclusive);
+    host_discard_new_file(file);
     if (error != 0) return error;
-    replaced = std::move(file);
-    return sync_directory(directory_of(path)) ? 0 : errno;
+    replaced = std::move(file.file);
+    return host_sync_directory_of(path) ? 0 : errno;
 }

@@ -73,16 +73,53 @@ bool host_sync(const host_file& file);
 // the open file (mode 0600) and its name in temporary, or a closed file with errno set.
 host_file host_create_temporary_beside(const std::string& path, std::string& temporary);
 
-// A new empty file beside path that has no name yet, where the file system allows it: unnamed
-// is then a path that opens it (/proc/self/fd/N) and that host_link_beside or linkat can give
-// a name. Elsewhere a temporary file as above (its name in temporary, unnamed empty). Mode
-// 0600; a closed file with errno set when neither can be made.
-host_file host_create_new_file_beside(const std::string& path, std::string& temporary,
-                                      std::string& unnamed);
-
 // Gives the file at from (e.g. /proc/self/fd/N of an unnamed file) a new name of that kind
 // beside path, returned in temporary. False with errno set when it cannot.
 bool host_link_beside(const std::string& from, const std::string& path, std::string& temporary);
+
+// A new file that is to take path's place once it is complete. Where the file system allows
+// it, it has no name until then (unnamed is a path that opens it, /proc/self/fd/N); elsewhere
+// it is a temporary file beside path as above (its name in temporary). Mode 0600 until filled.
+struct host_new_file {
+    host_file file;
+    std::string temporary;  // its name beside path while it has one
+    std::string unnamed;    // while it has no name
+    // A path that opens it.
+    const std::string& path() const { return unnamed.empty() ? temporary : unnamed; }
+};
+
+// Makes a new file for path; a closed file with errno set when none can be made.
+host_new_file host_begin_new_file(const std::string& path);
+
+// Gives the new file its mode and these bytes from its start. False with errno set.
+bool host_fill_new_file(const host_new_file& file, mode_t mode,
+                        std::span<const std::uint8_t> bytes);
+
+// Gives the complete new file the name path in one step. With exclusive, a link that leaves an
+// existing path alone (EEXIST; a file system without hard links gets the plain check instead);
+// else a rename over path, which replaces only a regular file (ENOTSUP for anything else, a
+// symbolic link included). Returns 0 or an errno value.
+int host_name_new_file(host_new_file& file, const std::string& path, bool exclusive);
+
+// Removes the new file's temporary name, if it still has one (the file itself goes when it is
+// closed).
+void host_discard_new_file(host_new_file& file);
+
+// The mode of a new file: 0666 less the process's umask.
+mode_t host_new_file_mode();
+
+// Where a new file for path goes: path itself, or the file that a symbolic link there names,
+// with exists telling whether there is a file. Returns 0, ENOTSUP when what is there is no
+// regular file (a device, FIFO, socket, directory, or a link to one or to nothing), or the
+// errno value of another failure.
+int host_replacement_target(const std::string& path, std::string& target, bool& exists);
+
+// Whether a run holds the regular file at path locked: an image is not taken away from under
+// it.
+bool host_locked_by_a_run(const std::string& path);
+
+// Makes the directory that holds path durable (its new names survive a power loss).
+bool host_sync_directory_of(const std::string& path);
 
 // Removes what a process that has ended left beside path: files named as above for path's
 // name, made on this host by a process that no longer runs, and that nobody holds locked.

@@ -13,6 +13,12 @@ constexpr image_format formats[] = {
      d88_write_in_place},
 };
 
+std::string lower_case(std::string_view text) {
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 }  // namespace
 
 std::span<const image_format> image_formats() {
@@ -20,8 +26,9 @@ std::span<const image_format> image_formats() {
 }
 
 const image_format* image_format_named(std::string_view name) {
+    std::string lower = lower_case(name);
     for (const image_format& f : formats)
-        if (f.name == name) return &f;
+        if (f.name == lower) return &f;
     return nullptr;
 }
 
@@ -29,9 +36,7 @@ const image_format* image_format_for_file_name(std::string_view file_name) {
     std::size_t dot = file_name.find_last_of('.');
     if (dot == std::string_view::npos || file_name.find('/', dot) != std::string_view::npos)
         return nullptr;
-    std::string ending;
-    for (char c : file_name.substr(dot))
-        ending += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string ending = lower_case(file_name.substr(dot));
     for (const image_format& f : formats) {
         std::string_view list = f.extensions;
         while (!list.empty()) {

@@ -54,6 +54,7 @@ struct image_format {
 };
 
 std::span<const image_format> image_formats();
+// By name ("d88", "IMD": the letter case does not count); nullptr when none has it.
 const image_format* image_format_named(std::string_view name);
 // By the file name's ending (".d88", ".IMD", ...); nullptr when none fits.
 const image_format* image_format_for_file_name(std::string_view file_name);

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,3 +136,27 @@ TEST(HostIo, AnInjectedReadOrSyncFailureFailsTheCallAndAShortReadIsContinued) {
 }
 
 }  // namespace
+
+// A new file takes the place only of a regular file, or of nothing: whatever else stands at
+// the path when it is named stays, and no temporary file is left beside it.
+TEST(HostFile, ANewFileReplacesOnlyARegularFile) {
+    std::string dir = test::make_temp_dir();
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("nowhere", (dir + "/link").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/directory").c_str(), 0700), 0);
+    for (const char* name : {"fifo", "link", "directory"}) {
+        host_file replaced;
+        EXPECT_EQ(host_replace_file(dir + "/" + name, bytes, 0644, false, replaced), ENOTSUP)
+            << name;
+        EXPECT_FALSE(replaced.is_open()) << name;
+    }
+    struct stat st {};
+    EXPECT_TRUE(stat((dir + "/fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(lstat((dir + "/link").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    host_file made;
+    EXPECT_EQ(host_replace_file(dir + "/absent", bytes, 0644, false, made), 0);
+    EXPECT_EQ(test::read_file(dir + "/absent"), "new");
+    EXPECT_EQ(test::directory_entries(dir),
+              (std::vector<std::string>{"absent", "directory", "fifo", "link"}));
+}

@@ -202,10 +202,10 @@ count() {  # mix
     profile extract.sjis image_tool "$image_tool" extract "$dir/full.d88" TEXT --encoding sjis
     local counted
     for code in JEF KEIS; do
-        valgrind --tool=callgrind --callgrind-out-file="$work/cg" --toggle-collect='convert_record*' \
+        valgrind --tool=callgrind --callgrind-out-file="$work/cg" --toggle-collect='convert_run_record*' \
             "$bench/hostdisk_bench" --once "$code" 0 "$dir/one/TEXT.TXT" >/dev/null 2>&1
         counted=$(awk '/^(summary|totals):/ {print $2}' "$work/cg" | tail -1)
-        [[ $counted -gt 0 ]] || { echo "callgrind counted no convert_record under $code" >&2; return 1; }
+        [[ $counted -gt 0 ]] || { echo "callgrind counted no convert_run_record under $code" >&2; return 1; }
         echo "convert_record $code $counted"
     done
 }

@@ -53,10 +53,12 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
         std::memset(input + taken, ' ', limit - taken);
         return taken;
     }
-    std::size_t blanks = std::min(reader.owed_blanks, limit - taken);
-    std::memset(input + taken, ' ', blanks);
-    reader.owed_blanks -= blanks;
-    taken += blanks;
+    if (reader.owed_blanks > 0) {
+        std::size_t blanks = std::min(reader.owed_blanks, limit - taken);
+        std::memset(input + taken, ' ', blanks);
+        reader.owed_blanks -= blanks;
+        taken += blanks;
+    }
     // What was read ahead holds at most one line end, its last character.
     std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
     if (from_ahead > 0) {
@@ -69,7 +71,7 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
         taken += dos_read_line(*state.source, input + taken, limit - taken);
         if (state.source->failed) reading_failed(state);
     }
-    std::memset(input + taken, ' ', limit - taken);
+    if (taken < limit) std::memset(input + taken, ' ', limit - taken);
     return taken;
 }
 
@@ -138,7 +140,7 @@ bool read_binary_record(const conversion_state& state) {
 // position the write will cover is checked first, so nothing of a block that does not fit
 // into the data area is written.
 void write_block(conversion_state& state, std::int16_t count) {
-    disk_address covered = address_at(state.write_position.cchss);
+    disk_address covered = state.write_position;
     for (std::int16_t i = 0; i < count; ++i) {
         if (i > 0) disk_address_next(covered);
         check_disk_full(covered);
@@ -170,11 +172,11 @@ void place_record(conversion_state& state, blocking_scheme scheme) {
             write_block(state, settings.sectors_per_block);
             break;
         case blocking_scheme::packed:
+            // The bytes behind the records of a sector stay zero: no record reaches them.
             gather_record(state);
             if (state.records_in_block == settings.records_per_block) {
                 state.records_in_block = 0;
                 write_block(state, 1);
-                std::memset(state.block_buffer.get(), 0, largest_sector);
             }
             break;
     }
@@ -192,15 +194,11 @@ std::size_t process_record(conversion_state& state, blocking_scheme scheme) {
 
 // The last partial block, its bytes behind the last record zero.
 void write_last_block(conversion_state& state, blocking_scheme scheme) {
-    if (state.records_in_block == 0) return;
-    if (scheme == blocking_scheme::blocked) {
-        std::size_t length = static_cast<std::size_t>(settings.record_length);
-        std::memset(state.block_buffer.get() + state.records_in_block * length, 0,
-                    (settings.records_per_block - state.records_in_block) * length);
-        write_block(state, settings.sectors_per_block);
-    } else if (scheme == blocking_scheme::packed) {
-        write_block(state, 1);
-    }
+    if (state.records_in_block == 0 || scheme == blocking_scheme::spanned) return;
+    std::size_t length = static_cast<std::size_t>(settings.record_length);
+    std::memset(state.block_buffer.get() + state.records_in_block * length, 0,
+                (settings.records_per_block - state.records_in_block) * length);
+    write_block(state, scheme == blocking_scheme::blocked ? settings.sectors_per_block : 1);
 }
 
 }  // namespace

@@ -44,9 +44,14 @@ int open_trace() {
     return fd;  // a trace that cannot be written does not stop the run
 }
 
+// Whether the drive table names a trace file: the calls ask before they trace, so that a run
+// without one pays nothing for the trace's arguments.
+bool tracing() {
+    return !drives_of_run().trace.empty();
+}
+
 // The trace of the drive table names a file that gets one line per call, appended.
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
-    if (drives_of_run().trace.empty()) return;
     char line[80];
     va_list arguments;
     va_start(arguments, format);
@@ -72,7 +77,7 @@ std::uint16_t bios_disk_set_mode(std::uint8_t device_code, std::uint8_t mode,
                                  std::uint16_t geometry) {
     int drive = drive_of(device_code);
     std::uint16_t status = drive < 0 ? no_such_drive : floppy_set_mode(drive, mode, geometry);
-    trace("set_mode %02X %02X %04X -> %04X", device_code, mode, geometry, status);
+    if (tracing()) trace("set_mode %02X %02X %04X -> %04X", device_code, mode, geometry, status);
     return status;
 }
 
@@ -83,7 +88,8 @@ std::uint16_t bios_disk_read(std::uint8_t device_code, std::uint16_t cylinder, s
     std::uint16_t status =
         drive < 0 ? no_such_drive : floppy_read(drive, cylinder, head, sector, count, buffer);
     out = status == 0 ? count : 0;
-    trace("read %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
+    if (tracing())
+        trace("read %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
     return status;
 }
 
@@ -94,7 +100,8 @@ std::uint16_t bios_disk_write(std::uint8_t device_code, std::uint16_t cylinder, 
     std::uint16_t status =
         drive < 0 ? no_such_drive : floppy_write(drive, cylinder, head, sector, count, buffer);
     out = status == 0 ? count : 0;
-    trace("write %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
+    if (tracing())
+        trace("write %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
     return status;
 }
 
@@ -104,11 +111,11 @@ std::uint16_t bios_disk_flush(std::uint8_t device_code) {
 }
 
 void console_call(std::uint8_t flag) {
-    trace("console_call %u", flag);
+    if (tracing()) trace("console_call %u", flag);
 }
 
 void read_system_information(std::uint8_t* buffer) {
-    trace("system_information");
+    if (tracing()) trace("system_information");
     std::memset(buffer, 0, system_information_size);
     for (int drive = 0; drive < 16; ++drive) {
         drive_kind kind = drive_binding_for(drive).kind;

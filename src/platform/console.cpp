@@ -36,6 +36,18 @@ std::string* captured_output = nullptr;
 // yet: the next one writes over the same columns with the same step back, so only the last of
 // a run of them needs to (the line shows the same either way).
 std::string deferred_counter;
+// Or, without a copy for every count, the counter's own bytes while they stay as they were.
+const std::string* deferred_in_place = nullptr;
+
+std::string_view deferred_bytes() {
+    return deferred_in_place != nullptr ? std::string_view(*deferred_in_place)
+                                        : std::string_view(deferred_counter);
+}
+
+void forget_deferred() {
+    deferred_counter.clear();
+    deferred_in_place = nullptr;
+}
 
 bool is_utf8_name(std::string_view name) {
     std::string lower;
@@ -96,7 +108,7 @@ const console_mode& current_mode() {
         ++mode_generation;
         error_lines = console_lines{};
         error_lines.encoding = chosen_mode->encoding;
-        deferred_counter.clear();
+        forget_deferred();
     }
     return *chosen_mode;
 }
@@ -142,9 +154,9 @@ long nanoseconds_since(const std::timespec& then, const std::timespec& now) {
 }
 
 void feed_lines(std::string_view bytes) {
-    if (!deferred_counter.empty()) {
-        console_lines_feed(error_lines, deferred_counter, pending_error);
-        deferred_counter.clear();
+    if (!deferred_bytes().empty()) {
+        console_lines_feed(error_lines, deferred_bytes(), pending_error);
+        forget_deferred();
     }
     console_lines_feed(error_lines, bytes, pending_error);
     write_pending();
@@ -260,21 +272,17 @@ void format_counter(int count) {
     counter.collapsible = steps_back_over_itself(counter.bytes);
 }
 
-// One more than the count in place; false when the field has no room for another digit.
+// One more than the count in place; false, and the bytes as they were, when the field has no
+// room for another digit.
 bool step_counter() {
-    for (std::size_t i = counter.last_digit;; --i) {
-        char& digit = counter.bytes[i];
-        if (digit == ' ') {
-            digit = '1';
-            return true;
-        }
-        if (digit != '9') {
-            ++digit;
-            return true;
-        }
-        digit = '0';
+    std::size_t i = counter.last_digit;
+    for (; counter.bytes[i] == '9'; --i)
         if (i == counter.field) return false;
-    }
+    char& digit = counter.bytes[i];
+    digit = digit == ' ' ? '1' : static_cast<char>(digit + 1);
+    std::fill(counter.bytes.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+              counter.bytes.begin() + static_cast<std::ptrdiff_t>(counter.last_digit) + 1, '0');
+    return true;
 }
 
 // The clock is looked at once every so many counts: between two looks the counter grows by
@@ -288,8 +296,8 @@ void write_counter() {
     }
     flush_at_exit_once();
     if (current_mode().lines_only) {
-        if (counter.collapsible && (!deferred_counter.empty() || error_lines.unfinished.empty()))
-            deferred_counter = counter.bytes;
+        if (counter.collapsible && (!deferred_bytes().empty() || error_lines.unfinished.empty()))
+            deferred_in_place = &counter.bytes;
         else
             feed_lines(counter.bytes);
         return;
@@ -374,6 +382,7 @@ int counter_columns = counter_columns_at_first;
 
 int columns_of_counter(int count) {
     int digits = 5;
+    if (count < 100000) return digits + 2;
     for (int rest = count / 100000; rest > 0; rest /= 10) ++digits;
     return digits + 2;  // and the parentheses
 }
@@ -383,6 +392,10 @@ void write_record_counter(int count) {
     current_mode();
     if (counter.generation != mode_generation || counter.count < 1 || count != counter.count + 1 ||
         !step_counter()) {
+        if (deferred_in_place != nullptr) {  // the deferred counter keeps its bytes
+            deferred_counter = counter.bytes;
+            deferred_in_place = nullptr;
+        }
         counter.generation = mode_generation;
         format_counter(count);
     }
@@ -391,13 +404,28 @@ void write_record_counter(int count) {
 }
 }  // namespace
 
-void console_record_counter(int count) {
+namespace {
+// Any count but the next one of a deferred counter (out of line, so that one costs little).
+[[gnu::noinline]] void show_record_counter(int count) {
     if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
     if (counter_columns == counter_columns_at_first)
         write_record_counter(count);
     else
         console_format(text::record_counter_wide, counter_columns, count);
     counter_columns = columns_of_counter(count);
+}
+}  // namespace
+
+void console_record_counter(int count) {
+    // The next count of a counter that a log or a pipe is owed anyway: only its digits step.
+    if (deferred_in_place == &counter.bytes && chosen_mode &&
+        counter.generation == mode_generation && count > 1 && count < 100000 &&
+        count == counter.count + 1 && counter_columns == counter_columns_at_first &&
+        step_counter()) {
+        counter.count = count;
+        return;
+    }
+    show_record_counter(count);
 }
 
 void console_back_over_counter() {
@@ -410,7 +438,7 @@ void console_back_over_counter() {
 
 void console_flush() {
     if (chosen_mode && chosen_mode->lines_only) {
-        if (!deferred_counter.empty()) feed_lines({});
+        if (!deferred_bytes().empty()) feed_lines({});
         console_lines_flush(error_lines, pending_error);
     }
     write_pending();

@@ -64,6 +64,12 @@ struct dos_file {
     std::vector<std::uint8_t> buffer;
     std::size_t position = 0;  // next byte in buffer
     std::size_t filled = 0;    // bytes in buffer
+    // In text mode, where the next carriage return and end-of-text byte lie in the buffer
+    // (filled when there is none), so that each is looked for once and not on every line; a
+    // value below position or above filled is not known.
+    static constexpr std::size_t not_known = SIZE_MAX;
+    std::size_t next_return = not_known;
+    std::size_t next_end_of_text = not_known;
     dos_file() = default;
     dos_file(const dos_file&) = delete;
     dos_file& operator=(const dos_file&) = delete;

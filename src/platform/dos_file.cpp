@@ -29,7 +29,20 @@ bool fill(dos_file& file) {
     if (count < 0) file.failed = true;
     file.position = 0;
     file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
+    file.next_return = file.next_end_of_text = dos_file::not_known;
     return count > 0;
+}
+
+// Where the byte lies next in the buffer (filled when nowhere), looked for again only when
+// the last answer lies behind the position.
+std::size_t next_in_buffer(dos_file& file, std::size_t& known, std::uint8_t byte) {
+    if (known >= file.position && known <= file.filled) return known;
+    const std::uint8_t* start = file.buffer.data();
+    const void* hit = std::memchr(start + file.position, byte, file.filled - file.position);
+    known = hit == nullptr
+                ? file.filled
+                : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - start);
+    return known;
 }
 
 int end_or_error(dos_file& file) {
@@ -142,25 +155,27 @@ std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t coun
             end_or_error(file);
             break;
         }
-        // The plain bytes in the buffer are copied at once; a line end, and in text mode a
-        // carriage return or the end-of-text byte, goes through dos_read_byte.
+        // The bytes up to the line end are copied at once, the line end with them; in text
+        // mode a carriage return or the end-of-text byte goes through dos_read_byte.
         const std::uint8_t* from = file.buffer.data() + file.position;
         std::size_t most = std::min(count - done, file.filled - file.position);
-        std::size_t plain = most;
-        auto stop_at = [&](std::uint8_t byte) {
-            if (const void* hit = std::memchr(from, byte, plain))
-                plain = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - from);
-        };
-        stop_at(line_feed);
         if (file.mode == dos_open_mode::text) {
-            stop_at(carriage_return);
-            stop_at(end_of_text);
+            std::size_t special =
+                std::min(next_in_buffer(file, file.next_return, carriage_return),
+                         next_in_buffer(file, file.next_end_of_text, end_of_text));
+            most = std::min(most, special - file.position);
         }
+        const void* hit = std::memchr(from, line_feed, most);
+        std::size_t plain =
+            hit == nullptr
+                ? most
+                : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - from) + 1;
         std::memcpy(buffer + done, from, plain);
         file.position += plain;
         done += plain;
-        if (plain == most) continue;
-        int byte = dos_read_byte(file);
+        if (hit != nullptr) break;
+        if (done == count || file.position == file.filled) continue;
+        int byte = dos_read_byte(file);  // a carriage return or the end-of-text byte
         if (byte < 0) break;
         buffer[done++] = static_cast<std::uint8_t>(byte);
         if (byte == line_feed) break;

@@ -12,11 +12,6 @@ std::string text_of(const char* value) {
 
 }  // namespace
 
-drive_table& drives_of_run() {
-    static drive_table table;
-    return table;
-}
-
 void read_drives_from_environment() {
     drive_table& table = drives_of_run();
     for (int drive = 0; drive < drive_count; ++drive) {

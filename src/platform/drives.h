@@ -21,7 +21,10 @@ struct drive_table {
 };
 
 // The table of this process; empty until it is filled.
-drive_table& drives_of_run();
+inline drive_table& drives_of_run() {
+    static drive_table table;
+    return table;
+}
 
 // Fills the table from the environment; called once at program start.
 void read_drives_from_environment();

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -223,21 +224,24 @@ void note_own_change(floppy_drive& d) {
     if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
 }
 
+// The first operation of the run on the drive: what it finds there.
+[[gnu::noinline]] void find_drive(floppy_drive& d, int drive) {
+    drive_binding binding = drive_binding_for(drive);
+    if (binding.kind != drive_kind::floppy) {
+        d.condition = drive_condition::no_drive;
+    } else if (load_diskette(d, binding.path)) {
+        d.condition = drive_condition::ready;
+    } else {
+        d = floppy_drive{};
+        d.condition = drive_condition::no_diskette;
+    }
+}
+
 // The drive as the first operation of the run finds it; later operations see the same.
 floppy_drive* drive_state(int drive) {
     if (drive < 0 || drive >= static_cast<int>(drives.size())) return nullptr;
     floppy_drive& d = drives[static_cast<std::size_t>(drive)];
-    if (d.condition == drive_condition::unknown) {
-        drive_binding binding = drive_binding_for(drive);
-        if (binding.kind != drive_kind::floppy) {
-            d.condition = drive_condition::no_drive;
-        } else if (load_diskette(d, binding.path)) {
-            d.condition = drive_condition::ready;
-        } else {
-            d = floppy_drive{};
-            d.condition = drive_condition::no_diskette;
-        }
-    }
+    if (d.condition == drive_condition::unknown) find_drive(d, drive);
     return &d;
 }
 
@@ -439,6 +443,17 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
     return error == 0 ? done : transfer | data_lost;
 }
 
+// A write in place that ended at end in the file; the gathered stretch goes to the file when
+// it is large enough.
+std::uint16_t written_in_place(floppy_drive& d, std::size_t end) {
+    d.last_end = end;
+    // A failure here puts every gathered sector back, this call's too.
+    if (d.gathered.end - d.gathered.begin >= largest_gathering && !write_gathered(d))
+        return transfer | data_lost;
+    d.dirty = true;
+    return done;
+}
+
 // The write of the targets from buffer in place: gathered when it continues the last one,
 // else into the file at once (after the gathered ones).
 std::uint16_t write_in_place(floppy_drive& d, const std::uint8_t* buffer) {
@@ -456,12 +471,26 @@ std::uint16_t write_in_place(floppy_drive& d, const std::uint8_t* buffer) {
         d.before.clear();
         if (!written) return transfer | data_lost;
     }
-    d.last_end = d.stretches.back().end;
-    // A failure here puts every gathered sector back, this call's too.
-    if (d.gathered.end - d.gathered.begin >= largest_gathering && !write_gathered(d))
-        return transfer | data_lost;
-    d.dirty = true;
-    return done;
+    return written_in_place(d, d.stretches.back().end);
+}
+
+// One sector that continues the gathered stretch, the most common write by far (the next
+// sector of a data set): what write_in_place does, without the lists of targets and
+// stretches. nullopt, with nothing done, for any other write.
+std::optional<std::uint16_t> write_continuing_sector(floppy_drive& d, int cylinder, int head,
+                                                     int record, const std::uint8_t* buffer) {
+    if (d.gathered.end == d.gathered.begin) return std::nullopt;
+    long found = find_sector(d, cylinder, head, record);
+    if (found < 0) return std::nullopt;
+    sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
+    std::span<const std::uint8_t> data{buffer, s.data_length};
+    stretch changed;
+    if (!d.format->write_range(s, data, changed.begin, changed.end) ||
+        !continues(d.gathered.end, changed.begin))
+        return std::nullopt;
+    keep_before(d, changed.end);
+    d.format->write_in_place(d.bytes, s, data);
+    return written_in_place(d, changed.end);
 }
 
 }  // namespace
@@ -506,6 +535,11 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
         if (!d->links_reported) console_text(text::image_has_links);
         d->links_reported = true;
         return transfer | write_protected;
+    }
+    if (count == 1) {
+        if (std::optional<std::uint16_t> status =
+                write_continuing_sector(*d, cylinder, head, sector, buffer))
+            return *status;
     }
     if (!find_sectors(*d, cylinder, head, sector, count)) return transfer | record_not_found;
     if (d->targets.empty()) return done;

@@ -87,7 +87,7 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 
 std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
                                 std::string_view replacement, sjis_unknown unknown) {
-    const std::uint16_t* code_points = sjis_code_points();
+    const std::uint16_t* code_points = nullptr;  // made at the first byte that needs it
     const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
     const std::size_t size = sjis.size();
     std::size_t replaced = 0;
@@ -104,6 +104,7 @@ std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
         bool pair = i + 1 < size && is_lead_byte(byte) &&
                     (unknown == sjis_unknown::first_byte || is_trail_byte(in[i + 1]));
         unsigned code = pair ? byte << 8 | in[i + 1] : byte;
+        if (code_points == nullptr) code_points = sjis_code_points();
         if (std::uint32_t cp = code_points[code]; cp != 0) {
             put = put_utf8(put, cp);
             i += pair ? 2 : 1;

@@ -32,6 +32,12 @@ std::vector<std::string> found_names(const std::string& source_path) {
     return names;
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += piece;
+    return all;
+}
+
 std::string read_all(const std::string& dos_path, dos_open_mode mode) {
     auto file = dos_open(dos_path, mode);
     if (!file) return "(cannot open)";
@@ -255,6 +261,10 @@ TEST(DosRead, TextAndBinaryMode) {
         {std::string(65535, 'x') + "\r\n" + "y", std::string(65535, 'x') + "\ny"},  // CR LF split
         {std::string(65536, 'x') + "\r\n", std::string(65536, 'x') + "\n"},
         {std::string(200000, 'z') + "\x1A", std::string(200000, 'z')},
+        // Carriage returns on every line, across the refills; one early, 0x1A late.
+        {repeated("ab\r\nc\rd\n", 25000), repeated("ab\nc\rd\n", 25000)},
+        {"x\r\n" + std::string(70000, 'y') + "\r\x1A" + "z",
+         "x\n" + std::string(70000, 'y') + "\r"},
     };
     std::string dir = test::make_temp_dir();
     for (std::size_t i = 0; i < cases.size(); ++i) {

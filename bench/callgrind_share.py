@@ -28,9 +28,9 @@ PARTS = {
     "image_tool": [
         ("image load", [r"\bopen_diskette\("]),
         ("sector reading", [r"\bread_data_sectors\("]),
-        ("decoding", [r"\bappend_decoded_record\("]),
+        ("decoding", [r"\bappend_decoded_records?\("]),
         ("hint", [r"\bgive_hint\("]),
-        ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bsjis_to_utf8\("]),
+        ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bappend_sjis_as_utf8\("]),
         LOADER,
     ],
 }

@@ -27,9 +27,14 @@ void open_conversion(conversion_state& state, const std::string& file_name,
         end_program({1, end_reason::not_enough_memory});
     }
     console_format(text::file_line_name, sjis_for_console(file_name, 12).c_str());
-    state.creation_date = file_creation_date(state.full_path);
+    // The date comes from the file as it is opened for reading, in one open. A file that
+    // cannot be opened is asked for its date on its own, for the warning that says so.
     auto mode = settings.kanji_code == kanji_binary ? dos_open_mode::binary : dos_open_mode::text;
     state.source = dos_open(state.full_path, mode);
+    if (state.source)
+        state.creation_date = creation_date_from(dos_file_date(*state.source), dos_system_date());
+    else
+        state.creation_date = file_creation_date(state.full_path);
     if (!state.source) report_read_error(state);
     state.data_set_name = data_set_name.empty() ? data_set_name_of(file_name)
                                                 : (data_set_name + "        ").substr(0, 8);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // How the records hold their kanji, as hostdisk's /K option wrote them.
@@ -42,6 +43,15 @@ std::string decode_record(const std::uint8_t* record, std::size_t length,
 // The same line appended to out (no line end).
 void append_decoded_record(const std::uint8_t* record, std::size_t length,
                            const decode_options& options, decode_notes& notes, std::string& out);
+
+// A record as it lies in the data set's sectors.
+using record_view = std::span<const std::uint8_t>;
+
+// Every record decoded into its line, each with its line end, appended to out: the lines of
+// append_decoded_record, with the same notes. JEF, KEIS and EJSE with shift codes go the fast
+// way of decode_records.cpp.
+void append_decoded_records(std::span<const record_view> records, const decode_options& options,
+                            decode_notes& notes, std::string& out);
 
 // The Shift-JIS pair of a JIS X 0208 code (row in the high byte, cell in the low byte), by the
 // standard arithmetic; rows 0x7F-0x98 give the lead bytes 0xF0-0xFC. 0 when the row is outside

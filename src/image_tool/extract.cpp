@@ -6,14 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/settings.h"
+#include "disk/disk_address.h"
 #include "image_tool/commands.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
@@ -22,6 +25,8 @@
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
 #include "platform/dos_names.h"
+#include "platform/floppy.h"
+#include "platform/host_file.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -144,22 +149,47 @@ const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
     return nullptr;
 }
 
-// The records of the data set, each record_length bytes, in order.
-std::vector<std::string> records_of(const std::vector<std::uint8_t>& sectors,
-                                    const data_set_layout& layout, int sector_size) {
-    std::vector<std::string> records;
+// The sectors of a data set and its records, each record_length bytes of them, in order.
+struct data_set_records {
+    file_bytes sectors;                // large ones come with their pages mapped
+    std::vector<record_view> records;  // into sectors
+};
+
+std::vector<record_view> records_of(const file_bytes& sectors, const data_set_layout& layout,
+                                    int sector_size) {
+    std::vector<record_view> records;
+    records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
     const auto block_bytes = static_cast<std::size_t>(layout.sectors_per_block * sector_size);
+    const auto length = static_cast<std::size_t>(layout.record_length);
     for (std::int32_t b = 0; b < layout.blocks; ++b) {
         std::int32_t left = layout.records - b * layout.records_per_block;
         std::int32_t in_block = std::min(left, static_cast<std::int32_t>(layout.records_per_block));
         for (std::int32_t k = 0; k < in_block; ++k) {
             std::size_t at = static_cast<std::size_t>(b) * block_bytes +
                              static_cast<std::size_t>(k * layout.record_length);
-            records.emplace_back(reinterpret_cast<const char*>(sectors.data()) + at,
-                                 static_cast<std::size_t>(layout.record_length));
+            records.emplace_back(sectors.data() + at, length);
         }
     }
     return records;
+}
+
+// The data set's sectors copied straight out of the image when every one of them is there and
+// reads cleanly; nothing otherwise, and the drive reads them one by one and says what fails.
+std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first,
+                                           std::int32_t count) {
+    const auto size = static_cast<std::size_t>(d.sector_size);
+    file_bytes bytes(static_cast<std::size_t>(count) * size);
+    disk_address position = address_at(first);
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::span<const std::uint8_t> data = floppy_sector_view(
+            d.drive, static_cast<std::uint8_t>(position.size_code),
+            static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
+            static_cast<std::uint8_t>(position.sector));
+        if (data.size() != size) return std::nullopt;
+        std::memcpy(bytes.data() + static_cast<std::size_t>(k) * size, data.data(), size);
+        disk_address_next(position);
+    }
+    return bytes;
 }
 
 bool writes_raw(const extract_request& r) {
@@ -167,7 +197,7 @@ bool writes_raw(const extract_request& r) {
 }
 
 void warn_about(const decode_notes& notes, const extract_request& r, const std::string& text,
-                const std::vector<std::string>& records, const char* name) {
+                std::span<const record_view> records, const char* name) {
     const bool internal = r.decoding.kanji_code == kanji_internal;
     if (notes.unknown_bytes > 0)
         std::fprintf(stderr, image_text::warn_unknown_bytes, name, notes.unknown_bytes,
@@ -186,11 +216,12 @@ void warn_about(const decode_notes& notes, const extract_request& r, const std::
 }
 
 // The text of the records, in the requested form.
-std::string make_output(const std::vector<std::string>& records, const extract_request& r,
+std::string make_output(std::span<const record_view> records, const extract_request& r,
                         const char* name) {
     std::string output;
     if (writes_raw(r)) {
-        for (const std::string& record : records) output += record;
+        output.reserve(records.size() * (records.empty() ? 0 : records[0].size()));
+        for (record_view record : records) output.append(record.begin(), record.end());
         return output;
     }
     decode_notes notes;
@@ -236,21 +267,27 @@ bool write_output(const extract_request& r, const std::string& output) {
 }
 
 // The records of one data set, or nothing (with the message) when they cannot be found.
-std::optional<std::vector<std::string>> records_of_entry(const diskette& d,
-                                                         const data_set_entry& entry,
-                                                         const extract_request& r) {
+std::optional<data_set_records> records_of_entry(const diskette& d, const data_set_entry& entry,
+                                                 const extract_request& r) {
     data_set_layout layout = layout_of(d, entry.label);
     if (!layout.known) {
         std::fprintf(stderr, image_text::records_not_found, r.image.c_str(),
                      entry.label.name.c_str(), layout.note.c_str());
         return std::nullopt;
     }
-    std::vector<std::uint8_t> sectors =
-        read_data_sectors(d, *entry.label.beginning_of_extent, layout.sectors);
+    data_set_records read;
+    std::int32_t first = *entry.label.beginning_of_extent;
+    if (std::optional<file_bytes> copied = sectors_in_image(d, first, layout.sectors)) {
+        read.sectors = std::move(*copied);
+    } else {
+        std::vector<std::uint8_t> through_drive = read_data_sectors(d, first, layout.sectors);
+        read.sectors.assign(through_drive.begin(), through_drive.end());
+    }
     if (!layout.exact)
         std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
                      layout.note.c_str());
-    return records_of(sectors, layout, d.sector_size);
+    read.records = records_of(read.sectors, layout, d.sector_size);
+    return read;
 }
 
 int extract(const extract_request& r) {
@@ -264,10 +301,10 @@ int extract(const extract_request& r) {
         std::fprintf(stderr, image_text::no_such_data_set, r.image.c_str(), r.name.c_str());
         return 1;
     }
-    std::optional<std::vector<std::string>> records = records_of_entry(d, *entry, r);
+    std::optional<data_set_records> read = records_of_entry(d, *entry, r);
     close_diskette();
-    if (!records) return 1;
-    return write_output(r, make_output(*records, r, r.name.c_str())) ? 0 : 1;
+    if (!read) return 1;
+    return write_output(r, make_output(read->records, r, r.name.c_str())) ? 0 : 1;
 }
 
 // The files that --all writes, refused as a whole when one of them exists (unless --force)
@@ -327,12 +364,12 @@ int extract_all(const extract_request& r) {
     int code = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const char* name = entries[k].label.name.c_str();
-        std::optional<std::vector<std::string>> records = records_of_entry(d, entries[k], r);
-        if (!records) {
+        std::optional<data_set_records> read = records_of_entry(d, entries[k], r);
+        if (!read) {
             code = 1;
             continue;
         }
-        std::string output = make_output(*records, r, name);
+        std::string output = make_output(read->records, r, name);
         if (!to_files) {
             if (!write_standard_output(output)) code = 1;
         } else if (!write_output_file(directory, files[k], output, r.force)) {

@@ -14,22 +14,43 @@ namespace {
 // UTF-8 text that went through hostdisk as if it were Shift-JIS comes back as its own bytes,
 // some of them lost: UTF-8 characters beyond ASCII at least as many as pieces that are none (a
 // character cut short counts as one piece). Shift-JIS text has next to no UTF-8 characters.
+// The pieces are those of utf8_character_at, told by the first byte and the continuation
+// bytes behind it alone; the count stops once the strays are more than the characters could
+// still become (each takes two bytes at least): Shift-JIS text is told after a part of it.
 bool mostly_utf8(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     long characters = 0, strays = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        utf8_character c = utf8_character_at(text, i);
-        if (!c.whole_form)
+    for (std::size_t i = 0, look_again = 0; i < size;) {
+        unsigned char c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i >= look_again) {  // every few kilobytes
+            if (strays > characters + static_cast<long>((size - i) / 2)) return false;
+            look_again = i + 4096;
+        }
+        std::size_t length = utf8_length_of(c);
+        if (length == 0) {  // no character begins here
             ++strays;
-        else if (c.length > 1)
+            ++i;
+            continue;
+        }
+        std::size_t k = 1;
+        while (k < length && i + k < size && (bytes[i + k] & 0xC0) == 0x80) ++k;
+        if (k == length)
             ++characters;
-        i += c.length;
+        else
+            ++strays;
+        i += k;
     }
     return characters >= 2 && characters >= strays;
 }
 
 // The kanji code and shift mode under which the records have the fewest bytes that are no
 // character, when that is clearly fewer than now.
-std::optional<decode_options> better_reading(const std::vector<std::string>& records,
+std::optional<decode_options> better_reading(std::span<const record_view> records,
                                              const decode_options& now, long unknown_now) {
     std::optional<decode_options> best;
     long fewest = unknown_now / 2;
@@ -50,23 +71,16 @@ std::optional<decode_options> better_reading(const std::vector<std::string>& rec
 
 }  // namespace
 
-std::string decoded_text(const std::vector<std::string>& records, const decode_options& options,
+std::string decoded_text(std::span<const record_view> records, const decode_options& options,
                          decode_notes& notes) {
     std::string sjis;
-    std::size_t bytes = 0;
-    for (const std::string& record : records) bytes += record.size() + 1;
-    sjis.reserve(bytes);  // a line has at most its record's bytes
-    for (const std::string& record : records) {
-        append_decoded_record(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(),
-                              options, notes, sjis);
-        sjis += '\n';
-    }
+    append_decoded_records(records, options, notes, sjis);
     return sjis;
 }
 
 // What the text suggests about how the records were written, when it does not read well.
 void give_hint(const decode_notes& notes, const decode_options& decoding, const std::string& text,
-               const std::vector<std::string>& records) {
+               std::span<const record_view> records) {
     if (mostly_utf8(text)) {
         std::fputs(image_text::hint_utf8_source, stderr);
         return;
@@ -86,7 +100,7 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, const 
 // no character becomes U+FFFD and is counted.
 std::string sjis_to_utf8(const std::string& sjis, long& unconverted) {
     std::string utf8;
-    utf8.reserve(sjis.size() * 3 / 2);
+    utf8.reserve(sjis.size() * 3);  // a byte gives at most three: no second copy
     unconverted += static_cast<long>(
         append_sjis_as_utf8(utf8, sjis, "\xEF\xBF\xBD", sjis_unknown::first_byte));
     return utf8;

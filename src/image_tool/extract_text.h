@@ -1,20 +1,20 @@
 // The text that extract makes of a data set's records.
 #pragma once
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "image_tool/decode.h"
 
 // Every record decoded into a line of Shift-JIS, each with its line end.
-std::string decoded_text(const std::vector<std::string>& records, const decode_options& options,
+std::string decoded_text(std::span<const record_view> records, const decode_options& options,
                          decode_notes& notes);
 
 // When the text does not read well, a hint on standard error about how the records were
 // likely written: UTF-8 that went through hostdisk as Shift-JIS, or another kanji code or shift
 // mode under which far fewer bytes are no character.
 void give_hint(const decode_notes& notes, const decode_options& decoding, const std::string& text,
-               const std::vector<std::string>& records);
+               std::span<const record_view> records);
 
 // Shift-JIS to UTF-8 (CP932, so that 0x5C stays a backslash and 0x7E a tilde). A byte that is
 // no character becomes U+FFFD and is counted.

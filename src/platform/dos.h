@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_file.h"
+
 // The host path of an MS-DOS path, as written (no letter-case lookup); nothing when its drive
 // letter is not bound to a directory.
 std::optional<std::string> dos_host_path(const std::string& dos_path);
@@ -59,9 +61,9 @@ enum class dos_open_mode { text, binary };
 struct dos_file {
     int descriptor = -1;
     dos_open_mode mode = dos_open_mode::text;
-    bool ended = false;   // the end of the file (or, in text mode, 0x1A) has been reached
-    bool failed = false;  // a read error happened; every later read reports it again
-    std::vector<std::uint8_t> buffer;
+    bool ended = false;        // the end of the file (or, in text mode, 0x1A) has been reached
+    bool failed = false;       // a read error happened; every later read reports it again
+    file_bytes buffer;         // its room not cleared: every read fills what is looked at
     std::size_t position = 0;  // next byte in buffer
     std::size_t filled = 0;    // bytes in buffer
     // In text mode, where the next carriage return and end-of-text byte lie in the buffer
@@ -70,6 +72,7 @@ struct dos_file {
     static constexpr std::size_t not_known = SIZE_MAX;
     std::size_t next_return = not_known;
     std::size_t next_end_of_text = not_known;
+    std::int64_t last_write = 0;  // the host file's modification time (seconds), read at open
     dos_file() = default;
     dos_file(const dos_file&) = delete;
     dos_file& operator=(const dos_file&) = delete;
@@ -102,6 +105,8 @@ std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t coun
 // month, 4-0 day), in local time. Nothing when the file cannot be opened. A time outside the
 // years 1980 to 2107 gives 0 (an invalid date: month and day 0).
 std::optional<std::uint16_t> dos_file_date(const std::string& dos_path);
+// The same date of a file already open (taken when it was opened: no second open).
+std::uint16_t dos_file_date(const dos_file& file);
 
 struct dos_date {
     int year;  // e.g. 2026

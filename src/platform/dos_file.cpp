@@ -84,6 +84,7 @@ std::unique_ptr<dos_file> dos_open(const std::string& dos_path, dos_open_mode mo
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) return nullptr;
     file->mode = mode;
+    file->last_write = status.st_mtime;
     file->buffer.resize(buffer_size);
     return file;
 }
@@ -191,6 +192,10 @@ std::optional<std::uint16_t> dos_file_date(const std::string& dos_path) {
     close(descriptor);
     if (!known) return std::nullopt;
     return packed_date(status.st_mtime);
+}
+
+std::uint16_t dos_file_date(const dos_file& file) {
+    return packed_date(static_cast<std::time_t>(file.last_write));
 }
 
 dos_date dos_system_date() {

@@ -254,8 +254,9 @@ std::uint16_t transfer_unavailable(floppy_drive* d) {
 
 // The one sector with this ID and the recording of the mode set on the addressed track, with
 // a data field of its size; -1 when there is none, or more than one.
-long find_sector(const floppy_drive& d, int cylinder, int head, int record) {
-    if (!d.mode_valid || cylinder >= cylinders || head >= heads) return -1;
+long find_recorded_sector(const floppy_drive& d, std::uint8_t size_code, recording mode,
+                          int cylinder, int head, int record) {
+    if (cylinder >= cylinders || head >= heads) return -1;
     auto at = static_cast<std::size_t>(cylinder * heads + head);
     int index = d.track_at[at];
     if (index < 0) return -1;
@@ -271,14 +272,19 @@ long find_sector(const floppy_drive& d, int cylinder, int head, int record) {
     for (std::uint32_t i = from; i < to; ++i) {
         const sector_entry& s = d.table.sectors[i];
         if (s.cylinder != cylinder || s.head != head || s.record != record ||
-            s.size_code != d.size_code || s.mode != d.mode)
+            s.size_code != size_code || s.mode != mode)
             continue;
         if (found != -1) return -1;
         found = i;
     }
     if (found == -1) return -1;
     const sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
-    return s.has_data && s.data_length == sector_bytes(d.size_code) ? found : -1;
+    return s.has_data && s.data_length == sector_bytes(size_code) ? found : -1;
+}
+
+long find_sector(const floppy_drive& d, int cylinder, int head, int record) {
+    if (!d.mode_valid) return -1;
+    return find_recorded_sector(d, d.size_code, d.mode, cylinder, head, record);
 }
 
 // The next position of a multi-sector transfer: the next sector, then the other head, then
@@ -523,6 +529,18 @@ std::uint16_t floppy_read(int drive, std::uint16_t cylinder, std::uint8_t head, 
         step(*d, c, h, r);
     }
     return detail == 0 ? done : transfer | detail;
+}
+
+std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_code,
+                                                 std::uint16_t cylinder, std::uint8_t head,
+                                                 std::uint8_t sector) {
+    floppy_drive* d = drive_state(drive);
+    if (transfer_unavailable(d) != 0 || size_code < 1 || size_code > 3) return {};
+    long found = find_recorded_sector(*d, size_code, recording::mfm, cylinder, head, sector);
+    if (found < 0) return {};
+    const sector_entry& s = d->table.sectors[static_cast<std::size_t>(found)];
+    if (s.deleted || s.data_error) return {};
+    return stored_data(d->bytes, s);  // empty for a sector kept as its fill
 }
 
 std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,

@@ -1,6 +1,9 @@
 #include "platform/sjis.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
+#include <vector>
 
 #include "base/kanji_code_table.h"
 #include "platform/console.h"
@@ -37,6 +40,66 @@ char* put_replacement(chunk& c, std::string& out, char* put, std::string_view re
     return put + replacement.size();
 }
 
+// The UTF-8 bytes of a code point packed for one store: from the lowest byte up, their count
+// in the highest byte.
+std::uint32_t packed_utf8(std::uint32_t cp) {
+    char bytes[4] = {};
+    auto count = static_cast<std::uint32_t>(put_utf8(bytes, cp) - bytes);
+    return count << 24 | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8 |
+           static_cast<unsigned char>(bytes[0]);
+}
+
+// The bytes of packed_utf8 at out (four stored, as many kept as it counts); returns their end.
+char* put_packed(char* out, std::uint32_t packed) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &packed, sizeof packed);
+    } else {
+        out[0] = static_cast<char>(packed & 0xFF);
+        out[1] = static_cast<char>(packed >> 8 & 0xFF);
+        out[2] = static_cast<char>(packed >> 16 & 0xFF);
+    }
+    return out + (packed >> 24);
+}
+
+// Where the pairs of a lead byte begin in utf8_of_codes (256 for each of the 60 lead bytes,
+// behind the 256 single bytes); 0 for a byte that is no lead byte.
+constexpr std::array<std::uint16_t, 256> pair_rows = [] {
+    std::array<std::uint16_t, 256> rows{};
+    for (unsigned byte = 0, number = 0; byte < 256; ++byte)
+        if (is_lead_byte(byte)) rows[byte] = static_cast<std::uint16_t>(256 + 256 * number++);
+    return rows;
+}();
+
+// The packed UTF-8 of every Shift-JIS code from 0x80 on (single bytes, then the pairs of each
+// lead byte), 0 for a code that is no character: the table's code points encoded once.
+const std::vector<std::uint32_t>& utf8_of_codes() {
+    static const std::vector<std::uint32_t> table = [] {
+        const std::uint16_t* code_points = sjis_code_points();
+        std::vector<std::uint32_t> t(256 + 60 * 256, 0);
+        for (unsigned code = 0x80; code < 0x100; ++code)
+            if (code_points[code] != 0) t[code] = packed_utf8(code_points[code]);
+        for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+            if (pair_rows[lead] == 0) continue;
+            for (unsigned trail = 0; trail < 0x100; ++trail)
+                if (std::uint16_t cp = code_points[lead << 8 | trail]; cp != 0)
+                    t[pair_rows[lead] + trail] = packed_utf8(cp);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Eight bytes of ASCII at in, copied to out at once; false (nothing copied) when one of them
+// is not ASCII.
+bool copy_eight_ascii(const unsigned char* in, char* out) {
+    std::uint64_t eight;
+    std::memcpy(&eight, in, sizeof eight);
+    if ((eight & 0x8080808080808080u) != 0) return false;
+    std::memcpy(out, &eight, sizeof eight);
+    return true;
+}
+
 }  // namespace
 
 std::size_t sjis_char_length(std::string_view text, std::size_t at) {
@@ -50,10 +113,7 @@ utf8_character utf8_character_at(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(at);
     if (lead < 0x80) return {lead, 1, false, true};
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
+    std::size_t length = utf8_length_of(lead);
     if (length == 0) return {};
     std::uint32_t cp = lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -87,7 +147,7 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 
 std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
                                 std::string_view replacement, sjis_unknown unknown) {
-    const std::uint16_t* code_points = nullptr;  // made at the first byte that needs it
+    const std::uint32_t* utf8 = nullptr;  // made at the first byte that needs it
     const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
     const std::size_t size = sjis.size();
     std::size_t replaced = 0;
@@ -99,17 +159,28 @@ std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
         if (byte < 0x80) {
             *put++ = static_cast<char>(byte);
             ++i;
+            if (size - i >= 8 && copy_eight_ascii(in + i, put)) {
+                i += 8;
+                put += 8;
+            }
             continue;
         }
-        bool pair = i + 1 < size && is_lead_byte(byte) &&
-                    (unknown == sjis_unknown::first_byte || is_trail_byte(in[i + 1]));
-        unsigned code = pair ? byte << 8 | in[i + 1] : byte;
-        if (code_points == nullptr) code_points = sjis_code_points();
-        if (std::uint32_t cp = code_points[code]; cp != 0) {
-            put = put_utf8(put, cp);
-            i += pair ? 2 : 1;
+        // A lead byte and the byte behind it as a pair (none is a character without a trail
+        // byte), every other byte alone.
+        if (utf8 == nullptr) utf8 = utf8_of_codes().data();
+        unsigned row = i + 1 < size ? pair_rows[byte] : 0;
+        if (row != 0) {
+            if (std::uint32_t packed = utf8[row + in[i + 1]]; packed != 0) {
+                put = put_packed(put, packed);
+                i += 2;
+                continue;
+            }
+        } else if (std::uint32_t packed = utf8[byte]; packed != 0) {
+            put = put_packed(put, packed);
+            ++i;
             continue;
         }
+        bool pair = row != 0 && (unknown == sjis_unknown::first_byte || is_trail_byte(in[i + 1]));
         std::size_t bytes = pair && unknown == sjis_unknown::each_byte ? 2 : 1;
         for (std::size_t k = 0; k < bytes; ++k) put = put_replacement(c, out, put, replacement);
         replaced += bytes;

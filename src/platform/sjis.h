@@ -3,6 +3,7 @@
 // classes of Shift-JIS are those of base/kanji_code_table.h (is_lead_byte, is_trail_byte).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,22 @@
 
 // The bytes of the character at text[at]: 2 for a lead byte followed by a trail byte, else 1.
 std::size_t sjis_char_length(std::string_view text, std::size_t at);
+
+// The bytes of a UTF-8 character by its first byte: 1 for ASCII, 2 to 4 for a lead byte, 0 for
+// a byte that begins none.
+inline constexpr std::array<std::uint8_t, 256> utf8_lengths = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    for (unsigned c = 0; c < 256; ++c)
+        lengths[c] = c < 0x80                 ? 1
+                     : c >= 0xC2 && c <= 0xDF ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+    return lengths;
+}();
+constexpr std::size_t utf8_length_of(unsigned char first) {
+    return utf8_lengths[first];
+}
 
 // One UTF-8 character at text[at]. Bytes that are no well-formed UTF-8 (a stray continuation
 // byte or other byte that begins no character, a sequence cut short, an overlong form, a

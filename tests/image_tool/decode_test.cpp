@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_record.h"
+#include "base/code_tables.h"
+#include "base/kanji_code_table.h"
 #include "base/settings.h"
+#include "convert/convert_record.h"
 #include "support/test_support.h"
 
 namespace {
@@ -18,13 +20,42 @@ std::string bytes(std::initializer_list<int> values) {
     return s;
 }
 
+record_view view_of(const std::string& record) {
+    return {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()};
+}
+
+bool operator==(const decode_notes& a, const decode_notes& b) {
+    return a.unknown_bytes == b.unknown_bytes && a.guessed_kanji == b.guessed_kanji &&
+           a.folded_letters == b.folded_letters && a.blanked_symbols == b.blanked_symbols &&
+           a.kanji_fill == b.kanji_fill && a.ejse_f9ea == b.ejse_f9ea;
+}
+
+// The records one by one through decode_record, and all at once through the fast reading of
+// a data set: the same lines and the same notes.
+std::string decode_and_compare(const std::vector<std::string>& records,
+                               const decode_options& options, decode_notes& notes) {
+    std::string lines;
+    std::vector<record_view> views;
+    for (const std::string& record : records) {
+        lines += decode_record(view_of(record).data(), record.size(), options, notes) + "\n";
+        views.push_back(view_of(record));
+    }
+    decode_notes fast_notes;
+    std::string fast;
+    append_decoded_records(views, options, fast_notes, fast);
+    EXPECT_EQ(fast, lines) << kanji_code_names[options.kanji_code] << " shift "
+                           << static_cast<int>(options.shift) << ": "
+                           << test::first_difference(lines, fast);
+    EXPECT_TRUE(fast_notes == notes) << kanji_code_names[options.kanji_code];
+    return lines;
+}
+
 std::string decode(const std::string& record, std::int16_t code, kanji_shift shift,
                    decode_notes* notes_out = nullptr) {
     decode_notes notes;
-    std::string line = decode_record(reinterpret_cast<const std::uint8_t*>(record.data()),
-                                     record.size(), {code, shift}, notes);
+    std::string line = decode_and_compare({record}, {code, shift}, notes);
     if (notes_out != nullptr) *notes_out = notes;
-    return line;
+    return line.substr(0, line.size() - 1);
 }
 
 // Records of the line "A" あ (ideographic space) "b", ten bytes, as each code writes them.
@@ -238,6 +269,90 @@ TEST(Decode, JefAndKeisKanjiAreEucJpBytes) {
         }
     }
     EXPECT_GT(checked, 6000);
+}
+
+// A small deterministic generator (xorshift64).
+struct generator {
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    unsigned below(unsigned n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<unsigned>(state % n);
+    }
+};
+
+// Records made of the pieces that the readings tell apart: single-byte characters and bytes
+// that are none, each code's shift codes, kanji bytes and invalid ones, the 0x40 fill, EJSE's
+// 1A 71; and records of lines that the record conversion cut inside runs of kanji.
+std::vector<std::string> mixed_records(generator& g, std::int16_t code) {
+    const shift_codes codes = shift_codes_of(code);
+    const std::string shift_in(codes.shift_in.begin(), codes.shift_in.begin() + codes.length);
+    const std::string shift_out(codes.shift_out.begin(), codes.shift_out.begin() + codes.length);
+    auto kanji_byte = [&] {
+        unsigned jis = 0x21 + g.below(94);
+        if (code == kanji_ejse) return static_cast<char>(ank_to_ebcdic[jis]);
+        if (code == kanji_internal) return static_cast<char>(ank_to_ebcdic[jis_row_to_ank[jis]]);
+        return static_cast<char>(jis | 0x80);
+    };
+    std::vector<std::string> records;
+    auto single = [&] { return static_cast<char>(ank_to_ebcdic[0x20 + g.below(0x5F)]); };
+    for (int n = 0; n < 4000; ++n) {
+        const bool clean = n % 2 == 0;  // no byte that is no character, no odd kanji bytes
+        std::string record;
+        unsigned pieces = 1 + g.below(24);
+        for (unsigned k = 0; k < pieces; ++k) {
+            switch (g.below(10)) {
+                case 0:
+                    record += shift_in;
+                    break;
+                case 1:
+                    record += shift_out;
+                    break;
+                case 2:
+                    record += "\x40\x40";
+                    break;
+                case 3:
+                    record += clean ? "\x40\x40\x40\x40" : "\x40";
+                    break;
+                case 4:
+                    record += clean ? single() : static_cast<char>(g.below(256));
+                    break;
+                case 5:
+                    record += code == kanji_ejse ? "\x1A\x71" : "\x1A";
+                    break;
+                default:
+                    record += kanji_byte();
+                    record +=
+                        !clean && g.below(8) == 0 ? static_cast<char>(g.below(256)) : kanji_byte();
+            }
+            if (!clean && g.below(4) == 0) record += single();
+        }
+        records.push_back(record);
+    }
+    const char* kana[] = {"\x82\xA0", "\x88\x9F", "\x81\x40", "\xE0\x40", "\xEA\xA4",
+                          "\xB1",     "\xDF",     "A",        " ",        "\xF9\xEA"};
+    for (int n = 0; n < 300; ++n) {
+        auto record_length = static_cast<std::int16_t>(10 + g.below(50));
+        std::string line;  // up to a few bytes longer than the record: cut by the conversion
+        while (line.size() < static_cast<std::size_t>(record_length) + 6 && g.below(30) != 0)
+            line += kana[g.below(10)];
+        records.push_back(encode(line, code, record_length));
+    }
+    return records;
+}
+
+TEST(Decode, FastReadingOfDataSetsAgreesWithTheDefinition) {
+    generator g;
+    for (std::int16_t code : {kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
+        std::vector<std::string> records = mixed_records(g, code);
+        for (kanji_shift shift :
+             {kanji_shift::with_codes, kanji_shift::without_codes, kanji_shift::not_converted}) {
+            decode_notes notes;
+            decode_and_compare(records, {code, shift}, notes);
+        }
+    }
+    reset_settings();
 }
 
 TEST(Decode, JisToShiftJisArithmetic) {

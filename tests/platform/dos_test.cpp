@@ -345,6 +345,9 @@ TEST(DosDates, LastWriteDatePacked) {
     for (const auto& c : cases) {
         set_modified(path, c.year, c.month, c.day);
         EXPECT_EQ(dos_file_date(path), std::optional<std::uint16_t>(c.packed)) << c.year;
+        std::unique_ptr<dos_file> open = dos_open(path, dos_open_mode::text);
+        ASSERT_TRUE(open);
+        EXPECT_EQ(dos_file_date(*open), c.packed) << c.year;  // the same date, from the open file
     }
     EXPECT_EQ(dos_file_date(dir + "/missing.txt"), std::nullopt);
     set_modified(path, 2005, 3, 12);

@@ -93,6 +93,13 @@ TEST_P(Drive, ReadStatusesAndTheirMessages) {
         if (c.delivered) {
             EXPECT_EQ(data, test::sector_of(image, c.cylinder, c.head, c.record).data);
         }
+        // The sector seen in place (MFM only): its bytes exactly where the read is clean.
+        std::span<const std::uint8_t> view = floppy_sector_view(
+            drive_b, c.mode, static_cast<std::uint16_t>(c.cylinder),
+            static_cast<std::uint8_t>(c.head), static_cast<std::uint8_t>(c.record));
+        bool clean = c.status == 0 && c.mode >= 1 && c.mode <= 3;
+        EXPECT_EQ(std::vector<std::uint8_t>(view.begin(), view.end()),
+                  clean ? data : std::vector<std::uint8_t>{});
     }
     int code = 0;
     EXPECT_EQ(test::disk_error_text(0x8004, &code), "");

@@ -37,6 +37,34 @@ TEST(Sjis, ToUtf8) {
     EXPECT_EQ(sjis_to_utf8(all), test::iconv_convert(all, "CP932", "UTF-8"));
 }
 
+// Whole texts through the table: every code the table has as the C library converts it, ASCII
+// runs included; a byte that is no character, and a lead byte whose pair is none, replaced in
+// each of the two ways.
+TEST(Sjis, WholeTextsToUtf8) {
+    std::string all;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead == 0xA0) lead = 0xE0;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            std::string pair{char(lead), char(trail)};
+            if (trail != 0x7F && sjis_to_utf8(pair) != "??") all += pair;
+        }
+    }
+    for (unsigned c = 0x20; c < 0x100; ++c)
+        if (c < 0x7F || (c >= 0xA1 && c <= 0xDF)) all += char(c);
+    all += "a longer run of ASCII than eight bytes";
+    std::string utf8 = "kept";
+    EXPECT_EQ(append_sjis_as_utf8(utf8, all, "?", sjis_unknown::first_byte), 0u);
+    EXPECT_EQ(utf8, "kept" + test::iconv_convert(all, "CP932", "UTF-8"));
+    // 80, A0, 85 40 (a pair the table lacks), FC FC, 81 before a blank, FD, a lead byte at the end.
+    const std::string odd("\x80\xA0\x85\x40\xFC\xFC\x81\x20\xFD\x81", 10);
+    utf8.clear();
+    EXPECT_EQ(append_sjis_as_utf8(utf8, odd, "#", sjis_unknown::first_byte), 8u);
+    EXPECT_EQ(utf8, "###@### ##");
+    utf8.clear();
+    EXPECT_EQ(append_sjis_as_utf8(utf8, odd, "#", sjis_unknown::each_byte), 9u);
+    EXPECT_EQ(utf8, "####### ##");
+}
+
 TEST(Sjis, Utf8Decoding) {
     for (const std::string& bad :
          {std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("\xF4\x90\x80\x80"),

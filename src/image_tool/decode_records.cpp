@@ -1,0 +1,195 @@
+// Whole data sets back to text, fast: the records of JEF, KEIS and EJSE with shift codes (what
+// hostdisk writes by default) go through byte tables and a pointer into the text.
+//
+// The reading is the one of decode.cpp, which stays its definition: a record that holds
+// anything but single-byte characters, shift codes around runs of valid kanji and the fill
+// after the last kanji (a byte that is no character, a cut shift code, EJSE's 1A 71 that may
+// be the kanji 0xF9EA) is decoded again there, as is every record of the other codes and
+// shift modes. decode_test.cpp compares both on every record of its corpus.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "base/code_tables.h"
+#include "base/kanji_code_table.h"
+#include "base/settings.h"
+#include "image_tool/decode.h"
+
+namespace {
+
+constexpr std::uint8_t fill_byte = 0x40;
+
+// What the fast reading needs of a kanji code: each byte's single-byte character (0 for a
+// byte that is none), and the Shift-JIS pair of a kanji's two bytes in two lookups: the lead
+// byte and the row's parity from the first byte, the trail byte from the second.
+struct fast_tables {
+    shift_codes codes;
+    std::array<std::uint8_t, 256> single{};
+    std::array<std::uint8_t, 256> lead{};      // 0: the byte begins no kanji
+    std::array<std::uint8_t, 256> run_lead{};  // the same, 0 also for the shift-out's first
+    std::array<std::uint8_t, 256> odd_row{};
+    std::array<std::array<std::uint8_t, 256>, 2> trail{};  // by odd_row; 0: ends no kanji
+};
+
+// The JIS row and cell of a kanji's first and second byte, as decode.cpp reads them.
+unsigned row_of(std::int16_t kanji_code, unsigned first) {
+    if (kanji_code == kanji_ejse) return ebcdic_to_ank[first];
+    if (first >= 0xA1) return first & 0x7Fu;
+    return first >= 0x80 && first <= 0x98 ? first : 0;
+}
+unsigned cell_of(std::int16_t kanji_code, unsigned second) {
+    if (kanji_code == kanji_ejse) return ebcdic_to_ank[second];
+    return second >= 0xA1 && second <= 0xFE ? second & 0x7Fu : 0;
+}
+
+fast_tables make_tables(std::int16_t kanji_code) {
+    fast_tables t;
+    t.codes = shift_codes_of(kanji_code);
+    for (unsigned b = 0; b < 256; ++b) {
+        std::uint8_t pc = ebcdic_to_ank[b];
+        bool shift = b == t.codes.shift_in[0] || b == t.codes.shift_out[0];
+        t.single[b] = is_single_byte(pc) && !shift ? pc : 0;
+        unsigned row = row_of(kanji_code, b);
+        if (row >= 0x21 && row <= 0x98) {
+            t.lead[b] = static_cast<std::uint8_t>(
+                jis_to_sjis(static_cast<std::uint16_t>(row << 8 | 0x21)) >> 8);
+            t.odd_row[b] = row & 1;
+            t.run_lead[b] = b == t.codes.shift_out[0] ? 0 : t.lead[b];
+        }
+        unsigned cell = cell_of(kanji_code, b);
+        if (cell >= 0x21 && cell <= 0x7E)
+            for (unsigned odd = 0; odd < 2; ++odd) {
+                unsigned row_of_parity = odd != 0 ? 0x21 : 0x22;
+                t.trail[odd][b] = static_cast<std::uint8_t>(
+                    jis_to_sjis(static_cast<std::uint16_t>(row_of_parity << 8 | cell)) & 0xFF);
+            }
+    }
+    return t;
+}
+
+const fast_tables& tables_of(std::int16_t kanji_code) {
+    static const std::array<fast_tables, 3> tables = {
+        make_tables(kanji_jef), make_tables(kanji_keis), make_tables(kanji_ejse)};
+    return tables[static_cast<std::size_t>(kanji_code - kanji_jef)];
+}
+
+bool has_fast_reading(const decode_options& options) {
+    return options.shift == kanji_shift::with_codes &&
+           (options.kanji_code == kanji_jef || options.kanji_code == kanji_keis ||
+            options.kanji_code == kanji_ejse);
+}
+
+bool starts_with(const std::uint8_t* at, const std::uint8_t* end,
+                 const std::array<std::uint8_t, 2>& code, std::size_t length) {
+    return static_cast<std::size_t>(end - at) >= length && at[0] == code[0] &&
+           (length == 1 || at[1] == code[1]);
+}
+
+// EJSE's 1A 71 inside a run that decode.cpp may read as the kanji 0xF9EA: the next 0x1A
+// behind it stands right behind it or begins another 1A 71.
+bool maybe_ejse_f9ea(const std::uint8_t* at, const std::uint8_t* end) {
+    const std::uint8_t* behind = at + 2;
+    const void* next = std::memchr(behind, 0x1A, static_cast<std::size_t>(end - behind));
+    if (next == nullptr) return false;
+    const auto* k = static_cast<const std::uint8_t*>(next);
+    return k == behind || (k + 1 < end && k[1] == 0x71);
+}
+
+// Where the 0x40 bytes at the record's end begin: outside a run the blanks that the line loses,
+// inside one the fill behind the last kanji.
+const std::uint8_t* fill_start(record_view record) {
+    const std::uint8_t* start = record.data() + record.size();
+    while (start > record.data() && start[-1] == fill_byte) --start;
+    return start;
+}
+
+// One record into out (room for its bytes); the end of its line, or nullptr when the record
+// needs the full reading.
+char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record, char* out,
+                  decode_notes& notes) {
+    const std::uint8_t* at = record.data();
+    const std::uint8_t* const end = at + record.size();
+    const std::uint8_t* const fill = fill_start(record);
+    const std::size_t code_length = t.codes.length;
+    for (;;) {
+        // Single-byte characters up to a shift-in, four at a time while they can.
+        while (fill - at >= 4 && t.single[at[0]] != 0 && t.single[at[1]] != 0 &&
+               t.single[at[2]] != 0 && t.single[at[3]] != 0) {
+            for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(t.single[at[k]]);
+            at += 4;
+            out += 4;
+        }
+        while (at < fill && t.single[*at] != 0) *out++ = static_cast<char>(t.single[*at++]);
+        if (at == fill) return out;
+        if (!starts_with(at, end, t.codes.shift_in, code_length)) return nullptr;
+        at += code_length;
+        // Kanji up to a shift-out, or to the fill that ends the record.
+        for (;;) {
+            // Kanji whose first byte begins no shift-out and no ideographic space.
+            while (fill - at >= 2) {
+                std::uint8_t lead = t.run_lead[at[0]], trail = t.trail[t.odd_row[at[0]]][at[1]];
+                if (lead == 0 || trail == 0) break;
+                out[0] = static_cast<char>(lead);
+                out[1] = static_cast<char>(trail);
+                at += 2;
+                out += 2;
+            }
+            if (at >= fill) {
+                if (at > fill) return nullptr;  // a kanji's second byte is the fill's first
+                notes.kanji_fill += jef && end - at >= 2 ? 1 : 0;
+                return out;
+            }
+            if (*at == t.codes.shift_out[0] &&
+                starts_with(at, end, t.codes.shift_out, code_length)) {
+                if (ejse && maybe_ejse_f9ea(at, end)) return nullptr;
+                at += code_length;
+                break;
+            }
+            if (at + 1 == end) return nullptr;
+            if (jef && at[0] == fill_byte && at[1] == fill_byte) {  // the ideographic space
+                *out++ = '\x81';
+                *out++ = '\x40';
+                at += 2;
+                continue;
+            }
+            std::uint8_t lead = t.lead[at[0]], trail = t.trail[t.odd_row[at[0]]][at[1]];
+            if (lead == 0 || trail == 0) return nullptr;
+            *out++ = static_cast<char>(lead);
+            *out++ = static_cast<char>(trail);
+            at += 2;
+        }
+    }
+}
+
+}  // namespace
+
+void append_decoded_records(std::span<const record_view> records, const decode_options& options,
+                            decode_notes& notes, std::string& out) {
+    std::size_t room = 0;
+    for (record_view record : records) room += record.size() + 1;  // a line is never longer
+    const std::size_t room_end = out.size() + room;
+    out.reserve(room_end);
+    // The text grows a stretch at a time, so that only the pages it fills are touched.
+    constexpr std::size_t stretch = 64 * 1024;
+    std::size_t used = out.size();
+    const bool fast = has_fast_reading(options);
+    const fast_tables* t = fast ? &tables_of(options.kanji_code) : nullptr;
+    const bool jef = options.kanji_code == kanji_jef, ejse = options.kanji_code == kanji_ejse;
+    std::string line;
+    for (record_view record : records) {
+        if (out.size() - used < record.size() + 1)
+            out.resize(std::min(used + std::max(record.size() + 1, stretch), room_end));
+        char* line_start = out.data() + used;
+        char* line_end = fast ? decode_fast(*t, jef, ejse, record, line_start, notes) : nullptr;
+        if (line_end != nullptr) {
+            while (line_end > line_start && line_end[-1] == ' ') --line_end;
+        } else {
+            line.clear();
+            append_decoded_record(record.data(), record.size(), options, notes, line);
+            line_end = std::copy(line.begin(), line.end(), line_start);
+        }
+        *line_end = '\n';
+        used = static_cast<std::size_t>(line_end + 1 - out.data());
+    }
+    out.resize(used);
+}

@@ -16,6 +16,8 @@ namespace {
 // The entry that the latest find first / find next reported: opening that name in that
 // directory opens this host file, whatever else the directory holds.
 struct found_entry {
+    std::string dos_directory;  // the directory part of the search, as it was written
+    std::string binding;        // what its drive letter was bound to then
     std::string host_directory;
     std::string name;
     std::string host_name;
@@ -80,6 +82,14 @@ std::string resolve_letter_case(const std::string& host_path) {
         resolved = candidate;
     }
     return resolved;
+}
+
+// What the drive letter of an MS-DOS path is bound to ("" without a letter or a binding).
+std::string binding_of(const std::string& dos_path) {
+    if (dos_path.size() < 2 || dos_path[1] != ':') return "";
+    char letter = upper_case(dos_path[0]);
+    if (letter < 'A' || letter >= 'A' + drive_count) return "";
+    return drives_of_run().paths[static_cast<std::size_t>(letter - 'A')];
 }
 
 // An MS-DOS path split into its directory (drive part and directories) and its last component.
@@ -232,6 +242,13 @@ std::optional<std::string> dos_host_path(const std::string& dos_path) {
 std::optional<std::string> dos_resolve_file(const std::string& dos_path) {
     // The name the latest search reported: the path is built from it (and a Shift-JIS name may
     // hold the byte of a backslash inside a double-byte character, so it is not split).
+    // Written as the search's directory and the name found, with the drive bound as it was:
+    // the directory was resolved for the search, and is not looked up again.
+    if (!last_found.name.empty() &&
+        dos_path.size() == last_found.dos_directory.size() + last_found.name.size() &&
+        dos_path.starts_with(last_found.dos_directory) && dos_path.ends_with(last_found.name) &&
+        binding_of(dos_path) == last_found.binding)
+        return joined(last_found.host_directory, last_found.host_name);
     std::optional<std::string> found_in = directory_before(dos_path, last_found.name);
     if (found_in && *found_in == last_found.host_directory)
         return joined(*found_in, last_found.host_name);
@@ -270,6 +287,7 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
                              !is_short_name(dos_upper_case(pattern));
     directory_listing listing = listing_of(*directory);
     state.host_directory = *directory;
+    state.dos_directory = parts.directory;
     for (std::size_t k = 0; k < listing.names.size(); ++k) {
         if (dos_name_matches(pattern, listing.names[k]) ||
             (host_name_pattern && listing.host_names[k] == parts.last)) {
@@ -283,7 +301,8 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
 int dos_find_next(dos_find_state& state) {
     if (state.next >= state.names.size()) return dos_no_more_files;
     state.name = state.names[state.next];
-    last_found = {state.host_directory, state.name, state.host_names[state.next]};
+    last_found = {state.dos_directory, binding_of(state.dos_directory), state.host_directory,
+                  state.name, state.host_names[state.next]};
     ++state.next;
     return 0;
 }

@@ -38,6 +38,7 @@ std::optional<std::string> dos_resolve_file(const std::string& dos_path);
 // name finds the host file of exactly that name. Results are sorted by MS-DOS name, byte by
 // byte.
 struct dos_find_state {
+    std::string dos_directory;            // the directory part of the search, as written
     std::string host_directory;           // the directory searched
     std::vector<std::string> names;       // MS-DOS names, sorted
     std::vector<std::string> host_names;  // the host names they stand for, same order

@@ -80,7 +80,9 @@ struct floppy_drive {
     std::string bound_path;  // as the drive letter names it
     std::string path;        // the file itself (links resolved), for writing it anew
     timespec last_change{};  // the file's modification time after the run's own last write
-    bool lost = false;       // the file was changed under the run: never written again
+    dev_t held_device = 0;   // the file that the run holds: its device and inode
+    ino_t held_inode = 0;
+    bool lost = false;  // the file was changed under the run: never written again
     // An IMD that keeps sectors as one byte may have to be written anew, which would split
     // a file of more than one hard link: such a diskette is not written at all.
     bool links_forbid_rewrite = false;
@@ -198,6 +200,8 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     struct stat st = {};
     if (fstat(d.file.fd, &st) != 0) return false;
     d.last_change = st.st_mtim;
+    d.held_device = st.st_dev;
+    d.held_inode = st.st_ino;
     d.links_forbid_rewrite = st.st_nlink > 1 && keeps_sectors_as_one_byte(d.table);
     d.read_only = d.table.write_protected || d.table.damaged || !writable;
     return true;
@@ -206,22 +210,27 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
 // Whether the bound path still names the file that the run holds, with the size and the
 // modification time that the run's own writes left. When not, the drive never writes again:
 // its file may be another diskette now, or one cut short.
+// One look at the path does: when it names the held file (its device and inode), what it
+// tells of size and time is the held file's.
 bool still_the_held_file(floppy_drive& d) {
     if (d.lost) return false;
-    struct stat held = {};
     struct stat named = {};
-    d.lost = fstat(d.file.fd, &held) != 0 || stat(d.bound_path.c_str(), &named) != 0 ||
-             held.st_dev != named.st_dev || held.st_ino != named.st_ino || held.st_size < 0 ||
-             static_cast<std::size_t>(held.st_size) != d.bytes.size() ||
-             held.st_mtim.tv_sec != d.last_change.tv_sec ||
-             held.st_mtim.tv_nsec != d.last_change.tv_nsec;
+    d.lost = stat(d.bound_path.c_str(), &named) != 0 || named.st_dev != d.held_device ||
+             named.st_ino != d.held_inode || named.st_size < 0 ||
+             static_cast<std::size_t>(named.st_size) != d.bytes.size() ||
+             named.st_mtim.tv_sec != d.last_change.tv_sec ||
+             named.st_mtim.tv_nsec != d.last_change.tv_nsec;
     return !d.lost;
 }
 
-// After a write of the run's own: its modification time is the one to expect.
+// After a write of the run's own: its modification time is the one to expect. (A file written
+// anew is another inode: its identity is taken too.)
 void note_own_change(floppy_drive& d) {
     struct stat st = {};
-    if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
+    if (fstat(d.file.fd, &st) != 0) return;
+    d.last_change = st.st_mtim;
+    d.held_device = st.st_dev;
+    d.held_inode = st.st_ino;
 }
 
 // The first operation of the run on the drive: what it finds there.
@@ -366,15 +375,16 @@ void give_data(floppy_drive& d, const std::uint8_t* buffer) {
 // Puts the stretches (the gathered one, or those of one write) from the bytes into the file in
 // order. On a failure it puts back what the file held (before), gives the bytes and the sectors
 // that too, and answers false. When even that fails, the bytes of the file are not known any
-// more: they are read anew, or else nothing more is written.
-bool write_stretches(floppy_drive& d, std::span<const stretch> stretches) {
+// more: they are read anew, or else nothing more is written. looked: the caller has just
+// found the path still naming the held file.
+bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool looked = false) {
     auto put_back = [&]() {
         std::copy(d.before.begin(), d.before.end(),
                   d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.begin));
         index_bytes(d);
         return false;
     };
-    if (!still_the_held_file(d)) return put_back();
+    if (!looked && !still_the_held_file(d)) return put_back();
     struct own_change {
         floppy_drive& d;
         ~own_change() { note_own_change(d); }
@@ -403,9 +413,9 @@ bool write_stretches(floppy_drive& d, std::span<const stretch> stretches) {
 
 // Puts the gathered stretch into the file. When that fails, the sectors get back what the
 // file holds, as if those writes had never been made.
-bool write_gathered(floppy_drive& d) {
+bool write_gathered(floppy_drive& d, bool looked = false) {
     if (d.gathered.end == d.gathered.begin) return true;
-    bool written = write_stretches(d, {&d.gathered, 1});
+    bool written = write_stretches(d, {&d.gathered, 1}, looked);
     if (!written) d.last_end = 0;
     d.gathered = {};
     d.before.clear();  // its room stays for the next ones
@@ -571,7 +581,7 @@ std::uint16_t floppy_flush(int drive) {
     if (!still_the_held_file(*d)) return transfer | data_lost;
     if (!d->dirty) return done;
     ++counters.flushes;
-    if (!write_gathered(*d) || !host_sync(d->file) || !still_the_held_file(*d))
+    if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d))
         return transfer | data_lost;
     d->dirty = false;
     // What follows a flush continues nothing: the label written right after it must be in the
@@ -586,7 +596,7 @@ bool floppy_release_all() {
         // A file found changed under the run was answered with a disk error already.
         if (d.file.is_open() && d.dirty && !d.lost) {
             ++counters.flushes;
-            all_durable = still_the_held_file(d) && write_gathered(d) && host_sync(d.file) &&
+            all_durable = still_the_held_file(d) && write_gathered(d, true) && host_sync(d.file) &&
                           still_the_held_file(d) && all_durable;
         }
         d = floppy_drive{};

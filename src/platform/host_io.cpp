@@ -213,15 +213,16 @@ ssize_t host_io_pwrite(int fd, const void* buffer, std::size_t count, off_t offs
 int host_io_sync(int fd, bool data_only) {
     ++calls;
     fault_kind fault = fault_now();
-    struct stat st {};
-    bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     int result = fault != fault_kind::none ? failed_with(fault)
-                 : directory || !data_only ? fsync(fd)
-                                           : fdatasync(fd);
+                 : data_only               ? fdatasync(fd)
+                                           : fsync(fd);
     int error = errno;
-    if (logging())
+    if (logging()) {
+        struct stat st {};
+        bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
         log_call(directory ? "dirsync" : "sync",
                  std::to_string(inode_of(fd)) + (result != 0 ? "\tfail" : ""), fd);
+    }
     errno = error;
     return result;
 }

@@ -30,7 +30,7 @@ int host_io_create_unnamed(const char* directory, mode_t mode);
 ssize_t host_io_pread(int fd, void* buffer, std::size_t count, off_t offset);
 ssize_t host_io_read(int fd, void* buffer, std::size_t count);
 ssize_t host_io_pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
-// fdatasync, or fsync with data_only false (and always for a directory).
+// fdatasync, or fsync with data_only false (as a directory is always made durable).
 int host_io_sync(int fd, bool data_only);
 int host_io_rename(const char* from, const char* to);
 

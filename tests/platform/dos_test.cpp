@@ -239,6 +239,21 @@ TEST(DosFind, TheFoundFileIsTheOneOpened) {
     EXPECT_EQ(dos_open("c:sub\\..\\..", dos_open_mode::binary), nullptr);
 }
 
+TEST(DosFind, AFoundNameOpensWhereItsDriveIsBoundNow) {
+    std::string first = test::make_temp_dir();
+    std::string second = test::make_temp_dir();
+    test::write_file(first + "/A.TXT", "first");
+    test::write_file(second + "/A.TXT", "second");
+    dos_find_state state;
+    {
+        bound_letter c('C', first);
+        ASSERT_EQ(dos_find_first("c:*.TXT", 0x01, state), 0);
+        EXPECT_EQ(read_all("c:" + state.name, dos_open_mode::text), "first");
+    }
+    bound_letter c('C', second);
+    EXPECT_EQ(read_all("c:" + state.name, dos_open_mode::text), "second");
+}
+
 TEST(DosRead, TextAndBinaryMode) {
     struct read_case {
         std::string bytes;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,10 +23,34 @@
 
 namespace test {
 
+namespace {
+
+// The directories this process made, removed with all they hold when it ends; not when a child
+// of it ends, whose parent still uses them. HOSTDISK_KEEP_TEST_FILES keeps them for a look.
+struct made_directories {
+    pid_t owner = getpid();
+    std::vector<std::string> paths;
+    ~made_directories() {
+        if (getpid() != owner || std::getenv("HOSTDISK_KEEP_TEST_FILES") != nullptr) return;
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+made_directories& made() {
+    static made_directories directories;
+    return directories;
+}
+
+}  // namespace
+
 std::string make_temp_dir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/hostdisk-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    made().paths.push_back(pattern);
     return pattern;
 }
 

@@ -16,7 +16,8 @@ struct run_result {
     std::string err;  // standard error
 };
 
-// A new empty directory under $TMPDIR (or /tmp), removed by nothing: tests are free to look.
+// A new empty directory under $TMPDIR (or /tmp), removed with what it holds when the test
+// process ends (HOSTDISK_KEEP_TEST_FILES=1 keeps it for a look).
 std::string make_temp_dir();
 
 std::string read_file(const std::string& path);

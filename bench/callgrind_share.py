@@ -16,7 +16,7 @@ LOADER = ("dynamic loader", [r":_dl_start\b"])
 PARTS = {
     "run": [
         ("sector write path", [r"\bwrite_sectors\("]),
-        ("conversion", [r"\bconvert_run_record\(\)"]),
+        ("conversion", [r"\bconvert_run_record\("]),
         ("console counter", [r"\bconsole_format\(", r"\bconsole_record_counter\("]),
         ("input reading", [r"\bdos_read_line\("]),
         ("source file opening", [r"\bdos_open\("]),

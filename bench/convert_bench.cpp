@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/convert_record.h"
 #include "base/settings.h"
+#include "convert/convert_record.h"
 
 namespace {
 
@@ -111,13 +111,15 @@ template <typename keeper>
     pass_result result;
     std::size_t at = 0;
     std::size_t limit = static_cast<std::size_t>(record_length) + 1;
+    record_converter converter = record_converter_for(run_conversion_options());
     while (at < text.size()) {
         std::size_t line_end = text.find('\n', at);
         line_end = line_end == std::string::npos ? text.size() : line_end + 1;
         std::size_t take = std::min(line_end - at, limit);
         std::memcpy(in, text.data() + at, take);
         std::memset(in + take, 0x20, limit - take);
-        std::size_t consumed = static_cast<std::size_t>(convert_run_record());
+        std::size_t consumed =
+            static_cast<std::size_t>(convert_run_record(converter, static_cast<int>(take)));
         benchmark::DoNotOptimize(run_state.output_record_buffer.data());
         keep(run_state.input_record_buffer);
         ++result.records;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_record.h"
 #include "convert/record_writer.h"
-#include "base/settings.h"
 #include "platform/dos.h"
 #include "platform/program_end.h"
 #include "support.h"
@@ -40,10 +40,12 @@ struct text_model {
     const std::vector<std::uint8_t>& text;
     std::size_t position = 0;
 
-    std::size_t take_record() {
+    std::size_t take_record(std::size_t given) {
         auto length = static_cast<std::size_t>(settings.record_length);
         const std::uint8_t* input = run_state.input_record_buffer.data();
         fuzz::check(position < text.size(), "no record after the end of the file");
+        for (std::size_t i = given; i <= length; ++i)
+            fuzz::check(input[i] == ' ', "blanks behind what the reader says it took");
         std::size_t taken = std::min(length + 1, text.size() - position);
         const std::uint8_t* line_end =
             static_cast<const std::uint8_t*>(std::memchr(&text[position], '\n', taken));
@@ -53,6 +55,11 @@ struct text_model {
         for (std::size_t i = taken; i <= length; ++i)
             fuzz::check(input[i] == ' ', "blanks behind the line");
         auto consumed = static_cast<std::size_t>(convert_run_record());
+        std::vector<std::uint8_t> whole = run_state.output_record_buffer;
+        fuzz::check(
+            static_cast<std::size_t>(convert_run_record(static_cast<int>(given))) == consumed &&
+                run_state.output_record_buffer == whole,
+            "the conversion of what the reader took is that of the whole record");
         position += std::min(consumed, taken);
         // What the record left is dropped when the line has nothing but blanks from there on,
         // up to its line end or the end of the file.
@@ -69,7 +76,7 @@ struct binary_model {
     const std::vector<std::uint8_t>& bytes;
     std::size_t position = 0;
 
-    std::size_t take_record() {
+    std::size_t take_record(std::size_t) {
         auto length = static_cast<std::size_t>(settings.record_length);
         const std::uint8_t* input = run_state.input_record_buffer.data();
         fuzz::check(position < bytes.size(), "no record after the end of the file");
@@ -131,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         if (binary) {
             binary_model model{file};
-            read_records(state, [&] { return model.take_record(); });
+            read_records(state, [&](std::size_t taken) { return model.take_record(taken); });
             fuzz::check(model.position == file.size(), "every byte reaches a record");
         } else {
             std::vector<std::uint8_t> text = text_of(file);
             text_model model{text};
-            read_records(state, [&] { return model.take_record(); });
+            read_records(state, [&](std::size_t taken) { return model.take_record(taken); });
             fuzz::check(model.position == text.size(), "every character reaches a record");
         }
     } catch (const program_end&) {

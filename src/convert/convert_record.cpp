@@ -41,8 +41,8 @@
 #include <cstring>
 
 #include "base/code_tables.h"
-#include "convert/record_tables.h"
 #include "base/settings.h"
+#include "convert/record_tables.h"
 
 namespace {
 
@@ -62,11 +62,13 @@ inline std::uint64_t load8(const std::uint8_t* from) {
     return word;
 }
 
-// The input index behind the last byte that is not a blank. The reader fills the input with
-// blanks behind the line; they need not pass through the loops, as each would become one EBCDIC
-// blank and the record's fill gives the same bytes. The search goes eight bytes at a time.
+// The input index behind the last byte that is not a blank, searched from length down. The
+// reader fills the input with blanks behind the line; they need not pass through the loops, as
+// each would become one EBCDIC blank and the record's fill gives the same bytes. The search goes
+// eight bytes at a time.
 inline int text_end(const std::uint8_t* in, int length) {
     int end = length;
+    if (end > 0 && in[end - 1] != 0x20) return end;  // mostly the line end, or a character
     for (; end >= 32; end -= 32) {
         if (load8(in + end - 8) != eight_blanks) goto last_word;
         if (load8(in + end - 16) != eight_blanks) {
@@ -91,19 +93,25 @@ last_word:
     return end - zero_bytes_at_end(load8(in + end - 8) ^ eight_blanks);
 }
 
-// Fills the output from one position up to another with EBCDIC blanks.
+// Fills the output from one position up to another with EBCDIC blanks: stores of sixteen
+// bytes, overlapping, for the tail of a record of up to 96 bytes (the common case, cheaper than
+// a call of memset).
 inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
     static constexpr std::uint8_t blanks[16] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
                                                 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
     std::ptrdiff_t n = stop - from;
-    if (n > 64) {
+    if (n > 96) {
         std::memset(from, 0x40, static_cast<std::size_t>(n));
-    } else if (n >= 16) {  // two to four stores of sixteen, overlapping
+    } else if (n >= 16) {  // two to six stores of sixteen, overlapping
         std::memcpy(from, blanks, 16);
         std::memcpy(stop - 16, blanks, 16);
         if (n > 32) {
             std::memcpy(from + 16, blanks, 16);
             std::memcpy(stop - 32, blanks, 16);
+            if (n > 64) {
+                std::memcpy(from + 32, blanks, 16);
+                std::memcpy(stop - 48, blanks, 16);
+            }
         }
     } else if (n >= 8) {
         std::memcpy(from, blanks, 8);
@@ -111,8 +119,10 @@ inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
     } else if (n >= 4) {
         std::memcpy(from, blanks, 4);
         std::memcpy(stop - 4, blanks, 4);
-    } else {
-        for (; from < stop; ++from) *from = 0x40;
+    } else {  // none to three: stores, not a loop that the compiler makes a call of memset
+        if (n > 0) from[0] = 0x40;
+        if (n > 1) from[1] = 0x40;
+        if (n > 2) from[2] = 0x40;
     }
 }
 
@@ -191,11 +201,11 @@ inline void put_shift(std::uint8_t* out, const std::array<std::uint8_t, 2>& byte
 // and runs of kanji in turn, with a shift code (where there are any) at each change, where the
 // room left is checked. Behind the text only blanks are left.
 template <int code, bool with_shifts>
-int convert_text(const std::uint8_t* in, std::uint8_t* out, int length) {
+int convert_text(const std::uint8_t* in, std::uint8_t* out, int length, int text) {
     constexpr shift_codes shift = with_shifts ? shift_codes_of(code) : shift_codes{};
     constexpr int shift_length = static_cast<int>(shift.length);
     const word_table& single = code == kanji_internal ? internal_single : ebcdic_single;
-    const std::uint8_t* const text_stop = in + text_end(in, length);
+    const std::uint8_t* const text_stop = in + text;
     std::uint8_t* const record_stop = out + length;
     const std::uint8_t* p = in;
     std::uint8_t* q = out;
@@ -260,8 +270,9 @@ fill:
 }
 
 // shift_mode 2: every byte by itself; only dropped bytes interrupt a run.
-int convert_bytes(const std::uint8_t* in, std::uint8_t* out, int length, const word_table& table) {
-    const std::uint8_t* const text_stop = in + text_end(in, length);
+int convert_bytes(const std::uint8_t* in, std::uint8_t* out, int length, int text,
+                  const word_table& table) {
+    const std::uint8_t* const text_stop = in + text;
     std::uint8_t* const record_stop = out + length;
     const std::uint8_t* p = in;
     std::uint8_t* q = out;
@@ -272,19 +283,17 @@ int convert_bytes(const std::uint8_t* in, std::uint8_t* out, int length, const w
 }
 
 template <bool internal>
-int convert_bytes_of(const std::uint8_t* in, std::uint8_t* out, int length) {
-    return convert_bytes(in, out, length, internal ? internal_bytes : ebcdic_bytes);
+int convert_bytes_of(const std::uint8_t* in, std::uint8_t* out, int length, int text) {
+    return convert_bytes(in, out, length, text, internal ? internal_bytes : ebcdic_bytes);
 }
 
-int convert_binary(const std::uint8_t* in, std::uint8_t* out, int length) {
+int convert_binary(const std::uint8_t* in, std::uint8_t* out, int length, int) {
     std::memcpy(out, in, static_cast<std::size_t>(length));
     return length;
 }
 
-using converter = int (*)(const std::uint8_t* in, std::uint8_t* out, int length);
-
 // By kanji code, then by shift mode: 0 with shift codes, 1 without, 2 no kanji conversion.
-constexpr converter converters[5][3] = {
+constexpr record_converter::function converters[5][3] = {
     {convert_binary, convert_binary, convert_binary},
     {convert_text<kanji_jef, true>, convert_text<kanji_jef, false>, convert_bytes_of<false>},
     {convert_text<kanji_keis, true>, convert_text<kanji_keis, false>, convert_bytes_of<false>},
@@ -292,6 +301,40 @@ constexpr converter converters[5][3] = {
     {convert_text<kanji_internal, true>, convert_text<kanji_internal, false>,
      convert_bytes_of<true>},
 };
+
+// A short text of single-byte characters only, the blanks behind it the record's fill (most
+// often the rest of a line that the record before could not hold): converted here, without
+// the setup of the converter's loops (for a text shorter than shortest_long_text). False when
+// the text holds a lead byte; the output may then hold some of its characters, which the
+// converter writes over.
+constexpr int shortest_long_text = 16;
+inline bool convert_short_text(const std::uint16_t* single, const std::uint8_t* in,
+                               std::uint8_t* out, int length, int text) {
+    std::uint8_t* q = out;
+    for (int i = 0; i < text; ++i) {
+        unsigned v = single[in[i]];
+        if (v <= 0xFF)
+            *q++ = static_cast<std::uint8_t>(v);
+        else if (v == lead_mark)
+            return false;
+    }
+    fill_with_blanks(q, out + length);
+    return true;
+}
+
+// The record with the text's end found first (a binary record has no use for it, but looking
+// costs it little and saves the text records a test).
+[[gnu::always_inline]] inline int convert_with(const record_converter& converter,
+                                               const std::uint8_t* input, std::uint8_t* output,
+                                               int text_length) {
+    int length = converter.record_length;
+    int text = text_end(input, std::min(text_length, length));
+    // The whole text fits, and every blank behind it counts as consumed.
+    if (text < shortest_long_text && converter.single != nullptr &&
+        convert_short_text(converter.single, input, output, length, text))
+        return length;
+    return converter.convert(input, output, length, text);
+}
 
 }  // namespace
 
@@ -303,16 +346,28 @@ conversion_options run_conversion_options() {
     return {settings.record_length, settings.kanji_code, settings.shift_mode};
 }
 
-int convert_run_record() {
-    return convert_record(run_state.input_record_buffer, run_state.output_record_buffer,
-                          run_conversion_options());
-}
-
-int convert_record(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-                   const conversion_options& options) {
+record_converter record_converter_for(const conversion_options& options) {
     int code = options.kanji_code;
     if (code < kanji_binary || code > kanji_internal)
         code = kanji_jef;  // none the command line gives
     int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
-    return converters[code][mode](input.data(), output.data(), options.record_length);
+    const word_table& single = mode == 2 ? (code == kanji_internal ? internal_bytes : ebcdic_bytes)
+                               : code == kanji_internal ? internal_single
+                                                        : ebcdic_single;
+    return {converters[code][mode], options.record_length,
+            code == kanji_binary ? nullptr : single.data()};
+}
+
+int convert_run_record(const record_converter& converter, int text_length) {
+    return convert_with(converter, run_state.input_record_buffer.data(),
+                        run_state.output_record_buffer.data(), text_length);
+}
+
+int convert_run_record(int text_length) {
+    return convert_run_record(record_converter_for(run_conversion_options()), text_length);
+}
+
+int convert_record(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                   const conversion_options& options, int text_length) {
+    return convert_with(record_converter_for(options), input.data(), output.data(), text_length);
 }

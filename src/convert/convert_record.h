@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "base/settings.h"
@@ -30,12 +31,32 @@ std::uint16_t sjis_to_jis(std::uint16_t pair);
 // should begin with the first byte not consumed. It is
 // record_length + 1 when a lead byte at the last position took its partner from index
 // record_length. Blanks behind the line count as far as the conversion took them.
+//
+// text_length: when the reader knows that only the first text_length bytes of the input can be
+// other than blanks (what it read; its blanks follow), the conversion need not look at the
+// rest. The result is the same as without it.
+inline constexpr int whole_record = std::numeric_limits<int>::max();
 int convert_record(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
-                   const conversion_options& options);
+                   const conversion_options& options, int text_length = whole_record);
 
 // The record of this run: run_state.input_record_buffer into run_state.output_record_buffer
 // under the run's options.
-int convert_run_record();
+int convert_run_record(int text_length = whole_record);
+
+// The conversion that a set of options chooses, found once for all the records of a file.
+struct record_converter {
+    // text: the input index behind the last byte that is not a blank
+    using function = int (*)(const std::uint8_t* in, std::uint8_t* out, int length, int text);
+    function convert = nullptr;
+    int record_length = 0;
+    // The value of each byte as a single-byte character of the conversion (its EBCDIC byte,
+    // or a mark above 0xFF); none for BINARY.
+    const std::uint16_t* single = nullptr;
+};
+record_converter record_converter_for(const conversion_options& options);
+
+// convert_run_record with the converter of the run's options, found before.
+int convert_run_record(const record_converter& converter, int text_length);
 
 // The same conversion step by step, one character at a time, as the comments of
 // convert_record.cpp describe it: the readable definition that convert_record's fast loops

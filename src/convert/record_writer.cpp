@@ -182,12 +182,14 @@ void place_record(conversion_state& state, blocking_scheme scheme) {
     }
 }
 
-// Counts, converts and places the record in the input buffer; returns the input bytes that
-// the conversion consumed.
-std::size_t process_record(conversion_state& state, blocking_scheme scheme) {
+// Counts, converts and places the record in the input buffer, of which only the first taken
+// bytes can be other than blanks; returns the input bytes that the conversion consumed.
+std::size_t process_record(conversion_state& state, blocking_scheme scheme,
+                           const record_converter& converter, std::size_t taken) {
     ++state.record_count;
     console_record_counter(static_cast<int>(state.record_count));
-    auto consumed = static_cast<std::size_t>(convert_run_record());
+    auto consumed =
+        static_cast<std::size_t>(convert_run_record(converter, static_cast<int>(taken)));
     place_record(state, scheme);
     return consumed;
 }
@@ -208,14 +210,15 @@ void report_read_error(const conversion_state& state) {
     end_program({1, end_reason::source_unreadable, 0, -1, state.shown_path});
 }
 
-void read_records(conversion_state& state, const std::function<std::size_t()>& take_record) {
+void read_records(conversion_state& state,
+                  const std::function<std::size_t(std::size_t)>& take_record) {
     if (settings.kanji_code == kanji_binary) {
-        while (read_binary_record(state)) take_record();
+        while (read_binary_record(state)) take_record(static_cast<std::size_t>(whole_record));
     } else {
         prepare_source_text(state);
         text_reader reader;
         for (std::size_t taken; (taken = read_text_record(state, reader)) > 0;) {
-            keep_unconsumed(state, reader, taken, take_record());
+            keep_unconsumed(state, reader, taken, take_record(taken));
         }
     }
 }
@@ -227,7 +230,9 @@ void write_records(conversion_state& state) {
     state.record_count = 0;
 
     blocking_scheme scheme = current_blocking_scheme();
-    read_records(state, [&] { return process_record(state, scheme); });
+    record_converter converter = record_converter_for(run_conversion_options());
+    read_records(
+        state, [&](std::size_t taken) { return process_record(state, scheme, converter, taken); });
     write_last_block(state, scheme);
     state.source.reset();
 }

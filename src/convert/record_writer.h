@@ -14,8 +14,12 @@
 void write_records(conversion_state& state);
 
 // The reading alone: for each record of the source file, take_record finds it in
-// run_state.input_record_buffer and answers the input bytes that its conversion consumed.
-void read_records(conversion_state& state, const std::function<std::size_t()>& take_record);
+// run_state.input_record_buffer and answers the input bytes that its conversion consumed. Its
+// argument is how many of the buffer's first bytes the reader took from the file (or owed
+// blanks); behind them the buffer holds blanks through index record_length. For a binary
+// file it is whole_record.
+void read_records(conversion_state& state,
+                  const std::function<std::size_t(std::size_t)>& take_record);
 
 // Ends the program for a source file that cannot be read.
 [[noreturn]] void report_read_error(const conversion_state& state);

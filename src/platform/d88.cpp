@@ -101,9 +101,11 @@ bool read_track(image_bytes file, std::size_t offset, track_entry& track, sector
         return false;
     std::size_t position = offset;
     for (std::uint16_t i = 0; i < count; ++i) {
-        sector_entry s;
-        if (!read_sector_record(file, position, s, position)) return false;
-        table.sectors.push_back(s);
+        // Filled where it stays: a copy of the entry costs as much as reading it.
+        if (!read_sector_record(file, position, table.sectors.emplace_back(), position)) {
+            table.sectors.pop_back();
+            return false;
+        }
         ++track.count;
         end = position;
     }

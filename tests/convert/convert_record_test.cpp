@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/code_tables.h"
-#include "convert/convert_support.h"
 #include "base/settings.h"
+#include "convert/convert_support.h"
 
 namespace {
 
@@ -246,17 +246,21 @@ TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
         std::vector<std::uint8_t> in(text.begin(), text.end());
         in.resize(static_cast<std::size_t>(length) + 1, 0x20);
         for (int code : {kanji_binary, kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
+            // Told nothing, or told how many bytes the reader took (the blanks behind them
+            // need not be looked at).
             for (int mode : {0, 1, 2, 3}) {
-                test::converted_record fast = convert_text(text, length, code, mode);
                 test::converted_record slow = convert_slowly(in, length, code, mode);
-                ASSERT_EQ(to_hex(fast.bytes), to_hex(slow.bytes))
-                    << "input " << to_hex(text) << ", " << kanji_code_names[code] << ", shift_mode "
-                    << mode;
-                ASSERT_EQ(fast.consumed, slow.consumed) << "input " << to_hex(text);
-                // Nothing is written beyond record_length + 2.
-                for (std::size_t at = static_cast<std::size_t>(length) + 3;
-                     at < run_state.output_record_buffer.size(); ++at)
-                    ASSERT_EQ(run_state.output_record_buffer[at], test::output_poison);
+                for (int told : {whole_record, static_cast<int>(text.size())}) {
+                    test::converted_record fast = convert_text(text, length, code, mode, told);
+                    ASSERT_EQ(to_hex(fast.bytes), to_hex(slow.bytes))
+                        << "input " << to_hex(text) << ", " << kanji_code_names[code]
+                        << ", shift_mode " << mode << ", told " << told;
+                    ASSERT_EQ(fast.consumed, slow.consumed) << "input " << to_hex(text);
+                    // Nothing is written beyond record_length + 2.
+                    for (std::size_t at = static_cast<std::size_t>(length) + 3;
+                         at < run_state.output_record_buffer.size(); ++at)
+                        ASSERT_EQ(run_state.output_record_buffer[at], test::output_poison);
+                }
             }
         }
     }

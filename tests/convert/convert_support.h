@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/convert_record.h"
 #include "base/settings.h"
+#include "convert/convert_record.h"
 
 namespace test {
 
@@ -21,8 +21,9 @@ inline constexpr std::uint8_t input_poison = 0x81;  // a lead byte, so a stray r
 inline constexpr std::uint8_t output_poison = 0xEE;
 
 // text holds at most record_length + 1 bytes; blanks follow it through index record_length.
+// text_length is what the conversion is told of them (whole_record: nothing).
 inline converted_record convert_text(const std::string& text, int record_length, int kanji_code,
-                                     int shift_mode) {
+                                     int shift_mode, int text_length = whole_record) {
     reset_settings();
     settings.record_length = static_cast<std::int16_t>(record_length);
     settings.kanji_code = static_cast<std::int16_t>(kanji_code);
@@ -33,7 +34,7 @@ inline converted_record convert_text(const std::string& text, int record_length,
     std::copy(text.begin(), text.end(), run_state.input_record_buffer.begin());
     run_state.output_record_buffer.assign(std::max(3 * length, length + 3), output_poison);
     converted_record result;
-    result.consumed = convert_run_record();
+    result.consumed = convert_run_record(text_length);
     result.bytes.assign(run_state.output_record_buffer.begin(),
                         run_state.output_record_buffer.begin() + record_length);
     return result;

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "base/settings.h"
+#include "disk/disk_address.h"
+#include "index/label_area.h"
 #include "index/labels.h"
 #include "platform/console.h"
 #include "platform/end_message.h"
@@ -271,6 +277,62 @@ TEST_F(LabelScan, OneFreePlaceLeftIsFoundAtTheEnd) {
     EXPECT_EQ(state.free_slot.cchss, 3126);
     EXPECT_EQ(state.free_half, 1);
     EXPECT_EQ(state.data_set_start.cchss, 4002);
+}
+
+// Scans one after the other over an image that changes between them, as a run's own labels
+// and anything else may change it: each gives what a scan of a copy of the image, read afresh,
+// gives.
+TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
+    make_image(2);
+    std::mt19937 random(7);  // 32-bit draws
+    std::vector<std::pair<int, int>> places;
+    for_each_place([&](int cchss, int half) { places.emplace_back(cchss, half); });
+    const char* names[] = {"SET0", "SET1", "SET2", "NEW", "SET3"};
+    for (int round = 0; round < 300; ++round) {
+        // A change somewhere but the last place, which stays free.
+        auto [cchss, half] = places[random() % (places.size() - 1)];
+        const char* name = names[random() % 5];
+        char end[6];
+        std::snprintf(end, sizeof end, "%02u%u%02u", static_cast<unsigned>(3 + random() % 60),
+                      static_cast<unsigned>(random() % 2),
+                      static_cast<unsigned>(1 + random() % 15));
+        switch (random() % 4) {
+            case 0:
+                put(cchss, half, free_label(name));
+                break;
+            case 1:
+                put(cchss, half, make_label("HDX1", name, end));
+                break;  // neither
+            default:
+                put(cchss, half, active_label(name, end));
+                break;
+        }
+        std::string wanted = std::string(names[random() % 5]) + "        ";
+        wanted.resize(8);
+        const bool duplicate = [&] {
+            bool found = false;
+            for_each_place([&](int c, int h) {
+                disk_address p = address_at(c);
+                const std::uint8_t* l =
+                    run_state.index_image.data() + image_slot_offset(p) + h * label_size;
+                found = found || (is_active_label(l) && std::memcmp(l + data_set_name_field.offset,
+                                                                    wanted.data(), 8) == 0);
+            });
+            return found;
+        }();
+        const allocation_result expected =
+            duplicate ? allocation_result::duplicate : allocation_result::allocated;
+        conversion_state kept = scan(wanted.c_str(), expected);
+        std::vector<std::uint8_t> copy(run_state.index_image);
+        run_state.index_image.swap(copy);  // another image with the same labels
+        conversion_state fresh = scan(wanted.c_str(), expected);
+        run_state.index_image.swap(copy);
+        ASSERT_EQ(kept.data_set_start.cchss, fresh.data_set_start.cchss) << round;
+        ASSERT_EQ(kept.data_set_start.size_code, fresh.data_set_start.size_code) << round;
+        ASSERT_EQ(kept.free_slot.cchss, fresh.free_slot.cchss) << round;
+        ASSERT_EQ(kept.free_half, fresh.free_half) << round;
+        ASSERT_EQ(kept.label_copy, fresh.label_copy) << round;
+    }
 }
 
 }  // namespace

@@ -162,9 +162,9 @@ std::size_t dos_read_bytes(dos_file& file, std::uint8_t* buffer, std::size_t cou
 
 std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t count) {
     std::size_t done = 0;
-    // Most lines: bytes buffered and nothing but plain ones up to the line end or count.
-    if (file.mode == dos_open_mode::text && file.position < file.filled && !file.failed &&
-        !file.ended) {
+    // Most lines: bytes buffered (never after a read error, which leaves none) and nothing but
+    // plain ones up to the line end or count.
+    if (file.mode == dos_open_mode::text && file.position < file.filled && !file.ended) {
         const std::uint8_t* from = file.buffer.data() + file.position;
         std::size_t plain = next_special_in_buffer(file) - file.position;
         bool enough = plain >= count;

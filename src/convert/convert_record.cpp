@@ -363,6 +363,10 @@ int convert_run_record(const record_converter& converter, int text_length) {
                         run_state.output_record_buffer.data(), text_length);
 }
 
+int convert_run_record(const record_converter& converter, int text_length, std::uint8_t* output) {
+    return convert_with(converter, run_state.input_record_buffer.data(), output, text_length);
+}
+
 int convert_run_record(int text_length) {
     return convert_run_record(record_converter_for(run_conversion_options()), text_length);
 }

@@ -48,12 +48,16 @@ std::size_t next_in_buffer(dos_file& file, std::size_t& known, std::uint8_t byte
 // Where the next carriage return or end-of-text byte lies in the buffer, whichever comes
 // first (filled when neither does). Nothing lies between the position and the answer, so it
 // holds as long as the position does not pass it.
-std::size_t next_special_in_buffer(dos_file& file) {
-    if (file.next_special >= file.position && file.next_special <= file.filled)
-        return file.next_special;
+[[gnu::noinline]] std::size_t find_next_special(dos_file& file) {
     file.next_special = std::min(next_in_buffer(file, file.next_return, carriage_return),
                                  next_in_buffer(file, file.next_end_of_text, end_of_text));
     return file.next_special;
+}
+
+inline std::size_t next_special_in_buffer(dos_file& file) {
+    if (file.next_special >= file.position && file.next_special <= file.filled)
+        return file.next_special;
+    return find_next_special(file);
 }
 
 int end_or_error(dos_file& file) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -104,7 +105,8 @@ struct floppy_drive {
     // (its first before_kept bytes; the room behind them stays from write to write), put back
     // when the write fails.
     stretch gathered;
-    std::vector<std::uint8_t> before;
+    std::unique_ptr<std::uint8_t[]> before;  // not cleared: only what is kept is looked at
+    std::size_t before_room = 0;
     std::size_t before_kept = 0;
     std::size_t last_end = 0;  // where the last write ended in the file; 0 none
     // track_at[cylinder * 2 + head]: index into table.tracks, -1 none, -2 more than one
@@ -362,9 +364,16 @@ bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
 // Keeps what the file holds up to end, behind what before keeps of the gathered stretch.
 void keep_before(floppy_drive& d, std::size_t end) {
     std::size_t more = end - d.gathered.end;
-    if (d.before_kept + more > d.before.size())
-        d.before.resize(std::max(2 * d.before.size(), d.before_kept + more));
-    std::memcpy(d.before.data() + d.before_kept, d.bytes.data() + d.gathered.end, more);
+    if (d.before_kept + more > d.before_room) {
+        // Room for a whole gathering and the write that ends it, mostly made once.
+        std::size_t room =
+            std::max(largest_gathering + 2 * largest_gap + d.before_kept + more, 2 * d.before_room);
+        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+        if (d.before_kept > 0) std::memcpy(larger.get(), d.before.get(), d.before_kept);
+        d.before = std::move(larger);
+        d.before_room = room;
+    }
+    std::memcpy(d.before.get() + d.before_kept, d.bytes.data() + d.gathered.end, more);
     d.before_kept += more;
     d.gathered.end = end;
 }
@@ -386,7 +395,7 @@ void give_data(floppy_drive& d, const std::uint8_t* buffer) {
 // found the path still naming the held file.
 bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool looked = false) {
     auto put_back = [&]() {
-        std::copy_n(d.before.begin(), d.before_kept,
+        std::copy_n(d.before.get(), d.before_kept,
                     d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.begin));
         index_bytes(d);
         return false;
@@ -397,7 +406,7 @@ bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool l
         ~own_change() { note_own_change(d); }
     } noted{d};
     auto held_before = [&](const stretch& s) {
-        return std::span<const std::uint8_t>(d.before.data() + (s.begin - d.gathered.begin),
+        return std::span<const std::uint8_t>(d.before.get() + (s.begin - d.gathered.begin),
                                              s.end - s.begin);
     };
     for (std::size_t i = 0; i < stretches.size(); ++i) {

@@ -96,7 +96,7 @@ last_word:
 // Fills the output from one position up to another with EBCDIC blanks: stores of sixteen
 // bytes, overlapping, for the tail of a record of up to 96 bytes (the common case, cheaper than
 // a call of memset).
-inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
+[[gnu::always_inline]] inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
     static constexpr std::uint8_t blanks[16] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
                                                 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
     std::ptrdiff_t n = stop - from;

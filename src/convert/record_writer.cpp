@@ -60,8 +60,8 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
         taken += blanks;
     }
     // What was read ahead holds at most one line end, its last character.
-    std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
-    if (from_ahead > 0) {
+    if (reader.ahead_at < reader.ahead.size()) {
+        std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
         std::memcpy(input + taken, reader.ahead.data() + reader.ahead_at, from_ahead);
         reader.ahead_at += from_ahead;
         taken += from_ahead;

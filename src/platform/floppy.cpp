@@ -362,7 +362,7 @@ bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
 }
 
 // Keeps what the file holds up to end, behind what before keeps of the gathered stretch.
-void keep_before(floppy_drive& d, std::size_t end) {
+[[gnu::always_inline]] inline void keep_before(floppy_drive& d, std::size_t end) {
     std::size_t more = end - d.gathered.end;
     if (d.before_kept + more > d.before_room) {
         // Room for a whole gathering and the write that ends it, mostly made once.

@@ -20,7 +20,7 @@ setup = @sh tools/setup.sh
 check_setup = @sh tools/setup.sh --check
 endif
 
-.PHONY: all configure test demo install package bench fuzz asan clean
+.PHONY: all configure test demo install package bench fuzz asan format format-check clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -66,6 +66,14 @@ bench:
 FUZZ_SECONDS ?= 300
 fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/smoke.sh
+
+# The house style (.clang-format): format rewrites the tracked C++ files, format-check names
+# those that are not in it.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	sh tools/format_check.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

@@ -115,10 +115,14 @@ std::string number_or_text(const std::optional<int>& n, const std::string& text)
 }
 
 std::string records_cell(const data_set_layout& layout, int& notes) {
-    if (!layout.known) return "?(" + std::to_string(++notes) + ")";
-    if (!layout.exact)
-        return "~" + std::to_string(layout.records) + "(" + std::to_string(++notes) + ")";
-    return std::to_string(layout.records);
+    if (layout.known && layout.exact) return std::to_string(layout.records);
+    // Appended piece by piece: "~" + std::string makes GCC 12 warn (-Wrestrict) at -O2.
+    std::string cell = layout.known ? "~" : "?";
+    if (layout.known) cell += std::to_string(layout.records);
+    cell += '(';
+    cell += std::to_string(++notes);
+    cell += ')';
+    return cell;
 }
 
 void print_table(const diskette& d, const listing& l, bool utf8) {

@@ -32,13 +32,14 @@ character_shape shape_of(console_encoding encoding, std::string_view text) {
     return {length, half_width ? 1u : 2u};
 }
 
-// Clears the character that covers the column, both its columns if it is a wide one.
+// Clears the character that covers the column, both its columns if it is a wide one. (assign,
+// not = " ", which GCC 12 warns about at -O2 with -Wrestrict.)
 void clear_column(console_lines& lines, std::size_t column) {
     if (column >= lines.cells.size()) return;
-    if (lines.cells[column].empty() && column > 0) lines.cells[column - 1] = " ";
+    if (lines.cells[column].empty() && column > 0) lines.cells[column - 1].assign(1, ' ');
     if (column + 1 < lines.cells.size() && lines.cells[column + 1].empty())
-        lines.cells[column + 1] = " ";
-    lines.cells[column] = " ";
+        lines.cells[column + 1].assign(1, ' ');
+    lines.cells[column].assign(1, ' ');
 }
 
 void put_character(console_lines& lines, std::string_view bytes, std::size_t columns) {

@@ -149,7 +149,8 @@ std::vector<std::string> dos_names_of(const std::vector<std::string>& host_names
         unsigned& n = next_number[base.basis + base.extension];
         std::string alias;
         do {
-            std::string tail = "~" + std::to_string(++n);
+            std::string tail(1, '~');  // not "~" + ..., which GCC 12 warns about (-Wrestrict)
+            tail += std::to_string(++n);
             std::size_t room = basis_limit - std::min(basis_limit, tail.size());
             alias = cut_basis(base.basis, room) + tail + base.extension;
         } while (taken.contains(alias));

@@ -149,7 +149,9 @@ std::string this_host() {
 
 // ".NAME.hostdisk-": what the temporary files beside path begin with.
 std::string temporary_prefix(const std::string& path) {
-    return "." + name_of(path) + ".hostdisk-";
+    std::string prefix(1, '.');  // not "." + ..., which GCC 12 warns about (-Wrestrict)
+    prefix += name_of(path);
+    return prefix + ".hostdisk-";
 }
 
 // Whether an entry that begins with the prefix is a temporary file whose maker has ended: it

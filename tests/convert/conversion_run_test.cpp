@@ -7,6 +7,7 @@
 #include "convert/convert_file.h"
 #include "convert/diskette_fixture.h"
 #include "driver/driver.h"
+#include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/end_message.h"
 #include "platform/floppy.h"
@@ -332,8 +333,8 @@ TEST_F(ConversionRun, DuplicateNames) {
     source_file("ZED.DAT", numbered_lines(3));
     test::run_result r = hostdisk({"a:*.*", "b:"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::string expected = banner() + "     BAR.TXT --> BAR       " + sjis("変換中       ") +
-                           "\033[13D" + sjis("同名のファイルが既に存在するので変換しません.\n") +
+    std::string expected = banner() + file_line_head("BAR.TXT", "BAR     ") + text::cursor_back_13 +
+                           test::sjis_of(text::duplicate_data_set) +
                            file_line("FOO.TXT", "FOO     ", 2) +
                            file_line("ZED.DAT", "ZED     ", 3);
     EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
@@ -353,8 +354,7 @@ TEST_F(ConversionRun, DataSetsOfTheSameRunCount) {
     source_file("FOO.TXT", numbered_lines(1));
     test::run_result r = hostdisk({"a:*.*", "b:"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find(sjis("同名のファイルが既に存在するので変換しません.\n")),
-              std::string::npos);
+    EXPECT_NE(r.err.find(test::sjis_of(text::duplicate_data_set)), std::string::npos);
     auto disk = reader();
     EXPECT_EQ(disk.label(8, 0).name(), "FOO     ");
     EXPECT_EQ(disk.label(9, 0).state(), "DDR");
@@ -374,8 +374,8 @@ TEST_F(ConversionRun, FullLabelAreaEndsTheRun) {
     source_file("NEW.TXT", numbered_lines(5));
     test::run_result r = hostdisk({"a:NEW.TXT", "b:"});
     EXPECT_EQ(r.exit_code, 1);
-    std::string expected = banner() + "     NEW.TXT --> NEW       " + sjis("変換中       ") +
-                           "\033[13D" + sjis("ファイルが作成できません(INDEX FULL)\n");
+    std::string expected = banner() + file_line_head("NEW.TXT", "NEW     ") + text::cursor_back_13 +
+                           test::sjis_of(text::index_full);
     EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
     EXPECT_EQ(reader().sectors(1002, 52), before);
 }
@@ -480,9 +480,9 @@ TEST(ConvertFile, SourceFileThatCannotBeOpened) {
     }
     console_capture(nullptr);
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(out, "setftime err\n");
-    EXPECT_EQ(err,
-              " MISSING.TXT --> " + sjis("ファイル読込エラー : ") + directory + "MISSING.TXT\n");
+    EXPECT_EQ(out, text::date_warning);
+    EXPECT_EQ(err, test::sjis_of(text::file_line_name, "MISSING.TXT") +
+                       test::sjis_of(text::file_read_error, (directory + "MISSING.TXT").c_str()));
 }
 
 TEST(ConvertFile, CreationDateOfAFileWithoutADate) {
@@ -490,7 +490,7 @@ TEST(ConvertFile, CreationDateOfAFileWithoutADate) {
     console_capture(nullptr, &out);
     std::int32_t date = file_creation_date(test::make_temp_dir() + "/NONE");
     console_capture(nullptr);
-    EXPECT_EQ(out, "setftime err\n");
+    EXPECT_EQ(out, text::date_warning);
     char today[16];
     std::snprintf(today, sizeof today, "%06d", date);
     EXPECT_EQ(today, today_yymmdd());

@@ -40,7 +40,7 @@ struct DataAreaStart : diskette_run {
 std::string disk_full_console(const std::string& before) {
     std::string line = file_line("NEW.TXT", "NEW     ", 0);
     return banner() + before + line.substr(0, line.rfind("\033[13D")) +
-           sjis("\r\033[1mディスクが一杯です.\033[0m\033[0K\n");
+           test::sjis_of(text::disk_full);
 }
 
 TEST_F(DataAreaStart, BehindAnEndOfExtentThatIsNoSector) {

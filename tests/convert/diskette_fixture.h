@@ -13,12 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_address.h"
-#include "disk/sector_io.h"
 #include "index/labels.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/drives.h"
+#include "support/console_texts.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace fixture {
@@ -32,56 +29,20 @@ struct label_text {
 };
 
 // The diskette in drive B, opened through the library for as long as this object lives.
-class diskette_reader {
+class diskette_reader : public test::diskette_drive {
   public:
-    diskette_reader(const std::string& image, int data_sector_size) {
-        drives_of_run().paths[1] = image;
-        set_geometry_sector_size(static_cast<std::int16_t>(data_sector_size));
-    }
-    ~diskette_reader() {
-        bios_release_drives();
-        drives_of_run().paths[1].clear();
-    }
-    diskette_reader(const diskette_reader&) = delete;
-    diskette_reader& operator=(const diskette_reader&) = delete;
+    diskette_reader(const std::string& image, int data_sector_size)
+        : diskette_drive(image, data_sector_size) {}
 
-    static disk_address position(std::int32_t cchss) {
-        disk_address p;
-        p.cchss = cchss;
-        disk_address_decode(p);
-        return p;
-    }
-    static int sector_size(const disk_address& p) { return 128 << p.size_code; }
-
-    std::string sector(std::int32_t cchss) {
-        disk_address p = position(cchss);
-        std::string bytes(static_cast<std::size_t>(sector_size(p)), '\0');
-        read_sector(1, p, reinterpret_cast<std::uint8_t*>(bytes.data()));
-        return bytes;
-    }
-    // count sectors from the position on, one after another.
-    std::string sectors(std::int32_t cchss, int count) {
-        std::string bytes;
-        disk_address p = position(cchss);
-        for (int i = 0; i < count; ++i, disk_address_next(p)) bytes += sector(p.cchss);
-        return bytes;
-    }
     // The data set label at a label place, in PC code.
-    label_text label(std::int32_t cchss, int half) {
-        std::string s = sector(cchss);
-        labels_to_pc(reinterpret_cast<std::uint8_t*>(s.data()),
-                     static_cast<std::int32_t>(s.size()));
-        return {s.substr(static_cast<std::size_t>(half) * label_size, label_size)};
+    label_text label(std::int32_t cchss, int half) const {
+        return {
+            label_sector(cchss).substr(static_cast<std::size_t>(half) * label_size, label_size)};
     }
-    void put_label(std::int32_t cchss, int half, const std::string& pc_label) {
-        disk_address p = position(cchss);
-        std::string s = sector(cchss);
-        labels_to_pc(reinterpret_cast<std::uint8_t*>(s.data()),
-                     static_cast<std::int32_t>(s.size()));
+    void put_label(std::int32_t cchss, int half, const std::string& pc_label) const {
+        std::string s = label_sector(cchss);
         s.replace(static_cast<std::size_t>(half) * label_size, label_size, pc_label);
-        labels_to_ebcdic(reinterpret_cast<std::uint8_t*>(s.data()),
-                         static_cast<std::int32_t>(s.size()));
-        write_sectors(1, p, reinterpret_cast<const std::uint8_t*>(s.data()), 1);
+        write_label_sector(cchss, s);
     }
 };
 
@@ -144,11 +105,10 @@ struct diskette_run : ::testing::Test {
         data_sector_size = sector_size;
         image = directory + "/B." + format;
         std::remove(image.c_str());
-        test::run_result r =
-            test::run_program({test::hostdisk_image_bin, "create", image, "--sector-size",
-                               std::to_string(sector_size), "--extension-cylinders",
-                               std::to_string(extension_cylinders), "--format", format});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
+        test::formatted_diskette({.sector_size = sector_size,
+                                  .extension_cylinders = extension_cylinders,
+                                  .format = format,
+                                  .path = image});
     }
     std::string source_file(const std::string& name, const std::string& bytes) {
         std::string path = source + "/" + name;
@@ -303,25 +263,21 @@ inline std::string sjis(const std::string& utf8) {
 }
 
 inline std::string banner(const char* kanji_code = "JEF") {
-    return sjis(std::string("\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  "
-                            "Ver. 2.00\n (漢字ｺｰﾄﾞ : ") +
-                kanji_code + ")\n\n");
+    return test::sjis_of(text::banner) + test::sjis_of(text::kanji_code_line, kanji_code);
+}
+
+// The start of a file's console line: its name, its data set's name and 変換中.
+inline std::string file_line_head(const std::string& file_name, const std::string& data_set_name) {
+    return test::sjis_of(text::file_line_name, file_name.c_str()) +
+           test::sjis_of(text::file_line_data_set, data_set_name.c_str());
 }
 
 // The console line of one converted file.
 inline std::string file_line(const std::string& file_name, const std::string& data_set_name,
                              int records) {
-    char head[64];
-    std::snprintf(head, sizeof head, "%12s --> %8s  ", file_name.c_str(), data_set_name.c_str());
-    std::string line = head + sjis("変換中       ");
-    for (int n = 1; n <= records; ++n) {
-        char counter[32];
-        std::snprintf(counter, sizeof counter, "\033[7D(%5d)", n);
-        line += counter;
-    }
-    char done[32];
-    std::snprintf(done, sizeof done, " : %5d\n", records);
-    return line + "\033[13D" + sjis("レコード数") + done;
+    std::string line = file_line_head(file_name, data_set_name);
+    for (int n = 1; n <= records; ++n) line += test::filled(text::record_counter, n);
+    return line + text::cursor_back_13 + test::sjis_of(text::record_count_done, records);
 }
 
 }  // namespace fixture

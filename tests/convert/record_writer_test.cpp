@@ -362,8 +362,8 @@ TEST_F(RecordWriter, ReadErrorEndsTheRun) {
     test::run_result r = hostdisk({"a:*.TXT", "b:"});
     EXPECT_EQ(r.exit_code, 1);
     std::string expected = banner() + file_line("AA.TXT", "AA      ", 2) +
-                           "      ZZ.TXT --> ZZ        " + sjis("変換中       ") + "\033[13D" +
-                           sjis("ファイル読込エラー : a:ZZ.TXT\n");
+                           file_line_head("ZZ.TXT", "ZZ      ") + text::cursor_back_13 +
+                           test::sjis_of(text::file_read_error, "a:ZZ.TXT");
     EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
     auto disk = reader();
     EXPECT_EQ(disk.label(8, 0).name(), "AA      ");
@@ -439,8 +439,8 @@ TEST_F(RecordWriter, DiskFullOnEveryScheme) {
         } else {
             EXPECT_EQ(r.exit_code, 1);
             std::string line = file_line("NEW.TXT", "NEW     ", row.records_counted);
-            expected_console += line.substr(0, line.rfind("\033[13D")) +
-                                sjis("\r\033[1mディスクが一杯です.\033[0m\033[0K\n");
+            expected_console +=
+                line.substr(0, line.rfind("\033[13D")) + test::sjis_of(text::disk_full);
         }
         EXPECT_EQ(r.err, expected_console) << test::first_difference(expected_console, r.err);
 

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/end_message.h"
 #include "platform/program_end.h"
+#include "support/console_texts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST(DiskAddress, DiskFullLimit) {
     }
     console_capture(nullptr);
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(err, test::iconv_to_sjis("\r\033[1mディスクが一杯です.\033[0m\033[0K\n"));
+    EXPECT_EQ(err, test::sjis_of(text::disk_full));
 }
 
 }  // namespace

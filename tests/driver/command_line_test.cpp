@@ -50,11 +50,11 @@ struct refused_case {
 };
 
 TEST(Options, RefusedWithTheFirstOffendingMessage) {
-    const char* option = "オプションパラメータの記述に誤りがあります\n";
-    const char* record = "レコード長の指定に誤りがあります\n";
-    const char* over_three = "ラベル拡張数は３までしか処理出来ません.\n";
-    const char* no_extension = "ラベル拡張数出来ません.\n";
-    const char* blocking = "ブロック化係数が大きすぎます\n";
+    const char* option = text::bad_option;
+    const char* record = text::bad_record_length;
+    const char* over_three = text::too_many_extensions;
+    const char* no_extension = text::extension_not_possible;
+    const char* blocking = text::blocking_factor_too_large;
     const std::vector<refused_case> cases = {
         {256, {"-R80"}, option},
         {256, {"80"}, option},
@@ -264,8 +264,8 @@ test::run_result run_hostdisk_program(const std::vector<std::string>& arguments)
 }
 
 TEST(CommandLine, ErrorsBeforeTheDriveCheck) {
-    const char* parameters = "パラメータの指定に誤りがあります\n";
-    const char* drive = "転送先ドライブ番号の指定に誤りがあります\n";
+    const char* parameters = text::bad_parameters;
+    const char* drive = text::bad_destination_drive;
     const std::vector<std::string> five = {"/R80", "/B1", "/K0", "/F", "/KC=JEF"};
     std::vector<std::string> eight = {"a:*.*", "b:"};
     eight.insert(eight.end(), five.begin(), five.end());
@@ -341,8 +341,8 @@ TEST(CommandLine, ParseLooksAtTheCommandLineAlone) {
 
 TEST(CommandLine, SevenArgumentsAndGoodLettersPassToTheDriveCheck) {
     // What follows depends on the drive; the command-line checks must not be what stops it.
-    const std::string drive_message = sjis("転送先ドライブ番号の指定に誤りがあります\n");
-    const std::string parameters_message = sjis("パラメータの指定に誤りがあります\n");
+    const std::string drive_message = sjis(text::bad_destination_drive);
+    const std::string parameters_message = sjis(text::bad_parameters);
     const std::vector<std::vector<std::string>> cases = {
         {"a:*.*", "b:"}, {"a:*.*", "B:"}, {"a:*.*", "b:\\xyz"},
         {"a:*.*", "p:"}, {"a:*.*", "a:"}, {"a:*.*", "P:", "/R80", "/B1", "/K0", "/F", "/KC=JEF"},

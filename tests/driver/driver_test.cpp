@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/program_end.h"
+#include "support/console_texts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(Driver, NothingMatchesNoBanner) {
     for (const std::string& source : {dir + "/*.TXT", dir + "/sub", dir + "/.hidden", dir + "/"}) {
         run_outcome outcome = run_from_search(source, kanji_jef);
         EXPECT_EQ(outcome.code, 1) << source;
-        EXPECT_EQ(outcome.err, test::iconv_to_sjis("指定されたファイルがありません\n")) << source;
+        EXPECT_EQ(outcome.err, test::sjis_of(text::no_matching_file)) << source;
     }
 }
 
@@ -64,10 +65,8 @@ TEST(Driver, BannerAndKanjiCodeLineOnceAFileMatches) {
     test::write_file(dir + "/foo.txt", "hello\n");
     for (int code = 0; code < 5; ++code) {
         run_outcome outcome = run_from_search(dir + "/*.TXT", static_cast<std::int16_t>(code));
-        std::string expected = test::iconv_to_sjis(
-            "\n HOSTDISK (MS-DOS ==> IBMﾌｫｰﾏｯﾄ ﾌｧｲﾙｺﾝﾊﾞｰﾀｰ)  Ver. 2.00\n"
-            " (漢字ｺｰﾄﾞ : " +
-            std::string(kanji_code_names[code]) + ")\n\n");
+        std::string expected = test::sjis_of(text::banner) +
+                               test::sjis_of(text::kanji_code_line, kanji_code_names[code]);
         // No diskette is bound to drive B, so the run stops after the banner.
         EXPECT_EQ(outcome.code, 1);
         EXPECT_EQ(outcome.err.substr(0, expected.size()), expected)

@@ -15,6 +15,8 @@
 
 #include "platform/image_formats.h"
 #include "robust/live_process.h"
+#include "support/console_texts.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -77,8 +79,7 @@ diskette_run prepare(const char* name, sector_storage storage = sector_storage::
     diskette_run d;
     d.dir = test::make_temp_dir();
     d.image = d.dir + "/" + name;
-    test::run_result made = test::run_program({test::hostdisk_image_bin, "create", d.image});
-    EXPECT_EQ(made.exit_code, 0) << made.err;
+    test::formatted_diskette({.path = d.image});
     if (storage == sector_storage::compact) {  // as another program writes it: blank sectors
         std::string bytes = test::read_file(d.image);  // kept as one byte
         disk_image model;
@@ -106,8 +107,8 @@ bool holds_foo(const std::string& image) {
            check.exit_code == 0;
 }
 
-const std::string data_lost_line = test::iconv_to_sjis("データの欠落エラー.\n");
-const std::string aborted_line = test::iconv_to_sjis("\n中止します.\n");
+const std::string data_lost_line = test::sjis_of(text::disk_error_data_lost);
+const std::string aborted_line = test::sjis_of(text::format_aborted);
 
 TEST(HostileRun, StandardDescriptorsSignalsAndLimits) {
     struct row {
@@ -230,7 +231,7 @@ TEST(HostileRun, ADisketteChangedWhileTheRunWaits) {
         diskette_run d = prepare("b.d88");
         // Another diskette of the same size, with a data set of its own.
         std::string other = d.dir + "/other.d88";
-        ASSERT_EQ(test::run_program({test::hostdisk_image_bin, "create", other}).exit_code, 0);
+        test::formatted_diskette({.path = other});
         ASSERT_EQ(run_as({}, hostdisk_argv(d), {{"HOSTDISK_B", other}}, d.dir + "/err"), 0);
         std::string other_bytes = test::read_file(other);
         robust::live_process run = robust::start_program(
@@ -240,7 +241,8 @@ TEST(HostileRun, ADisketteChangedWhileTheRunWaits) {
         std::string changed = test::read_file(d.image);
         robust::send_input(run, "y");
         EXPECT_EQ(robust::wait_for_exit(run), 1);
-        EXPECT_NE(run.error_text.find("データの欠落エラー."), std::string::npos) << run.error_text;
+        EXPECT_NE(run.error_text.find(text::disk_error_data_lost), std::string::npos)
+            << run.error_text;
         std::string after = test::read_file(d.image);
         EXPECT_TRUE(after == changed) << test::first_difference(changed, after);
         if (std::string(c.what).find("other") != std::string::npos) {

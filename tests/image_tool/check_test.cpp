@@ -5,6 +5,7 @@
 #include "disk/disk_address.h"
 #include "image_tool/label_builder.h"
 #include "image_tool/tool_support.h"
+#include "index/test_diskette.h"
 #include "platform/image_formats.h"
 #include "support/image_support.h"
 
@@ -159,7 +160,7 @@ namespace {
 
 TEST(Check, DiskettesEndToEnd) {
     const std::string dir = test::make_temp_dir();
-    const std::string clean = test::create_image(dir + "/clean.d88", {});
+    const std::string clean = test::formatted_diskette({.path = dir + "/clean.d88"}).path;
     test::run_result r = test::image_tool({"check", clean});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, clean + ": consistent: 0 data sets, 71 free labels\n");
@@ -182,18 +183,18 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
         std::string message;  // after "hostdisk-image COMMAND: FILE: "
     };
     std::vector<damage> damages;
-    const std::string bad_volume = test::create_image(dir + "/volume.d88", {});
+    const std::string bad_volume = test::formatted_diskette({.path = dir + "/volume.d88"}).path;
     test::set_volume_label(bad_volume, 256, ' ', ' ');
     damages.push_back({"no record length code in the volume label", bad_volume,
                        "checking the volume label failed: the volume label is invalid "
                        "(position 76 holds no physical record length code 0 to 3)\n"});
     const std::string bad_extension =
-        test::create_image(dir + "/extension.d88", {"--sector-size", "512"});
+        test::formatted_diskette({.sector_size = 512, .path = dir + "/extension.d88"}).path;
     test::set_volume_label(bad_extension, 512, '2', '1');
     damages.push_back({"extension cylinders with 512-byte sectors", bad_extension,
                        "checking the volume label failed: the volume label names label "
                        "extension cylinders on a diskette without 256-byte sectors\n"});
-    const std::string bad_label = test::create_image(dir + "/label.d88", {});
+    const std::string bad_label = test::formatted_diskette({.path = dir + "/label.d88"}).path;
     {
         std::string bytes = test::read_file(bad_label);
         disk_image model;
@@ -259,7 +260,7 @@ disk_image model_of(const std::string& path) {
 
 // A fresh diskette with FOO on 01001 to 01004 (labelled at 00008/0).
 std::string diskette_with_foo(const std::string& path) {
-    std::string image = test::create_image(path, {});
+    std::string image = test::formatted_diskette({.path = path}).path;
     test::put_data_set(image, 256, 8, 0, test::label_spec{}, std::string(4 * 256, '\x40'));
     return image;
 }
@@ -382,7 +383,7 @@ namespace {
 // When the damage of the file leaves the label area unreadable, check still shows the damage.
 TEST(Check, ShowsTheDamageThatKeepsTheLabelAreaUnreadable) {
     const std::string dir = test::make_temp_dir();
-    std::string image = test::create_image(dir + "/labels.imd", {});
+    std::string image = test::formatted_diskette({.path = dir + "/labels.imd"}).path;
     disk_image model = model_of(image);
     std::size_t offset = test::read_file(image).size();
     model.tracks.push_back(model.tracks[1]);  // cylinder 0 head 1: the data set labels

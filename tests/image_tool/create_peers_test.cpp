@@ -33,7 +33,7 @@ std::string expected_track(std::int16_t size, int extension_cylinders, int cylin
     set_geometry_sector_size(size);
     std::string track;
     for (int s = 1; s <= 26; ++s) {
-        disk_address p = test::position_at(cylinder * 1000 + head * 100 + s);
+        disk_address p = address_at(cylinder * 1000 + head * 100 + s);
         if (cylinder == 0 && head == 0 && s < first_label_cchss) {
             std::string vol1 = vol1_template;
             vol1[64] = extension_cylinders > 0 ? static_cast<char>('0' + extension_cylinders) : ' ';
@@ -89,13 +89,17 @@ class CreatePeers : public testing::Test {
 TEST_F(CreatePeers, FloptoolIdentifiesBothFormats) {
     if (floptool.empty()) GTEST_SKIP() << "mame-tools is not installed (floptool): skipped";
     for (std::string size : {"256", "512", "1024"}) {
-        std::string d88 = test::create_image(dir + "/" + size + ".d88", {"--sector-size", size});
+        std::string d88 = test::formatted_diskette(
+                              {.sector_size = std::stoi(size), .path = dir + "/" + size + ".d88"})
+                              .path;
         std::string flags = identify(d88, "d88");
         ASSERT_EQ(flags.size(), 5u) << size;
         EXPECT_EQ(flags[0], '+') << size << " d88: " << flags;  // struct
         EXPECT_EQ(flags[2], '+') << size << " d88: " << flags;  // size
         EXPECT_EQ(flags[3], '+') << size << " d88: " << flags;  // ext
-        std::string imd = test::create_image(dir + "/" + size + ".imd", {"--sector-size", size});
+        std::string imd = test::formatted_diskette(
+                              {.sector_size = std::stoi(size), .path = dir + "/" + size + ".imd"})
+                              .path;
         flags = identify(imd, "imd");
         ASSERT_EQ(flags.size(), 5u) << size;
         EXPECT_EQ(flags[1], '+') << size << " imd: " << flags;  // sign
@@ -111,11 +115,10 @@ TEST_F(CreatePeers, LibdskReadsTheLabelAreaAndTheBlankDataArea) {
     };
     for (const row& r : {row{256, 0}, row{256, 2}, row{512, 0}, row{1024, 0}}) {
         SCOPED_TRACE(std::to_string(r.size) + " x=" + std::to_string(r.extension_cylinders));
-        std::string image =
-            test::create_image(dir + "/" + std::to_string(r.size) + "-" +
-                                   std::to_string(r.extension_cylinders) + ".imd",
-                               {"--sector-size", std::to_string(r.size), "--extension-cylinders",
-                                std::to_string(r.extension_cylinders)});
+        std::string image = test::formatted_diskette({.sector_size = r.size,
+                                                      .extension_cylinders = r.extension_cylinders,
+                                                      .format = "imd"})
+                                .path;
         std::string c0h0 = dump(image, "ibm2d-c0h0");
         std::string expected = expected_track(r.size, r.extension_cylinders, 0, 0);
         EXPECT_TRUE(c0h0 == expected) << test::first_difference(expected, c0h0);

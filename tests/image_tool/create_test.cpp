@@ -15,6 +15,7 @@
 
 #include "base/code_tables.h"
 #include "base/settings.h"
+#include "disk/sector_io.h"
 #include "index/index_image.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
@@ -62,15 +63,15 @@ std::vector<std::string> names_in(const std::string& dir) {
 // for, the load finds every free label in label order, and the data area has its sectors.
 void expect_ready_diskette(const std::string& image, std::int16_t size, int extension_cylinders) {
     reset_settings();
-    test::label_drive drive(image, 0);
+    test::diskette_drive drive(image, 0);
     std::int16_t checked_size = 0, extensions = -1;
-    check_volume_label(test::label_drive::number, checked_size, extensions);
+    check_volume_label(drive.number, checked_size, extensions);
     EXPECT_EQ(checked_size, size);
     EXPECT_EQ(extensions, extension_cylinders);
-    prepare_index_image(test::label_drive::number, extensions);
+    prepare_index_image(drive.number, extensions);
     int labels = 0;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
-        disk_address p = test::position_at(cchss);
+        disk_address p = address_at(cchss);
         for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half) {
             std::string label(reinterpret_cast<const char*>(run_state.index_image.data()) +
                                   image_slot_offset(p) + half * 128,
@@ -87,9 +88,7 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     std::vector<std::uint8_t> sector(1024);
     for (std::int32_t cchss :
          {(extension_cylinders + 1) * 1000 + 1, 74100 + per_track, 76100 + per_track}) {
-        EXPECT_EQ(read_sector(test::label_drive::number, test::position_at(cchss), sector.data()),
-                  0)
-            << cchss;
+        EXPECT_EQ(read_sector(drive.number, address_at(cchss), sector.data()), 0) << cchss;
     }
 }
 

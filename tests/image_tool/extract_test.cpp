@@ -62,7 +62,7 @@ TEST(Extract, RecordsBackAsText) {
 // standard error says what may differ.
 TEST(Extract, WarnsWhereTheTextCannotBeExact) {
     const std::string dir = test::make_temp_dir();
-    const std::string image = test::create_image(dir + "/disk.d88", {});
+    const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
     test::label_spec internal = test::figures("01001", "01002", "00080", "0080", ' ', "     ");
     internal.name = "UPPER";
     internal.eoe = "01001";
@@ -94,7 +94,7 @@ TEST(Extract, WarnsWhereTheTextCannotBeExact) {
 TEST(Extract, EjseUserDefinedF9EA) {
     for (const char* format : {"d88", "imd"}) {
         const std::string dir = test::make_temp_dir();
-        const std::string image = test::create_image(dir + "/disk." + format, {});
+        const std::string image = test::formatted_diskette({.path = dir + "/disk." + format}).path;
         test::write_file(dir + "/E.TXT", "\x88\x9F\xF9\xEA\x88\x9F\x41\r\n");
         test::run_result r = test::run_program(
             {test::hostdisk_bin, "a:E.TXT", "b:", "/KC=EJSE"},

@@ -40,8 +40,8 @@ TEST(Map, CellPerSectorAndLegend) {
 
 TEST(Map, ColoursOverlapsAndOtherGeometries) {
     const std::string dir = test::make_temp_dir();
-    const std::string image = test::create_image(
-        dir + "/disk.imd", {"--sector-size", "256", "--extension-cylinders", "2"});
+    const std::string image =
+        test::formatted_diskette({.extension_cylinders = 2, .path = dir + "/disk.imd"}).path;
     test::label_spec a = test::figures("03001", "03011", "00256", "0256", ' ', "     ");
     a.name = "A";
     a.eoe = "03010";
@@ -63,7 +63,8 @@ TEST(Map, ColoursOverlapsAndOtherGeometries) {
         << r.out;
     EXPECT_EQ(test::image_tool({"map", image, "--color", "sometimes"}).exit_code, 2);
 
-    const std::string large = test::create_image(dir + "/large.d88", {"--sector-size", "1024"});
+    const std::string large =
+        test::formatted_diskette({.sector_size = 1024, .path = dir + "/large.d88"}).path;
     lines = lines_of(test::image_tool({"map", large}).out);
     ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[2], " 1  ........|........");

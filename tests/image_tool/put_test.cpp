@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image_tool/tool_support.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -69,10 +70,7 @@ TEST(Put, SameDisketteAsHostdisk) {
         std::string by_put = f.dir + "/p" + std::to_string(n) + "." + c.format;
         ++n;
         for (const std::string& image : {by_hostdisk, by_put})
-            ASSERT_EQ(
-                test::image_tool({"create", image, "--sector-size", std::to_string(c.sector_size)})
-                    .exit_code,
-                0);
+            test::formatted_diskette({.sector_size = c.sector_size, .path = image});
         std::vector<std::string> argv = {test::hostdisk_bin, "a:*.*", "b:"};
         argv.insert(argv.end(), c.hostdisk_options.begin(), c.hostdisk_options.end());
         test::run_result h = test::run_program(
@@ -111,8 +109,7 @@ TEST(Put, Utf8SameAsHostdisk) {
     test::write_file(f.source + "/U.TXT", "\xEF\xBB\xBF日本語 € ｶﾅ\nplain\n");
     test::set_date(f.source + "/U.TXT", 2024, 3, 15);
     const std::string h_image = f.dir + "/h.d88", p_image = f.dir + "/p.d88";
-    for (const std::string& image : {h_image, p_image})
-        ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    for (const std::string& image : {h_image, p_image}) test::formatted_diskette({.path = image});
     test::run_result h =
         test::run_program({test::hostdisk_bin, "a:U.TXT", "b:"}, {{"KC", "<unset>"},
                                                                   {"HOSTDISK_SOURCE", "utf-8"},
@@ -136,7 +133,7 @@ TEST(Put, Utf8SameAsHostdisk) {
 TEST(Put, ExitCodes) {
     const files_dir f = make_sources();
     const std::string image = f.dir + "/disk.d88";
-    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    test::formatted_diskette({.path = image});
     const std::string alpha = f.source + "/ALPHA.TXT";
     struct exit_case {
         std::vector<std::string> arguments;
@@ -188,7 +185,7 @@ TEST(Put, ExitCodes) {
 TEST(Put, NameAndStandardInput) {
     const files_dir f = make_sources();
     const std::string image = f.dir + "/disk.d88";
-    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    test::formatted_diskette({.path = image});
     test::run_result named =
         test::image_tool({"put", image, f.source + "/ALPHA.TXT", "--name", "first"});
     ASSERT_EQ(named.exit_code, 0) << named.err;
@@ -209,7 +206,7 @@ TEST(Put, NameAndStandardInput) {
 TEST(Put, JsonSaysWhatWasWritten) {
     const files_dir f = make_sources();
     const std::string image = f.dir + "/disk.d88";
-    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    test::formatted_diskette({.path = image});
     const std::string alpha = f.source + "/ALPHA.TXT";
     test::run_result r =
         test::image_tool({"put", image, alpha, f.source + "/long file name.txt", alpha, "--json"});
@@ -239,7 +236,7 @@ TEST(Put, FormatFirst) {
     const std::string by_hostdisk = f.dir + "/h.d88", by_put = f.dir + "/p.d88";
     const std::string alpha = f.source + "/ALPHA.TXT";
     for (const std::string& image : {by_hostdisk, by_put}) {
-        ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+        test::formatted_diskette({.path = image});
         ASSERT_EQ(test::image_tool({"put", image, f.source + "/beta.txt"}).exit_code, 0);
     }
     const std::string before = test::read_file(by_put);
@@ -276,7 +273,7 @@ TEST(Put, DiskFullSaysSo) {
     test::write_file(big, lines);
     test::write_file(f.dir + "/SMALL.TXT", "small\n");
     const std::string image = f.dir + "/disk.d88";
-    ASSERT_EQ(test::image_tool({"create", image}).exit_code, 0);
+    test::formatted_diskette({.path = image});
     test::run_result r = test::image_tool({"put", image, f.dir + "/SMALL.TXT", big});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("writing " + big + " failed: the diskette is full"), std::string::npos)

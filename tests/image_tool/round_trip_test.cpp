@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -134,9 +135,7 @@ void expect_round_trip(const char* kanji_code, int shift_bytes, bool internal) {
     unsigned seed = 1;
     for (const diskette_case& disk : diskettes) {
         const std::string image = dir + "/disk" + std::to_string(disk.sector_size) + ".d88";
-        auto created = test::run_program({test::hostdisk_image_bin, "create", image,
-                                          "--sector-size", std::to_string(disk.sector_size)});
-        ASSERT_EQ(created.exit_code, 0) << created.err;
+        test::formatted_diskette({.sector_size = disk.sector_size, .path = image});
         std::vector<int> line_counts;
         for (const conversion& c : disk.conversions) {
             std::mt19937 random(seed++);
@@ -207,7 +206,7 @@ TEST(RoundTrip, Internal) {
 TEST(RoundTrip, Binary) {
     const std::string dir = test::make_temp_dir();
     const std::string image = dir + "/disk.imd";
-    ASSERT_EQ(test::run_program({test::hostdisk_image_bin, "create", image}).exit_code, 0);
+    test::formatted_diskette({.path = image});
     std::mt19937 random(99);
     std::string bytes;
     for (int k = 0; k < 5000; ++k) bytes.push_back(static_cast<char>(random()));

@@ -13,8 +13,8 @@
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "image_tool/label_builder.h"
-#include "index/test_diskette.h"
 #include "platform/program_end.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace test {
@@ -47,19 +47,18 @@ inline void put_data_set(const std::string& image, std::int16_t sector_size,
                          std::int32_t label_cchss, int half, const label_spec& spec,
                          std::string data = "") {
     try {
-        label_drive drive(image, sector_size);
-        std::string sector = read_label_sector(label_cchss);
+        diskette_drive drive(image, sector_size);
+        std::string sector = drive.label_sector(label_cchss);
         sector.replace(static_cast<std::size_t>(half) * 128, 128, make_label(spec));
-        write_label_sector(label_cchss, sector);
+        drive.write_label_sector(label_cchss, sector);
         if (!data.empty()) {
             std::size_t sectors = (data.size() + sector_size - 1) / sector_size;
             data.resize(sectors * sector_size, '\0');
-            disk_address p = position_at(std::stoi(spec.boe));
-            write_sectors(label_drive::number, p,
-                          reinterpret_cast<const std::uint8_t*>(data.data()),
+            disk_address p = address_at(std::stoi(spec.boe));
+            write_sectors(drive.number, p, reinterpret_cast<const std::uint8_t*>(data.data()),
                           static_cast<std::int16_t>(sectors));
         }
-        flush_sectors(label_drive::number);
+        flush_sectors(drive.number);
     } catch (const program_end&) {
         ADD_FAILURE() << "the drive refused to write " << image;
     }
@@ -93,7 +92,7 @@ inline label_spec figures(std::string boe, std::string eod, std::string block, s
 // sectors each (record length left blank, as hostdisk leaves it); ODD: an offset to the next
 // record space that is no whole number of records.
 inline std::string hand_made_diskette(const std::string& dir) {
-    std::string image = create_image(dir + "/disk.d88", {});
+    std::string image = formatted_diskette({.path = dir + "/disk.d88"}).path;
     label_spec foo = figures("01001", "01002", "00240", "0080", 'B', "00080");
     foo.eoe = "01001";
     put_data_set(image, 256, 8, 0, foo,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_tool/tool_support.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -64,7 +65,7 @@ workspace make_workspace(const std::vector<source_file>& files) {
     w.image = w.dir + "/disk.d88";
     EXPECT_EQ(test::run_program({"/bin/mkdir", w.source}).exit_code, 0);
     for (const source_file& f : files) test::write_file(w.source + "/" + f.name, f.utf8);
-    EXPECT_EQ(test::image_tool({"create", w.image}).exit_code, 0);
+    test::formatted_diskette({.path = w.image});
     return w;
 }
 
@@ -235,7 +236,7 @@ TEST(Utf8Source, ExtractAllRefusesToOverwrite) {
 // Names that have no place in a file name, and names two data sets share: safe, unique, said.
 TEST(Utf8Source, ExtractAllMakesSafeNames) {
     const std::string dir = test::make_temp_dir();
-    const std::string image = test::create_image(dir + "/disk.d88", {});
+    const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
     struct named {
         std::string name;
         std::string file;

@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> expected_reads(int extension_cylinders) {
     std::vector<std::string> reads;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
-        disk_address p = test::position_at(cchss);
+        disk_address p = address_at(cchss);
         reads.push_back("read 21 " + std::to_string(p.cylinder) + " " + std::to_string(p.head) +
                         " " + std::to_string(p.sector) + " 1 -> 0000");
     }
@@ -33,9 +33,9 @@ TEST(IndexImage, LoadReadsEveryLabelSectorInLabelOrder) {
     for (const row& r : {row{"256", 0, 45}, row{"256", 1, 97}, row{"256", 2, 149},
                          row{"256", 3, 201}, row{"512", 0, 45}, row{"1024", 0, 45}}) {
         SCOPED_TRACE(r.size + " x=" + std::to_string(r.extension_cylinders));
-        std::string image = test::create_image(test::make_temp_dir() + "/load.d88",
-                                               {"--sector-size", r.size, "--extension-cylinders",
-                                                std::to_string(r.extension_cylinders)});
+        std::string image = test::formatted_diskette({.sector_size = std::stoi(r.size),
+                                                      .extension_cylinders = r.extension_cylinders})
+                                .path;
         test::hostdisk_run run = test::run_hostdisk_on(image, {});
         std::vector<std::string> reads = test::reads_of_load(run.trace);
         ASSERT_EQ(reads.size(), r.reads) << run.trace;
@@ -69,22 +69,20 @@ TEST(IndexImage, LoadAfterFormatGivesTheSameSlots) {
     };
     for (const row& r : {row{256, 0}, row{256, 3}, row{512, 0}, row{1024, 0}}) {
         SCOPED_TRACE(std::to_string(r.size) + " x=" + std::to_string(r.extension_cylinders));
-        std::string image = test::create_image(test::make_temp_dir() + "/same.imd",
-                                               {"--sector-size", std::to_string(r.size)});
+        std::string image = test::formatted_diskette({.sector_size = r.size, .format = "imd"}).path;
         reset_settings();
         std::vector<std::uint8_t> formatted(
             static_cast<std::size_t>(r.extension_cylinders + 1) * 52 * 256, 0);
         {
-            test::label_drive drive(image, r.size);
-            format_index_cylinder(test::label_drive::number, r.size, r.extension_cylinders,
-                                  formatted.data());
+            test::diskette_drive drive(image, r.size);
+            format_index_cylinder(drive.number, r.size, r.extension_cylinders, formatted.data());
         }
-        test::label_drive drive(image, 0);
+        test::diskette_drive drive(image, 0);
         std::int16_t size = 0, extensions = 0;
-        check_volume_label(test::label_drive::number, size, extensions);
+        check_volume_label(drive.number, size, extensions);
         EXPECT_EQ(size, r.size);
         EXPECT_EQ(extensions, r.extension_cylinders);
-        prepare_index_image(test::label_drive::number, extensions);
+        prepare_index_image(drive.number, extensions);
         expect_same_loaded_slots(formatted, run_state.index_image);
 
         // Every free label in its place, by name, in the PC code.

@@ -6,21 +6,25 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "disk/sector_io.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
+#include "support/console_texts.h"
 #include "support/test_support.h"
 
 namespace {
 
 // The prompt as the console shows it, in Shift-JIS, with the full-width space before "[".
-const std::string prompt = test::iconv_to_sjis(
-    "\033[1mフロッピー内の全てのファイルを消去します. よろしいですか　[y/n] \033[0m");
-const std::string progress =
-    test::iconv_to_sjis("\r\033[0Kインデックスシリンダの初期化中\r\033[0K");
-const std::string aborted = test::iconv_to_sjis("\n中止します.\n");
+const std::string prompt = test::sjis_of(text::highlight_on) + test::sjis_of(text::format_warning) +
+                           test::sjis_of(text::format_question) +
+                           test::sjis_of(text::highlight_off);
+const std::string progress = test::sjis_of(text::erase_line) +
+                             test::sjis_of(text::formatting_index) +
+                             test::sjis_of(text::erase_line);
+const std::string aborted = test::sjis_of(text::format_aborted);
 
 std::string write_line(std::int32_t cchss) {
-    disk_address p = test::position_at(cchss);
+    disk_address p = address_at(cchss);
     return "write 21 " + std::to_string(p.cylinder) + " " + std::to_string(p.head) + " " +
            std::to_string(p.sector) + " 1 -> 0000";
 }
@@ -44,22 +48,22 @@ std::string expected_volume_label(std::int16_t size, int extension_cylinders) {
 // cylinders; with skip_first, the label at 00008 (which a conversion may have taken since).
 void expect_formatted_label_area(const std::string& image, std::int16_t size,
                                  int extension_cylinders, bool skip_first) {
-    test::label_drive drive(image, size);
+    test::diskette_drive drive(image, size);
     std::string reserved = std::string(80, '\x40') + std::string(48, '\0');
     for (std::int32_t s : {1, 2, 3, 4, 6}) {
         std::uint8_t raw[128];
-        read_sector(test::label_drive::number, test::position_at(s), raw);
+        read_sector(drive.number, address_at(s), raw);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), 128), reserved) << "sector " << s;
     }
-    EXPECT_EQ(test::read_label_sector(5), std::string(ermap_template));
-    EXPECT_EQ(test::read_label_sector(7), expected_volume_label(size, extension_cylinders));
+    EXPECT_EQ(drive.label_sector(5), std::string(ermap_template));
+    EXPECT_EQ(drive.label_sector(7), expected_volume_label(size, extension_cylinders));
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
         if (skip_first && cchss == first_label_cchss) continue;
-        disk_address p = test::position_at(cchss);
+        disk_address p = address_at(cchss);
         std::string expected;
         for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half)
             expected += free_label(size, free_label_number_at(p, half));
-        std::string actual = test::read_label_sector(cchss);
+        std::string actual = drive.label_sector(cchss);
         ASSERT_EQ(actual, expected) << cchss << ": " << test::first_difference(expected, actual);
     }
 }
@@ -72,16 +76,15 @@ TEST(LogicalFormat, WritesTheLabelAreaOfEachSectorSize) {
     };
     for (const row& r : {row{256, 0}, row{256, 2}, row{512, 0}, row{1024, 0}}) {
         SCOPED_TRACE(std::to_string(r.size) + " x=" + std::to_string(r.extension_cylinders));
-        std::string image = test::create_image(test::make_temp_dir() + "/f.d88",
-                                               {"--sector-size", std::to_string(r.size)});
+        test::diskette disk = test::formatted_diskette({.sector_size = r.size});
         std::vector<std::uint8_t> mirror(static_cast<std::size_t>(r.extension_cylinders + 1) * 52 *
                                          256);
         {
-            test::label_drive drive(image, r.size);
-            format_index_cylinder(test::label_drive::number, r.size,
+            test::diskette_drive drive(disk);
+            format_index_cylinder(drive.number, r.size,
                                   static_cast<std::int16_t>(r.extension_cylinders), mirror.data());
         }
-        expect_formatted_label_area(image, r.size, r.extension_cylinders, false);
+        expect_formatted_label_area(disk.path, r.size, r.extension_cylinders, false);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(mirror.data()) + 7 * 256, 128),
                   free_label(r.size, 8));
     }
@@ -99,9 +102,10 @@ TEST(LogicalFormat, SlashFWritesExactlyTheNewLabelArea) {
     for (const row& r : {row{"256", 3, "/F2", 2}, row{"256", 2, "/F", 0}, row{"256", 0, "/F1", 1},
                          row{"512", 0, "/F", 0}, row{"1024", 0, "/f0", 0}}) {
         SCOPED_TRACE(r.size + " " + r.option);
-        std::string image = test::create_image(
-            test::make_temp_dir() + "/f.imd",
-            {"--sector-size", r.size, "--extension-cylinders", std::to_string(r.old_extensions)});
+        std::string image = test::formatted_diskette({.sector_size = std::stoi(r.size),
+                                                      .extension_cylinders = r.old_extensions,
+                                                      .format = "imd"})
+                                .path;
         test::hostdisk_run run = test::run_hostdisk_on(image, {r.option}, "y");
         std::size_t at_prompt = run.result.err.find(prompt);
         ASSERT_NE(at_prompt, std::string::npos) << run.result.err;
@@ -124,10 +128,10 @@ TEST(LogicalFormat, SlashFWritesExactlyTheNewLabelArea) {
         auto size = static_cast<std::int16_t>(std::stoi(r.size));
         expect_formatted_label_area(image, size, r.extension_cylinders, true);
         // The label sectors of the old extension cylinders behind the new ones are untouched.
-        test::label_drive drive(image, size);
+        test::diskette_drive drive(image, size);
         for (int c = r.extension_cylinders + 1; c <= r.old_extensions; ++c) {
-            disk_address p = test::position_at(c * 1000 + 101);
-            EXPECT_EQ(test::read_label_sector(p.cchss),
+            disk_address p = address_at(c * 1000 + 101);
+            EXPECT_EQ(drive.label_sector(p.cchss),
                       free_label(size, free_label_number_at(p, 0)) +
                           free_label(size, free_label_number_at(p, 1)));
         }
@@ -146,7 +150,7 @@ TEST(LogicalFormat, NoOrClosedInputAbortsWithoutWriting) {
                              "7q",
                              1}}) {
         SCOPED_TRACE("input '" + r.input + "'");
-        std::string image = test::create_image(test::make_temp_dir() + "/n.d88", {});
+        std::string image = test::formatted_diskette().path;
         std::string before = test::read_file(image);
         test::hostdisk_run run = test::run_hostdisk_on(image, {"/F"}, r.input);
         EXPECT_EQ(run.result.exit_code, r.exit_code);
@@ -161,7 +165,7 @@ TEST(LogicalFormat, NoOrClosedInputAbortsWithoutWriting) {
 
 // Keys other than y, Y, n, N are ignored without a trace on the console.
 TEST(LogicalFormat, OtherKeysAreIgnoredSilently) {
-    std::string image = test::create_image(test::make_temp_dir() + "/k.d88", {});
+    std::string image = test::formatted_diskette().path;
     test::hostdisk_run run = test::run_hostdisk_on(image, {"/F"},
                                                    "\r\n\x1b"
                                                    "5ab Y");

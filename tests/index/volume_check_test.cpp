@@ -114,8 +114,7 @@ TEST(VolumeCheck, EndToEndOnImages) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.image_size + " 76='" + r.code + "' 65='" + r.indicator + "'");
-        std::string image =
-            test::create_image(test::make_temp_dir() + "/v.d88", {"--sector-size", r.image_size});
+        std::string image = test::formatted_diskette({.sector_size = std::stoi(r.image_size)}).path;
         test::set_volume_label(image, static_cast<std::int16_t>(std::stoi(r.image_size)), r.code,
                                r.indicator);
         std::string before = test::read_file(image);

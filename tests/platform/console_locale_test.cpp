@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,8 +60,7 @@ struct locale_case {
 TEST(ConsoleLocale, EncodingCounterAndLanguage) {
     std::string dir = test::make_temp_dir();
     test::write_file(dir + "/A.TXT", "one\ntwo\nthree\n");
-    std::string image = test::make_temp_dir() + "/x.d88";
-    ASSERT_EQ(test::run_program({test::hostdisk_image_bin, "create", image}).exit_code, 0);
+    std::string image = test::formatted_diskette().path;
 
     const std::vector<locale_case> cases = {
         {{{"LANG", "C"}}, where::pipe, false, false, false},

@@ -19,6 +19,7 @@
 #include "platform/floppy.h"
 #include "platform/image_formats.h"
 #include "platform/messages.h"
+#include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
 
@@ -29,8 +30,8 @@ constexpr int drive_b = 1;
 TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
-    std::string before = test::read_file(path);
+    std::string before =
+        test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
@@ -66,7 +67,7 @@ TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
 TEST(ImageFile, FlushOnlyWhatWasWritten) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    ASSERT_EQ(physical_format(path, "d88", 1024, 0xE5, false), 0);
+    test::blank_diskette_file({.sector_size = 1024, .format = "d88", .path = path});
     test::bound_drive bound(drive_b, path);
     floppy_counters start = floppy_counters_now();
     auto data = test::sector_pattern(1, 0, 1, 1024 * 8);
@@ -86,7 +87,7 @@ TEST(ImageFile, FlushOnlyWhatWasWritten) {
 TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.imd";
-    ASSERT_EQ(physical_format(path, "imd", 512, 0xE5, false), 0);
+    test::blank_diskette_file({.sector_size = 512, .format = "imd", .path = path});
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     std::size_t compact = test::read_file(path).size();
     test::bound_drive bound(drive_b, path);
@@ -129,7 +130,7 @@ TEST(ImageFile, ImdBehindASymbolicLinkStaysBehindIt) {
     std::string dir = test::make_temp_dir();
     std::string target = dir + "/real.imd";
     std::string link = dir + "/b.imd";
-    ASSERT_EQ(physical_format(target, "imd", 256, 0xE5, false), 0);
+    test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = target});
     ASSERT_EQ(symlink("real.imd", link.c_str()), 0);
     {
         test::bound_drive bound(drive_b, link);
@@ -146,8 +147,8 @@ TEST(ImageFile, ImdBehindASymbolicLinkStaysBehindIt) {
 TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.imd";
-    ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
-    std::string before = test::read_file(path);
+    std::string before =
+        test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = path}).bytes();
     int code = test::in_child([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100000, 100000};
@@ -177,8 +178,8 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
 TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    ASSERT_EQ(physical_format(path, "d88", 512, 0xE5, false), 0);
-    std::string before = test::read_file(path);
+    std::string before =
+        test::blank_diskette_file({.sector_size = 512, .format = "d88", .path = path}).bytes();
     disk_image model;
     ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(before.begin(), before.end()), model));
     rlim_t limit = test::sector_of(model, 40, 1, 1).record_offset + 16 + 100;
@@ -208,8 +209,8 @@ TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
 TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
-    std::string blank = test::read_file(path);
+    std::string blank =
+        test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
     disk_image model;
     ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(blank.begin(), blank.end()), model));
     auto in_file = [&](int c, int h, int r) {
@@ -266,7 +267,7 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
 TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
-    ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
+    test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     std::string before = test::read_file(path);

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/image_formats.h"
 #include "platform/messages.h"
+#include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
 
@@ -251,7 +252,7 @@ TEST(DriveRoundTrip, WholeDiskettesInBothFormatsAndEverySize) {
         for (int size : {256, 512, 1024}) {
             SCOPED_TRACE(std::string(format) + " " + std::to_string(size));
             std::string path = dir + "/" + std::to_string(size) + "." + format;
-            ASSERT_EQ(physical_format(path, format, size, 0xE5, false), 0);
+            test::blank_diskette_file({.sector_size = size, .format = format, .path = path});
             auto mode = static_cast<std::uint8_t>(size == 256 ? 1 : size == 512 ? 2 : 3);
             int per_track = test::sectors_for_mode(mode);
             floppy_counters before = floppy_counters_now();

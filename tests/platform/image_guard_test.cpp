@@ -19,6 +19,7 @@
 #include "platform/floppy.h"
 #include "platform/host_file.h"
 #include "platform/messages.h"
+#include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
 
@@ -63,8 +64,9 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
             SCOPED_TRACE(std::string(c.what) + (written_since_barrier ? ", written since" : ""));
             std::string dir = test::make_temp_dir();
             std::string path = dir + "/b.d88", other = dir + "/other.d88";
-            ASSERT_EQ(physical_format(path, "d88", 256, 0xE5, false), 0);
-            ASSERT_EQ(physical_format(other, "d88", 256, 0x00, false), 0);
+            test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
+            test::blank_diskette_file(
+                {.sector_size = 256, .format = "d88", .path = other, .fill = 0x00});
             std::string other_bytes = test::read_file(other);
             int code = test::in_child([&] {
                 drives_of_run().paths[1] = path;
@@ -126,7 +128,7 @@ TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
     if (!other_owner(owner, group)) GTEST_SKIP() << "no other group to give the file";
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.imd";
-    ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
+    test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = path});
     ASSERT_EQ(chown(path.c_str(), owner, group), 0);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     auto data = test::sector_pattern(1, 0, 1, 256);
@@ -154,7 +156,8 @@ TEST(ImageGuard, AnImdWithHardLinksIsNotWrittenAnew) {
     for (sector_storage storage : {sector_storage::compact, sector_storage::full}) {
         std::string dir = test::make_temp_dir();
         std::string path = dir + "/b.imd", link_path = dir + "/other-name.imd";
-        ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false, storage), 0);
+        test::blank_diskette_file(
+            {.sector_size = 256, .format = "imd", .path = path, .storage = storage});
         ASSERT_EQ(link(path.c_str(), link_path.c_str()), 0);
         std::string before = test::read_file(path);
         int code = test::in_child([&] {
@@ -192,7 +195,7 @@ TEST(ImageGuard, AnImdWithHardLinksIsNotWrittenAnew) {
 TEST(ImageGuard, LeftoversOfEndedProcessesAreRemovedByTheNextRun) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.imd";
-    ASSERT_EQ(physical_format(path, "imd", 256, 0xE5, false), 0);
+    test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = path});
     // Names as the maker gives them, from a process that has ended and from this one.
     pid_t ended = fork();
     if (ended == 0) {

@@ -8,6 +8,7 @@
 
 #include "platform/bios.h"
 #include "platform/floppy.h"
+#include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
 
@@ -109,7 +110,7 @@ TEST_P(Floptool, RecognisesAndLoadsWhatTheDriveWrites) {
     for (int size : {256, 512, 1024}) {
         SCOPED_TRACE(std::string(format) + " " + std::to_string(size));
         std::string path = dir + "/" + std::to_string(size) + ".bin";  // no name hint
-        ASSERT_EQ(physical_format(path, format, size, 0xE5, true), 0);
+        test::blank_diskette_file({.sector_size = size, .format = format, .path = path});
         std::string blank = identify(path, format);
         fill_with_patterns(path, size);
         std::string written = identify(path, format);
@@ -135,13 +136,14 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, Floptool, testing::Values("d88", "imd"));
 TEST_F(Peers, LibdskReadsTheSectorsOfOurImd) {
     if (!set_up_libdsk()) GTEST_SKIP() << no_libdsk;
     std::string path = dir + "/blank.imd";
-    ASSERT_EQ(physical_format(path, "imd", 512, 0xE5, false), 0);  // sectors kept as one byte
+    test::blank_diskette_file(
+        {.sector_size = 512, .format = "imd", .path = path});  // sectors kept as one byte
     EXPECT_EQ(tail(dump(path, "ibm2d-512", {"-first", "1"}), 152 * 15 * 512),
               std::string(152 * 15 * 512, '\xE5'));
     for (int size : {256, 512, 1024}) {
         SCOPED_TRACE(size);
         path = dir + "/" + std::to_string(size) + ".imd";
-        ASSERT_EQ(physical_format(path, "imd", size, 0xE5, false), 0);
+        test::blank_diskette_file({.sector_size = size, .format = "imd", .path = path});
         fill_with_patterns(path, size);
         std::string c0h0 = dump(path, "ibm2d-c0h0");
         EXPECT_TRUE(c0h0 == patterns(0, 0, 0, 1, 26, 128))
@@ -160,7 +162,7 @@ TEST_F(Peers, TheDriveReadsTheImdThatLibdskWrites) {
     if (!set_up_libdsk()) GTEST_SKIP() << no_libdsk;
     // libdsk's copy of a diskette of ours: every sector as we wrote it.
     std::string ours = dir + "/ours.imd", copy = dir + "/copy.imd";
-    ASSERT_EQ(physical_format(ours, "imd", 256, 0xE5, false), 0);
+    test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = ours});
     fill_with_patterns(ours, 256);
     test::run_result run = libdsk({dskdump, "-itype", "imd", "-otype", "imd", ours, copy});
     ASSERT_EQ(run.exit_code, 0) << tail(run.err, 300);

@@ -6,6 +6,7 @@
 
 #include "convert/diskette_fixture.h"
 #include "platform/console.h"
+#include "support/console_texts.h"
 #include "support/test_support.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_F(RecordCounterRun, PastNinetyNineThousandNineHundredNinetyNine) {
     test::run_result r = hostdisk({"a:MANY.TXT", "b:", "/R1"});
     ASSERT_EQ(r.exit_code, 0) << r.err.substr(0, 200);
     std::string tail = "\033[7D(99999)\033[7D(100000)\033[8D(100001)\033[14D" +
-                       fixture::sjis("レコード数") + " : 100001\n";
+                       test::sjis_of(text::record_count_done, 100001);
     ASSERT_GE(r.err.size(), tail.size());
     EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
     EXPECT_EQ(r.err.find("\033[7D(100001)"), std::string::npos);

@@ -6,12 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/messages.h"
 #include "robust/live_process.h"
 #include "robust/scenario.h"
 
 namespace {
 
-const char* const not_ready = "ドライブの準備が出来ていません.\n";
+const char* const not_ready = text::disk_error_not_ready;
 
 void expect_complete(const robust::workspace& w) {
     robust::diskette_contents found = robust::read_diskette(w.image);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/messages.h"
 #include "robust/robustness.h"
 
 namespace robust {
@@ -58,13 +59,14 @@ void remove_leftovers(const std::string& dir, std::vector<std::string>* found) {
 
 // The messages a failed run may end with: a disk error, or the source file's read error.
 bool ends_with_known_message(const std::string& err) {
-    static const char* endings[] = {
-        "ドライブの準備が出来ていません.\n",
-        "データの欠落エラー.\n",
-        "ライトプロテクトされています.\n",
-        "ファイル読込エラー : ",
+    const std::string read_error(text::file_read_error);
+    const std::string endings[] = {
+        text::disk_error_not_ready,
+        text::disk_error_data_lost,
+        text::disk_error_write_protected,
+        read_error.substr(0, read_error.find("%s")),
     };
-    for (const char* e : endings)
+    for (const std::string& e : endings)
         if (err.find(e) != std::string::npos) return true;
     return false;
 }

@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/messages.h"
 #include "robust/live_process.h"
 #include "robust/robustness.h"
 
@@ -51,7 +52,7 @@ std::string kill_round(const workspace& w, const run_setup& setup,
 
     test::run_result rerun = run_hostdisk(w, setup);
     if (rerun.exit_code != 0) problems += "the rerun failed: " + rerun.err;
-    std::size_t refused = count_of(rerun.err, "同名のファイルが既に存在するので変換しません");
+    std::size_t refused = count_of(rerun.err, text::duplicate_data_set);
     if (refused != done)
         problems += std::to_string(done) + " completed but " + std::to_string(refused) +
                     " refused as duplicates; ";

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/image_formats.h"
+#include "support/diskette.h"
 
 namespace robust {
 
@@ -111,9 +112,8 @@ workspace make_workspace(const run_setup& setup) {
     write_source(w.sources + "/B.TXT", text_file(150, 2));
     write_source(w.sources + "/C.TXT", "");
     write_source(w.sources + "/D.TXT", text_file(6, 4) + "NO LINE END");
-    test::run_result created = image_tool({"create", w.image, "--format", setup.format,
-                                           "--sector-size", std::to_string(setup.sector_size)});
-    if (created.exit_code != 0) throw std::runtime_error("create failed: " + created.err);
+    test::formatted_diskette(
+        {.sector_size = setup.sector_size, .format = setup.format, .path = w.image});
     if (setup.compact) store_compact(w.image);
     if (setup.format_first) {
         workspace old = w;

@@ -16,14 +16,15 @@ LOADER = ("dynamic loader", [r":_dl_start\b"])
 PARTS = {
     "run": [
         ("sector write path", [r"\bwrite_sectors\("]),
-        ("conversion", [r"\bconvert_run_record\("]),
+        # The Release build inlines convert_run_record across files: its converters then.
+        ("conversion", [r"\bconvert_run_record\(|\bconvert_text<|\bconvert_bytes_of<|\bconvert_binary\("]),
         ("console counter", [r"\bconsole_format\(", r"\bconsole_record_counter\("]),
         ("input reading", [r"\bdos_read_line\("]),
         ("source file opening", [r"\bdos_open\("]),
         ("image load", [r"\bload_diskette\(|\bdrive_state\(|\bfind_drive\("]),
         LOADER,
         ("teardown", [r"\bbios_release_drives\(", r":__run_exit_handlers\b"]),
-        ("label scan", [r"\ballocate_data_set\("]),
+        ("label scan", [r"\ballocate_data_set\(|\bexamine_label\("]),
     ],
     "image_tool": [
         ("image load", [r"\bopen_diskette\("]),

@@ -96,7 +96,7 @@ last_word:
 // Fills the output from one position up to another with EBCDIC blanks: stores of sixteen
 // bytes, overlapping, for the tail of a record of up to 96 bytes (the common case, cheaper than
 // a call of memset).
-inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
+[[gnu::always_inline]] inline void fill_with_blanks(std::uint8_t* from, std::uint8_t* stop) {
     static constexpr std::uint8_t blanks[16] = {0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40,
                                                 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
     std::ptrdiff_t n = stop - from;
@@ -361,6 +361,10 @@ record_converter record_converter_for(const conversion_options& options) {
 int convert_run_record(const record_converter& converter, int text_length) {
     return convert_with(converter, run_state.input_record_buffer.data(),
                         run_state.output_record_buffer.data(), text_length);
+}
+
+int convert_run_record(const record_converter& converter, int text_length, std::uint8_t* output) {
+    return convert_with(converter, run_state.input_record_buffer.data(), output, text_length);
 }
 
 int convert_run_record(int text_length) {

@@ -58,6 +58,11 @@ record_converter record_converter_for(const conversion_options& options);
 // convert_run_record with the converter of the run's options, found before.
 int convert_run_record(const record_converter& converter, int text_length);
 
+// The same into output instead of run_state.output_record_buffer. The conversion may write up
+// to three bytes behind the record: output must have room for them, and what they hold then
+// is not the record's.
+int convert_run_record(const record_converter& converter, int text_length, std::uint8_t* output);
+
 // The same conversion step by step, one character at a time, as the comments of
 // convert_record.cpp describe it: the readable definition that convert_record's fast loops
 // must agree with on every input. Writes exactly record_length bytes.

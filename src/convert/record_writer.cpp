@@ -60,8 +60,8 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
         taken += blanks;
     }
     // What was read ahead holds at most one line end, its last character.
-    std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
-    if (from_ahead > 0) {
+    if (reader.ahead_at < reader.ahead.size()) {
+        std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
         std::memcpy(input + taken, reader.ahead.data() + reader.ahead_at, from_ahead);
         reader.ahead_at += from_ahead;
         taken += from_ahead;
@@ -149,17 +149,32 @@ void write_block(conversion_state& state, std::int16_t count) {
     for (std::int16_t i = 0; i < count; ++i) disk_address_next(state.write_position);
 }
 
-void gather_record(conversion_state& state) {
+// Where the next record can be converted in the block itself: not the last one of a blocked
+// or packed block, whose bytes behind it stay zero, so that what a conversion writes behind
+// its record lies in the next record's room, which that record's conversion writes over.
+// nullptr when the record goes through the output record buffer.
+std::uint8_t* room_in_block(const conversion_state& state, blocking_scheme scheme) {
+    if (scheme == blocking_scheme::spanned) return nullptr;
     std::size_t length = static_cast<std::size_t>(settings.record_length);
-    std::memcpy(state.block_buffer.get() + state.records_in_block * length,
-                run_state.output_record_buffer.data(), length);
+    std::size_t at = state.records_in_block * length;
+    std::size_t records_end = static_cast<std::size_t>(settings.records_per_block) * length;
+    return at + length + 3 <= records_end ? state.block_buffer.get() + at : nullptr;
+}
+
+// The record into the block: converted there already, or copied from the output buffer.
+void gather_record(conversion_state& state, bool in_block) {
+    if (!in_block) {
+        std::size_t length = static_cast<std::size_t>(settings.record_length);
+        std::memcpy(state.block_buffer.get() + state.records_in_block * length,
+                    run_state.output_record_buffer.data(), length);
+    }
     ++state.records_in_block;
 }
 
-void place_record(conversion_state& state, blocking_scheme scheme) {
+void place_record(conversion_state& state, blocking_scheme scheme, bool in_block) {
     switch (scheme) {
         case blocking_scheme::blocked:
-            gather_record(state);
+            gather_record(state, in_block);
             if (state.records_in_block == settings.records_per_block) {
                 state.records_in_block = 0;
                 write_block(state, settings.sectors_per_block);
@@ -173,7 +188,7 @@ void place_record(conversion_state& state, blocking_scheme scheme) {
             break;
         case blocking_scheme::packed:
             // The bytes behind the records of a sector stay zero: no record reaches them.
-            gather_record(state);
+            gather_record(state, in_block);
             if (state.records_in_block == settings.records_per_block) {
                 state.records_in_block = 0;
                 write_block(state, 1);
@@ -188,9 +203,11 @@ std::size_t process_record(conversion_state& state, blocking_scheme scheme,
                            const record_converter& converter, std::size_t taken) {
     ++state.record_count;
     console_record_counter(static_cast<int>(state.record_count));
-    auto consumed =
-        static_cast<std::size_t>(convert_run_record(converter, static_cast<int>(taken)));
-    place_record(state, scheme);
+    std::uint8_t* in_block = room_in_block(state, scheme);
+    auto consumed = static_cast<std::size_t>(
+        in_block != nullptr ? convert_run_record(converter, static_cast<int>(taken), in_block)
+                            : convert_run_record(converter, static_cast<int>(taken)));
+    place_record(state, scheme, in_block != nullptr);
     return consumed;
 }
 

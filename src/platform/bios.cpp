@@ -46,7 +46,7 @@ int open_trace() {
 
 // Whether the drive table names a trace file: the calls ask before they trace, so that a run
 // without one pays nothing for the trace's arguments.
-bool tracing() {
+[[gnu::always_inline]] inline bool tracing() {
     return !drives_of_run().trace.empty();
 }
 

@@ -274,7 +274,7 @@ void format_counter(int count) {
 
 // One more than the count in place; false, and the bytes as they were, when the field has no
 // room for another digit.
-bool step_counter() {
+[[gnu::always_inline]] inline bool step_counter() {
     std::size_t i = counter.last_digit;
     for (; counter.bytes[i] == '9'; --i)
         if (i == counter.field) return false;

@@ -18,6 +18,7 @@
 //   +9 5 reserved   +14 2 length of the data that follows   +16 the data
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/image_formats.h"
@@ -249,7 +250,7 @@ void d88_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
         file[s.record_offset + 7] = 0;  // mark and status: normal
         file[s.record_offset + 8] = 0;
     }
-    std::copy(data.begin(), data.end(), file.begin() + s.data_offset);
+    std::memcpy(file.data() + s.data_offset, data.data(), data.size());
     s.deleted = false;
     s.data_error = false;
 }

@@ -68,11 +68,12 @@ struct dos_file {
     std::size_t position = 0;  // next byte in buffer
     std::size_t filled = 0;    // bytes in buffer
     // In text mode, where the next carriage return and end-of-text byte lie in the buffer
-    // (filled when there is none), so that each is looked for once and not on every line; a
-    // value below position or above filled is not known.
+    // (filled when there is none), so that each is looked for once and not on every line, and
+    // the nearer of the two; a value below position or above filled is not known.
     static constexpr std::size_t not_known = SIZE_MAX;
     std::size_t next_return = not_known;
     std::size_t next_end_of_text = not_known;
+    std::size_t next_special = not_known;
     std::int64_t last_write = 0;  // the host file's modification time (seconds), read at open
     dos_file() = default;
     dos_file(const dos_file&) = delete;

@@ -29,7 +29,7 @@ bool fill(dos_file& file) {
     if (count < 0) file.failed = true;
     file.position = 0;
     file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
-    file.next_return = file.next_end_of_text = dos_file::not_known;
+    file.next_return = file.next_end_of_text = file.next_special = dos_file::not_known;
     return count > 0;
 }
 
@@ -43,6 +43,21 @@ std::size_t next_in_buffer(dos_file& file, std::size_t& known, std::uint8_t byte
                 ? file.filled
                 : static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - start);
     return known;
+}
+
+// Where the next carriage return or end-of-text byte lies in the buffer, whichever comes
+// first (filled when neither does). Nothing lies between the position and the answer, so it
+// holds as long as the position does not pass it.
+[[gnu::noinline]] std::size_t find_next_special(dos_file& file) {
+    file.next_special = std::min(next_in_buffer(file, file.next_return, carriage_return),
+                                 next_in_buffer(file, file.next_end_of_text, end_of_text));
+    return file.next_special;
+}
+
+inline std::size_t next_special_in_buffer(dos_file& file) {
+    if (file.next_special >= file.position && file.next_special <= file.filled)
+        return file.next_special;
+    return find_next_special(file);
 }
 
 int end_or_error(dos_file& file) {
@@ -151,6 +166,22 @@ std::size_t dos_read_bytes(dos_file& file, std::uint8_t* buffer, std::size_t cou
 
 std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t count) {
     std::size_t done = 0;
+    // Most lines: bytes buffered (never after a read error, which leaves none) and nothing but
+    // plain ones up to the line end or count.
+    if (file.mode == dos_open_mode::text && file.position < file.filled && !file.ended) {
+        const std::uint8_t* from = file.buffer.data() + file.position;
+        std::size_t plain = next_special_in_buffer(file) - file.position;
+        bool enough = plain >= count;
+        if (enough) plain = count;
+        if (const void* hit = std::memchr(from, line_feed, plain)) {
+            plain = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - from) + 1;
+            enough = true;
+        }
+        std::memcpy(buffer, from, plain);
+        file.position += plain;
+        if (enough) return plain;
+        done = plain;  // a carriage return, the end-of-text byte or the buffer's end comes next
+    }
     while (done < count && !file.failed && !file.ended) {
         if (!fill(file)) {
             end_or_error(file);
@@ -160,12 +191,8 @@ std::size_t dos_read_line(dos_file& file, std::uint8_t* buffer, std::size_t coun
         // mode a carriage return or the end-of-text byte goes through dos_read_byte.
         const std::uint8_t* from = file.buffer.data() + file.position;
         std::size_t most = std::min(count - done, file.filled - file.position);
-        if (file.mode == dos_open_mode::text) {
-            std::size_t special =
-                std::min(next_in_buffer(file, file.next_return, carriage_return),
-                         next_in_buffer(file, file.next_end_of_text, end_of_text));
-            most = std::min(most, special - file.position);
-        }
+        if (file.mode == dos_open_mode::text)
+            most = std::min(most, next_special_in_buffer(file) - file.position);
         const void* hit = std::memchr(from, line_feed, most);
         std::size_t plain =
             hit == nullptr

@@ -21,7 +21,7 @@ struct drive_table {
 };
 
 // The table of this process; empty until it is filled.
-inline drive_table& drives_of_run() {
+[[gnu::always_inline]] inline drive_table& drives_of_run() {
     static drive_table table;
     return table;
 }

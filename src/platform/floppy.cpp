@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,10 +101,13 @@ struct floppy_drive {
     // other) are gathered and go to the file as one write: at the flush, before a write that
     // does not continue them, or when they reach largest_gathering bytes. A write that
     // continues nothing goes to the file at once (a label after the flush of its data).
-    // gathered: the stretch of bytes not in the file yet; before: what the file holds there,
-    // put back when the write fails.
+    // gathered: the stretch of bytes not in the file yet; before: what the file holds there
+    // (its first before_kept bytes; the room behind them stays from write to write), put back
+    // when the write fails.
     stretch gathered;
-    std::vector<std::uint8_t> before;
+    std::unique_ptr<std::uint8_t[]> before;  // not cleared: only what is kept is looked at
+    std::size_t before_room = 0;
+    std::size_t before_kept = 0;
     std::size_t last_end = 0;  // where the last write ended in the file; 0 none
     // track_at[cylinder * 2 + head]: index into table.tracks, -1 none, -2 more than one
     std::array<int, cylinders * heads> track_at{};
@@ -271,22 +276,23 @@ long find_recorded_sector(const floppy_drive& d, std::uint8_t size_code, recordi
     if (index < 0) return -1;
     const track_entry& track = d.table.tracks[static_cast<std::size_t>(index)];
     if (track.data_rate != drive_data_rate) return -1;
+    auto has_id = [&](const sector_entry& s) {
+        return s.cylinder == cylinder && s.head == head && s.record == record &&
+               s.size_code == size_code && s.mode == mode;
+    };
     long found = -1;
-    std::uint32_t from = track.first, to = track.first + track.count;
     if (d.in_order[at]) {  // only the R-th can have the ID
         if (record < 1 || static_cast<std::uint32_t>(record) > track.count) return -1;
-        from = track.first + static_cast<std::uint32_t>(record) - 1;
-        to = from + 1;
+        found = track.first + static_cast<std::uint32_t>(record) - 1;
+        if (!has_id(d.table.sectors[static_cast<std::size_t>(found)])) return -1;
+    } else {
+        for (std::uint32_t i = track.first; i < track.first + track.count; ++i) {
+            if (!has_id(d.table.sectors[i])) continue;
+            if (found != -1) return -1;
+            found = i;
+        }
+        if (found == -1) return -1;
     }
-    for (std::uint32_t i = from; i < to; ++i) {
-        const sector_entry& s = d.table.sectors[i];
-        if (s.cylinder != cylinder || s.head != head || s.record != record ||
-            s.size_code != size_code || s.mode != mode)
-            continue;
-        if (found != -1) return -1;
-        found = i;
-    }
-    if (found == -1) return -1;
     const sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
     return s.has_data && s.data_length == sector_bytes(size_code) ? found : -1;
 }
@@ -356,9 +362,19 @@ bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
 }
 
 // Keeps what the file holds up to end, behind what before keeps of the gathered stretch.
-void keep_before(floppy_drive& d, std::size_t end) {
-    d.before.insert(d.before.end(), d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.end),
-                    d.bytes.begin() + static_cast<std::ptrdiff_t>(end));
+[[gnu::always_inline]] inline void keep_before(floppy_drive& d, std::size_t end) {
+    std::size_t more = end - d.gathered.end;
+    if (d.before_kept + more > d.before_room) {
+        // Room for a whole gathering and the write that ends it, mostly made once.
+        std::size_t room =
+            std::max(largest_gathering + 2 * largest_gap + d.before_kept + more, 2 * d.before_room);
+        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+        if (d.before_kept > 0) std::memcpy(larger.get(), d.before.get(), d.before_kept);
+        d.before = std::move(larger);
+        d.before_room = room;
+    }
+    std::memcpy(d.before.get() + d.before_kept, d.bytes.data() + d.gathered.end, more);
+    d.before_kept += more;
     d.gathered.end = end;
 }
 
@@ -379,8 +395,8 @@ void give_data(floppy_drive& d, const std::uint8_t* buffer) {
 // found the path still naming the held file.
 bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool looked = false) {
     auto put_back = [&]() {
-        std::copy(d.before.begin(), d.before.end(),
-                  d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.begin));
+        std::copy_n(d.before.get(), d.before_kept,
+                    d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.begin));
         index_bytes(d);
         return false;
     };
@@ -390,7 +406,7 @@ bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool l
         ~own_change() { note_own_change(d); }
     } noted{d};
     auto held_before = [&](const stretch& s) {
-        return std::span<const std::uint8_t>(d.before.data() + (s.begin - d.gathered.begin),
+        return std::span<const std::uint8_t>(d.before.get() + (s.begin - d.gathered.begin),
                                              s.end - s.begin);
     };
     for (std::size_t i = 0; i < stretches.size(); ++i) {
@@ -418,7 +434,7 @@ bool write_gathered(floppy_drive& d, bool looked = false) {
     bool written = write_stretches(d, {&d.gathered, 1}, looked);
     if (!written) d.last_end = 0;
     d.gathered = {};
-    d.before.clear();  // its room stays for the next ones
+    d.before_kept = 0;  // its room stays for the next ones
     return written;
 }
 
@@ -450,7 +466,7 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
         d.bytes.assign(bytes.begin(), bytes.end());
         note_own_change(d);
         d.gathered = {};  // the new file holds every write
-        d.before.clear();
+        d.before_kept = 0;
         d.last_end = 0;
         index_tracks(d);
         d.dirty = false;
@@ -484,7 +500,7 @@ std::uint16_t write_in_place(floppy_drive& d, const std::uint8_t* buffer) {
         // At once: every stretch from the bytes, or none of them and the bytes as they were.
         bool written = write_stretches(d, d.stretches);
         d.gathered = {};
-        d.before.clear();
+        d.before_kept = 0;
         if (!written) return transfer | data_lost;
     }
     return written_in_place(d, d.stretches.back().end);

@@ -120,8 +120,9 @@ std::size_t first_changed_label(label_walk& walk, std::span<const std::uint8_t> 
 }
 
 // The walk of the label area as it is now, again from the first label whose slot changed.
-const label_walk& walk_labels(std::span<const std::uint8_t> image,
-                              std::int16_t extension_cylinders) {
+// Kept out of line (once a file, no gain inlined) so that a profile shows the label scan.
+[[gnu::noinline]] const label_walk& walk_labels(std::span<const std::uint8_t> image,
+                                                std::int16_t extension_cylinders) {
     label_walk& walk = last_walk();
     const std::size_t from = first_changed_label(walk, image, extension_cylinders);
     scan_state s;

@@ -96,7 +96,7 @@ long lane_sum(std::uint64_t lanes) {
 // counted eight bytes at a time. The count stops once the bytes seen outweigh what is left: a
 // character to come adds one at most and takes two bytes at least. Shift-JIS text is told
 // after a part of it.
-bool mostly_utf8(const std::string& text) {
+[[gnu::noinline]] bool mostly_utf8(const std::string& text) {  // out of line: profiles show it
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     constexpr std::size_t words_a_block = 255;  // the byte lanes of the counts stay below 256

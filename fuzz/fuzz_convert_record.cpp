@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "convert/convert_record.h"
 #include "base/settings.h"
+#include "convert/convert_record.h"
 #include "support.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "disk/disk_address.h"
-#include "base/settings.h"
 #include "index/label_area.h"
 #include "index/labels.h"
 #include "platform/program_end.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_address.h"
 #include "base/settings.h"
+#include "disk/disk_address.h"
 #include "platform/dos.h"
 
 // Bytes of the work buffer: the label sector under examination during the scan, then the

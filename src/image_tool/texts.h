@@ -277,7 +277,8 @@ inline constexpr char map_legend_line[] = "%s  %s %s to %s  %d sector%s\n";
 inline constexpr char map_more[] = "*  %d more data sets\n";
 
 // ---- put ----
-inline constexpr char put_summary[] = "convert files into data sets on a diskette, as hostdisk does";
+inline constexpr char put_summary[] =
+    "convert files into data sets on a diskette, as hostdisk does";
 inline constexpr char put_usage[] =
     "Usage: hostdisk-image put IMAGE FILE... [--record-length N] [--blocking-factor N]\n"
     "                          [--kanji-code CODE] [--shift-mode 0|1|2]\n"
@@ -321,7 +322,8 @@ inline constexpr char put_format_needs_yes[] =
     "hostdisk-image put: %s: --format without a terminal needs --yes\n";
 inline constexpr char put_format_question[] =
     "Format the label area of %s? Every data set on it is lost. [y/N] ";
-inline constexpr char put_format_declined[] = "hostdisk-image put: not formatted; nothing written\n";
+inline constexpr char put_format_declined[] =
+    "hostdisk-image put: not formatted; nothing written\n";
 inline constexpr char put_extensions_need_256[] =
     "hostdisk-image put: label extension cylinders need 256-byte sectors, not %d\n";
 // file
@@ -337,8 +339,7 @@ inline constexpr char put_unconverted[] =
 inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
 inline constexpr char put_stdin_needs_name[] =
     "hostdisk-image %s: FILE '-' (standard input) needs --name\n";
-inline constexpr char put_stdin_failed[] =
-    "hostdisk-image put: cannot read standard input: %s\n";
+inline constexpr char put_stdin_failed[] = "hostdisk-image put: cannot read standard input: %s\n";
 // record length, track bytes
 inline constexpr char put_record_too_long[] =
     "hostdisk-image put: a record of %d bytes does not fit a track of %d bytes\n";

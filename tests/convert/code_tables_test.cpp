@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/settings.h"
 #include "convert/convert_record.h"
 #include "convert/convert_support.h"
-#include "base/settings.h"
 
 namespace {
 

@@ -210,6 +210,8 @@ std::string below_root(const std::string& path) {
 }
 
 // The directory of dos_path when dos_path is that directory's MS-DOS path followed by name.
+// Written as the latest search's own directory, with its drive bound as it was then, it is the
+// directory that search resolved, and is not looked up again.
 std::optional<std::string> directory_before(const std::string& dos_path, const std::string& name) {
     if (name.empty() || dos_path.size() < name.size() ||
         dos_path.compare(dos_path.size() - name.size(), name.size(), name) != 0)
@@ -218,6 +220,8 @@ std::optional<std::string> directory_before(const std::string& dos_path, const s
     bool whole_directory =
         before.empty() || is_separator(before.back()) || (before.size() == 2 && before[1] == ':');
     if (!whole_directory) return std::nullopt;
+    if (before == last_found.dos_directory && binding_of(before) == last_found.binding)
+        return last_found.host_directory;
     return host_directory_of(before);
 }
 
@@ -242,13 +246,6 @@ std::optional<std::string> dos_host_path(const std::string& dos_path) {
 std::optional<std::string> dos_resolve_file(const std::string& dos_path) {
     // The name the latest search reported: the path is built from it (and a Shift-JIS name may
     // hold the byte of a backslash inside a double-byte character, so it is not split).
-    // Written as the search's directory and the name found, with the drive bound as it was:
-    // the directory was resolved for the search, and is not looked up again.
-    if (!last_found.name.empty() &&
-        dos_path.size() == last_found.dos_directory.size() + last_found.name.size() &&
-        dos_path.starts_with(last_found.dos_directory) && dos_path.ends_with(last_found.name) &&
-        binding_of(dos_path) == last_found.binding)
-        return joined(last_found.host_directory, last_found.host_name);
     std::optional<std::string> found_in = directory_before(dos_path, last_found.name);
     if (found_in && *found_in == last_found.host_directory)
         return joined(*found_in, last_found.host_name);

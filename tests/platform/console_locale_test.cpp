@@ -22,12 +22,7 @@ std::string run_on_terminal(const std::vector<std::string>& argv, const test::en
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-        for (const auto& [name, value] : env) {
-            if (value == "<unset>")
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
+        test::apply_environment(env);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

@@ -51,12 +51,7 @@ live_process start_program(const std::vector<std::string>& argv, const test::env
         dup2(in_pipe[0], 0);
         dup2(null, 1);
         dup2(err_pipe[1], 2);
-        for (const auto& [name, value] : env) {
-            if (value == "<unset>")
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
+        test::apply_environment(env);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

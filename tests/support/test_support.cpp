@@ -23,6 +23,15 @@
 
 namespace test {
 
+void apply_environment(const environment& env) {
+    for (const auto& [name, value] : env) {
+        if (value == "<unset>")
+            unsetenv(name.c_str());
+        else
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
 namespace {
 
 // The directories this process made, removed with all they hold when it ends; not when a child
@@ -104,12 +113,7 @@ run_result run_program(const std::vector<std::string>& argv, const environment& 
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
-        for (const auto& [name, value] : env) {
-            if (value == "<unset>")
-                unsetenv(name.c_str());
-            else
-                setenv(name.c_str(), value.c_str(), 1);
-        }
+        apply_environment(env);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

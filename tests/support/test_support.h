@@ -30,6 +30,10 @@ std::vector<std::string> directory_entries(const std::string& dir);
 // 128 + the signal that ended it; the child ends with _exit and never returns into the runner.
 int in_child(const std::function<int()>& body);
 
+// Sets the variables in this process's environment; a value "<unset>" removes its variable.
+// For a child about to run a program.
+void apply_environment(const environment& env);
+
 // Runs a program (argv[0] is its path) with standard input fed from input, the given variables
 // added to (or, with an empty value "<unset>", removed from) the environment, in cwd if given.
 run_result run_program(const std::vector<std::string>& argv, const environment& env = {},

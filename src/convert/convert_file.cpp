@@ -21,7 +21,7 @@ namespace {
 // line of the file.
 void open_conversion(conversion_state& state, const std::string& file_name,
                      const std::string& data_set_name) {
-    state.block_buffer.reset(new (std::nothrow) std::uint8_t[block_buffer_size]());
+    state.block_buffer.reset(new (std::nothrow) std::uint8_t[block_buffer_size]);
     if (!state.block_buffer) {
         console_call(0);
         end_program({1, end_reason::not_enough_memory});

@@ -1,6 +1,6 @@
 #include "convert/label_completion.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "base/settings.h"
@@ -11,11 +11,19 @@
 
 namespace {
 
-// Writes a number over a field with leading zeros; the field's width gives the digits.
+// Writes a number over a field with leading zeros (behind the sign of a negative one); the
+// field's width gives the digits, and of a longer number its first ones.
 void put_number(std::uint8_t* label, label_field field, long value) {
     char digits[32];
-    std::snprintf(digits, sizeof digits, "%0*ld", static_cast<int>(field.width), value);
-    std::memcpy(label + field.offset, digits, field.width);
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::size_t sign = value < 0 ? 1 : 0;
+    auto length = static_cast<std::size_t>(end - digits);
+    char padded[64];
+    std::size_t zeros = field.width > length ? field.width - length : 0;
+    std::memcpy(padded, digits, sign);
+    std::memset(padded + sign, '0', zeros);
+    std::memcpy(padded + sign + zeros, digits + sign, length - sign);
+    std::memcpy(label + field.offset, padded, field.width);
 }
 
 void put_text(std::uint8_t* label, label_field field, const char* value) {

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "convert/convert_record.h"
 #include "convert/source_reading.h"
+#include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -220,6 +221,25 @@ void write_last_block(conversion_state& state, blocking_scheme scheme) {
     write_block(state, scheme == blocking_scheme::blocked ? settings.sectors_per_block : 1);
 }
 
+// The bytes of a block that no record covers go to the diskette as zeros. Every record is
+// written whole before its block is (the last partial block is cleared behind its last record),
+// so these are the only bytes of the buffer that need clearing; they are never written.
+void clear_behind_records(conversion_state& state, blocking_scheme scheme) {
+    auto length = static_cast<std::size_t>(settings.record_length);
+    std::size_t records_end = scheme == blocking_scheme::spanned
+                                  ? length
+                                  : static_cast<std::size_t>(settings.records_per_block) * length;
+    std::size_t block_end = cleared_block_bytes;
+    if (geometry_sector_size() > 0) {
+        std::size_t sectors = scheme == blocking_scheme::packed
+                                  ? 1
+                                  : static_cast<std::size_t>(settings.sectors_per_block);
+        block_end = std::min(block_end, sectors * static_cast<std::size_t>(geometry_sector_size()));
+    }
+    if (records_end < block_end)
+        std::memset(state.block_buffer.get() + records_end, 0, block_end - records_end);
+}
+
 }  // namespace
 
 void report_read_error(const conversion_state& state) {
@@ -243,10 +263,10 @@ void read_records(conversion_state& state,
 void write_records(conversion_state& state) {
     state.write_position = address_at(state.data_set_start.cchss);
     state.records_in_block = 0;
-    std::memset(state.block_buffer.get(), 0, cleared_block_bytes);
     state.record_count = 0;
 
     blocking_scheme scheme = current_blocking_scheme();
+    clear_behind_records(state, scheme);
     record_converter converter = record_converter_for(run_conversion_options());
     read_records(
         state, [&](std::size_t taken) { return process_record(state, scheme, converter, taken); });

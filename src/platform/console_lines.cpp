@@ -32,22 +32,33 @@ character_shape shape_of(console_encoding encoding, std::string_view text) {
     return {length, half_width ? 1u : 2u};
 }
 
-// Clears the character that covers the column, both its columns if it is a wide one. (assign,
-// not = " ", which GCC 12 warns about at -O2 with -Wrestrict.)
+constexpr console_cell blank_cell{};
+constexpr console_cell second_column{{}, 0};
+
+// Clears the character that covers the column, both its columns if it is a wide one.
 void clear_column(console_lines& lines, std::size_t column) {
     if (column >= lines.cells.size()) return;
-    if (lines.cells[column].empty() && column > 0) lines.cells[column - 1].assign(1, ' ');
-    if (column + 1 < lines.cells.size() && lines.cells[column + 1].empty())
-        lines.cells[column + 1].assign(1, ' ');
-    lines.cells[column].assign(1, ' ');
+    if (lines.cells[column].size == 0 && column > 0) lines.cells[column - 1] = blank_cell;
+    if (column + 1 < lines.cells.size() && lines.cells[column + 1].size == 0)
+        lines.cells[column + 1] = blank_cell;
+    lines.cells[column] = blank_cell;
 }
 
 void put_character(console_lines& lines, std::string_view bytes, std::size_t columns) {
+    console_cell cell{};
+    std::copy(bytes.begin(), bytes.end(), cell.bytes.begin());
+    cell.size = static_cast<std::uint8_t>(bytes.size());
     std::size_t end = lines.column + columns;
-    if (lines.cells.size() < end) lines.cells.resize(end, " ");
+    if (lines.column == lines.cells.size()) {  // at the line's end: nothing is written over
+        lines.cells.push_back(cell);
+        for (std::size_t c = lines.column + 1; c < end; ++c) lines.cells.push_back(second_column);
+        lines.column = end;
+        return;
+    }
+    if (lines.cells.size() < end) lines.cells.resize(end, blank_cell);
     for (std::size_t c = lines.column; c < end; ++c) clear_column(lines, c);
-    lines.cells[lines.column] = std::string(bytes);
-    for (std::size_t c = lines.column + 1; c < end; ++c) lines.cells[c].clear();
+    lines.cells[lines.column] = cell;
+    for (std::size_t c = lines.column + 1; c < end; ++c) lines.cells[c] = second_column;
     lines.column = end;
 }
 
@@ -75,28 +86,35 @@ std::size_t escape_length(std::string_view text) {
     return 0;
 }
 
-std::string shown(const console_lines& lines) {
-    std::string line;
-    for (const std::string& cell : lines.cells) line += cell;
-    return line;
+void append_shown(const console_lines& lines, std::string& out) {
+    for (const console_cell& cell : lines.cells) out.append(cell.bytes.data(), cell.size);
+}
+
+void end_line(console_lines& lines, std::string& out) {
+    out.push_back('\n');
+    lines.cells.clear();
+    lines.column = 0;
+    lines.written.clear();
 }
 
 void write_line(console_lines& lines, std::string& out, bool ended) {
-    std::string line = shown(lines);
+    if (ended && lines.written.empty()) {  // the common case: none of the line went out yet
+        append_shown(lines, out);
+        end_line(lines, out);
+        return;
+    }
+    std::string line;
+    append_shown(lines, line);
     if (!lines.written.empty() && line.starts_with(lines.written)) {
         out.append(line, lines.written.size());
     } else {
         if (!lines.written.empty()) out.push_back('\n');
         out += line;
     }
-    if (ended) {
-        out.push_back('\n');
-        lines.cells.clear();
-        lines.column = 0;
-        lines.written.clear();
-    } else {
+    if (ended)
+        end_line(lines, out);
+    else
         lines.written = line;
-    }
 }
 
 }  // namespace
@@ -129,7 +147,7 @@ void console_lines_feed(console_lines& lines, std::string_view bytes, std::strin
             i += shape.bytes;
         }
     }
-    lines.unfinished = std::string(bytes.substr(i));
+    lines.unfinished.assign(bytes.substr(i));
 }
 
 void console_lines_flush(console_lines& lines, std::string& out) {

@@ -7,15 +7,24 @@
 // steps. The bytes of each character stay as they are (Shift-JIS or UTF-8).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/console.h"
 
+// One column of the line: the bytes of the character that begins there (one to four), or none
+// in a wide character's second column.
+struct console_cell {
+    std::array<char, 4> bytes{' '};
+    std::uint8_t size = 1;
+};
+
 struct console_lines {
     console_encoding encoding = console_encoding::shift_jis;
-    std::vector<std::string> cells;  // one per column; a wide character's second column is ""
+    std::vector<console_cell> cells;  // one per column
     std::size_t column = 0;
     std::string unfinished;  // a character or escape sequence whose bytes have not all come
     std::string written;     // what of the current line went out already (a prompt)

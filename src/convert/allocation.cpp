@@ -1,6 +1,5 @@
 #include "convert/allocation.h"
 
-#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -16,129 +15,127 @@
 
 namespace {
 
-bool bears_name(const std::uint8_t* label, const std::string& data_set_name) {
-    return std::memcmp(label + data_set_name_field.offset, data_set_name.data(),
-                       data_set_name_field.width) == 0;
+// Eight bytes of a label as one number, so that they are compared at once.
+std::uint64_t eight_bytes_at(const void* bytes) {
+    std::uint64_t number;
+    std::memcpy(&number, bytes, sizeof number);
+    return number;
 }
 
-// What the scan of the label area has found besides the free slot and the start.
-struct label_scan {
-    bool duplicate = false;  // an active label bears the new data set's name
-    // The start lies behind an end of extent that is no sector of the diskette (a damaged or
-    // foreign label).
-    bool behind_no_position = false;
+// What the scan reads of a label besides its name, its state and its end of extent, taken
+// with the bytes beside them as two numbers: the first eight bytes and the eight from the end
+// of extent on.
+struct scanned_bytes {
+    std::uint64_t front = 0;
+    std::uint64_t extent = 0;
+    bool operator==(const scanned_bytes&) const = default;
 };
+static_assert(label_state.offset + label_state.width <= sizeof(std::uint64_t));
+static_assert(end_of_extent_field.width <= sizeof(std::uint64_t));
 
-// What the walk through the labels has found before a label: where the new data set would
-// start, whether that is behind an end of extent that is no sector of the diskette, and the
-// first free slot.
-struct scan_state {
-    disk_address start;
-    bool behind_no_position = false;
-    disk_address free_slot;
-    std::int16_t free_half = 0;
-};
+scanned_bytes scanned_bytes_of(const std::uint8_t* label) {
+    return {eight_bytes_at(label), eight_bytes_at(label + end_of_extent_field.offset)};
+}
 
-// One label of the walk and the state before it.
+// One label of the label area: its place, and what the scan made of its bytes when it last
+// read them.
 struct label_point {
     disk_address sector;
     std::int16_t half = 0;
     std::size_t offset = 0;  // of the label in the index image
+    scanned_bytes scanned;
     label_kind kind = label_kind::other;
-    scan_state before;
+    std::int32_t end_of_extent = 0;  // of an active label, and where a data set starts behind it
+    position_behind_extent behind;
 };
 
-// The walk of the last scan with a copy of the label area it read. Within a run only the
-// run's own label writes change the area, so the next scan walks again only from the first
-// 256-byte slot that differs; every label before it gives what it gave then. The walk is the
-// same for every name: the duplicate test looks at the active labels afterwards, and a
-// duplicate takes the state before it, where the walk would have stopped.
-struct label_walk {
+// Out of line: most labels hold what they held at the last scan.
+[[gnu::noinline]] void read_label(label_point& point, const std::uint8_t* label) {
+    point.scanned = scanned_bytes_of(label);
+    point.kind = label_kind_of(label);
+    if (point.kind != label_kind::active) return;
+    point.end_of_extent = label_end_of_extent(label);
+    point.behind = behind_extent(point.end_of_extent);
+}
+
+// The labels of the label area the last scan read, in label order. Their places, and where a
+// data set starts behind an end of extent, depend only on the size of the area and the
+// geometry; a label is read again only when its state or end of extent holds other bytes than
+// the last scan read (within a run only the run's own label writes change the area).
+struct label_list {
     const std::uint8_t* image = nullptr;
     std::size_t size = 0;
     std::int16_t extension_cylinders = -1;
     std::int16_t sector_size = 0;
-    std::vector<std::uint8_t> copy;
     std::vector<label_point> points;
-    scan_state after;
 };
 
-label_walk& last_walk() {
-    static label_walk walk;
-    return walk;
-}
-
-void take_label(scan_state& s, const label_point& point, const std::uint8_t* label) {
-    if (point.kind == label_kind::active) {
-        move_behind_extent(s.start, label, s.behind_no_position);
-    } else if (point.kind == label_kind::free && s.free_slot.cchss == 0) {
-        s.free_slot = point.sector;
-        s.free_half = point.half;
-    }
-}
-
-// The first label of the last walk whose slot no longer holds what that walk read (the copy
-// takes what the slots hold now); all of them when the walk was of another label area.
-std::size_t first_changed_label(label_walk& walk, std::span<const std::uint8_t> image,
-                                std::int16_t extension_cylinders) {
-    if (walk.image != image.data() || walk.size != image.size() ||
-        walk.extension_cylinders != extension_cylinders ||
-        walk.sector_size != geometry_sector_size()) {
-        walk = label_walk{image.data(),
-                          image.size(),
-                          extension_cylinders,
-                          geometry_sector_size(),
-                          {image.begin(), image.end()},
-                          {},
-                          {}};
+label_list& labels_of(std::span<const std::uint8_t> image, std::int16_t extension_cylinders) {
+    static label_list list;
+    if (list.image != image.data() || list.size != image.size() ||
+        list.extension_cylinders != extension_cylinders ||
+        list.sector_size != geometry_sector_size()) {
+        list =
+            label_list{image.data(), image.size(), extension_cylinders, geometry_sector_size(), {}};
         for_each_label(image, extension_cylinders,
                        [&](const disk_address& sector, int half, const std::uint8_t* label) {
-                           walk.points.push_back({sector,
-                                                  static_cast<std::int16_t>(half),
-                                                  static_cast<std::size_t>(label - image.data()),
-                                                  label_kind::other,
-                                                  {}});
+                           label_point point;
+                           point.sector = sector;
+                           point.half = static_cast<std::int16_t>(half);
+                           point.offset = static_cast<std::size_t>(label - image.data());
+                           read_label(point, label);
+                           list.points.push_back(point);
                        });
-        return 0;
     }
-    // Sixteen slots at a time, and the slots of those that differ one by one.
-    constexpr std::size_t piece = 16 * image_slot_size;
-    std::size_t changed = image.size();
-    for (std::size_t at = 0; at < image.size(); at += piece) {
-        const std::size_t end = std::min(image.size(), at + piece);
-        if (std::memcmp(walk.copy.data() + at, image.data() + at, end - at) == 0) continue;
-        for (std::size_t slot = at; slot < end; slot += image_slot_size) {
-            const std::size_t bytes = std::min<std::size_t>(image_slot_size, end - slot);
-            if (std::memcmp(walk.copy.data() + slot, image.data() + slot, bytes) == 0) continue;
-            std::memcpy(walk.copy.data() + slot, image.data() + slot, bytes);
-            changed = std::min(changed, slot);
-        }
-    }
-    std::size_t from = 0;
-    while (from < walk.points.size() && walk.points[from].offset < changed) ++from;
-    return from;
+    return list;
 }
 
-// The walk of the label area as it is now, again from the first label whose slot changed.
-// Kept out of line (once a file, no gain inlined) so that a profile shows the label scan.
-[[gnu::noinline]] const label_walk& walk_labels(std::span<const std::uint8_t> image,
-                                                std::int16_t extension_cylinders) {
-    label_walk& walk = last_walk();
-    const std::size_t from = first_changed_label(walk, image, extension_cylinders);
-    scan_state s;
-    if (from == 0)
-        s.start = address_at(first_data_sector(extension_cylinders));
-    else
-        s = from < walk.points.size() ? walk.points[from].before : walk.after;
-    for (std::size_t k = from; k < walk.points.size(); ++k) {
-        label_point& point = walk.points[k];
-        point.before = s;
+// What the scan of the label area has found: where the new data set starts, whether that is
+// behind an end of extent that is no sector of the diskette (a damaged or foreign label), the
+// first free slot, and whether an active label bears the new data set's name (then the rest as
+// it was before that label).
+struct label_scan {
+    disk_address start;
+    bool behind_no_position = false;
+    disk_address free_slot;
+    std::int16_t free_half = 0;
+    bool duplicate = false;
+};
+
+// Every label is looked at, also those behind the free slot: the duplicate test covers every
+// active label. Kept out of line (once a file, no gain inlined) so that a profile shows it.
+[[gnu::noinline]] label_scan walk_labels(std::span<const std::uint8_t> image,
+                                         std::int16_t extension_cylinders,
+                                         const std::string& data_set_name) {
+    const std::uint64_t name = eight_bytes_at(data_set_name.data());
+    static_assert(data_set_name_field.width == sizeof name);
+    const position_behind_extent first{address_at(first_data_sector(extension_cylinders))};
+    const position_behind_extent* start = &first;  // behind the last extent that moved it
+    const label_point* free = nullptr;
+    bool duplicate = false;
+    for (label_point& point : labels_of(image, extension_cylinders).points) {
         const std::uint8_t* label = image.data() + point.offset;
-        point.kind = label_kind_of(label);
-        take_label(s, point, label);
+        if (scanned_bytes_of(label) != point.scanned) read_label(point, label);
+        if (point.kind == label_kind::active) {
+            if (eight_bytes_at(label + data_set_name_field.offset) == name) {
+                duplicate = true;
+                break;
+            }
+            // as move_behind_extent moves it
+            if (start->start.cchss <= point.end_of_extent) start = &point.behind;
+        } else if (point.kind == label_kind::free && free == nullptr) {
+            free = &point;
+        }
     }
-    walk.after = s;
-    return walk;
+    label_scan scan;
+    scan.start = start->start;
+    scan.behind_no_position = start->behind_no_position;
+    if (free != nullptr) {
+        scan.free_slot = free->sector;
+        scan.free_half = free->half;
+    }
+    scan.duplicate = duplicate;
+    return scan;
 }
 
 // 変換中 on the file's line gives way to what is said instead: the refusal, or the message of
@@ -169,23 +166,11 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 }
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
-    // Every label is looked at, also those behind the free slot: the duplicate test covers
-    // every active label.
     const std::span<const std::uint8_t> image = run_state.index_image;
-    const label_walk& walk = walk_labels(image, extension_cylinders);
-    const scan_state* found = &walk.after;
-    label_scan scan;
-    for (const label_point& point : walk.points)
-        if (point.kind == label_kind::active &&
-            bears_name(image.data() + point.offset, state.data_set_name)) {
-            found = &point.before;
-            scan.duplicate = true;
-            break;
-        }
-    scan.behind_no_position = found->behind_no_position;
-    state.data_set_start = found->start;
-    state.free_slot = found->free_slot;
-    state.free_half = found->free_half;
+    const label_scan scan = walk_labels(image, extension_cylinders, state.data_set_name);
+    state.data_set_start = scan.start;
+    state.free_slot = scan.free_slot;
+    state.free_half = scan.free_half;
     if (state.free_slot.cchss != 0)  // the whole label sector, from its first label on
         std::memcpy(state.label_copy.data(), image.data() + image_slot_offset(state.free_slot),
                     label_sector_size);

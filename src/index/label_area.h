@@ -58,3 +58,9 @@ std::int32_t label_end_of_extent(const std::uint8_t* label);
 // behind_no_position then tells whether its end is no sector of the diskette (a damaged or
 // foreign label), behind which there is no room at all.
 void move_behind_extent(disk_address& start, const std::uint8_t* label, bool& behind_no_position);
+// Where move_behind_extent moves start to for an end of extent, and what it says of that end.
+struct position_behind_extent {
+    disk_address start;
+    bool behind_no_position = false;
+};
+position_behind_extent behind_extent(std::int32_t end_of_extent);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -87,7 +88,17 @@ std::size_t escape_length(std::string_view text) {
 }
 
 void append_shown(const console_lines& lines, std::string& out) {
-    for (const console_cell& cell : lines.cells) out.append(cell.bytes.data(), cell.size);
+    std::size_t bytes = 0;
+    for (const console_cell& cell : lines.cells) bytes += cell.size;
+    // Each cell's four bytes are copied, and the next cell's go behind its own.
+    const std::size_t at = out.size();
+    out.resize(at + bytes + sizeof(console_cell::bytes));
+    char* to = out.data() + at;
+    for (const console_cell& cell : lines.cells) {
+        std::memcpy(to, cell.bytes.data(), sizeof cell.bytes);
+        to += cell.size;
+    }
+    out.resize(at + bytes);
 }
 
 void end_line(console_lines& lines, std::string& out) {
@@ -134,6 +145,12 @@ void console_lines_feed(console_lines& lines, std::string_view bytes, std::strin
             ++i;
         } else if (rest[0] == '\r') {
             lines.column = 0;
+            ++i;
+        } else if (static_cast<unsigned char>(rest[0]) < 0x80 && rest[0] != escape &&
+                   lines.column == lines.cells.size()) {
+            // The common case: a one-column character at the line's end, written over nothing.
+            lines.cells.push_back({{rest[0]}, 1});
+            ++lines.column;
             ++i;
         } else if (rest[0] == escape) {
             std::size_t length = escape_length(rest);

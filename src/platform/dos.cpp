@@ -117,35 +117,28 @@ std::optional<std::string> host_directory_of(const std::string& dos_directory) {
     return directory;
 }
 
-// The characters of a part of a Shift-JIS name: one or two bytes each.
-std::vector<std::string_view> characters_of(std::string_view text) {
-    std::vector<std::string_view> out;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = sjis_char_length(text, at);
-        out.push_back(text.substr(at, length));
-        at += length;
-    }
-    return out;
-}
-
 bool same_character(std::string_view a, std::string_view b) {
     return a.size() == 1 && b.size() == 1 ? upper_case(a[0]) == upper_case(b[0]) : a == b;
 }
 
-// One part (name or extension) against its pattern part.
+// One part (name or extension) against its pattern part, character by character (one or two
+// bytes each in Shift-JIS).
 bool part_matches(std::string_view pattern, std::string_view part) {
-    std::vector<std::string_view> name = characters_of(part);
-    std::size_t j = 0;
-    for (std::string_view p : characters_of(pattern)) {
+    std::size_t j = 0;  // where the part's next character begins
+    for (std::size_t i = 0; i < pattern.size();) {
+        std::string_view p = pattern.substr(i, sjis_char_length(pattern, i));
+        i += p.size();
         if (p == "*") return true;
         if (p == "?") {
-            if (j < name.size()) ++j;  // at the end of the part '?' matches nothing
+            if (j < part.size()) j += sjis_char_length(part, j);  // at the end '?' matches nothing
             continue;
         }
-        if (j >= name.size() || !same_character(p, name[j])) return false;
-        ++j;
+        if (j >= part.size()) return false;
+        std::string_view c = part.substr(j, sjis_char_length(part, j));
+        if (!same_character(p, c)) return false;
+        j += c.size();
     }
-    return j == name.size();
+    return j == part.size();
 }
 
 // Split at the last dot: a dot is never the trail byte of a double-byte character.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cstdarg>
@@ -342,19 +343,39 @@ void console_text(std::string_view utf8_text) {
     write_error(to_console(utf8_text));
 }
 
+namespace {
+
+// A format as the console writes it.
+struct console_format_text {
+    std::string utf8;
+    unsigned generation = 0;
+    std::string format;
+    bool plain = false;
+};
+
+// The formats of the last calls, each made once: a file's line comes with the same few formats
+// for every file, the record counter with the same one for every record.
+const console_format_text& format_for_console(const char* utf8_format) {
+    static std::array<console_format_text, 4> kept;
+    static std::size_t next = 0;
+    for (const console_format_text& k : kept)
+        if (k.generation == mode_generation && k.utf8 == utf8_format) return k;
+    console_format_text& made = kept[next];
+    next = (next + 1) % kept.size();
+    made.utf8 = utf8_format;
+    made.generation = mode_generation;
+    made.format = to_console(utf8_format);
+    made.plain = only_plain_conversions(made.format);
+    return made;
+}
+
+}  // namespace
+
 void console_format(const char* utf8_format, ...) {
-    // The format as the console writes it, kept from the last call: the record counter comes
-    // with the same format once per record.
-    static std::string last_utf8, format;
-    static unsigned last_generation = 0;
-    static bool plain = false;
     current_mode();
-    if (last_utf8 != utf8_format || last_generation != mode_generation) {
-        last_utf8 = utf8_format;
-        last_generation = mode_generation;
-        format = to_console(utf8_format);
-        plain = only_plain_conversions(format);
-    }
+    const console_format_text& kept = format_for_console(utf8_format);
+    const std::string& format = kept.format;
+    const bool plain = kept.plain;
     va_list args;
     va_start(args, utf8_format);
     if (plain) {

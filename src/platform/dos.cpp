@@ -1,6 +1,9 @@
 // MS-DOS paths on the host, the directory search, and the wildcard match.
 #include "platform/dos.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -148,9 +151,13 @@ std::pair<std::string_view, std::string_view> split_at_last_dot(std::string_view
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-bool is_regular_file(const fs::directory_entry& entry) {
-    std::error_code error;
-    return entry.is_regular_file(error);  // follows a symbolic link to its file
+// Whether an entry of the directory is a regular file; a symbolic link counts as the file it
+// leads to.
+bool is_regular_file(const std::string& directory, const dirent& entry) {
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat status {};
+    return stat(joined(directory, entry.d_name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 // The files a search can see in a directory (regular files, no names beginning with a dot),
@@ -161,12 +168,13 @@ struct directory_listing {
 };
 directory_listing listing_of(const std::string& directory) {
     std::vector<std::string> host_names;
-    std::error_code error;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        std::string host_name = it->path().filename().string();
-        if (!host_name.empty() && host_name[0] != '.' && is_regular_file(*it))
-            host_names.push_back(std::move(host_name));
+    if (DIR* entries = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(entries)) {
+            std::string_view host_name = entry->d_name;
+            if (!host_name.empty() && host_name[0] != '.' && is_regular_file(directory, *entry))
+                host_names.emplace_back(host_name);
+        }
+        closedir(entries);
     }
     std::vector<std::string> names = dos_names_of(host_names);
     std::vector<std::size_t> order(names.size());

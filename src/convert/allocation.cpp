@@ -22,28 +22,20 @@ std::uint64_t eight_bytes_at(const void* bytes) {
     return number;
 }
 
-// What the scan reads of a label besides its name, its state and its end of extent, taken
-// with the bytes beside them as two numbers: the first eight bytes and the eight from the end
+// What the scan reads of a label besides its name, its state and (of an active label) its end
+// of extent, taken with the bytes beside them: the first eight bytes and the eight from the end
 // of extent on.
-struct scanned_bytes {
-    std::uint64_t front = 0;
-    std::uint64_t extent = 0;
-    bool operator==(const scanned_bytes&) const = default;
-};
 static_assert(label_state.offset + label_state.width <= sizeof(std::uint64_t));
 static_assert(end_of_extent_field.width <= sizeof(std::uint64_t));
-
-scanned_bytes scanned_bytes_of(const std::uint8_t* label) {
-    return {eight_bytes_at(label), eight_bytes_at(label + end_of_extent_field.offset)};
-}
 
 // One label of the label area: its place, and what the scan made of its bytes when it last
 // read them.
 struct label_point {
     disk_address sector;
     std::int16_t half = 0;
-    std::size_t offset = 0;  // of the label in the index image
-    scanned_bytes scanned;
+    std::size_t offset = 0;    // of the label in the index image
+    std::uint64_t front = 0;   // the first eight bytes
+    std::uint64_t extent = 0;  // the eight from the end of extent on
     label_kind kind = label_kind::other;
     std::int32_t end_of_extent = 0;  // of an active label, and where a data set starts behind it
     position_behind_extent behind;
@@ -51,7 +43,8 @@ struct label_point {
 
 // Out of line: most labels hold what they held at the last scan.
 [[gnu::noinline]] void read_label(label_point& point, const std::uint8_t* label) {
-    point.scanned = scanned_bytes_of(label);
+    point.front = eight_bytes_at(label);
+    point.extent = eight_bytes_at(label + end_of_extent_field.offset);
     point.kind = label_kind_of(label);
     if (point.kind != label_kind::active) return;
     point.end_of_extent = label_end_of_extent(label);
@@ -60,8 +53,9 @@ struct label_point {
 
 // The labels of the label area the last scan read, in label order. Their places, and where a
 // data set starts behind an end of extent, depend only on the size of the area and the
-// geometry; a label is read again only when its state or end of extent holds other bytes than
-// the last scan read (within a run only the run's own label writes change the area).
+// geometry; a label is read again only when its state, or the end of extent of an active one,
+// holds other bytes than the last scan read (within a run only the run's own label writes change
+// the area).
 struct label_list {
     const std::uint8_t* image = nullptr;
     std::size_t size = 0;
@@ -70,23 +64,27 @@ struct label_list {
     std::vector<label_point> points;
 };
 
+// The labels of another label area (out of line: once a run).
+[[gnu::noinline]] void list_labels(label_list& list, std::span<const std::uint8_t> image,
+                                   std::int16_t extension_cylinders) {
+    list = label_list{image.data(), image.size(), extension_cylinders, geometry_sector_size(), {}};
+    for_each_label(image, extension_cylinders,
+                   [&](const disk_address& sector, int half, const std::uint8_t* label) {
+                       label_point point;
+                       point.sector = sector;
+                       point.half = static_cast<std::int16_t>(half);
+                       point.offset = static_cast<std::size_t>(label - image.data());
+                       read_label(point, label);
+                       list.points.push_back(point);
+                   });
+}
+
 label_list& labels_of(std::span<const std::uint8_t> image, std::int16_t extension_cylinders) {
     static label_list list;
     if (list.image != image.data() || list.size != image.size() ||
         list.extension_cylinders != extension_cylinders ||
-        list.sector_size != geometry_sector_size()) {
-        list =
-            label_list{image.data(), image.size(), extension_cylinders, geometry_sector_size(), {}};
-        for_each_label(image, extension_cylinders,
-                       [&](const disk_address& sector, int half, const std::uint8_t* label) {
-                           label_point point;
-                           point.sector = sector;
-                           point.half = static_cast<std::int16_t>(half);
-                           point.offset = static_cast<std::size_t>(label - image.data());
-                           read_label(point, label);
-                           list.points.push_back(point);
-                       });
-    }
+        list.sector_size != geometry_sector_size())
+        list_labels(list, image, extension_cylinders);
     return list;
 }
 
@@ -115,7 +113,11 @@ struct label_scan {
     bool duplicate = false;
     for (label_point& point : labels_of(image, extension_cylinders).points) {
         const std::uint8_t* label = image.data() + point.offset;
-        if (scanned_bytes_of(label) != point.scanned) read_label(point, label);
+        // The end of extent counts only while the label is active.
+        if (eight_bytes_at(label) != point.front ||
+            (point.kind == label_kind::active &&
+             eight_bytes_at(label + end_of_extent_field.offset) != point.extent))
+            read_label(point, label);
         if (point.kind == label_kind::active) {
             if (eight_bytes_at(label + data_set_name_field.offset) == name) {
                 duplicate = true;

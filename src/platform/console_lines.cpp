@@ -33,6 +33,11 @@ character_shape shape_of(console_encoding encoding, std::string_view text) {
     return {length, half_width ? 1u : 2u};
 }
 
+// A single-byte character of one column: no line end, carriage return or escape.
+bool is_plain(char c) {
+    return static_cast<unsigned char>(c) < 0x80 && c != '\n' && c != '\r' && c != escape;
+}
+
 constexpr console_cell blank_cell{};
 constexpr console_cell second_column{{}, 0};
 
@@ -146,12 +151,11 @@ void console_lines_feed(console_lines& lines, std::string_view bytes, std::strin
         } else if (rest[0] == '\r') {
             lines.column = 0;
             ++i;
-        } else if (static_cast<unsigned char>(rest[0]) < 0x80 && rest[0] != escape &&
-                   lines.column == lines.cells.size()) {
-            // The common case: a one-column character at the line's end, written over nothing.
-            lines.cells.push_back({{rest[0]}, 1});
-            ++lines.column;
-            ++i;
+        } else if (is_plain(rest[0]) && lines.column == lines.cells.size()) {
+            // The common case: one-column characters at the line's end, written over nothing.
+            for (; i < bytes.size() && is_plain(bytes[i]); ++i)
+                lines.cells.push_back({{bytes[i]}, 1});
+            lines.column = lines.cells.size();
         } else if (rest[0] == escape) {
             std::size_t length = escape_length(rest);
             if (length == 0) break;  // the rest comes with the next bytes

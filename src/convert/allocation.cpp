@@ -64,9 +64,9 @@ struct label_list {
     std::vector<label_point> points;
 };
 
-// The labels of another label area (out of line: once a run).
-[[gnu::noinline]] void list_labels(label_list& list, std::span<const std::uint8_t> image,
-                                   std::int16_t extension_cylinders) {
+// The labels of another label area.
+void list_labels(label_list& list, std::span<const std::uint8_t> image,
+                 std::int16_t extension_cylinders) {
     list = label_list{image.data(), image.size(), extension_cylinders, geometry_sector_size(), {}};
     for_each_label(image, extension_cylinders,
                    [&](const disk_address& sector, int half, const std::uint8_t* label) {

@@ -1,6 +1,5 @@
 #include "convert/label_completion.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "base/settings.h"
@@ -14,16 +13,24 @@ namespace {
 // Writes a number over a field with leading zeros (behind the sign of a negative one); the
 // field's width gives the digits, and of a longer number its first ones.
 void put_number(std::uint8_t* label, label_field field, long value) {
-    char digits[32];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    std::size_t sign = value < 0 ? 1 : 0;
-    auto length = static_cast<std::size_t>(end - digits);
-    char padded[64];
-    std::size_t zeros = field.width > length ? field.width - length : 0;
-    std::memcpy(padded, digits, sign);
-    std::memset(padded + sign, '0', zeros);
-    std::memcpy(padded + sign + zeros, digits + sign, length - sign);
-    std::memcpy(label + field.offset, padded, field.width);
+    char digits[20];  // from the last one on
+    std::size_t count = 0;
+    auto rest = static_cast<unsigned long>(value);
+    if (value < 0) rest = 0 - rest;
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    std::uint8_t* out = label + field.offset;
+    std::size_t at = 0;
+    auto put = [&](char c) {
+        if (at < field.width) out[at] = static_cast<std::uint8_t>(c);
+        ++at;
+    };
+    const std::size_t sign = value < 0 ? 1 : 0;
+    if (sign != 0) put('-');
+    for (std::size_t zeros = sign + count; zeros < field.width; ++zeros) put('0');
+    while (count > 0) put(digits[--count]);
 }
 
 void put_text(std::uint8_t* label, label_field field, const char* value) {

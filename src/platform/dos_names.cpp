@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
-#include <set>
+#include <unordered_set>
 
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
@@ -130,7 +130,7 @@ std::vector<std::string> dos_names_of(const std::vector<std::string>& host_names
     for (const std::string& host : host_names) sjis.push_back(host_name_in_sjis(host));
 
     std::vector<std::string> names(host_names.size());
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
     auto claim = [&](std::size_t k, const std::string& name) {
         if (!names[k].empty() || taken.contains(name)) return;
         names[k] = name;
@@ -139,6 +139,7 @@ std::vector<std::string> dos_names_of(const std::vector<std::string>& host_names
     for (std::size_t k : order)  // already an 8.3 name
         if (sjis[k].exact && is_short_name(sjis[k].bytes)) claim(k, sjis[k].bytes);
     for (std::size_t k : order) {  // one once upper-cased
+        if (!names[k].empty()) continue;
         std::string upper = dos_upper_case(sjis[k].bytes);
         if (sjis[k].exact && is_short_name(upper)) claim(k, upper);
     }

@@ -168,7 +168,7 @@ void console_lines_feed(console_lines& lines, std::string_view bytes, std::strin
             i += shape.bytes;
         }
     }
-    lines.unfinished.assign(bytes.substr(i));
+    if (i < bytes.size()) lines.unfinished.assign(bytes.substr(i));  // it is empty here
 }
 
 void console_lines_flush(console_lines& lines, std::string& out) {

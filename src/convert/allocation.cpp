@@ -125,7 +125,7 @@ struct label_scan {
             }
             // as move_behind_extent moves it
             if (start->start.cchss <= point.end_of_extent) start = &point.behind;
-        } else if (point.kind == label_kind::free && free == nullptr) {
+        } else if (free == nullptr && point.kind == label_kind::free) {
             free = &point;
         }
     }

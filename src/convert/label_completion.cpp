@@ -13,6 +13,13 @@ namespace {
 // Writes a number over a field with leading zeros (behind the sign of a negative one); the
 // field's width gives the digits, and of a longer number its first ones.
 void put_number(std::uint8_t* label, label_field field, long value) {
+    std::uint8_t* out = label + field.offset;
+    if (value >= 0) {  // mostly: the digits from the right, zeros in front of them
+        auto rest = static_cast<unsigned long>(value);
+        for (std::size_t i = field.width; i-- > 0; rest /= 10)
+            out[i] = static_cast<std::uint8_t>('0' + rest % 10);
+        if (rest == 0) return;  // the number fits
+    }
     char digits[20];  // from the last one on
     std::size_t count = 0;
     auto rest = static_cast<unsigned long>(value);
@@ -21,7 +28,6 @@ void put_number(std::uint8_t* label, label_field field, long value) {
         digits[count++] = static_cast<char>('0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    std::uint8_t* out = label + field.offset;
     std::size_t at = 0;
     auto put = [&](char c) {
         if (at < field.width) out[at] = static_cast<std::uint8_t>(c);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/sector_io.h"
@@ -33,7 +35,10 @@ constexpr std::uint16_t write_protected = 0x8002;
 struct change_under_run {
     const char* what;
     std::function<void(const std::string& path, const std::string& other)> make;
+    bool opens_before_the_run = false;  // the image, as opened_before
 };
+
+int opened_before = -1;
 
 const std::vector<change_under_run> changes = {
     {"truncate -s 0",
@@ -46,35 +51,50 @@ const std::vector<change_under_run> changes = {
      [](const std::string& p, const std::string& other) {
          test::write_file(p, test::read_file(other));
      }},
+    {"a write into it by a program that has it open since before the run",
+     [](const std::string&, const std::string&) { (void)!pwrite(opened_before, "\x01", 1, 0); },
+     true},
 };
 
-// The image that the change leaves at the path, which the run must not write into.
-std::string expected_after(const change_under_run& c, const std::string& other_bytes) {
-    std::string what = c.what;
-    if (what == "truncate -s 0") return "";
-    if (what == "a shorter truncate") return "";  // only the size is looked at
-    return other_bytes;
+// Loads the drive (by the first write) with room for one more descriptor only, the image's, so
+// that it has no notices of writes and compares the modification time.
+std::uint16_t first_write(bool notices, std::span<const std::uint8_t> data) {
+    if (notices) return test::drive_write(drive_b, 0x01, 1, 0, 1, data);
+    rlimit before = {};
+    getrlimit(RLIMIT_NOFILE, &before);
+    int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit only_one = {static_cast<rlim_t>(lowest_free) + 1, before.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &only_one);
+    std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
+    setrlimit(RLIMIT_NOFILE, &before);
+    return status;
 }
 
 // Between two flush barriers, or after the last one: the next barrier is a disk error (data
-// lost), and from then on nothing is written to either file.
+// lost), and from then on nothing is written to either file. So with the host's notices of
+// writes to the file, and without them.
 TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
     for (const change_under_run& c : changes) {
-        for (bool written_since_barrier : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (written_since_barrier ? ", written since" : ""));
+        for (auto [written_since_barrier, notices] :
+             {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
+            SCOPED_TRACE(std::string(c.what) + (written_since_barrier ? ", written since" : "") +
+                         (notices ? "" : ", without notices"));
             std::string dir = test::make_temp_dir();
             std::string path = dir + "/b.d88", other = dir + "/other.d88";
             test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
             test::blank_diskette_file(
                 {.sector_size = 256, .format = "d88", .path = other, .fill = 0x00});
-            std::string other_bytes = test::read_file(other);
+            std::string at_change = dir + "/at_change";  // what the change left at the path
             int code = test::in_child([&] {
                 drives_of_run().paths[1] = path;
                 auto data = test::sector_pattern(1, 0, 1, 256);
-                if (test::drive_write(drive_b, 0x01, 1, 0, 1, data) != 0) return 1;
+                if (c.opens_before_the_run) opened_before = open(path.c_str(), O_WRONLY);
+                if (first_write(notices, data) != 0) return 1;
                 if (!written_since_barrier && bios_disk_flush(0x21) != 0) return 2;
                 usleep(20000);  // later than the run's own write, also for coarse file times
                 c.make(path, other);
+                test::write_file(at_change, test::read_file(path));
                 if (written_since_barrier &&
                     test::drive_write(drive_b, 0x01, 1, 0, 2, data) != 0)  // gathered
                     return 3;
@@ -84,12 +104,8 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
                 return floppy_release_all() ? 0 : 7;  // answered already: nothing more said
             });
             EXPECT_EQ(code, 0);
-            std::string after = test::read_file(path);
-            if (std::string(c.what) == "a shorter truncate")
-                EXPECT_EQ(after.size(), 500000u);
-            else
-                EXPECT_TRUE(after == expected_after(c, other_bytes))
-                    << test::first_difference(expected_after(c, other_bytes), after);
+            std::string after = test::read_file(path), expected = test::read_file(at_change);
+            EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
         }
     }
 }

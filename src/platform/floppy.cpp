@@ -57,10 +57,11 @@
 //                           error, short write, disk full, a new copy of the
 //                           file that could not be completed); what the image
 //                           held before the call stays as it was. Also when
-//                           the file was changed under the run (its path
-//                           names another file, its size is not the run's
-//                           own, or another program wrote it): from then on
-//                           nothing more is written to either file
+//                           the file was changed under the run (another
+//                           program wrote or cut it, or its path names
+//                           another file; a link or directory on the way
+//                           that changed is found at the flush): from then
+//                           on nothing more is written to either file
 namespace {
 
 using namespace disk_status;
@@ -251,33 +252,48 @@ bool look_at(const std::string& path, bool with_time, named_file& named) {
     return true;
 }
 
-// Whether the bound path still names the file that the run holds, with the size that the run's
-// own writes left, and nothing but the run has written it since: no notice of a write other
-// than its own, or without notices the modification time of its own last write. When not, the
-// drive never writes again: its file may be another diskette now, or one cut short.
-// One look at the path does: when it names the held file (its device and inode), what it
-// tells of size and time is the held file's.
-bool still_the_held_file(floppy_drive& d) {
-    if (d.lost) return false;
-    bool watched = d.watch.is_open();
+// Whether the bound path names the held file (its device and inode) with the size that the
+// run's own writes left, and with_time the modification time of its own last write. One look
+// at the path does: when it names the held file, what it tells of size and time is the held
+// file's.
+bool path_names_held_file(const floppy_drive& d, bool with_time) {
     named_file named;
-    d.lost = !look_at(d.bound_path, !watched, named) || named.device != d.held_device ||
-             named.inode != d.held_inode || named.size != d.bytes.size() ||
-             (watched ? write_watch_take(d.watch)
-                      : named.change.tv_sec != d.last_change.tv_sec ||
-                            named.change.tv_nsec != d.last_change.tv_nsec);
+    return look_at(d.bound_path, with_time, named) && named.device == d.held_device &&
+           named.inode == d.held_inode && named.size == d.bytes.size() &&
+           (!with_time || (named.change.tv_sec == d.last_change.tv_sec &&
+                           named.change.tv_nsec == d.last_change.tv_nsec));
+}
+
+// Whether the file that the run holds is still the one it wrote: nothing but the run has
+// written it or cut it, and its path still names it. With notices of the file's writes, a
+// notice of a write is another program's (the run takes its own at once); the path is looked
+// at when the notices say its names changed, and at a barrier (at_barrier: a flush, the end,
+// writing the file anew), where also a path that reaches it through links or directories
+// changed since is found. Without notices every look takes the path, with the modification
+// time. When not, the drive never writes again: its file may be another diskette now, or one
+// cut short.
+bool still_the_held_file(floppy_drive& d, bool at_barrier) {
+    if (d.lost) return false;
+    if (!d.watch.is_open()) {
+        d.lost = !path_names_held_file(d, true);
+        return !d.lost;
+    }
+    write_notices notices = write_watch_take(d.watch);
+    d.lost = notices.written || notices.broken ||
+             ((at_barrier || notices.renamed) && !path_names_held_file(d, false));
     return !d.lost;
 }
 
-// After a write of the run's own: its notice is taken, or its modification time is the one to
-// expect.
+// After a write of the run's own: its notice is taken (with whatever else came meanwhile), or
+// its modification time is the one to expect.
 void note_own_change(floppy_drive& d) {
-    if (d.watch.is_open()) {
-        write_watch_take(d.watch);
+    if (!d.watch.is_open()) {
+        struct stat st = {};
+        if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
         return;
     }
-    struct stat st = {};
-    if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
+    write_notices notices = write_watch_take(d.watch);
+    if (notices.broken || (notices.renamed && !path_names_held_file(d, false))) d.lost = true;
 }
 
 // The first operation of the run on the drive: what it finds there.
@@ -442,7 +458,7 @@ bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool l
         index_bytes(d);
         return false;
     };
-    if (!looked && !still_the_held_file(d)) return put_back();
+    if (!looked && !still_the_held_file(d, false)) return put_back();
     struct own_change {
         floppy_drive& d;
         ~own_change() { note_own_change(d); }
@@ -498,7 +514,7 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
     }
     std::vector<std::uint8_t> bytes = d.format->write(next, sector_storage::full);
     sector_table written;
-    if (!d.format->index(bytes, written) || written.damaged || !still_the_held_file(d))
+    if (!d.format->index(bytes, written) || written.damaged || !still_the_held_file(d, true))
         return transfer | data_lost;
     host_file replaced;
     int error = host_replace_file(d.path, bytes, d.file_mode, false, replaced, d.file.fd);
@@ -638,10 +654,10 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
 std::uint16_t floppy_flush(int drive) {
     floppy_drive* d = drive_state(drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
-    if (!still_the_held_file(*d)) return transfer | data_lost;
+    if (!still_the_held_file(*d, true)) return transfer | data_lost;
     if (!d->dirty) return done;
     ++counters.flushes;
-    if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d))
+    if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d, false))
         return transfer | data_lost;
     d->dirty = false;
     // What follows a flush continues nothing: the label written right after it must be in the
@@ -656,8 +672,8 @@ bool floppy_release_all() {
         // A file found changed under the run was answered with a disk error already.
         if (d.file.is_open() && d.dirty && !d.lost) {
             ++counters.flushes;
-            all_durable = still_the_held_file(d) && write_gathered(d, true) && host_sync(d.file) &&
-                          still_the_held_file(d) && all_durable;
+            all_durable = still_the_held_file(d, true) && write_gathered(d, true) &&
+                          host_sync(d.file) && still_the_held_file(d, true) && all_durable;
         }
         d = floppy_drive{};
     }

@@ -1,6 +1,7 @@
-// Notices of the writes that reach an open file, from whatever process makes them, where the
-// host gives them (Linux: inotify). A drive holding an image takes the notices of its own
-// writes right after making them; a notice found at any other time is another program's write.
+// Notices of what happens to an open file, from whatever process does it, where the host gives
+// them (Linux: inotify): writes, and changes of its names or attributes. A drive holding an
+// image takes the notices of its own writes right after making them; a notice of a write found
+// at any other time is another program's.
 //
 // Where the host gives none, the caller compares the file's modification time instead. That
 // costs more than it seems: a file system with fine-grained change times (Linux 6.13 on) gives
@@ -10,10 +11,16 @@
 
 #include "platform/host_file.h"
 
-// A watch on the writes to the open file (its inode, whatever its names); not open when the
-// host cannot give one.
+// A watch on the open file (its inode, whatever its names); not open when the host cannot give
+// one.
 host_file write_watch_open(const host_file& file);
 
-// Whether a write reached the file since the last call (or since the watch began); takes every
-// notice there is. A watch whose notices cannot be read, or were too many to keep, answers yes.
-bool write_watch_take(const host_file& watch);
+// What the notices since the last take (or since the watch began) tell.
+struct write_notices {
+    bool written = false;  // the file was written or cut
+    bool renamed = false;  // its names or attributes changed: its path may name another file
+    bool broken = false;   // the notices cannot be trusted: unreadable, too many, or its end
+};
+
+// Takes every notice there is.
+write_notices write_watch_take(const host_file& watch);

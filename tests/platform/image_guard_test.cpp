@@ -36,6 +36,7 @@ struct change_under_run {
     const char* what;
     std::function<void(const std::string& path, const std::string& other)> make;
     bool opens_before_the_run = false;  // the image, as opened_before
+    bool bound_by_link = false;         // the drive letter names a symbolic link to the image
 };
 
 int opened_before = -1;
@@ -54,7 +55,22 @@ const std::vector<change_under_run> changes = {
     {"a write into it by a program that has it open since before the run",
      [](const std::string&, const std::string&) { (void)!pwrite(opened_before, "\x01", 1, 0); },
      true},
+    {"the link that binds it pointed at another image",
+     [](const std::string& p, const std::string& other) {
+         std::string next = p + ".next";
+         (void)!symlink(other.c_str(), next.c_str());
+         rename(next.c_str(), p.c_str());
+     },
+     false, true},
 };
+
+// The bytes of both image files, as far as they exist.
+std::string both_images(const std::string& dir) {
+    std::string bytes;
+    for (const char* name : {"/b.d88", "/other.d88"})
+        bytes += access((dir + name).c_str(), F_OK) == 0 ? test::read_file(dir + name) : "-";
+    return bytes;
+}
 
 // Loads the drive (by the first write) with room for one more descriptor only, the image's, so
 // that it has no notices of writes and compares the modification time.
@@ -71,41 +87,61 @@ std::uint16_t first_write(bool notices, std::span<const std::uint8_t> data) {
     return status;
 }
 
-// Between two flush barriers, or after the last one: the next barrier is a disk error (data
-// lost), and from then on nothing is written to either file. So with the host's notices of
-// writes to the file, and without them.
+// What the run does after the change.
+enum class next_step { flush, gathered_write, write_at_once };
+
+// Between two flush barriers, or after the last one, the next barrier is a disk error (data
+// lost), and from then on nothing is written to either file. A write that goes to the file at
+// once is refused already, unless only the link that binds the file changed: that is found
+// at the barrier, and the write went into the file that the run holds. So with the host's
+// notices of writes to the file, and without them.
 TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
     for (const change_under_run& c : changes) {
-        for (auto [written_since_barrier, notices] :
-             {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
-            SCOPED_TRACE(std::string(c.what) + (written_since_barrier ? ", written since" : "") +
-                         (notices ? "" : ", without notices"));
-            std::string dir = test::make_temp_dir();
-            std::string path = dir + "/b.d88", other = dir + "/other.d88";
-            test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
-            test::blank_diskette_file(
-                {.sector_size = 256, .format = "d88", .path = other, .fill = 0x00});
-            std::string at_change = dir + "/at_change";  // what the change left at the path
-            int code = test::in_child([&] {
-                drives_of_run().paths[1] = path;
-                auto data = test::sector_pattern(1, 0, 1, 256);
-                if (c.opens_before_the_run) opened_before = open(path.c_str(), O_WRONLY);
-                if (first_write(notices, data) != 0) return 1;
-                if (!written_since_barrier && bios_disk_flush(0x21) != 0) return 2;
-                usleep(20000);  // later than the run's own write, also for coarse file times
-                c.make(path, other);
-                test::write_file(at_change, test::read_file(path));
-                if (written_since_barrier &&
-                    test::drive_write(drive_b, 0x01, 1, 0, 2, data) != 0)  // gathered
-                    return 3;
-                if (bios_disk_flush(0x21) != data_lost) return 4;
-                if (test::drive_write(drive_b, 0x01, 0, 1, 8, data) != data_lost) return 5;
-                if (bios_disk_flush(0x21) != data_lost) return 6;
-                return floppy_release_all() ? 0 : 7;  // answered already: nothing more said
-            });
-            EXPECT_EQ(code, 0);
-            std::string after = test::read_file(path), expected = test::read_file(at_change);
-            EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
+        for (next_step step :
+             {next_step::flush, next_step::gathered_write, next_step::write_at_once}) {
+            for (bool notices : {true, false}) {
+                const char* step_name[] = {"flush", "gathered write", "write at once"};
+                SCOPED_TRACE(std::string(c.what) + ", " + step_name[static_cast<int>(step)] +
+                             (notices ? "" : ", without notices"));
+                std::string dir = test::make_temp_dir();
+                std::string path = dir + "/b.d88", other = dir + "/other.d88";
+                test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
+                test::blank_diskette_file(
+                    {.sector_size = 256, .format = "d88", .path = other, .fill = 0x00});
+                std::string bound = c.bound_by_link ? dir + "/link.d88" : path;
+                if (c.bound_by_link) {
+                    ASSERT_EQ(symlink(path.c_str(), bound.c_str()), 0);
+                }
+                bool found_at_once = !(c.bound_by_link && notices);
+                std::string at_change = dir + "/at_change";  // what the change left
+                int code = test::in_child([&] {
+                    drives_of_run().paths[1] = bound;
+                    auto data = test::sector_pattern(1, 0, 1, 256);
+                    if (c.opens_before_the_run) opened_before = open(path.c_str(), O_WRONLY);
+                    if (first_write(notices, data) != 0) return 1;
+                    if (step != next_step::gathered_write && bios_disk_flush(0x21) != 0) return 2;
+                    usleep(20000);  // later than the run's own write, also for coarse file times
+                    c.make(bound, other);
+                    test::write_file(at_change, both_images(dir));
+                    if (step == next_step::gathered_write &&
+                        test::drive_write(drive_b, 0x01, 1, 0, 2, data) != 0)
+                        return 3;
+                    if (step == next_step::write_at_once &&
+                        test::drive_write(drive_b, 0x01, 0, 1, 8, data) !=
+                            (found_at_once ? data_lost : 0))
+                        return 4;
+                    if (bios_disk_flush(0x21) != data_lost) return 5;
+                    if (test::drive_write(drive_b, 0x01, 0, 1, 9, data) != data_lost) return 6;
+                    if (bios_disk_flush(0x21) != data_lost) return 7;
+                    return floppy_release_all() ? 0 : 8;  // answered already: nothing more said
+                });
+                EXPECT_EQ(code, 0);
+                std::string after = both_images(dir), expected = test::read_file(at_change);
+                if (found_at_once || step != next_step::write_at_once)
+                    EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
+                else  // the image that the link names now: the second of the two
+                    EXPECT_EQ(test::read_file(other), expected.substr(expected.size() / 2));
+            }
         }
     }
 }

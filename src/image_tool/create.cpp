@@ -1,11 +1,14 @@
 // hostdisk-image create: a new blank diskette, physically formatted, with the label area that
 // the logical format writes (the same code, reached through the virtual drive).
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "base/diskette_geometry.h"
 #include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
@@ -64,11 +67,14 @@ bool read_request(const command_arguments& args, create_request& request) {
     request.force = args.options.contains("--force");
     if (auto it = args.options.find("--sector-size"); it != args.options.end()) {
         const std::string& v = it->second;
-        if (v != "256" && v != "512" && v != "1024") {
+        int size = 0;
+        auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), size);
+        if (error != std::errc{} || end != v.data() + v.size() || v[0] == '0' ||
+            data_track_of_size(size) == nullptr) {
             report_bad_value(command_name, it->first, v, image_text::sector_size_values);
             return false;
         }
-        request.sector_size = static_cast<std::int16_t>(std::stoi(v));
+        request.sector_size = static_cast<std::int16_t>(size);
     }
     if (auto it = args.options.find("--extension-cylinders"); it != args.options.end()) {
         const std::string& v = it->second;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "platform/host_io.h"
 #include "platform/messages.h"
 #include "platform/sector_table.h"
+#include "platform/write_watch.h"
 
 // When the drive answers each status (the values in disk_status.h). The message is what the
 // disk error reporting prints for the status.
@@ -55,10 +57,11 @@
 //                           error, short write, disk full, a new copy of the
 //                           file that could not be completed); what the image
 //                           held before the call stays as it was. Also when
-//                           the file was changed under the run (its path
-//                           names another file, its size or last change is
-//                           not the run's own): from then on nothing more is
-//                           written to either file
+//                           the file was changed under the run (another
+//                           program wrote or cut it, or its path names
+//                           another file; a link or directory on the way
+//                           that changed is found at the flush): from then
+//                           on nothing more is written to either file
 namespace {
 
 using namespace disk_status;
@@ -81,10 +84,11 @@ struct floppy_drive {
     host_file file;
     std::string bound_path;  // as the drive letter names it
     std::string path;        // the file itself (links resolved), for writing it anew
-    timespec last_change{};  // the file's modification time after the run's own last write
     dev_t held_device = 0;   // the file that the run holds: its device and inode
     ino_t held_inode = 0;
-    bool lost = false;  // the file was changed under the run: never written again
+    host_file watch;  // the notices of the writes to the held file, where the host gives them
+    timespec last_change{};  // without them: its modification time after the run's last write
+    bool lost = false;       // the file was changed under the run: never written again
     // An IMD that keeps sectors as one byte may have to be written anew, which would split
     // a file of more than one hard link: such a diskette is not written at all.
     bool links_forbid_rewrite = false;
@@ -192,10 +196,20 @@ bool keeps_sectors_as_one_byte(const sector_table& table) {
     return false;
 }
 
+// The file that the run holds from now on: its identity and its time (st: all it tells).
+bool hold_file(floppy_drive& d, struct stat& st) {
+    if (fstat(d.file.fd, &st) != 0) return false;
+    d.last_change = st.st_mtim;
+    d.held_device = st.st_dev;
+    d.held_inode = st.st_ino;
+    return true;
+}
+
 bool load_diskette(floppy_drive& d, const std::string& path) {
     bool writable = false;
     if (!open_locked(d, path, writable)) return false;
     d.bound_path = path;
+    d.watch = write_watch_open(d.file);  // before the read: a write during it is seen
     if (!host_read_all(d.file, d.bytes, largest_image)) return false;
     d.format = recognise_image(d.bytes);
     if (d.format == nullptr || !index_bytes(d)) return false;
@@ -203,39 +217,83 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     d.path = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
     host_remove_stale_temporaries(d.path);
     struct stat st = {};
-    if (fstat(d.file.fd, &st) != 0) return false;
-    d.last_change = st.st_mtim;
-    d.held_device = st.st_dev;
-    d.held_inode = st.st_ino;
+    if (!hold_file(d, st)) return false;
     d.links_forbid_rewrite = st.st_nlink > 1 && keeps_sectors_as_one_byte(d.table);
     d.read_only = d.table.write_protected || d.table.damaged || !writable;
     return true;
 }
 
-// Whether the bound path still names the file that the run holds, with the size and the
-// modification time that the run's own writes left. When not, the drive never writes again:
-// its file may be another diskette now, or one cut short.
-// One look at the path does: when it names the held file (its device and inode), what it
-// tells of size and time is the held file's.
-bool still_the_held_file(floppy_drive& d) {
+// What a look at a path tells of the file it names.
+struct named_file {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t size = 0;
+    timespec change{};
+};
+
+// Looks at the path, at the modification time only when asked: looking at it has the next
+// write give the file a new time of its own (see write_watch.h).
+bool look_at(const std::string& path, bool with_time, named_file& named) {
+#if defined(__linux__)
+    unsigned int mask = STATX_INO | STATX_SIZE | (with_time ? STATX_MTIME : 0u);
+    struct statx got = {};
+    if (statx(AT_FDCWD, path.c_str(), 0, mask, &got) != 0 || (got.stx_mask & mask) != mask)
+        return false;
+    named = {makedev(got.stx_dev_major, got.stx_dev_minor),
+             got.stx_ino,
+             got.stx_size,
+             {got.stx_mtime.tv_sec, got.stx_mtime.tv_nsec}};
+#else
+    (void)with_time;
+    struct stat got = {};
+    if (stat(path.c_str(), &got) != 0 || got.st_size < 0) return false;
+    named = {got.st_dev, got.st_ino, static_cast<std::uint64_t>(got.st_size), got.st_mtim};
+#endif
+    return true;
+}
+
+// Whether the bound path names the held file (its device and inode) with the size that the
+// run's own writes left, and with_time the modification time of its own last write. One look
+// at the path does: when it names the held file, what it tells of size and time is the held
+// file's.
+bool path_names_held_file(const floppy_drive& d, bool with_time) {
+    named_file named;
+    return look_at(d.bound_path, with_time, named) && named.device == d.held_device &&
+           named.inode == d.held_inode && named.size == d.bytes.size() &&
+           (!with_time || (named.change.tv_sec == d.last_change.tv_sec &&
+                           named.change.tv_nsec == d.last_change.tv_nsec));
+}
+
+// Whether the file that the run holds is still the one it wrote: nothing but the run has
+// written it or cut it, and its path still names it. With notices of the file's writes, a
+// notice of a write is another program's (the run takes its own at once); the path is looked
+// at when the notices say its names changed, and at a barrier (at_barrier: a flush, the end,
+// writing the file anew), where also a path that reaches it through links or directories
+// changed since is found. Without notices every look takes the path, with the modification
+// time. When not, the drive never writes again: its file may be another diskette now, or one
+// cut short.
+bool still_the_held_file(floppy_drive& d, bool at_barrier) {
     if (d.lost) return false;
-    struct stat named = {};
-    d.lost = stat(d.bound_path.c_str(), &named) != 0 || named.st_dev != d.held_device ||
-             named.st_ino != d.held_inode || named.st_size < 0 ||
-             static_cast<std::size_t>(named.st_size) != d.bytes.size() ||
-             named.st_mtim.tv_sec != d.last_change.tv_sec ||
-             named.st_mtim.tv_nsec != d.last_change.tv_nsec;
+    if (!d.watch.is_open()) {
+        d.lost = !path_names_held_file(d, true);
+        return !d.lost;
+    }
+    write_notices notices = write_watch_take(d.watch);
+    d.lost = notices.written || notices.broken ||
+             ((at_barrier || notices.renamed) && !path_names_held_file(d, false));
     return !d.lost;
 }
 
-// After a write of the run's own: its modification time is the one to expect. (A file written
-// anew is another inode: its identity is taken too.)
+// After a write of the run's own: its notice is taken (with whatever else came meanwhile), or
+// its modification time is the one to expect.
 void note_own_change(floppy_drive& d) {
-    struct stat st = {};
-    if (fstat(d.file.fd, &st) != 0) return;
-    d.last_change = st.st_mtim;
-    d.held_device = st.st_dev;
-    d.held_inode = st.st_ino;
+    if (!d.watch.is_open()) {
+        struct stat st = {};
+        if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
+        return;
+    }
+    write_notices notices = write_watch_take(d.watch);
+    if (notices.broken || (notices.renamed && !path_names_held_file(d, false))) d.lost = true;
 }
 
 // The first operation of the run on the drive: what it finds there.
@@ -400,7 +458,7 @@ bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool l
         index_bytes(d);
         return false;
     };
-    if (!looked && !still_the_held_file(d)) return put_back();
+    if (!looked && !still_the_held_file(d, false)) return put_back();
     struct own_change {
         floppy_drive& d;
         ~own_change() { note_own_change(d); }
@@ -456,7 +514,7 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
     }
     std::vector<std::uint8_t> bytes = d.format->write(next, sector_storage::full);
     sector_table written;
-    if (!d.format->index(bytes, written) || written.damaged || !still_the_held_file(d))
+    if (!d.format->index(bytes, written) || written.damaged || !still_the_held_file(d, true))
         return transfer | data_lost;
     host_file replaced;
     int error = host_replace_file(d.path, bytes, d.file_mode, false, replaced, d.file.fd);
@@ -464,7 +522,9 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
         d.file = std::move(replaced);
         d.table = std::move(written);
         d.bytes.assign(bytes.begin(), bytes.end());
-        note_own_change(d);
+        d.watch = write_watch_open(d.file);  // a file written anew is another inode
+        struct stat st = {};
+        hold_file(d, st);
         d.gathered = {};  // the new file holds every write
         d.before_kept = 0;
         d.last_end = 0;
@@ -594,10 +654,10 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
 std::uint16_t floppy_flush(int drive) {
     floppy_drive* d = drive_state(drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
-    if (!still_the_held_file(*d)) return transfer | data_lost;
+    if (!still_the_held_file(*d, true)) return transfer | data_lost;
     if (!d->dirty) return done;
     ++counters.flushes;
-    if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d))
+    if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d, false))
         return transfer | data_lost;
     d->dirty = false;
     // What follows a flush continues nothing: the label written right after it must be in the
@@ -612,8 +672,8 @@ bool floppy_release_all() {
         // A file found changed under the run was answered with a disk error already.
         if (d.file.is_open() && d.dirty && !d.lost) {
             ++counters.flushes;
-            all_durable = still_the_held_file(d) && write_gathered(d, true) && host_sync(d.file) &&
-                          still_the_held_file(d) && all_durable;
+            all_durable = still_the_held_file(d, true) && write_gathered(d, true) &&
+                          host_sync(d.file) && still_the_held_file(d, true) && all_durable;
         }
         d = floppy_drive{};
     }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/sector_io.h"
@@ -33,7 +35,11 @@ constexpr std::uint16_t write_protected = 0x8002;
 struct change_under_run {
     const char* what;
     std::function<void(const std::string& path, const std::string& other)> make;
+    bool opens_before_the_run = false;  // the image, as opened_before
+    bool bound_by_link = false;         // the drive letter names a symbolic link to the image
 };
+
+int opened_before = -1;
 
 const std::vector<change_under_run> changes = {
     {"truncate -s 0",
@@ -46,50 +52,96 @@ const std::vector<change_under_run> changes = {
      [](const std::string& p, const std::string& other) {
          test::write_file(p, test::read_file(other));
      }},
+    {"a write into it by a program that has it open since before the run",
+     [](const std::string&, const std::string&) { (void)!pwrite(opened_before, "\x01", 1, 0); },
+     true},
+    {"the link that binds it pointed at another image",
+     [](const std::string& p, const std::string& other) {
+         std::string next = p + ".next";
+         (void)!symlink(other.c_str(), next.c_str());
+         rename(next.c_str(), p.c_str());
+     },
+     false, true},
 };
 
-// The image that the change leaves at the path, which the run must not write into.
-std::string expected_after(const change_under_run& c, const std::string& other_bytes) {
-    std::string what = c.what;
-    if (what == "truncate -s 0") return "";
-    if (what == "a shorter truncate") return "";  // only the size is looked at
-    return other_bytes;
+// The bytes of both image files, as far as they exist.
+std::string both_images(const std::string& dir) {
+    std::string bytes;
+    for (const char* name : {"/b.d88", "/other.d88"})
+        bytes += access((dir + name).c_str(), F_OK) == 0 ? test::read_file(dir + name) : "-";
+    return bytes;
 }
 
-// Between two flush barriers, or after the last one: the next barrier is a disk error (data
-// lost), and from then on nothing is written to either file.
+// Loads the drive (by the first write) with room for one more descriptor only, the image's, so
+// that it has no notices of writes and compares the modification time.
+std::uint16_t first_write(bool notices, std::span<const std::uint8_t> data) {
+    if (notices) return test::drive_write(drive_b, 0x01, 1, 0, 1, data);
+    rlimit before = {};
+    getrlimit(RLIMIT_NOFILE, &before);
+    int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit only_one = {static_cast<rlim_t>(lowest_free) + 1, before.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &only_one);
+    std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
+    setrlimit(RLIMIT_NOFILE, &before);
+    return status;
+}
+
+// What the run does after the change.
+enum class next_step { flush, gathered_write, write_at_once };
+
+// Between two flush barriers, or after the last one, the next barrier is a disk error (data
+// lost), and from then on nothing is written to either file. A write that goes to the file at
+// once is refused already, unless only the link that binds the file changed: that is found
+// at the barrier, and the write went into the file that the run holds. So with the host's
+// notices of writes to the file, and without them.
 TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
     for (const change_under_run& c : changes) {
-        for (bool written_since_barrier : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (written_since_barrier ? ", written since" : ""));
-            std::string dir = test::make_temp_dir();
-            std::string path = dir + "/b.d88", other = dir + "/other.d88";
-            test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
-            test::blank_diskette_file(
-                {.sector_size = 256, .format = "d88", .path = other, .fill = 0x00});
-            std::string other_bytes = test::read_file(other);
-            int code = test::in_child([&] {
-                drives_of_run().paths[1] = path;
-                auto data = test::sector_pattern(1, 0, 1, 256);
-                if (test::drive_write(drive_b, 0x01, 1, 0, 1, data) != 0) return 1;
-                if (!written_since_barrier && bios_disk_flush(0x21) != 0) return 2;
-                usleep(20000);  // later than the run's own write, also for coarse file times
-                c.make(path, other);
-                if (written_since_barrier &&
-                    test::drive_write(drive_b, 0x01, 1, 0, 2, data) != 0)  // gathered
-                    return 3;
-                if (bios_disk_flush(0x21) != data_lost) return 4;
-                if (test::drive_write(drive_b, 0x01, 0, 1, 8, data) != data_lost) return 5;
-                if (bios_disk_flush(0x21) != data_lost) return 6;
-                return floppy_release_all() ? 0 : 7;  // answered already: nothing more said
-            });
-            EXPECT_EQ(code, 0);
-            std::string after = test::read_file(path);
-            if (std::string(c.what) == "a shorter truncate")
-                EXPECT_EQ(after.size(), 500000u);
-            else
-                EXPECT_TRUE(after == expected_after(c, other_bytes))
-                    << test::first_difference(expected_after(c, other_bytes), after);
+        for (next_step step :
+             {next_step::flush, next_step::gathered_write, next_step::write_at_once}) {
+            for (bool notices : {true, false}) {
+                const char* step_name[] = {"flush", "gathered write", "write at once"};
+                SCOPED_TRACE(std::string(c.what) + ", " + step_name[static_cast<int>(step)] +
+                             (notices ? "" : ", without notices"));
+                std::string dir = test::make_temp_dir();
+                std::string path = dir + "/b.d88", other = dir + "/other.d88";
+                test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
+                test::blank_diskette_file(
+                    {.sector_size = 256, .format = "d88", .path = other, .fill = 0x00});
+                std::string bound = c.bound_by_link ? dir + "/link.d88" : path;
+                if (c.bound_by_link) {
+                    ASSERT_EQ(symlink(path.c_str(), bound.c_str()), 0);
+                }
+                bool found_at_once = !(c.bound_by_link && notices);
+                std::string at_change = dir + "/at_change";  // what the change left
+                int code = test::in_child([&] {
+                    drives_of_run().paths[1] = bound;
+                    auto data = test::sector_pattern(1, 0, 1, 256);
+                    if (c.opens_before_the_run) opened_before = open(path.c_str(), O_WRONLY);
+                    if (first_write(notices, data) != 0) return 1;
+                    if (step != next_step::gathered_write && bios_disk_flush(0x21) != 0) return 2;
+                    usleep(20000);  // later than the run's own write, also for coarse file times
+                    c.make(bound, other);
+                    test::write_file(at_change, both_images(dir));
+                    if (step == next_step::gathered_write &&
+                        test::drive_write(drive_b, 0x01, 1, 0, 2, data) != 0)
+                        return 3;
+                    if (step == next_step::write_at_once &&
+                        test::drive_write(drive_b, 0x01, 0, 1, 8, data) !=
+                            (found_at_once ? data_lost : 0))
+                        return 4;
+                    if (bios_disk_flush(0x21) != data_lost) return 5;
+                    if (test::drive_write(drive_b, 0x01, 0, 1, 9, data) != data_lost) return 6;
+                    if (bios_disk_flush(0x21) != data_lost) return 7;
+                    return floppy_release_all() ? 0 : 8;  // answered already: nothing more said
+                });
+                EXPECT_EQ(code, 0);
+                std::string after = both_images(dir), expected = test::read_file(at_change);
+                if (found_at_once || step != next_step::write_at_once)
+                    EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
+                else  // the image that the link names now: the second of the two
+                    EXPECT_EQ(test::read_file(other), expected.substr(expected.size() / 2));
+            }
         }
     }
 }

@@ -222,8 +222,8 @@ void write_last_block(conversion_state& state, blocking_scheme scheme) {
 }
 
 // The bytes of a block that no record covers go to the diskette as zeros. Every record is
-// written whole before its block is (the last partial block is cleared behind its last record),
-// so these are the only bytes of the buffer that need clearing; they are never written.
+// written whole into the buffer before its block is written (the last partial block is cleared
+// behind its last record), and no record reaches these bytes: they are cleared once a file.
 void clear_behind_records(conversion_state& state, blocking_scheme scheme) {
     auto length = static_cast<std::size_t>(settings.record_length);
     std::size_t records_end = scheme == blocking_scheme::spanned

@@ -431,7 +431,8 @@ bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
         d.before = std::move(larger);
         d.before_room = room;
     }
-    std::memcpy(d.before.get() + d.before_kept, d.bytes.data() + d.gathered.end, more);
+    if (more > 0)  // (there may be no room yet, and a sector without data adds nothing)
+        std::memcpy(d.before.get() + d.before_kept, d.bytes.data() + d.gathered.end, more);
     d.before_kept += more;
     d.gathered.end = end;
 }

@@ -1,6 +1,8 @@
 // Runs commands side by side in rounds and prints what each run cost: in every round each
-// command of the plan runs once, the first command of the round one further each round, so
-// that all of them meet the same machine load and a ratio can be taken within a round.
+// command of the plan runs once, the first command of the round one further each round and
+// every other round in the reverse order, so that all of them meet the same machine load, each
+// of two neighbours runs as often right after the other as right before it (what ran just
+// before a command can slow it), and a ratio can be taken within a round.
 //
 //   hostdisk_measure ROUNDS PLAN
 //
@@ -135,7 +137,8 @@ int main(int argc, char** argv) {
     int rounds = std::atoi(argv[1]);
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < plan.size(); ++k) {
-            command& c = plan[(k + static_cast<std::size_t>(round)) % plan.size()];
+            std::size_t step = round % 2 == 0 ? k : plan.size() - 1 - k;
+            command& c = plan[(step + static_cast<std::size_t>(round)) % plan.size()];
             if (!c.prepare.empty() && std::system(c.prepare.c_str()) != 0) {
                 std::fprintf(stderr, "the preparation of %s failed: %s\n", c.name.c_str(),
                              c.prepare.c_str());

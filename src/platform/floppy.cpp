@@ -71,6 +71,12 @@ constexpr int heads = diskette_heads;
 constexpr std::uint16_t drive_data_rate = 500;
 constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
+// The flush from which a drive takes the host's notices of the writes to its file rather than
+// comparing the modification time. A look at the time has every later sync write the inode as
+// well (about 0.06 ms each here); the end of a watch has the process wait for the kernel (0.2
+// ms, at times many), which a run of a few flushes does not win back.
+constexpr int watch_from = 4;
+
 enum class drive_condition { unknown, no_drive, no_diskette, ready };
 
 // A stretch of the file's bytes, [begin, end).
@@ -86,8 +92,9 @@ struct floppy_drive {
     std::string path;        // the file itself (links resolved), for writing it anew
     dev_t held_device = 0;   // the file that the run holds: its device and inode
     ino_t held_inode = 0;
-    host_file watch;  // the notices of the writes to the held file, where the host gives them
+    host_file watch;         // the notices of the writes to the held file, once taken (watch_from)
     timespec last_change{};  // without them: its modification time after the run's last write
+    int flushes = 0;         // that synced the file
     bool lost = false;       // the file was changed under the run: never written again
     // An IMD that keeps sectors as one byte may have to be written anew, which would split
     // a file of more than one hard link: such a diskette is not written at all.
@@ -209,7 +216,6 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     bool writable = false;
     if (!open_locked(d, path, writable)) return false;
     d.bound_path = path;
-    d.watch = write_watch_open(d.file);  // before the read: a write during it is seen
     if (!host_read_all(d.file, d.bytes, largest_image)) return false;
     d.format = recognise_image(d.bytes);
     if (d.format == nullptr || !index_bytes(d)) return false;
@@ -523,7 +529,7 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
         d.file = std::move(replaced);
         d.table = std::move(written);
         d.bytes.assign(bytes.begin(), bytes.end());
-        d.watch = write_watch_open(d.file);  // a file written anew is another inode
+        if (d.watch.is_open()) d.watch = write_watch_open(d.file);  // another inode now
         struct stat st = {};
         hold_file(d, st);
         d.gathered = {};  // the new file holds every write
@@ -661,6 +667,10 @@ std::uint16_t floppy_flush(int drive) {
     if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d, false))
         return transfer | data_lost;
     d->dirty = false;
+    if (++d->flushes == watch_from && !d->watch.is_open()) {
+        d->watch = write_watch_open(d->file);
+        if (d->watch.is_open()) ++counters.watches;
+    }
     // What follows a flush continues nothing: the label written right after it must be in the
     // file when its write returns, even when it lies next to the label written before.
     d->last_end = 0;

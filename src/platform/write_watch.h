@@ -6,7 +6,9 @@
 // Where the host gives none, the caller compares the file's modification time instead. That
 // costs more than it seems: a file system with fine-grained change times (Linux 6.13 on) gives
 // a file whose time has been looked at a new time at its next write, so that every sync
-// writes the inode as well.
+// writes the inode as well. A watch has its own cost: when it ends (at the latest when the
+// process does), the kernel waits for its readers to be done with it, 0.2 ms and at times
+// many.
 #pragma once
 
 #include "platform/host_file.h"

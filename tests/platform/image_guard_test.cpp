@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,19 +71,16 @@ std::string both_images(const std::string& dir) {
     return bytes;
 }
 
-// Loads the drive (by the first write) with room for one more descriptor only, the image's, so
-// that it has no notices of writes and compares the modification time.
+// The run's first write of the data set. A drive compares the modification time for its first
+// few flushes and takes the host's notices of writes from then on: with notices, a few data
+// sets come first, each written and flushed.
 std::uint16_t first_write(bool notices, std::span<const std::uint8_t> data) {
-    if (notices) return test::drive_write(drive_b, 0x01, 1, 0, 1, data);
-    rlimit before = {};
-    getrlimit(RLIMIT_NOFILE, &before);
-    int lowest_free = dup(0);
-    close(lowest_free);
-    rlimit only_one = {static_cast<rlim_t>(lowest_free) + 1, before.rlim_max};
-    setrlimit(RLIMIT_NOFILE, &only_one);
-    std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
-    setrlimit(RLIMIT_NOFILE, &before);
-    return status;
+    long watches = floppy_counters_now().watches;
+    for (int r = 1; notices && floppy_counters_now().watches == watches; ++r)
+        if (r > 26 || test::drive_write(drive_b, 0x01, 2, 0, r, data) != 0 ||
+            bios_disk_flush(0x21) != 0)
+            return 0xFFFF;
+    return test::drive_write(drive_b, 0x01, 1, 0, 1, data);
 }
 
 // What the run does after the change.

@@ -52,6 +52,10 @@ using record_view = std::span<const std::uint8_t>;
 // way of decode_records.cpp.
 void append_decoded_records(std::span<const record_view> records, const decode_options& options,
                             decode_notes& notes, std::string& out);
+// The same lines at out, which has room for every record's bytes and a line end each; returns
+// the end of the last line.
+char* put_decoded_records(std::span<const record_view> records, const decode_options& options,
+                          decode_notes& notes, char* out);
 
 // The Shift-JIS pair of a JIS X 0208 code (row in the high byte, cell in the low byte), by the
 // standard arithmetic; rows 0x7F-0x98 give the lead bytes 0xF0-0xFC. 0 when the row is outside

@@ -169,6 +169,42 @@ char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record,
 
 }  // namespace
 
+namespace {
+
+// What decoding a record takes: the fast tables when the code and shift mode have them, and
+// the room of a line that needs the full reading.
+struct record_decoding {
+    const decode_options& options;
+    const fast_tables* t = nullptr;
+    bool jef = false, ejse = false;
+    std::string line;
+};
+
+record_decoding decoding_of(const decode_options& options) {
+    record_decoding d{options, nullptr, false, false, {}};
+    d.t = has_fast_reading(options) ? &tables_of(options.kanji_code) : nullptr;
+    d.jef = options.kanji_code == kanji_jef;
+    d.ejse = options.kanji_code == kanji_ejse;
+    return d;
+}
+
+// One record's line and line end at out (room for the record's bytes and one more); returns
+// their end.
+char* put_line(record_decoding& d, record_view record, char* out, decode_notes& notes) {
+    char* line_end = d.t != nullptr ? decode_fast(*d.t, d.jef, d.ejse, record, out, notes) : nullptr;
+    if (line_end != nullptr) {
+        while (line_end > out && line_end[-1] == ' ') --line_end;
+    } else {
+        d.line.clear();
+        append_decoded_record(record.data(), record.size(), d.options, notes, d.line);
+        line_end = std::copy(d.line.begin(), d.line.end(), out);
+    }
+    *line_end = '\n';
+    return line_end + 1;
+}
+
+}  // namespace
+
 void append_decoded_records(std::span<const record_view> records, const decode_options& options,
                             decode_notes& notes, std::string& out) {
     std::size_t room = 0;
@@ -178,24 +214,18 @@ void append_decoded_records(std::span<const record_view> records, const decode_o
     // The text grows a stretch at a time, so that only the pages it fills are touched.
     constexpr std::size_t stretch = 64 * 1024;
     std::size_t used = out.size();
-    const bool fast = has_fast_reading(options);
-    const fast_tables* t = fast ? &tables_of(options.kanji_code) : nullptr;
-    const bool jef = options.kanji_code == kanji_jef, ejse = options.kanji_code == kanji_ejse;
-    std::string line;
+    record_decoding d = decoding_of(options);
     for (record_view record : records) {
         if (out.size() - used < record.size() + 1)
             out.resize(std::min(used + std::max(record.size() + 1, stretch), room_end));
-        char* line_start = out.data() + used;
-        char* line_end = fast ? decode_fast(*t, jef, ejse, record, line_start, notes) : nullptr;
-        if (line_end != nullptr) {
-            while (line_end > line_start && line_end[-1] == ' ') --line_end;
-        } else {
-            line.clear();
-            append_decoded_record(record.data(), record.size(), options, notes, line);
-            line_end = std::copy(line.begin(), line.end(), line_start);
-        }
-        *line_end = '\n';
-        used = static_cast<std::size_t>(line_end + 1 - out.data());
+        used = static_cast<std::size_t>(put_line(d, record, out.data() + used, notes) - out.data());
     }
     out.resize(used);
+}
+
+char* put_decoded_records(std::span<const record_view> records, const decode_options& options,
+                          decode_notes& notes, char* out) {
+    record_decoding d = decoding_of(options);
+    for (record_view record : records) out = put_line(d, record, out, notes);
+    return out;
 }

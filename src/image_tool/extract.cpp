@@ -224,13 +224,13 @@ bool writes_raw(const extract_request& r) {
     return r.raw || r.decoding.kanji_code == kanji_binary;
 }
 
-void warn_about(const decode_notes& notes, const extract_request& r, const std::string& text,
+void warn_about(const decode_notes& notes, const extract_request& r, bool looks_utf8,
                 std::span<const record_view> records, const char* name) {
     const bool internal = r.decoding.kanji_code == kanji_internal;
     if (notes.unknown_bytes > 0)
         std::fprintf(stderr, image_text::warn_unknown_bytes, name, notes.unknown_bytes,
                      kanji_code_names[r.decoding.kanji_code]);
-    give_hint(notes, r.decoding, text, records);
+    give_hint(notes, r.decoding, looks_utf8, records);
     if (r.decoding.shift == kanji_shift::without_codes && !internal)
         std::fprintf(stderr, image_text::warn_without_codes, name, notes.guessed_kanji);
     if (notes.folded_letters > 0)
@@ -253,13 +253,15 @@ std::string make_output(std::span<const record_view> records, const extract_requ
         return output;
     }
     decode_notes notes;
-    std::string sjis = decoded_text(records, r.decoding, notes);
-    warn_about(notes, r, sjis, records, name);
-    if (!r.utf8) return sjis;
-    long unconverted = 0;
-    output = sjis_to_utf8(sjis, unconverted);
-    if (unconverted > 0) std::fprintf(stderr, image_text::warn_no_utf8, name, unconverted);
-    return output;
+    if (!r.utf8) {
+        std::string sjis = decoded_text(records, r.decoding, notes);
+        warn_about(notes, r, mostly_utf8(sjis), records, name);
+        return sjis;
+    }
+    utf8_text utf8 = decoded_utf8_text(records, r.decoding, notes);
+    warn_about(notes, r, utf8.looks_utf8, records, name);
+    if (utf8.unconverted > 0) std::fprintf(stderr, image_text::warn_no_utf8, name, utf8.unconverted);
+    return std::move(utf8.text);
 }
 
 bool is_image(const extract_request& r, const struct stat& target) {

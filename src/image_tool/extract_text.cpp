@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "base/settings.h"
@@ -17,20 +18,24 @@ namespace {
 
 constexpr std::uint64_t high_bits = 0x8080808080808080u;
 
-// Bit k of every byte of a word, moved to the byte's bit 7 (the other bits cleared).
-constexpr std::uint64_t bit_of_bytes(std::uint64_t word, int k) {
-    return word << (7 - k) & high_bits;
+// Sixteen bytes as two 64-bit halves, each operation done on both halves at once (the
+// compiler's vector extension: one SSE2 instruction on x86-64).
+using sixteen = std::uint64_t __attribute__((vector_size(16)));
+
+// Bit k of every byte, moved to the byte's bit 7 (the other bits cleared).
+sixteen bit_of_bytes(sixteen bytes, int k) {
+    return bytes << (7 - k) & high_bits;
 }
 
-std::uint64_t word_at(const unsigned char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
+sixteen sixteen_at(const unsigned char* at) {
+    sixteen bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
 }
 
-// The continuation bytes (10xxxxxx) of a word, at bit 7 of their byte.
-std::uint64_t continuations(std::uint64_t word) {
-    return word & ~(word << 1) & high_bits;
+// The continuation bytes (10xxxxxx), at bit 7 of their byte.
+sixteen continuations(sixteen bytes) {
+    return bytes & ~(bytes << 1) & high_bits;
 }
 
 // The bytes from 0x80 on, the characters and the continuation bytes that lead bytes take.
@@ -51,24 +56,24 @@ void count_byte(const unsigned char* text, std::size_t size, std::size_t at, utf
     p.characters += needed > 0 && k == needed ? 1 : 0;
 }
 
-// The same for the eight bytes at text[at], with the eleven behind them there, each count
+// The same for the sixteen bytes at text[at], with the nineteen behind them there, each count
 // added at bit 7 of the byte's lane of the five counters (high bytes, characters, first,
 // second and third continuation byte taken).
-void count_eight(const unsigned char* at, std::array<std::uint64_t, 5>& lanes) {
-    const std::uint64_t e = word_at(at);
-    const std::uint64_t b6 = bit_of_bytes(e, 6), b5 = bit_of_bytes(e, 5), b4 = bit_of_bytes(e, 4),
-                        b3 = bit_of_bytes(e, 3), b2 = bit_of_bytes(e, 2), b1 = bit_of_bytes(e, 1),
-                        b0 = bit_of_bytes(e, 0);
-    const std::uint64_t b7 = e & high_bits;
+void count_sixteen(const unsigned char* at, std::array<sixteen, 5>& lanes) {
+    const sixteen e = sixteen_at(at);
+    const sixteen b6 = bit_of_bytes(e, 6), b5 = bit_of_bytes(e, 5), b4 = bit_of_bytes(e, 4),
+                  b3 = bit_of_bytes(e, 3), b2 = bit_of_bytes(e, 2), b1 = bit_of_bytes(e, 1),
+                  b0 = bit_of_bytes(e, 0);
+    const sixteen b7 = e & high_bits;
     // Lead bytes by length: 110xxxxx but C0 and C1, 1110xxxx, 11110xxx but F5 to F7.
-    const std::uint64_t two = b7 & b6 & ~b5 & (b4 | b3 | b2 | b1);
-    const std::uint64_t three = b7 & b6 & b5 & ~b4;
-    const std::uint64_t four = b7 & b6 & b5 & b4 & ~b3 & ~(b2 & (b1 | b0));
+    const sixteen two = b7 & b6 & ~b5 & (b4 | b3 | b2 | b1);
+    const sixteen three = b7 & b6 & b5 & ~b4;
+    const sixteen four = b7 & b6 & b5 & b4 & ~b3 & ~(b2 & (b1 | b0));
     // Whether the first, second, third byte behind each is a continuation byte.
-    const std::uint64_t c1 = continuations(word_at(at + 1)), c2 = continuations(word_at(at + 2)),
-                        c3 = continuations(word_at(at + 3));
-    const std::uint64_t first = (two | three | four) & c1, second = (three | four) & c1 & c2,
-                        third = four & c1 & c2 & c3;
+    const sixteen c1 = continuations(sixteen_at(at + 1)), c2 = continuations(sixteen_at(at + 2)),
+                  c3 = continuations(sixteen_at(at + 3));
+    const sixteen first = (two | three | four) & c1, second = (three | four) & c1 & c2,
+                  third = four & c1 & c2 & c3;
     lanes[0] += b7 >> 7;
     lanes[1] += ((two & first) | (three & second) | third) >> 7;
     lanes[2] += first >> 7;
@@ -76,13 +81,12 @@ void count_eight(const unsigned char* at, std::array<std::uint64_t, 5>& lanes) {
     lanes[4] += third >> 7;
 }
 
-// The sum of a word's eight byte lanes.
-long lane_sum(std::uint64_t lanes) {
+// The sum of the byte lanes.
+long lane_sum(sixteen lanes) {
     lanes = (lanes & 0x00FF00FF00FF00FFu) + (lanes >> 8 & 0x00FF00FF00FF00FFu);
-    return static_cast<long>((lanes * 0x0001000100010001u) >> 48);
+    lanes = (lanes * 0x0001000100010001u) >> 48;
+    return static_cast<long>(lanes[0] + lanes[1]);
 }
-
-}  // namespace
 
 // UTF-8 text that went through hostdisk as if it were Shift-JIS comes back as its own bytes,
 // some of them lost: UTF-8 characters beyond ASCII at least as many as pieces that are none (a
@@ -93,26 +97,53 @@ long lane_sum(std::uint64_t lanes) {
 // Every byte from 0x80 on is a piece of its own unless a lead byte before it takes it as a
 // continuation byte, so the pieces are the bytes from 0x80 on less those taken, and "at least
 // as many characters as strays" is 2 * characters + taken >= bytes from 0x80 on. That is
-// counted eight bytes at a time. The count stops once the bytes seen outweigh what is left: a
+// counted sixteen bytes at a time. The count stops once the bytes seen outweigh what is left: a
 // character to come adds one at most and takes two bytes at least. Shift-JIS text is told
 // after a part of it.
-[[gnu::noinline]] bool mostly_utf8(const std::string& text) {  // out of line: profiles show it
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    constexpr std::size_t words_a_block = 255;  // the byte lanes of the counts stay below 256
+struct utf8_count {
     utf8_pieces p;
+    bool ruled_out = false;  // the bytes seen outweigh all that can come
+};
+
+// Counts the bytes sixteen at a time while they and the three bytes behind them (those their
+// lead bytes may take) are there; returns how many it counted. At most still_to_come bytes follow
+// these.
+[[gnu::noinline]] std::size_t count_sixteens(utf8_count& c, const unsigned char* bytes, std::size_t size,
+                        std::size_t still_to_come) {
+    constexpr std::size_t steps_a_block = 255;  // the byte lanes of the counts stay below 256
+    utf8_pieces& p = c.p;
     std::size_t i = 0;
-    while (size - i >= 8 + 3) {
-        std::array<std::uint64_t, 5> lanes{};
-        for (std::size_t w = 0; w < words_a_block && size - i >= 8 + 3; ++w, i += 8)
-            if ((word_at(bytes + i) & high_bits) != 0) count_eight(bytes + i, lanes);
+    while (size - i >= 16 + 3) {
+        std::array<sixteen, 5> lanes{};
+        for (std::size_t w = 0; w < steps_a_block && size - i >= 16 + 3; ++w, i += 16) {
+            const sixteen high = sixteen_at(bytes + i) & high_bits;
+            if ((high[0] | high[1]) != 0) count_sixteen(bytes + i, lanes);
+        }
         p.high += lane_sum(lanes[0]);
         p.characters += lane_sum(lanes[1]);
         p.taken += lane_sum(lanes[2]) + lane_sum(lanes[3]) + lane_sum(lanes[4]);
-        if (2 * (p.high - 2 * p.characters - p.taken) > static_cast<long>(size - i)) return false;
+        if (2 * (p.high - 2 * p.characters - p.taken) > static_cast<long>(size - i + still_to_come)) {
+            c.ruled_out = true;
+            return i;
+        }
     }
-    for (; i < size; ++i) count_byte(bytes, size, i, p);
-    return p.characters >= 2 && 2 * p.characters + p.taken >= p.high;
+    return i;
+}
+
+// The answer, with the last bytes of the text (those count_sixteens left) counted one by one.
+bool utf8_answer(utf8_count& c, const unsigned char* last, std::size_t size) {
+    if (c.ruled_out) return false;
+    for (std::size_t i = 0; i < size; ++i) count_byte(last, size, i, c.p);
+    return c.p.characters >= 2 && 2 * c.p.characters + c.p.taken >= c.p.high;
+}
+
+}  // namespace
+
+[[gnu::noinline]] bool mostly_utf8(const std::string& text) {  // out of line: profiles show it
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    utf8_count c;
+    const std::size_t counted = count_sixteens(c, bytes, text.size(), 0);
+    return utf8_answer(c, bytes + counted, text.size() - counted);
 }
 
 namespace {
@@ -148,9 +179,9 @@ std::string decoded_text(std::span<const record_view> records, const decode_opti
 }
 
 // What the text suggests about how the records were written, when it does not read well.
-void give_hint(const decode_notes& notes, const decode_options& decoding, const std::string& text,
+void give_hint(const decode_notes& notes, const decode_options& decoding, bool looks_utf8,
                std::span<const record_view> records) {
-    if (mostly_utf8(text)) {
+    if (looks_utf8) {
         std::fputs(image_text::hint_utf8_source, stderr);
         return;
     }
@@ -163,6 +194,48 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, const 
         std::fprintf(stderr, image_text::hint_other_code, kanji_code_names[better->kanji_code],
                      shift);
     }
+}
+
+// The Shift-JIS text is made a few kilobytes at a time in one room, read for the hint and
+// turned into UTF-8 while it is fresh in the cache; only the UTF-8 text takes pages of its own.
+// A stretch ends with a line end, which no character of two bytes ends with, so the stretches
+// turn into UTF-8 as the whole text would. The hint's count carries the few bytes it leaves
+// at the end of a stretch in front of the next one.
+utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_options& options,
+                            decode_notes& notes) {
+    std::size_t room = 0, widest = 0;
+    for (record_view record : records) {
+        room += record.size() + 1;  // a line is never longer
+        widest = std::max(widest, record.size() + 1);
+    }
+    constexpr std::size_t carry_room = 32;  // the count leaves fewer than nineteen bytes
+    const std::size_t stretch = std::max<std::size_t>(16 * 1024, widest);
+    auto buffer = std::make_unique_for_overwrite<char[]>(carry_room + stretch);
+    char* const sjis = buffer.get() + carry_room;
+    utf8_text made;
+    made.text.reserve(room * 3);  // a byte gives at most three: no second copy
+    utf8_count count;
+    std::size_t carried = 0, to_come = room;
+    for (std::size_t first = 0; first < records.size();) {
+        std::size_t end = first, bytes = 0;
+        for (; end < records.size() && bytes + records[end].size() + 1 <= stretch; ++end)
+            bytes += records[end].size() + 1;
+        const char* line_end =
+            put_decoded_records(records.subspan(first, end - first), options, notes, sjis);
+        first = end;
+        to_come -= bytes;
+        const auto size = static_cast<std::size_t>(line_end - sjis);
+        made.unconverted += static_cast<long>(append_sjis_as_utf8(
+            made.text, {sjis, size}, "\xEF\xBF\xBD", sjis_unknown::first_byte));
+        if (count.ruled_out) continue;
+        const auto* from = reinterpret_cast<const unsigned char*>(sjis) - carried;
+        const std::size_t counted = count_sixteens(count, from, carried + size, to_come);
+        carried = carried + size - counted;
+        if (!count.ruled_out) std::memmove(sjis - carried, from + counted, carried);
+    }
+    made.looks_utf8 =
+        utf8_answer(count, reinterpret_cast<const unsigned char*>(sjis) - carried, carried);
+    return made;
 }
 
 // Shift-JIS to UTF-8 (CP932, so that 0x5C stays a backslash and 0x7E a tilde). A byte that is

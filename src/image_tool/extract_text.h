@@ -14,10 +14,20 @@ std::string decoded_text(std::span<const record_view> records, const decode_opti
 // characters beyond ASCII at least two and at least as many as the pieces that are none.
 bool mostly_utf8(const std::string& text);
 
+// The records' text in UTF-8 (the lines of decoded_text through sjis_to_utf8), with what
+// mostly_utf8 says of their Shift-JIS text.
+struct utf8_text {
+    std::string text;
+    long unconverted = 0;  // bytes that are no character: U+FFFD
+    bool looks_utf8 = false;
+};
+utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_options& options,
+                            decode_notes& notes);
+
 // When the text does not read well, a hint on standard error about how the records were
-// likely written: UTF-8 that went through hostdisk as Shift-JIS, or another kanji code or shift
+// likely written: UTF-8 that went through hostdisk as Shift-JIS (looks_utf8: mostly_utf8 of the text), or another kanji code or shift
 // mode under which far fewer bytes are no character.
-void give_hint(const decode_notes& notes, const decode_options& decoding, const std::string& text,
+void give_hint(const decode_notes& notes, const decode_options& decoding, bool looks_utf8,
                std::span<const record_view> records);
 
 // Shift-JIS to UTF-8 (CP932, so that 0x5C stays a backslash and 0x7E a tilde). A byte that is

@@ -191,7 +191,8 @@ record_decoding decoding_of(const decode_options& options) {
 // One record's line and line end at out (room for the record's bytes and one more); returns
 // their end.
 char* put_line(record_decoding& d, record_view record, char* out, decode_notes& notes) {
-    char* line_end = d.t != nullptr ? decode_fast(*d.t, d.jef, d.ejse, record, out, notes) : nullptr;
+    char* line_end =
+        d.t != nullptr ? decode_fast(*d.t, d.jef, d.ejse, record, out, notes) : nullptr;
     if (line_end != nullptr) {
         while (line_end > out && line_end[-1] == ' ') --line_end;
     } else {

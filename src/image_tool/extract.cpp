@@ -260,7 +260,8 @@ std::string make_output(std::span<const record_view> records, const extract_requ
     }
     utf8_text utf8 = decoded_utf8_text(records, r.decoding, notes);
     warn_about(notes, r, utf8.looks_utf8, records, name);
-    if (utf8.unconverted > 0) std::fprintf(stderr, image_text::warn_no_utf8, name, utf8.unconverted);
+    if (utf8.unconverted > 0)
+        std::fprintf(stderr, image_text::warn_no_utf8, name, utf8.unconverted);
     return std::move(utf8.text);
 }
 

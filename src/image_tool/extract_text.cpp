@@ -108,8 +108,8 @@ struct utf8_count {
 // Counts the bytes sixteen at a time while they and the three bytes behind them (those their
 // lead bytes may take) are there; returns how many it counted. At most still_to_come bytes follow
 // these.
-[[gnu::noinline]] std::size_t count_sixteens(utf8_count& c, const unsigned char* bytes, std::size_t size,
-                        std::size_t still_to_come) {
+[[gnu::noinline]] std::size_t count_sixteens(utf8_count& c, const unsigned char* bytes,
+                                             std::size_t size, std::size_t still_to_come) {
     constexpr std::size_t steps_a_block = 255;  // the byte lanes of the counts stay below 256
     utf8_pieces& p = c.p;
     std::size_t i = 0;
@@ -122,7 +122,8 @@ struct utf8_count {
         p.high += lane_sum(lanes[0]);
         p.characters += lane_sum(lanes[1]);
         p.taken += lane_sum(lanes[2]) + lane_sum(lanes[3]) + lane_sum(lanes[4]);
-        if (2 * (p.high - 2 * p.characters - p.taken) > static_cast<long>(size - i + still_to_come)) {
+        if (2 * (p.high - 2 * p.characters - p.taken) >
+            static_cast<long>(size - i + still_to_come)) {
             c.ruled_out = true;
             return i;
         }
@@ -225,8 +226,8 @@ utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_o
         first = end;
         to_come -= bytes;
         const auto size = static_cast<std::size_t>(line_end - sjis);
-        made.unconverted += static_cast<long>(append_sjis_as_utf8(
-            made.text, {sjis, size}, "\xEF\xBF\xBD", sjis_unknown::first_byte));
+        made.unconverted += static_cast<long>(
+            append_sjis_as_utf8(made.text, {sjis, size}, "\xEF\xBF\xBD", sjis_unknown::first_byte));
         if (count.ruled_out) continue;
         const auto* from = reinterpret_cast<const unsigned char*>(sjis) - carried;
         const std::size_t counted = count_sixteens(count, from, carried + size, to_come);

@@ -25,8 +25,8 @@ utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_o
                             decode_notes& notes);
 
 // When the text does not read well, a hint on standard error about how the records were
-// likely written: UTF-8 that went through hostdisk as Shift-JIS (looks_utf8: mostly_utf8 of the text), or another kanji code or shift
-// mode under which far fewer bytes are no character.
+// likely written: UTF-8 that went through hostdisk as Shift-JIS (looks_utf8: mostly_utf8 of the
+// text), or another kanji code or shift mode under which far fewer bytes are no character.
 void give_hint(const decode_notes& notes, const decode_options& decoding, bool looks_utf8,
                std::span<const record_view> records);
 

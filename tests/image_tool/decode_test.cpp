@@ -10,6 +10,7 @@
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
 #include "convert/convert_record.h"
+#include "image_tool/extract_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -342,6 +343,23 @@ std::vector<std::string> mixed_records(generator& g, std::int16_t code) {
     return records;
 }
 
+// The records' UTF-8 text, made a stretch at a time: the lines of decoded_text through
+// sjis_to_utf8, with the same notes, replacements and hint.
+bool compare_utf8_text(const std::vector<std::string>& records, const decode_options& options) {
+    std::vector<record_view> views;
+    for (const std::string& record : records) views.push_back(view_of(record));
+    decode_notes notes, utf8_notes;
+    const std::string sjis = decoded_text(views, options, notes);
+    long unconverted = 0;
+    const std::string utf8 = sjis_to_utf8(sjis, unconverted);
+    const utf8_text made = decoded_utf8_text(views, options, utf8_notes);
+    EXPECT_EQ(made.text, utf8) << test::first_difference(utf8, made.text);
+    EXPECT_EQ(made.unconverted, unconverted);
+    EXPECT_EQ(made.looks_utf8, mostly_utf8(sjis));
+    EXPECT_TRUE(utf8_notes == notes);
+    return made.looks_utf8;
+}
+
 TEST(Decode, FastReadingOfDataSetsAgreesWithTheDefinition) {
     generator g;
     for (std::int16_t code : {kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
@@ -350,7 +368,41 @@ TEST(Decode, FastReadingOfDataSetsAgreesWithTheDefinition) {
              {kanji_shift::with_codes, kanji_shift::without_codes, kanji_shift::not_converted}) {
             decode_notes notes;
             decode_and_compare(records, {code, shift}, notes);
+            compare_utf8_text(records, {code, shift});
         }
+    }
+    reset_settings();
+}
+
+// UTF-8 lines that went through hostdisk as Shift-JIS, many stretches of them, with few and
+// with many bytes that are no UTF-8: the hint carried across the stretches says what it says of
+// the whole text.
+TEST(Decode, Utf8TextOfUtf8Lines) {
+    generator g;
+    const char* pieces[] = {"a",        "\xe6\xbc\xa2", "\xc3\xa9", "\xe3\x81\x82",
+                            "\x8a\xbf", "\xb1",         "\x80"};
+    int looks_utf8 = 0;
+    for (unsigned strays_of_8 = 0; strays_of_8 < 8; ++strays_of_8) {
+        std::vector<std::string> records;
+        for (int n = 0; n < 1500; ++n) {
+            std::string line;
+            while (line.size() < 60)
+                line += pieces[g.below(8) < strays_of_8 ? 4 + g.below(3) : g.below(4)];
+            records.push_back(encode(line, kanji_jef, 80));
+        }
+        looks_utf8 += compare_utf8_text(records, {kanji_jef, kanji_shift::with_codes}) ? 1 : 0;
+    }
+    EXPECT_GT(looks_utf8, 0);
+    EXPECT_LT(looks_utf8, 8);
+    // Strays first, then exactly as many characters as outweigh them, or one fewer: every
+    // byte counts, also those at the ends of the stretches.
+    for (int fewer : {0, 1}) {
+        std::vector<std::string> records(250, encode(std::string(60, '\xb1'), kanji_jef, 80));
+        std::string twelve;
+        for (int k = 0; k < 12; ++k) twelve += "\xe6\xbc\xa2";  // each outweighs a stray
+        records.insert(records.end(), 5 * 250 - 1, encode(twelve, kanji_jef, 80));
+        records.push_back(encode(twelve.substr(0, twelve.size() - 3 * fewer), kanji_jef, 80));
+        EXPECT_EQ(compare_utf8_text(records, {kanji_jef, kanji_shift::with_codes}), fewer == 0);
     }
     reset_settings();
 }

@@ -163,7 +163,8 @@ std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
         if (byte < 0x80) {
             *put++ = static_cast<char>(byte);
             ++i;
-            if (size - i >= 8 && copy_eight_ascii(in + i, put)) {
+            // Then eight at a time, as far as the chunk has room for them.
+            while (size - i >= 8 && !c.full(put) && copy_eight_ascii(in + i, put)) {
                 i += 8;
                 put += 8;
             }

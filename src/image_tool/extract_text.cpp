@@ -16,16 +16,10 @@
 
 namespace {
 
-constexpr std::uint64_t high_bits = 0x8080808080808080u;
-
-// Sixteen bytes as two 64-bit halves, each operation done on both halves at once (the
-// compiler's vector extension: one SSE2 instruction on x86-64).
-using sixteen = std::uint64_t __attribute__((vector_size(16)));
-
-// Bit k of every byte, moved to the byte's bit 7 (the other bits cleared).
-sixteen bit_of_bytes(sixteen bytes, int k) {
-    return bytes << (7 - k) & high_bits;
-}
+// Sixteen bytes, each taken as a signed number (0x80 to 0xFF are -128 to -1), each operation
+// done on all of them at once (the compiler's vector extension: SSE2 instructions on x86-64).
+// A comparison gives -1 in the byte where it holds, 0 elsewhere.
+using sixteen = std::int8_t __attribute__((vector_size(16)));
 
 sixteen sixteen_at(const unsigned char* at) {
     sixteen bytes;
@@ -33,9 +27,10 @@ sixteen sixteen_at(const unsigned char* at) {
     return bytes;
 }
 
-// The continuation bytes (10xxxxxx), at bit 7 of their byte.
-sixteen continuations(sixteen bytes) {
-    return bytes & ~(bytes << 1) & high_bits;
+bool any_of(sixteen mask) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
 // The bytes from 0x80 on, the characters and the continuation bytes that lead bytes take.
@@ -56,36 +51,41 @@ void count_byte(const unsigned char* text, std::size_t size, std::size_t at, utf
     p.characters += needed > 0 && k == needed ? 1 : 0;
 }
 
-// The same for the sixteen bytes at text[at], with the nineteen behind them there, each count
-// added at bit 7 of the byte's lane of the five counters (high bytes, characters, first,
-// second and third continuation byte taken).
-void count_sixteen(const unsigned char* at, std::array<sixteen, 5>& lanes) {
+// The counts of the sixteen bytes at text[at], with the nineteen behind them there, each added
+// in the byte's lane of its counter.
+struct count_lanes {
+    sixteen high{}, characters{}, taken{};
+};
+
+void count_sixteen(const unsigned char* at, count_lanes& lanes) {
     const sixteen e = sixteen_at(at);
-    const sixteen b6 = bit_of_bytes(e, 6), b5 = bit_of_bytes(e, 5), b4 = bit_of_bytes(e, 4),
-                  b3 = bit_of_bytes(e, 3), b2 = bit_of_bytes(e, 2), b1 = bit_of_bytes(e, 1),
-                  b0 = bit_of_bytes(e, 0);
-    const sixteen b7 = e & high_bits;
-    // Lead bytes by length: 110xxxxx but C0 and C1, 1110xxxx, 11110xxx but F5 to F7.
-    const sixteen two = b7 & b6 & ~b5 & (b4 | b3 | b2 | b1);
-    const sixteen three = b7 & b6 & b5 & ~b4;
-    const sixteen four = b7 & b6 & b5 & b4 & ~b3 & ~(b2 & (b1 | b0));
-    // Whether the first, second, third byte behind each is a continuation byte.
-    const sixteen c1 = continuations(sixteen_at(at + 1)), c2 = continuations(sixteen_at(at + 2)),
-                  c3 = continuations(sixteen_at(at + 3));
-    const sixteen first = (two | three | four) & c1, second = (three | four) & c1 & c2,
-                  third = four & c1 & c2 & c3;
-    lanes[0] += b7 >> 7;
-    lanes[1] += ((two & first) | (three & second) | third) >> 7;
-    lanes[2] += first >> 7;
-    lanes[3] += second >> 7;
-    lanes[4] += third >> 7;
+    // Lead bytes by length: C2 to DF, E0 to EF, F0 to F4 (-62 to -33, -32 to -17, -16 to -12).
+    const sixteen two = (e > -63) & (e < -32);
+    const sixteen three = (e > -33) & (e < -16);
+    const sixteen four = (e > -17) & (e < -11);
+    // Whether the first, second, third byte behind each is a continuation byte (80 to BF).
+    const sixteen c1 = sixteen_at(at + 1) < -64, c2 = sixteen_at(at + 2) < -64,
+                  c3 = sixteen_at(at + 3) < -64;
+    const sixteen three_or_four = three | four, c12 = c1 & c2;
+    const sixteen first = (two | three_or_four) & c1, second = three_or_four & c12,
+                  third = four & c12 & c3;
+    lanes.high -= e < 0;
+    lanes.characters -= (two & c1) | (three & c12) | third;
+    lanes.taken -= first;
+    lanes.taken -= second;
+    lanes.taken -= third;
 }
 
-// The sum of the byte lanes.
+// The sum of the byte lanes (each from 0 to 127).
 long lane_sum(sixteen lanes) {
-    lanes = (lanes & 0x00FF00FF00FF00FFu) + (lanes >> 8 & 0x00FF00FF00FF00FFu);
-    lanes = (lanes * 0x0001000100010001u) >> 48;
-    return static_cast<long>(lanes[0] + lanes[1]);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &lanes, sizeof halves);
+    long sum = 0;
+    for (std::uint64_t half : halves) {
+        half = (half & 0x00FF00FF00FF00FFu) + (half >> 8 & 0x00FF00FF00FF00FFu);
+        sum += static_cast<long>((half * 0x0001000100010001u) >> 48);
+    }
+    return sum;
 }
 
 // UTF-8 text that went through hostdisk as if it were Shift-JIS comes back as its own bytes,
@@ -110,18 +110,16 @@ struct utf8_count {
 // these.
 [[gnu::noinline]] std::size_t count_sixteens(utf8_count& c, const unsigned char* bytes,
                                              std::size_t size, std::size_t still_to_come) {
-    constexpr std::size_t steps_a_block = 255;  // the byte lanes of the counts stay below 256
+    constexpr std::size_t steps_a_block = 42;  // the lanes of taken bytes stay below 128
     utf8_pieces& p = c.p;
     std::size_t i = 0;
     while (size - i >= 16 + 3) {
-        std::array<sixteen, 5> lanes{};
-        for (std::size_t w = 0; w < steps_a_block && size - i >= 16 + 3; ++w, i += 16) {
-            const sixteen high = sixteen_at(bytes + i) & high_bits;
-            if ((high[0] | high[1]) != 0) count_sixteen(bytes + i, lanes);
-        }
-        p.high += lane_sum(lanes[0]);
-        p.characters += lane_sum(lanes[1]);
-        p.taken += lane_sum(lanes[2]) + lane_sum(lanes[3]) + lane_sum(lanes[4]);
+        count_lanes lanes;
+        for (std::size_t w = 0; w < steps_a_block && size - i >= 16 + 3; ++w, i += 16)
+            if (any_of(sixteen_at(bytes + i) < 0)) count_sixteen(bytes + i, lanes);
+        p.high += lane_sum(lanes.high);
+        p.characters += lane_sum(lanes.characters);
+        p.taken += lane_sum(lanes.taken);
         if (2 * (p.high - 2 * p.characters - p.taken) >
             static_cast<long>(size - i + still_to_come)) {
             c.ruled_out = true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 // How the records hold their kanji, as hostdisk's /K option wrote them.
 enum class kanji_shift {
@@ -56,6 +57,13 @@ void append_decoded_records(std::span<const record_view> records, const decode_o
 // the end of the last line.
 char* put_decoded_records(std::span<const record_view> records, const decode_options& options,
                           decode_notes& notes, char* out);
+// The same lines in UTF-8, as append_sjis_as_utf8 with sjis_unknown::first_byte writes them
+// (each replacement counted in replaced), at out, which has room for three bytes of each
+// record's and a line end each. JEF, KEIS and EJSE with shift codes go from the records
+// straight to UTF-8.
+char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
+                               std::string_view replacement, decode_notes& notes, long& replaced,
+                               char* out);
 
 // The Shift-JIS pair of a JIS X 0208 code (row in the high byte, cell in the low byte), by the
 // standard arithmetic; rows 0x7F-0x98 give the lead bytes 0xF0-0xFC. 0 when the row is outside

@@ -15,6 +15,7 @@
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
 #include "image_tool/decode.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -109,10 +110,44 @@ const std::uint8_t* fill_start(record_view record) {
     return start;
 }
 
-// One record into out (room for its bytes); the end of its line, or nullptr when the record
-// needs the full reading.
-char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record, char* out,
-                  decode_notes& notes) {
+// Where the fast reading puts the characters: their Shift-JIS bytes.
+struct sjis_writer {
+    char* put;
+    void singles(const fast_tables& t, const std::uint8_t* at, int count) {
+        for (int k = 0; k < count; ++k) put[k] = static_cast<char>(t.single[at[k]]);
+        put += count;
+    }
+    bool pair(std::uint8_t lead, std::uint8_t trail) {
+        put[0] = static_cast<char>(lead);
+        put[1] = static_cast<char>(trail);
+        put += 2;
+        return true;
+    }
+};
+
+// Or straight their UTF-8, as sjis_to_utf8 would write it of their Shift-JIS bytes; false for
+// a kanji that has none.
+struct utf8_writer {
+    char* put;
+    const std::array<std::uint32_t, 256>& single;  // by the record's byte
+    const std::uint32_t* utf8 = sjis_packed_utf8();
+    const std::uint16_t* rows = sjis_pair_rows();
+    void singles(const fast_tables&, const std::uint8_t* at, int count) {
+        for (int k = 0; k < count; ++k) put = put_packed_utf8(put, single[at[k]]);
+    }
+    bool pair(std::uint8_t lead, std::uint8_t trail) {
+        const std::uint32_t packed = utf8[rows[lead] + trail];
+        if (packed == 0) return false;
+        put = put_packed_utf8(put, packed);
+        return true;
+    }
+};
+
+// One record through the writer (room for three bytes of each of the record's); false when
+// the record needs the full reading.
+template <class writer>
+bool decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record, writer& out,
+                 decode_notes& notes) {
     const std::uint8_t* at = record.data();
     const std::uint8_t* const end = at + record.size();
     const std::uint8_t* const fill = fill_start(record);
@@ -121,13 +156,12 @@ char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record,
         // Single-byte characters up to a shift-in, four at a time while they can.
         while (fill - at >= 4 && t.single[at[0]] != 0 && t.single[at[1]] != 0 &&
                t.single[at[2]] != 0 && t.single[at[3]] != 0) {
-            for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(t.single[at[k]]);
+            out.singles(t, at, 4);
             at += 4;
-            out += 4;
         }
-        while (at < fill && t.single[*at] != 0) *out++ = static_cast<char>(t.single[*at++]);
-        if (at == fill) return out;
-        if (!starts_with(at, end, t.codes.shift_in, code_length)) return nullptr;
+        while (at < fill && t.single[*at] != 0) out.singles(t, at++, 1);
+        if (at == fill) return true;
+        if (!starts_with(at, end, t.codes.shift_in, code_length)) return false;
         at += code_length;
         // Kanji up to a shift-out, or to the fill that ends the record.
         for (;;) {
@@ -135,33 +169,28 @@ char* decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record,
             while (fill - at >= 2) {
                 std::uint8_t lead = t.run_lead[at[0]], trail = t.trail[t.odd_row[at[0]]][at[1]];
                 if (lead == 0 || trail == 0) break;
-                out[0] = static_cast<char>(lead);
-                out[1] = static_cast<char>(trail);
+                if (!out.pair(lead, trail)) return false;
                 at += 2;
-                out += 2;
             }
             if (at >= fill) {
-                if (at > fill) return nullptr;  // a kanji's second byte is the fill's first
+                if (at > fill) return false;  // a kanji's second byte is the fill's first
                 notes.kanji_fill += jef && end - at >= 2 ? 1 : 0;
-                return out;
+                return true;
             }
             if (*at == t.codes.shift_out[0] &&
                 starts_with(at, end, t.codes.shift_out, code_length)) {
-                if (ejse && maybe_ejse_f9ea(at, end)) return nullptr;
+                if (ejse && maybe_ejse_f9ea(at, end)) return false;
                 at += code_length;
                 break;
             }
-            if (at + 1 == end) return nullptr;
+            if (at + 1 == end) return false;
             if (jef && at[0] == fill_byte && at[1] == fill_byte) {  // the ideographic space
-                *out++ = '\x81';
-                *out++ = '\x40';
+                if (!out.pair(0x81, 0x40)) return false;
                 at += 2;
                 continue;
             }
             std::uint8_t lead = t.lead[at[0]], trail = t.trail[t.odd_row[at[0]]][at[1]];
-            if (lead == 0 || trail == 0) return nullptr;
-            *out++ = static_cast<char>(lead);
-            *out++ = static_cast<char>(trail);
+            if (lead == 0 || trail == 0 || !out.pair(lead, trail)) return false;
             at += 2;
         }
     }
@@ -177,11 +206,11 @@ struct record_decoding {
     const decode_options& options;
     const fast_tables* t = nullptr;
     bool jef = false, ejse = false;
-    std::string line;
+    std::string line, utf8;
 };
 
 record_decoding decoding_of(const decode_options& options) {
-    record_decoding d{options, nullptr, false, false, {}};
+    record_decoding d{options, nullptr, false, false, {}, {}};
     d.t = has_fast_reading(options) ? &tables_of(options.kanji_code) : nullptr;
     d.jef = options.kanji_code == kanji_jef;
     d.ejse = options.kanji_code == kanji_ejse;
@@ -191,8 +220,9 @@ record_decoding decoding_of(const decode_options& options) {
 // One record's line and line end at out (room for the record's bytes and one more); returns
 // their end.
 char* put_line(record_decoding& d, record_view record, char* out, decode_notes& notes) {
+    sjis_writer w{out};
     char* line_end =
-        d.t != nullptr ? decode_fast(*d.t, d.jef, d.ejse, record, out, notes) : nullptr;
+        d.t != nullptr && decode_fast(*d.t, d.jef, d.ejse, record, w, notes) ? w.put : nullptr;
     if (line_end != nullptr) {
         while (line_end > out && line_end[-1] == ' ') --line_end;
     } else {
@@ -202,6 +232,60 @@ char* put_line(record_decoding& d, record_view record, char* out, decode_notes& 
     }
     *line_end = '\n';
     return line_end + 1;
+}
+
+// The UTF-8 of each byte's single-byte character under a kanji code (0 for a byte that is
+// none), and whether every one of them has one that sjis_to_utf8 writes for it alone: ASCII as
+// it is, half-width katakana from the table.
+struct utf8_singles {
+    std::array<std::uint32_t, 256> packed{};
+    bool whole = true;
+};
+
+utf8_singles make_utf8_singles(const fast_tables& t) {
+    utf8_singles u;
+    const std::uint32_t* utf8 = sjis_packed_utf8();
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned c = t.single[b];
+        if (c == 0) continue;
+        u.packed[b] = c < 0x80 ? 1u << 24 | c : utf8[c];
+        if (u.packed[b] == 0 || is_lead_byte(c)) u.whole = false;
+    }
+    return u;
+}
+
+// The single-byte characters' UTF-8 when the fast reading goes straight to UTF-8; nullptr when
+// it does not.
+const utf8_singles* utf8_singles_of(const record_decoding& d) {
+    if (d.t == nullptr) return nullptr;
+    static const std::array<utf8_singles, 3> singles = {make_utf8_singles(tables_of(kanji_jef)),
+                                                        make_utf8_singles(tables_of(kanji_keis)),
+                                                        make_utf8_singles(tables_of(kanji_ejse))};
+    const utf8_singles& u = singles[static_cast<std::size_t>(d.options.kanji_code - kanji_jef)];
+    return u.whole ? &u : nullptr;
+}
+
+// One record's line and line end at out in UTF-8 (room for three bytes of each of the
+// record's and one more); returns their end. Without the fast reading, the line of the full
+// reading through append_sjis_as_utf8; its replacements are counted.
+char* put_utf8_line(record_decoding& d, const utf8_singles* singles, record_view record, char* out,
+                    std::string_view replacement, decode_notes& notes, long& replaced) {
+    if (singles != nullptr) {
+        utf8_writer w{out, singles->packed};
+        if (decode_fast(*d.t, d.jef, d.ejse, record, w, notes)) {
+            char* line_end = w.put;  // UTF-8 ends a character with no blank: only blanks go
+            while (line_end > out && line_end[-1] == ' ') --line_end;
+            *line_end = '\n';
+            return line_end + 1;
+        }
+    }
+    d.line.clear();
+    append_decoded_record(record.data(), record.size(), d.options, notes, d.line);
+    d.line += '\n';
+    d.utf8.clear();
+    replaced += static_cast<long>(
+        append_sjis_as_utf8(d.utf8, d.line, replacement, sjis_unknown::first_byte));
+    return std::copy(d.utf8.begin(), d.utf8.end(), out);
 }
 
 }  // namespace
@@ -228,5 +312,15 @@ char* put_decoded_records(std::span<const record_view> records, const decode_opt
                           decode_notes& notes, char* out) {
     record_decoding d = decoding_of(options);
     for (record_view record : records) out = put_line(d, record, out, notes);
+    return out;
+}
+
+char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
+                               std::string_view replacement, decode_notes& notes, long& replaced,
+                               char* out) {
+    record_decoding d = decoding_of(options);
+    const utf8_singles* singles = utf8_singles_of(d);
+    for (record_view record : records)
+        out = put_utf8_line(d, singles, record, out, replacement, notes, replaced);
     return out;
 }

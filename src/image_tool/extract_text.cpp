@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";  // U+FFFD
+
 // Sixteen bytes, each taken as a signed number (0x80 to 0xFF are -128 to -1), each operation
 // done on all of them at once (the compiler's vector extension: SSE2 instructions on x86-64).
 // A comparison gives -1 in the byte where it holds, 0 elsewhere.
@@ -209,31 +211,37 @@ utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_o
     }
     constexpr std::size_t carry_room = 32;  // the count leaves fewer than nineteen bytes
     const std::size_t stretch = std::max<std::size_t>(16 * 1024, widest);
-    auto buffer = std::make_unique_for_overwrite<char[]>(carry_room + stretch);
-    char* const sjis = buffer.get() + carry_room;
+    // Room for a stretch of Shift-JIS or of its UTF-8, three bytes at most of each.
+    auto buffer = std::make_unique_for_overwrite<char[]>(carry_room + 3 * stretch);
+    char* const lines = buffer.get() + carry_room;
     utf8_text made;
-    made.text.reserve(room * 3);  // a byte gives at most three: no second copy
+    made.text.reserve(room * 3);
     utf8_count count;
     std::size_t carried = 0, to_come = room;
     for (std::size_t first = 0; first < records.size();) {
         std::size_t end = first, bytes = 0;
         for (; end < records.size() && bytes + records[end].size() + 1 <= stretch; ++end)
             bytes += records[end].size() + 1;
-        const char* line_end =
-            put_decoded_records(records.subspan(first, end - first), options, notes, sjis);
+        const std::span<const record_view> part = records.subspan(first, end - first);
         first = end;
         to_come -= bytes;
-        const auto size = static_cast<std::size_t>(line_end - sjis);
-        made.unconverted += static_cast<long>(
-            append_sjis_as_utf8(made.text, {sjis, size}, "\xEF\xBF\xBD", sjis_unknown::first_byte));
-        if (count.ruled_out) continue;
-        const auto* from = reinterpret_cast<const unsigned char*>(sjis) - carried;
+        if (count.ruled_out) {  // the hint is told: the rest goes straight to UTF-8
+            const char* utf8_end = put_decoded_utf8_records(part, options, replacement_character,
+                                                            notes, made.unconverted, lines);
+            made.text.append(lines, static_cast<std::size_t>(utf8_end - lines));
+            continue;
+        }
+        const auto size =
+            static_cast<std::size_t>(put_decoded_records(part, options, notes, lines) - lines);
+        made.unconverted += static_cast<long>(append_sjis_as_utf8(
+            made.text, {lines, size}, replacement_character, sjis_unknown::first_byte));
+        const auto* from = reinterpret_cast<const unsigned char*>(lines) - carried;
         const std::size_t counted = count_sixteens(count, from, carried + size, to_come);
         carried = carried + size - counted;
-        if (!count.ruled_out) std::memmove(sjis - carried, from + counted, carried);
+        if (!count.ruled_out) std::memmove(lines - carried, from + counted, carried);
     }
     made.looks_utf8 =
-        utf8_answer(count, reinterpret_cast<const unsigned char*>(sjis) - carried, carried);
+        utf8_answer(count, reinterpret_cast<const unsigned char*>(lines) - carried, carried);
     return made;
 }
 
@@ -243,6 +251,6 @@ std::string sjis_to_utf8(const std::string& sjis, long& unconverted) {
     std::string utf8;
     utf8.reserve(sjis.size() * 3);  // a byte gives at most three: no second copy
     unconverted += static_cast<long>(
-        append_sjis_as_utf8(utf8, sjis, "\xEF\xBF\xBD", sjis_unknown::first_byte));
+        append_sjis_as_utf8(utf8, sjis, replacement_character, sjis_unknown::first_byte));
     return utf8;
 }

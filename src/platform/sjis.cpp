@@ -51,18 +51,6 @@ std::uint32_t packed_utf8(std::uint32_t cp) {
            static_cast<unsigned char>(bytes[0]);
 }
 
-// The bytes of packed_utf8 at out (four stored, as many kept as it counts); returns their end.
-char* put_packed(char* out, std::uint32_t packed) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, &packed, sizeof packed);
-    } else {
-        out[0] = static_cast<char>(packed & 0xFF);
-        out[1] = static_cast<char>(packed >> 8 & 0xFF);
-        out[2] = static_cast<char>(packed >> 16 & 0xFF);
-    }
-    return out + (packed >> 24);
-}
-
 // Where the pairs of a lead byte begin in utf8_of_codes (256 for each of the 60 lead bytes,
 // behind the 256 single bytes); 0 for a byte that is no lead byte.
 constexpr std::array<std::uint16_t, 256> pair_rows = [] {
@@ -105,6 +93,14 @@ bool copy_eight_ascii(const unsigned char* in, char* out) {
 }
 
 }  // namespace
+
+const std::uint32_t* sjis_packed_utf8() {
+    return utf8_of_codes().data();
+}
+
+const std::uint16_t* sjis_pair_rows() {
+    return pair_rows.data();
+}
 
 std::size_t sjis_char_length(std::string_view text, std::size_t at) {
     return at + 1 < text.size() && is_lead_byte(static_cast<unsigned char>(text[at])) &&
@@ -189,18 +185,18 @@ std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,
                 if (packed == 0) break;
                 ++i;
             }
-            put = put_packed(put, packed);
+            put = put_packed_utf8(put, packed);
         }
         if (i != run_start) continue;
         unsigned row = i + 1 < size ? pair_rows[byte] : 0;
         if (row != 0) {
             if (std::uint32_t packed = utf8[row + in[i + 1]]; packed != 0) {
-                put = put_packed(put, packed);
+                put = put_packed_utf8(put, packed);
                 i += 2;
                 continue;
             }
         } else if (std::uint32_t packed = utf8[byte]; packed != 0) {
-            put = put_packed(put, packed);
+            put = put_packed_utf8(put, packed);
             ++i;
             continue;
         }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,6 +83,26 @@ enum class sjis_unknown {
     // The replacement once, for the first byte alone; the byte after it is read anew.
     first_byte,
 };
+
+// The UTF-8 of every Shift-JIS code from 0x80 on, as append_sjis_as_utf8 writes it, each
+// packed for one store (its bytes from the lowest up, their count in the highest byte), 0 for a
+// code that is no character: a single byte at its value, a pair at the lead byte's row (0 for a
+// byte that is no lead byte) plus the trail byte.
+const std::uint32_t* sjis_packed_utf8();
+const std::uint16_t* sjis_pair_rows();
+
+// The bytes of a packed UTF-8 character at out (four stored, as many kept as it counts);
+// returns their end.
+inline char* put_packed_utf8(char* out, std::uint32_t packed) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &packed, sizeof packed);
+    } else {
+        out[0] = static_cast<char>(packed & 0xFF);
+        out[1] = static_cast<char>(packed >> 8 & 0xFF);
+        out[2] = static_cast<char>(packed >> 16 & 0xFF);
+    }
+    return out + (packed >> 24);
+}
 
 // Appends Shift-JIS text to out in UTF-8; returns how many replacements it wrote.
 std::size_t append_sjis_as_utf8(std::string& out, std::string_view sjis,

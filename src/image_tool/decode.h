@@ -53,10 +53,6 @@ using record_view = std::span<const std::uint8_t>;
 // way of decode_records.cpp.
 void append_decoded_records(std::span<const record_view> records, const decode_options& options,
                             decode_notes& notes, std::string& out);
-// The same lines at out, which has room for every record's bytes and a line end each; returns
-// the end of the last line.
-char* put_decoded_records(std::span<const record_view> records, const decode_options& options,
-                          decode_notes& notes, char* out);
 // The same lines in UTF-8, as append_sjis_as_utf8 with sjis_unknown::first_byte writes them
 // (each replacement counted in replaced), at out, which has room for three bytes of each
 // record's and a line end each. JEF, KEIS and EJSE with shift codes go from the records
@@ -64,6 +60,11 @@ char* put_decoded_records(std::span<const record_view> records, const decode_opt
 char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
                                std::string_view replacement, decode_notes& notes, long& replaced,
                                char* out);
+// The same, with the Shift-JIS lines also put at sjis (room for each record's bytes and a
+// line end), which is left at their end.
+char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
+                               std::string_view replacement, decode_notes& notes, long& replaced,
+                               char* out, char*& sjis);
 
 // The Shift-JIS pair of a JIS X 0208 code (row in the high byte, cell in the low byte), by the
 // standard arithmetic; rows 0x7F-0x98 give the lead bytes 0xF0-0xFC. 0 when the row is outside

@@ -130,8 +130,8 @@ struct sjis_writer {
 struct utf8_writer {
     char* put;
     const std::array<std::uint32_t, 256>& single;  // by the record's byte
-    const std::uint32_t* utf8 = sjis_packed_utf8();
-    const std::uint16_t* rows = sjis_pair_rows();
+    const std::uint32_t* utf8;                     // sjis_packed_utf8, sjis_pair_rows
+    const std::uint16_t* rows;
     void singles(const fast_tables&, const std::uint8_t* at, int count) {
         for (int k = 0; k < count; ++k) put = put_packed_utf8(put, single[at[k]]);
     }
@@ -240,6 +240,8 @@ char* put_line(record_decoding& d, record_view record, char* out, decode_notes& 
 struct utf8_singles {
     std::array<std::uint32_t, 256> packed{};
     bool whole = true;
+    const std::uint32_t* pairs = sjis_packed_utf8();  // the UTF-8 of the kanji
+    const std::uint16_t* rows = sjis_pair_rows();
 };
 
 utf8_singles make_utf8_singles(const fast_tables& t) {
@@ -265,18 +267,48 @@ const utf8_singles* utf8_singles_of(const record_decoding& d) {
     return u.whole ? &u : nullptr;
 }
 
-// One record's line and line end at out in UTF-8 (room for three bytes of each of the
-// record's and one more); returns their end. Without the fast reading, the line of the full
-// reading through append_sjis_as_utf8; its replacements are counted.
-char* put_utf8_line(record_decoding& d, const utf8_singles* singles, record_view record, char* out,
-                    std::string_view replacement, decode_notes& notes, long& replaced) {
+// Both ways: the Shift-JIS for the hint and the UTF-8.
+struct both_writer {
+    sjis_writer sjis;
+    utf8_writer utf8;
+    void singles(const fast_tables& t, const std::uint8_t* at, int count) {
+        sjis.singles(t, at, count);
+        utf8.singles(t, at, count);
+    }
+    bool pair(std::uint8_t lead, std::uint8_t trail) {
+        return utf8.pair(lead, trail) && sjis.pair(lead, trail);
+    }
+};
+
+char* end_line(char* start, char* end) {
+    while (end > start && end[-1] == ' ') --end;
+    *end = '\n';
+    return end + 1;
+}
+
+// Where a record's lines end: in UTF-8, and in Shift-JIS when it is made too.
+struct line_ends {
+    char* utf8;
+    char* sjis;
+};
+
+// One record's line and line end in UTF-8 at utf8 (room for three bytes of each of the
+// record's and one more), and with_sjis its Shift-JIS line at sjis (room for the record's bytes
+// and one more); returns their ends. Without the fast reading, the line of the full reading
+// through append_sjis_as_utf8; its replacements are counted. UTF-8 ends no character with a
+// blank: the line loses the same blanks both ways.
+template <bool with_sjis>
+line_ends put_utf8_line(record_decoding& d, const utf8_singles* singles, record_view record,
+                        char* utf8, char* sjis, std::string_view replacement, decode_notes& notes,
+                        long& replaced) {
     if (singles != nullptr) {
-        utf8_writer w{out, singles->packed};
-        if (decode_fast(*d.t, d.jef, d.ejse, record, w, notes)) {
-            char* line_end = w.put;  // UTF-8 ends a character with no blank: only blanks go
-            while (line_end > out && line_end[-1] == ' ') --line_end;
-            *line_end = '\n';
-            return line_end + 1;
+        utf8_writer u{utf8, singles->packed, singles->pairs, singles->rows};
+        if constexpr (with_sjis) {
+            both_writer w{{sjis}, u};
+            if (decode_fast(*d.t, d.jef, d.ejse, record, w, notes))
+                return {end_line(utf8, w.utf8.put), end_line(sjis, w.sjis.put)};
+        } else if (decode_fast(*d.t, d.jef, d.ejse, record, u, notes)) {
+            return {end_line(utf8, u.put), nullptr};
         }
     }
     d.line.clear();
@@ -285,7 +317,8 @@ char* put_utf8_line(record_decoding& d, const utf8_singles* singles, record_view
     d.utf8.clear();
     replaced += static_cast<long>(
         append_sjis_as_utf8(d.utf8, d.line, replacement, sjis_unknown::first_byte));
-    return std::copy(d.utf8.begin(), d.utf8.end(), out);
+    return {std::copy(d.utf8.begin(), d.utf8.end(), utf8),
+            with_sjis ? std::copy(d.line.begin(), d.line.end(), sjis) : nullptr};
 }
 
 }  // namespace
@@ -308,19 +341,27 @@ void append_decoded_records(std::span<const record_view> records, const decode_o
     out.resize(used);
 }
 
-char* put_decoded_records(std::span<const record_view> records, const decode_options& options,
-                          decode_notes& notes, char* out) {
-    record_decoding d = decoding_of(options);
-    for (record_view record : records) out = put_line(d, record, out, notes);
-    return out;
-}
-
 char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
                                std::string_view replacement, decode_notes& notes, long& replaced,
                                char* out) {
     record_decoding d = decoding_of(options);
     const utf8_singles* singles = utf8_singles_of(d);
     for (record_view record : records)
-        out = put_utf8_line(d, singles, record, out, replacement, notes, replaced);
+        out = put_utf8_line<false>(d, singles, record, out, nullptr, replacement, notes, replaced)
+                  .utf8;
+    return out;
+}
+
+char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
+                               std::string_view replacement, decode_notes& notes, long& replaced,
+                               char* out, char*& sjis) {
+    record_decoding d = decoding_of(options);
+    const utf8_singles* singles = utf8_singles_of(d);
+    for (record_view record : records) {
+        line_ends ends =
+            put_utf8_line<true>(d, singles, record, out, sjis, replacement, notes, replaced);
+        out = ends.utf8;
+        sjis = ends.sjis;
+    }
     return out;
 }

@@ -211,9 +211,10 @@ utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_o
     }
     constexpr std::size_t carry_room = 32;  // the count leaves fewer than nineteen bytes
     const std::size_t stretch = std::max<std::size_t>(16 * 1024, widest);
-    // Room for a stretch of Shift-JIS or of its UTF-8, three bytes at most of each.
-    auto buffer = std::make_unique_for_overwrite<char[]>(carry_room + 3 * stretch);
+    // Room for a stretch of Shift-JIS and of its UTF-8, three bytes at most of each.
+    auto buffer = std::make_unique_for_overwrite<char[]>(carry_room + 4 * stretch);
     char* const lines = buffer.get() + carry_room;
+    char* const utf8_lines = lines + stretch;
     utf8_text made;
     made.text.reserve(room * 3);
     utf8_count count;
@@ -225,16 +226,17 @@ utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_o
         const std::span<const record_view> part = records.subspan(first, end - first);
         first = end;
         to_come -= bytes;
-        if (count.ruled_out) {  // the hint is told: the rest goes straight to UTF-8
+        if (count.ruled_out) {  // the hint is told: UTF-8 alone
             const char* utf8_end = put_decoded_utf8_records(part, options, replacement_character,
-                                                            notes, made.unconverted, lines);
-            made.text.append(lines, static_cast<std::size_t>(utf8_end - lines));
+                                                            notes, made.unconverted, utf8_lines);
+            made.text.append(utf8_lines, static_cast<std::size_t>(utf8_end - utf8_lines));
             continue;
         }
-        const auto size =
-            static_cast<std::size_t>(put_decoded_records(part, options, notes, lines) - lines);
-        made.unconverted += static_cast<long>(append_sjis_as_utf8(
-            made.text, {lines, size}, replacement_character, sjis_unknown::first_byte));
+        char* lines_end = lines;
+        const char* utf8_end = put_decoded_utf8_records(part, options, replacement_character, notes,
+                                                        made.unconverted, utf8_lines, lines_end);
+        made.text.append(utf8_lines, static_cast<std::size_t>(utf8_end - utf8_lines));
+        const auto size = static_cast<std::size_t>(lines_end - lines);
         const auto* from = reinterpret_cast<const unsigned char*>(lines) - carried;
         const std::size_t counted = count_sixteens(count, from, carried + size, to_come);
         carried = carried + size - counted;

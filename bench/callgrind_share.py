@@ -29,8 +29,13 @@ PARTS = {
     "image_tool": [
         ("image load", [r"\bopen_diskette\("]),
         ("sector reading", [r"\bread_data_sectors\("]),
-        ("decoding", [r"\bappend_decoded_records?\("]),
-        ("hint", [r"\bgive_hint\(|\bmostly_utf8\("]),
+        # In UTF-8 the records are decoded straight to UTF-8 (with the Shift-JIS for the hint,
+        # then without): decoding holds the UTF-8 of the fast reading, "to UTF-8" only the
+        # lines of the full reading.
+        ("decoding", [r"\bappend_decoded_records?\(",
+                      r"\bput_decoded_utf8_records\([^)]*char\*&\)",
+                      r"\bput_decoded_utf8_records\((?![^)]*char\*&\))"]),
+        ("hint", [r"\bgive_hint\(|\bmostly_utf8\(|\bcount_sixteens\("]),
         ("to UTF-8", [r"/iconv\.c:iconv\b", r"\bappend_sjis_as_utf8\("]),
         LOADER,
     ],

@@ -341,9 +341,11 @@ void append_decoded_records(std::span<const record_view> records, const decode_o
     out.resize(used);
 }
 
-char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
-                               std::string_view replacement, decode_notes& notes, long& replaced,
-                               char* out) {
+// Out of line, so that profiles show it.
+[[gnu::noinline]] char* put_decoded_utf8_records(std::span<const record_view> records,
+                                                 const decode_options& options,
+                                                 std::string_view replacement, decode_notes& notes,
+                                                 long& replaced, char* out) {
     record_decoding d = decoding_of(options);
     const utf8_singles* singles = utf8_singles_of(d);
     for (record_view record : records)
@@ -352,9 +354,10 @@ char* put_decoded_utf8_records(std::span<const record_view> records, const decod
     return out;
 }
 
-char* put_decoded_utf8_records(std::span<const record_view> records, const decode_options& options,
-                               std::string_view replacement, decode_notes& notes, long& replaced,
-                               char* out, char*& sjis) {
+[[gnu::noinline]] char* put_decoded_utf8_records(std::span<const record_view> records,
+                                                 const decode_options& options,
+                                                 std::string_view replacement, decode_notes& notes,
+                                                 long& replaced, char* out, char*& sjis) {
     record_decoding d = decoding_of(options);
     const utf8_singles* singles = utf8_singles_of(d);
     for (record_view record : records) {

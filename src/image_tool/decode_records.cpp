@@ -1,5 +1,6 @@
 // Whole data sets back to text, fast: the records of JEF, KEIS and EJSE with shift codes (what
-// hostdisk writes by default) go through byte tables and a pointer into the text.
+// hostdisk writes by default) go through byte tables and a pointer into the text, in Shift-JIS
+// or straight in UTF-8.
 //
 // The reading is the one of decode.cpp, which stays its definition: a record that holds
 // anything but single-byte characters, shift codes around runs of valid kanji and the fill
@@ -195,10 +196,6 @@ bool decode_fast(const fast_tables& t, bool jef, bool ejse, record_view record, 
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // What decoding a record takes: the fast tables when the code and shift mode have them, and
 // the room of a line that needs the full reading.

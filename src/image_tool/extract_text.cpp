@@ -197,11 +197,12 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, bool l
     }
 }
 
-// The Shift-JIS text is made a few kilobytes at a time in one room, read for the hint and
-// turned into UTF-8 while it is fresh in the cache; only the UTF-8 text takes pages of its own.
-// A stretch ends with a line end, which no character of two bytes ends with, so the stretches
-// turn into UTF-8 as the whole text would. The hint's count carries the few bytes it leaves
-// at the end of a stretch in front of the next one.
+// The records are decoded a stretch of a few kilobytes at a time into one room, straight to
+// UTF-8, with their Shift-JIS beside it for the hint until the hint is told; only the UTF-8
+// text takes pages of its own. A stretch ends with a line end, which no character of two bytes
+// ends with, so the stretches turn into UTF-8 as the whole text would. The hint's count carries
+// the few bytes it leaves at the end of a stretch in front of the next one, and stops as soon
+// as the bytes seen outweigh the rest of the stretch and the room of the records to come.
 utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_options& options,
                             decode_notes& notes) {
     std::size_t room = 0, widest = 0;

@@ -1,5 +1,6 @@
 #include "convert/label_completion.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/settings.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Writes a number over a field with leading zeros (behind the sign of a negative one); the
-// field's width gives the digits, and of a longer number its first ones.
+// Writes a number over a field with leading zeros; the field's width gives the digits (of a
+// longer number or a negative one, the first bytes of what printf writes).
 void put_number(std::uint8_t* label, label_field field, long value) {
     std::uint8_t* out = label + field.offset;
     if (value >= 0) {  // mostly: the digits from the right, zeros in front of them
@@ -20,23 +21,9 @@ void put_number(std::uint8_t* label, label_field field, long value) {
             out[i] = static_cast<std::uint8_t>('0' + rest % 10);
         if (rest == 0) return;  // the number fits
     }
-    char digits[20];  // from the last one on
-    std::size_t count = 0;
-    auto rest = static_cast<unsigned long>(value);
-    if (value < 0) rest = 0 - rest;
-    do {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    std::size_t at = 0;
-    auto put = [&](char c) {
-        if (at < field.width) out[at] = static_cast<std::uint8_t>(c);
-        ++at;
-    };
-    const std::size_t sign = value < 0 ? 1 : 0;
-    if (sign != 0) put('-');
-    for (std::size_t zeros = sign + count; zeros < field.width; ++zeros) put('0');
-    while (count > 0) put(digits[--count]);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*ld", static_cast<int>(field.width), value);
+    std::memcpy(out, digits, field.width);
 }
 
 void put_text(std::uint8_t* label, label_field field, const char* value) {

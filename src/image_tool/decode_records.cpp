@@ -214,19 +214,23 @@ record_decoding decoding_of(const decode_options& options) {
     return d;
 }
 
+// The line of the fast reading from start to end, without its trailing blanks, and its line
+// end; returns their end.
+char* end_line(char* start, char* end) {
+    while (end > start && end[-1] == ' ') --end;
+    *end = '\n';
+    return end + 1;
+}
+
 // One record's line and line end at out (room for the record's bytes and one more); returns
 // their end.
 char* put_line(record_decoding& d, record_view record, char* out, decode_notes& notes) {
     sjis_writer w{out};
-    char* line_end =
-        d.t != nullptr && decode_fast(*d.t, d.jef, d.ejse, record, w, notes) ? w.put : nullptr;
-    if (line_end != nullptr) {
-        while (line_end > out && line_end[-1] == ' ') --line_end;
-    } else {
-        d.line.clear();
-        append_decoded_record(record.data(), record.size(), d.options, notes, d.line);
-        line_end = std::copy(d.line.begin(), d.line.end(), out);
-    }
+    if (d.t != nullptr && decode_fast(*d.t, d.jef, d.ejse, record, w, notes))
+        return end_line(out, w.put);
+    d.line.clear();
+    append_decoded_record(record.data(), record.size(), d.options, notes, d.line);
+    char* line_end = std::copy(d.line.begin(), d.line.end(), out);
     *line_end = '\n';
     return line_end + 1;
 }
@@ -276,12 +280,6 @@ struct both_writer {
         return utf8.pair(lead, trail) && sjis.pair(lead, trail);
     }
 };
-
-char* end_line(char* start, char* end) {
-    while (end > start && end[-1] == ' ') --end;
-    *end = '\n';
-    return end + 1;
-}
 
 // Where a record's lines end: in UTF-8, and in Shift-JIS when it is made too.
 struct line_ends {

@@ -88,7 +88,7 @@ std::string resolve_letter_case(const std::string& host_path) {
 }
 
 // What the drive letter of an MS-DOS path is bound to ("" without a letter or a binding).
-std::string_view binding_of(const std::string& dos_path) {
+std::string_view binding_of(std::string_view dos_path) {
     if (dos_path.size() < 2 || dos_path[1] != ':') return "";
     char letter = upper_case(dos_path[0]);
     if (letter < 'A' || letter >= 'A' + drive_count) return "";
@@ -213,29 +213,15 @@ std::string below_root(const std::string& path) {
 // The directory of dos_path when dos_path is that directory's MS-DOS path followed by name.
 // Written as the latest search's own directory, with its drive bound as it was then, it is the
 // directory that search resolved, and is not looked up again.
-// Whether dos_path is the latest search's own directory, with its drive bound as it was then,
-// followed by the name that search reported.
-bool names_last_found(const std::string& dos_path) {
-    const std::string& name = last_found.name;
-    const std::string& directory = last_found.dos_directory;
-    return !name.empty() && dos_path.size() == directory.size() + name.size() &&
-           dos_path.ends_with(name) && dos_path.starts_with(directory) &&
-           (directory.empty() || is_separator(directory.back()) ||
-            (directory.size() == 2 && directory[1] == ':')) &&
-           binding_of(directory) == last_found.binding;
-}
-
 std::optional<std::string> directory_before(const std::string& dos_path, const std::string& name) {
-    if (name.empty() || dos_path.size() < name.size() ||
-        dos_path.compare(dos_path.size() - name.size(), name.size(), name) != 0)
-        return std::nullopt;
-    std::string before = dos_path.substr(0, dos_path.size() - name.size());
+    if (name.empty() || !dos_path.ends_with(name)) return std::nullopt;
+    std::string_view before = std::string_view(dos_path).substr(0, dos_path.size() - name.size());
     bool whole_directory =
         before.empty() || is_separator(before.back()) || (before.size() == 2 && before[1] == ':');
     if (!whole_directory) return std::nullopt;
     if (before == last_found.dos_directory && binding_of(before) == last_found.binding)
         return last_found.host_directory;
-    return host_directory_of(before);
+    return host_directory_of(std::string(before));
 }
 
 }  // namespace
@@ -259,7 +245,6 @@ std::optional<std::string> dos_host_path(const std::string& dos_path) {
 std::optional<std::string> dos_resolve_file(const std::string& dos_path) {
     // The name the latest search reported: the path is built from it (and a Shift-JIS name may
     // hold the byte of a backslash inside a double-byte character, so it is not split).
-    if (names_last_found(dos_path)) return joined(last_found.host_directory, last_found.host_name);
     std::optional<std::string> found_in = directory_before(dos_path, last_found.name);
     if (found_in && *found_in == last_found.host_directory)
         return joined(*found_in, last_found.host_name);

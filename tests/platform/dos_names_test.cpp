@@ -36,6 +36,8 @@ TEST(DosNames, OneDirectoryEach) {
           {"invoice_2024_02.txt", "INV~IWJ1.TXT"},
           {"会議資料まとめ.txt", sjis("会~DZEG8.TXT")},
           {"A会議資料.text", sjis("A会~RNDW.TEX")},
+          {"AB会議資料.txt", "AB~MSVF8.TXT"},  // 会 would be cut in half
+          {"ｱｲｳｴｵｶｷｸｹ.txt", sjis("ｱｲｳ~U49F.TXT")},
           {"toolongname", "TOO~46GX"}}},
         // Names that fold to the same 8.3 name all take their aliases.
         {{{"memo.txt", "MEM~DYRO.TXT"}, {"MEMO.TXT", "MEM~P7HK.TXT"}}},

@@ -1,8 +1,10 @@
 // The MS-DOS names of one directory's host files, for any set of host names (any bytes but
 // '/' and NUL). Checked: every name is an 8.3 name and unique; the same set in reverse order
-// gets the same names; a host name that is an 8.3 name keeps it (unless another one has the
-// same Shift-JIS form); every name matches itself as
-// a pattern; the part before the dot (the data set name) ends on a whole character.
+// gets the same names; a host name that is an 8.3 name once upper-cased keeps it unless
+// another one is the same 8.3 name once upper-cased; every other name has its own alias, which
+// depends on that name alone, unless the directory's own 8.3 name or the alias of a name
+// earlier in byte order has it (and then that one does); every name matches itself as a
+// pattern; the part before the dot (the data set name) ends on a whole character.
 //
 // Input: host names separated by '/'.
 #include <algorithm>
@@ -45,18 +47,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> again = dos_names_of(reversed);
     std::reverse(again.begin(), again.end());
     fuzz::check(again == names, "the names do not depend on the order of the listing");
-    // Two host names can give the same Shift-JIS bytes (one in UTF-8, one in Shift-JIS).
-    std::multiset<std::string> sjis_forms;
-    for (const std::string& host : hosts) sjis_forms.insert(host_name_in_sjis(host).bytes);
+    // Two host names can give the same Shift-JIS bytes (one in UTF-8, one in Shift-JIS), and
+    // two others the same once upper-cased.
+    std::vector<std::string> short_forms(hosts.size());
+    std::multiset<std::string> all_short_forms;
+    for (std::size_t k = 0; k < hosts.size(); ++k) {
+        sjis_name sjis = host_name_in_sjis(hosts[k]);
+        std::string upper = dos_upper_case(sjis.bytes);
+        if (!sjis.exact || !is_short_name(upper)) continue;
+        short_forms[k] = upper;
+        all_short_forms.insert(upper);
+    }
+    dos_directory_names found = dos_directory_names_of(hosts);
+    fuzz::check(found.names == names, "the same names with the moved ones");
+    std::vector<bool> moved(hosts.size(), false);
+    for (const dos_directory_names::moved_alias& m : found.moved) {
+        fuzz::check(m.entry < hosts.size() && m.holder < hosts.size(), "a moved name's entries");
+        moved[m.entry] = true;
+        fuzz::check(m.alias == dos_stable_alias(hosts[m.entry]), "a moved name's own alias");
+        fuzz::check(names[m.holder] == m.alias, "the holder has the alias");
+        bool holder_kept = names[m.holder] == short_forms[m.holder];
+        fuzz::check(holder_kept || hosts[m.holder] < hosts[m.entry],
+                    "the alias stays with the name earlier in byte order");
+    }
     std::set<std::string> seen;
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& name = names[k];
         fuzz::check(is_short_name(name), "an 8.3 name");
         fuzz::check(seen.insert(name).second, "unique in the directory");
         fuzz::check(dos_name_matches(name, name), "a name matches itself");
-        sjis_name sjis = host_name_in_sjis(hosts[k]);
-        if (sjis.exact && is_short_name(sjis.bytes) && sjis_forms.count(sjis.bytes) == 1)
-            fuzz::check(name == sjis.bytes, "an 8.3 host name keeps it");
+        bool kept = !short_forms[k].empty() && all_short_forms.count(short_forms[k]) == 1;
+        if (kept)
+            fuzz::check(name == short_forms[k], "an 8.3 host name keeps it");
+        else if (!moved[k])
+            fuzz::check(name == dos_stable_alias(hosts[k]), "every other name has its own alias");
         std::string basis = name.substr(0, name.find('.'));
         std::size_t at = 0;
         while (at < basis.size()) at += sjis_char_length(basis, at);

@@ -10,8 +10,11 @@
 #include "index/labels.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -146,6 +149,21 @@ void back_over_status() {
     console_text(text::cursor_back_13);
 }
 
+// The refusal of a name in use: the original console says only that; the locale console names
+// the data set and the host file, which the file's line shows under its MS-DOS name.
+void report_duplicate(const conversion_state& state) {
+    if (console_is_original()) {
+        console_text(text::duplicate_data_set);
+        return;
+    }
+    std::string host = dos_resolve_file(state.full_path).value_or(state.full_path);
+    host.erase(0, host.find_last_of('/') + 1);
+    std::string data_set = state.data_set_name;
+    data_set.erase(data_set.find_last_not_of(' ') + 1);
+    console_format(text::duplicate_data_set_of_file, sjis_for_console(data_set).c_str(),
+                   host_name_for_console(host).c_str());
+}
+
 }  // namespace
 
 std::string data_set_name_of(const std::string& file_name) {
@@ -178,7 +196,7 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
                     label_sector_size);
     if (scan.duplicate) {
         back_over_status();
-        console_text(text::duplicate_data_set);
+        report_duplicate(state);
         return allocation_result::duplicate;
     }
     if (state.free_slot.cchss == 0) {

@@ -26,6 +26,7 @@ struct console_mode {
     console_encoding encoding = console_encoding::shift_jis;
     bool english = false;
     bool lines_only = false;  // no terminal: each line as a terminal would finally show it
+    bool original = true;     // the original console, byte for byte
 };
 
 std::optional<console_mode> chosen_mode;
@@ -92,11 +93,13 @@ bool locale_is_english() {
 console_mode decide_mode() {
     if (const char* forced = std::getenv("HOSTDISK_CONSOLE")) {
         if (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)
-            return {console_encoding::utf8, false, false};
-        if (std::strcmp(forced, "sjis") == 0) return {console_encoding::shift_jis, false, false};
+            return {console_encoding::utf8, false, false, true};
+        if (std::strcmp(forced, "sjis") == 0)
+            return {console_encoding::shift_jis, false, false, true};
     }
     if (captured_error != nullptr) return {};
     console_mode mode;
+    mode.original = false;
     mode.encoding = locale_is_utf8() ? console_encoding::utf8 : console_encoding::shift_jis;
     mode.english = locale_is_english();
     mode.lines_only = !isatty(STDERR_FILENO);
@@ -327,6 +330,10 @@ std::string utf8_to_console_sjis(std::string_view utf8_text, bool* complete) {
 
 console_encoding console_current_encoding() {
     return current_mode().encoding;
+}
+
+bool console_is_original() {
+    return current_mode().original;
 }
 
 void console_reset_encoding() {

@@ -41,6 +41,10 @@ void console_flush();
 // The encoding chosen for standard error (decided once, on first use).
 console_encoding console_current_encoding();
 
+// Whether the console is the original one (HOSTDISK_CONSOLE, or a capture), byte for byte:
+// the lines that only the locale console shows are left out.
+bool console_is_original();
+
 // Tests: while a capture is set, everything for standard error (and, separately, standard
 // output) is appended to these strings instead of being written. Pass nullptr to end it.
 void console_capture(std::string* standard_error, std::string* standard_output = nullptr);

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
+#include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/drives.h"
+#include "platform/messages.h"
 #include "platform/sjis.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +168,12 @@ bool is_regular_file(const std::string& directory, const dirent& entry) {
 struct directory_listing {
     std::vector<std::string> names;       // MS-DOS names (Shift-JIS)
     std::vector<std::string> host_names;  // the host names they stand for
+    // The entries that could not take their own alias: the alias, and whose it is.
+    struct moved_alias {
+        std::string alias;
+        std::string holder;  // host name
+    };
+    std::map<std::size_t, moved_alias> moved;  // by index into names
 };
 directory_listing listing_of(const std::string& directory) {
     std::vector<std::string> host_names;
@@ -176,17 +185,33 @@ directory_listing listing_of(const std::string& directory) {
         }
         closedir(entries);
     }
-    std::vector<std::string> names = dos_names_of(host_names);
+    dos_directory_names found = dos_directory_names_of(host_names);
+    std::vector<std::string>& names = found.names;
     std::vector<std::size_t> order(names.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    std::vector<std::size_t> place(names.size());
+    for (std::size_t n = 0; n < order.size(); ++n) place[order[n]] = n;
     directory_listing listing;
+    for (const dos_directory_names::moved_alias& m : found.moved)
+        listing.moved[place[m.entry]] = {m.alias, host_names[m.holder]};
     for (std::size_t k : order) {
         listing.names.push_back(std::move(names[k]));
         listing.host_names.push_back(std::move(host_names[k]));
     }
     return listing;
+}
+
+// A file that the search found under another name than its own alias, because that alias is
+// another file's: said on the locale console (the original console has no such line).
+void warn_about_moved_alias(const directory_listing& listing, std::size_t k) {
+    auto moved = listing.moved.find(k);
+    if (moved == listing.moved.end() || console_is_original()) return;
+    console_format(text::alias_taken, host_name_for_console(listing.host_names[k]).c_str(),
+                   sjis_for_console(moved->second.alias).c_str(),
+                   host_name_for_console(moved->second.holder).c_str(),
+                   sjis_for_console(listing.names[k]).c_str());
 }
 
 // The components of a path below a drive's root with "." and ".." taken away: as on MS-DOS,
@@ -276,11 +301,11 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
     std::optional<std::string> directory = host_directory_of(parts.directory);
     if (!directory || parts.last.empty()) return dos_no_more_files;
     // The pattern as MS-DOS would get it: in Shift-JIS, a character without a code as a byte
-    // that no MS-DOS name holds. A pattern without wildcards that cannot be an MS-DOS name is
-    // a host name: it finds the file of exactly that name, under its MS-DOS name.
+    // that no MS-DOS name holds. A pattern without wildcards also names the host file of
+    // exactly that name, under its MS-DOS name: a name that cannot be an MS-DOS name, or one of
+    // two files whose names differ only in letter case (both under their aliases).
     std::string pattern = host_name_in_sjis(parts.last, '\x7F').bytes;
-    bool host_name_pattern = parts.last.find_first_of("*?") == std::string::npos &&
-                             !is_short_name(dos_upper_case(pattern));
+    bool host_name_pattern = parts.last.find_first_of("*?") == std::string::npos;
     directory_listing listing = listing_of(*directory);
     state.host_directory = *directory;
     state.dos_directory = parts.directory;
@@ -289,6 +314,7 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
             (host_name_pattern && listing.host_names[k] == parts.last)) {
             state.names.push_back(listing.names[k]);
             state.host_names.push_back(listing.host_names[k]);
+            warn_about_moved_alias(listing, k);
         }
     }
     return dos_find_next(state);

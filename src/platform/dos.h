@@ -34,9 +34,10 @@ std::optional<std::string> dos_resolve_file(const std::string& dos_path);
 // Directory search with the attribute mask 01h, the only one used: regular files only (no
 // subdirectories, no names beginning with a dot, nothing that is not a regular file). The
 // pattern is the last component of the source path, taken into Shift-JIS as a host name is;
-// it is matched against the MS-DOS names. A pattern without wildcards that cannot be an 8.3
-// name finds the host file of exactly that name. Results are sorted by MS-DOS name, byte by
-// byte.
+// it is matched against the MS-DOS names. A pattern without wildcards also finds the host file
+// of exactly that name. Results are sorted by MS-DOS name, byte by byte. A file found that
+// could not take its own alias (another file of the directory has it) is said on the locale
+// console.
 struct dos_find_state {
     std::string dos_directory;            // the directory part of the search, as written
     std::string host_directory;           // the directory searched

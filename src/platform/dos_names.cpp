@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 #include <numeric>
-#include <unordered_set>
 
+#include "platform/console.h"
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
 
@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::size_t basis_limit = 8;
 constexpr std::size_t extension_limit = 3;
+// The bytes of the host name's own characters at the front of an alias; the other five (or
+// more) are '~' and at least four hash digits, so that two names of the same first characters
+// and extension share an alias once in 36 to the fourth (1,679,616).
+constexpr std::size_t alias_basis_limit = 3;
+constexpr char alias_digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::uint64_t alias_radix = sizeof alias_digits - 1;
 
 bool forbidden_byte(unsigned char c) {
     return c < 0x20 || c == 0x7F || std::strchr(" \"*+,./:;<=>?[\\]|", c) != nullptr;
@@ -70,7 +76,7 @@ alias_base alias_base_of(std::string_view sjis) {
     return base;
 }
 
-// The basis cut to leave room for the tail, never inside a double-byte character.
+// The basis cut to at most room bytes, never inside a double-byte character.
 std::string cut_basis(const std::string& basis, std::size_t room) {
     std::size_t kept = 0;
     while (kept < basis.size()) {
@@ -81,8 +87,38 @@ std::string cut_basis(const std::string& basis, std::size_t room) {
     return basis.substr(0, kept);
 }
 
-}  // namespace
+// The basis, '~' and the base-36 digits of number, lowest first, to eight bytes; then the
+// extension.
+std::string alias_form(const std::string& basis, std::uint64_t number,
+                       const std::string& extension) {
+    std::string alias = basis;
+    alias += '~';
+    while (alias.size() < basis_limit) {
+        alias += alias_digits[number % alias_radix];
+        number /= alias_radix;
+    }
+    return alias + extension;
+}
 
+// How many forms an alias with this basis has.
+std::uint64_t forms_of(const std::string& basis) {
+    std::uint64_t forms = 1;
+    for (std::size_t k = basis.size() + 1; k < basis_limit; ++k) forms *= alias_radix;
+    return forms;
+}
+
+struct alias_parts {
+    std::string basis;  // at most alias_basis_limit bytes
+    std::string extension;
+    std::uint32_t hash = 0;
+};
+
+alias_parts alias_parts_of(std::string_view host_name) {
+    alias_base base = alias_base_of(host_name_in_sjis(host_name).bytes);
+    return {cut_basis(base.basis, alias_basis_limit), base.extension, dos_name_hash(host_name)};
+}
+
+}  // namespace
 sjis_name host_name_in_sjis(std::string_view host_name, char stand_in) {
     sjis_name name;
     if (is_utf8(host_name)) {
@@ -121,41 +157,76 @@ bool is_short_name(std::string_view sjis) {
            short_part(sjis.substr(dot + 1), extension_limit);
 }
 
-std::vector<std::string> dos_names_of(const std::vector<std::string>& host_names) {
+std::uint32_t dos_name_hash(std::string_view host_name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : host_name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+std::string dos_stable_alias(std::string_view host_name) {
+    alias_parts parts = alias_parts_of(host_name);
+    return alias_form(parts.basis, parts.hash, parts.extension);
+}
+
+dos_directory_names dos_directory_names_of(const std::vector<std::string>& host_names) {
     std::vector<std::size_t> order(host_names.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return host_names[a] < host_names[b]; });
-    std::vector<sjis_name> sjis;
-    for (const std::string& host : host_names) sjis.push_back(host_name_in_sjis(host));
 
-    std::vector<std::string> names(host_names.size());
-    std::unordered_set<std::string> taken;
-    auto claim = [&](std::size_t k, const std::string& name) {
-        if (!names[k].empty() || taken.contains(name)) return;
-        names[k] = name;
-        taken.insert(name);
-    };
-    for (std::size_t k : order)  // already an 8.3 name
-        if (sjis[k].exact && is_short_name(sjis[k].bytes)) claim(k, sjis[k].bytes);
-    for (std::size_t k : order) {  // one once upper-cased
-        if (!names[k].empty()) continue;
-        std::string upper = dos_upper_case(sjis[k].bytes);
-        if (sjis[k].exact && is_short_name(upper)) claim(k, upper);
+    // The 8.3 name each name is once upper-cased, if it is one, and how many names are each.
+    std::vector<std::string> short_forms(host_names.size());
+    std::map<std::string, std::size_t> names_of_form;
+    for (std::size_t k = 0; k < host_names.size(); ++k) {
+        sjis_name sjis = host_name_in_sjis(host_names[k]);
+        std::string upper = dos_upper_case(sjis.bytes);
+        if (!sjis.exact || !is_short_name(upper)) continue;
+        short_forms[k] = upper;
+        ++names_of_form[upper];
     }
-    std::map<std::string, unsigned> next_number;  // per basis and extension
+
+    dos_directory_names result;
+    result.names.resize(host_names.size());
+    std::map<std::string, std::size_t> holder_of;  // each name given, and whose it is
     for (std::size_t k : order) {
-        if (!names[k].empty()) continue;
-        alias_base base = alias_base_of(sjis[k].bytes);
-        unsigned& n = next_number[base.basis + base.extension];
-        std::string alias;
-        do {
-            std::string tail(1, '~');  // not "~" + ..., which GCC 12 warns about (-Wrestrict)
-            tail += std::to_string(++n);
-            std::size_t room = basis_limit - std::min(basis_limit, tail.size());
-            alias = cut_basis(base.basis, room) + tail + base.extension;
-        } while (taken.contains(alias));
-        claim(k, alias);
+        if (short_forms[k].empty() || names_of_form[short_forms[k]] != 1) continue;
+        result.names[k] = short_forms[k];
+        holder_of.emplace(short_forms[k], k);
     }
-    return names;
+    for (std::size_t k : order) {
+        if (!result.names[k].empty()) continue;
+        alias_parts parts = alias_parts_of(host_names[k]);
+        std::string alias = alias_form(parts.basis, parts.hash, parts.extension);
+        auto own = holder_of.find(alias);
+        if (own != holder_of.end()) {
+            result.moved.push_back({k, alias, own->second});
+            // The next free form; the basis a character shorter once every form of its
+            // length is taken. A directory cannot hold every form of an alias without a basis
+            // (36 to the seventh), so this ends.
+            std::uint64_t step = 0;
+            while (holder_of.contains(alias)) {
+                if (++step == forms_of(parts.basis)) {
+                    parts.basis = cut_basis(parts.basis, parts.basis.size() - 1);
+                    step = 0;
+                }
+                alias = alias_form(parts.basis, parts.hash + step, parts.extension);
+            }
+        }
+        result.names[k] = alias;
+        holder_of.emplace(alias, k);
+    }
+    return result;
+}
+
+std::vector<std::string> dos_names_of(const std::vector<std::string>& host_names) {
+    return dos_directory_names_of(host_names).names;
+}
+
+std::string host_name_for_console(std::string_view host_name) {
+    if (console_current_encoding() == console_encoding::utf8 && is_utf8(host_name))
+        return std::string(host_name);
+    return sjis_for_console(host_name_in_sjis(host_name, '?').bytes);
 }

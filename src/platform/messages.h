@@ -113,10 +113,17 @@ inline constexpr char cursor_back_13[] = "\033[13D";
 inline constexpr char cursor_back[] = "\033[%dD";  // over 変換中 and a counter past 99,999
 inline constexpr char file_read_error[] = "ファイル読込エラー : %s\n";  // the full path
 inline constexpr char duplicate_data_set[] = "同名のファイルが既に存在するので変換しません.\n";
+// The same refusal on the locale console: the data set, the host file
+inline constexpr char duplicate_data_set_of_file[] =
+    "同名のデータセット %s が既に存在するので %s は変換しません.\n";
 inline constexpr char index_full[] = "ファイルが作成できません(INDEX FULL)\n";
 // After console_back_over_counter (console.h), which gives "\033[13D" up to 99,999 records.
 inline constexpr char record_count_done[] = "レコード数 : %5d\n";
 inline constexpr char date_warning[] = "setftime err\n";  // standard output
+
+// ---- the MS-DOS names of host files (on the locale console only) ----
+// the host file, its own alias, the host file that has that name, the name it takes instead
+inline constexpr char alias_taken[] = "%s : 別名 %s は %s のものなので %s とします\n";
 
 // ---- names that name nothing: the run goes on with the code given last ----
 // the argument, the kanji code used
@@ -243,11 +250,14 @@ inline constexpr translation english_texts[] = {
     {file_line_data_set, "%8s  saving       "},
     {file_read_error, "File read error : %s\n"},
     {duplicate_data_set, "A file of the same name exists already: not converted.\n"},
+    {duplicate_data_set_of_file, "A data set %s exists already: %s is not converted.\n"},
     {index_full, "The file cannot be made (INDEX FULL)\n"},
     {record_count_done, "records    : %5d\n"},  // after console_back_over_counter
 
     {image_has_links,
      "\nThe image file has more than one hard link, so it is not written. Use a copy."},
+
+    {alias_taken, "%s : its alias %s is the name of %s, so it is %s\n"},
 
     {unnamed_kanji_code_option, "%s names no kanji code. Converting in %s\n"},
     {unnamed_kanji_code_variable,

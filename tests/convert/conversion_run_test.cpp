@@ -405,13 +405,13 @@ TEST_F(ConversionRun, DataSetNames) {
     source_file("LONGNAME.DAT", "X\n");
     test::run_result r = hostdisk({"a:*.*", "b:"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    // A.B.C cannot be an MS-DOS name: it is AB~1.C there.
-    std::string expected = banner() + file_line("AB~1.C", "AB~1    ", 1) +
+    // A.B.C cannot be an MS-DOS name: it is AB~72DX0.C there.
+    std::string expected = banner() + file_line("AB~72DX0.C", "AB~72DX0", 1) +
                            file_line("LONGNAME.DAT", "LONGNAME", 1) +
                            file_line("README", "README  ", 1);
     EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
     auto disk = reader();
-    EXPECT_EQ(disk.label(8, 0).name(), "AB~1    ");
+    EXPECT_EQ(disk.label(8, 0).name(), "AB~72DX0");
     EXPECT_EQ(disk.label(9, 0).name(), "LONGNAME");
     EXPECT_EQ(disk.label(10, 0).name(), "README  ");
     EXPECT_EQ(disk.label(10, 0).field(beginning_of_extent_field), "01003");

@@ -221,7 +221,7 @@ TEST(Put, JsonSaysWhatWasWritten) {
         "\"end_of_data\": \"01004\", \"records\": 7, \"blocks\": 3},\n"
         "    {\"file\": \"" +
         f.source +
-        "/long file name.txt\", \"name\": \"LONGFI~1\", "
+        "/long file name.txt\", \"name\": \"LON~S7MC\", "
         "\"label\": \"00009/0\", \"beginning_of_extent\": \"01004\", "
         "\"end_of_extent\": \"01004\", \"end_of_data\": \"01005\", \"records\": 2, "
         "\"blocks\": 1}\n  ],\n  \"refused\": [\"" +

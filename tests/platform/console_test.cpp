@@ -63,6 +63,8 @@ std::vector<const char*> all_texts() {
                            text::cursor_back_13,
                            text::file_read_error,
                            text::duplicate_data_set,
+                           text::duplicate_data_set_of_file,
+                           text::alias_taken,
                            text::index_full,
                            text::record_count_done,
                            text::date_warning,

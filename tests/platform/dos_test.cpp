@@ -164,15 +164,15 @@ TEST(DosFind, RegularFilesSortedUnderUpperCaseNames) {
     std::filesystem::create_directory(dir + "/dir.txt");
     symlink((dir + "/zz.doc").c_str(), (dir + "/link.txt").c_str());  // a link to a file counts
     mkfifo((dir + "/pipe.txt").c_str(), 0600);                        // not a regular file
-    // é has no Shift-JIS code: its file is _~1.TXT.
+    // é has no Shift-JIS code: its file is _~RZAWDE.TXT.
     const std::vector<std::string> txt = {"A.TXT",    "B.TXT", "C.TXT",
-                                          "LINK.TXT", "Z.TXT", "_~1.TXT"};
+                                          "LINK.TXT", "Z.TXT", "_~RZAWDE.TXT"};
     EXPECT_EQ(found_names(dir + "/*.txt"), txt);
     EXPECT_EQ(found_names(dir + "\\*.TXT"), txt);
     EXPECT_EQ(found_names(dir + "/*"), (std::vector<std::string>{"A1", "A_1", "README"}));
     EXPECT_EQ(found_names(dir + "/*.*"),
               (std::vector<std::string>{"A.TXT", "A1", "A_1", "B.TXT", "C.TXT", "LINK.TXT",
-                                        "README", "Z.TXT", "ZZ.DOC", "_~1.TXT"}));
+                                        "README", "Z.TXT", "ZZ.DOC", "_~RZAWDE.TXT"}));
     EXPECT_EQ(found_names(dir + "/README"), (std::vector<std::string>{"README"}));
     EXPECT_TRUE(found_names(dir + "/dir.txt").empty());
     EXPECT_TRUE(found_names(dir + "/.hidden.txt").empty());
@@ -225,13 +225,14 @@ TEST(DosFind, TheFoundFileIsTheOneOpened) {
     std::vector<std::string> contents;
     for (int r = dos_find_first(prefix + "*.TXT", 0x01, state); r == 0; r = dos_find_next(state))
         contents.push_back(state.name + "=" + read_all(prefix + state.name, dos_open_mode::text));
-    EXPECT_EQ(contents,
-              (std::vector<std::string>{"BAR.TXT=bar", "FOO.TXT=upper", "FOO~1.TXT=lower"}));
+    EXPECT_EQ(contents, (std::vector<std::string>{"BAR.TXT=bar", "FOO~TXTJ.TXT=upper",
+                                                  "FOO~XWJ8.TXT=lower"}));
     // A name that was not found by a search is still opened letter case aside.
     EXPECT_EQ(read_all(prefix + "BAR.TXT", dos_open_mode::text), "bar");
-    // Without a search, a name is looked up as an MS-DOS name first.
-    EXPECT_EQ(read_all(prefix + "foo~1.txt", dos_open_mode::text), "lower");
-    EXPECT_EQ(read_all(prefix + "foo.txt", dos_open_mode::text), "upper");
+    // Without a search, a name is looked up as an MS-DOS name first, then as a host name.
+    EXPECT_EQ(read_all(prefix + "foo~xwj8.txt", dos_open_mode::text), "lower");
+    EXPECT_EQ(read_all(prefix + "foo.txt", dos_open_mode::text), "lower");
+    EXPECT_EQ(read_all(prefix + "FOO.TXT", dos_open_mode::text), "upper");
     EXPECT_EQ(dos_open(prefix + "NONE.TXT", dos_open_mode::text), nullptr);
     EXPECT_EQ(dos_open(dir, dos_open_mode::binary), nullptr);  // a directory is no file
     bound_letter c('C', dir);

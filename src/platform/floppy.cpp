@@ -269,8 +269,10 @@ bool is_held_file_as_left(const floppy_drive& d, const named_file& named) {
 // moves on and no program can set back, is the one taken right after the run's own last
 // write (note_own_change), and the size is the run's. Between barriers the held file itself
 // is looked at (one fstat); at a barrier its path (one statx), where also a link or directory
-// on the way that changed since is found. When not, the drive never writes again: its file
-// may be another diskette now, or one cut short.
+// on the way that changed since is found. The file is looked at before each write of the
+// run's own too, so that the time taken after it never takes in a change made before it.
+// When not, the drive never writes again: its file may be another diskette now, or one cut
+// short.
 //
 // Left unseen: a change made in the moment between one of the run's own writes and the look
 // right after it, when the host gives both the same time (a file system with coarse times,

@@ -24,7 +24,6 @@
 #include "platform/host_io.h"
 #include "platform/messages.h"
 #include "platform/sector_table.h"
-#include "platform/write_watch.h"
 
 // When the drive answers each status (the values in disk_status.h). The message is what the
 // disk error reporting prints for the status.
@@ -57,11 +56,15 @@
 //                           error, short write, disk full, a new copy of the
 //                           file that could not be completed); what the image
 //                           held before the call stays as it was. Also when
-//                           the file was changed under the run (another
-//                           program wrote or cut it, or its path names
-//                           another file; a link or directory on the way
-//                           that changed is found at the flush): from then
-//                           on nothing more is written to either file
+//                           the file was changed under the run (its change
+//                           time is not the one of the run's own last write:
+//                           another program wrote it, also through a shared
+//                           mapping or with its times put back, cut it,
+//                           touched it, changed its mode or links, or its
+//                           path names another file; a link or directory on
+//                           the way that changed is found at the flush):
+//                           from then on nothing more is written to either
+//                           file
 namespace {
 
 using namespace disk_status;
@@ -70,12 +73,6 @@ constexpr int cylinders = diskette_cylinders;
 constexpr int heads = diskette_heads;
 constexpr std::uint16_t drive_data_rate = 500;
 constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
-
-// The flush from which a drive takes the host's notices of the writes to its file rather than
-// comparing the modification time. A look at the time has every later sync write the inode as
-// well (about 0.06 ms each here); the end of a watch has the process wait for the kernel (0.2
-// ms, at times many), which a run of a few flushes does not win back.
-constexpr int watch_from = 4;
 
 enum class drive_condition { unknown, no_drive, no_diskette, ready };
 
@@ -92,10 +89,10 @@ struct floppy_drive {
     std::string path;        // the file itself (links resolved), for writing it anew
     dev_t held_device = 0;   // the file that the run holds: its device and inode
     ino_t held_inode = 0;
-    host_file watch;         // the notices of the writes to the held file, once taken (watch_from)
-    timespec last_change{};  // without them: its modification time after the run's last write
-    int flushes = 0;         // that synced the file
-    bool lost = false;       // the file was changed under the run: never written again
+    // Its change time right after the run's last write of it. No program can set a change
+    // time back: a file whose time is still this one was changed by nobody since.
+    timespec last_change{};
+    bool lost = false;  // the file was changed under the run: never written again
     // An IMD that keeps sectors as one byte may have to be written anew, which would split
     // a file of more than one hard link: such a diskette is not written at all.
     bool links_forbid_rewrite = false;
@@ -203,10 +200,11 @@ bool keeps_sectors_as_one_byte(const sector_table& table) {
     return false;
 }
 
-// The file that the run holds from now on: its identity and its time (st: all it tells).
+// The file that the run holds from now on: its identity and its change time (st: all it
+// tells).
 bool hold_file(floppy_drive& d, struct stat& st) {
     if (fstat(d.file.fd, &st) != 0) return false;
-    d.last_change = st.st_mtim;
+    d.last_change = st.st_ctim;
     d.held_device = st.st_dev;
     d.held_inode = st.st_ino;
     return true;
@@ -229,7 +227,7 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     return true;
 }
 
-// What a look at a path tells of the file it names.
+// What a look at the held file or its path tells: identity, size and change time.
 struct named_file {
     dev_t device = 0;
     ino_t inode = 0;
@@ -237,69 +235,80 @@ struct named_file {
     timespec change{};
 };
 
-// Looks at the path, at the modification time only when asked: looking at it has the next
-// write give the file a new time of its own (see write_watch.h).
-bool look_at(const std::string& path, bool with_time, named_file& named) {
+// Looks at the path (one statx, or stat).
+bool look_at(const std::string& path, named_file& named) {
 #if defined(__linux__)
-    unsigned int mask = STATX_INO | STATX_SIZE | (with_time ? STATX_MTIME : 0u);
+    constexpr unsigned int mask = STATX_INO | STATX_SIZE | STATX_CTIME;
     struct statx got = {};
     if (statx(AT_FDCWD, path.c_str(), 0, mask, &got) != 0 || (got.stx_mask & mask) != mask)
         return false;
     named = {makedev(got.stx_dev_major, got.stx_dev_minor),
              got.stx_ino,
              got.stx_size,
-             {got.stx_mtime.tv_sec, got.stx_mtime.tv_nsec}};
+             {got.stx_ctime.tv_sec, got.stx_ctime.tv_nsec}};
 #else
-    (void)with_time;
     struct stat got = {};
     if (stat(path.c_str(), &got) != 0 || got.st_size < 0) return false;
-    named = {got.st_dev, got.st_ino, static_cast<std::uint64_t>(got.st_size), got.st_mtim};
+    named = {got.st_dev, got.st_ino, static_cast<std::uint64_t>(got.st_size), got.st_ctim};
 #endif
     return true;
 }
 
-// Whether the bound path names the held file (its device and inode) with the size that the
-// run's own writes left, and with_time the modification time of its own last write. One look
-// at the path does: when it names the held file, what it tells of size and time is the held
-// file's.
-bool path_names_held_file(const floppy_drive& d, bool with_time) {
-    named_file named;
-    return look_at(d.bound_path, with_time, named) && named.device == d.held_device &&
-           named.inode == d.held_inode && named.size == d.bytes.size() &&
-           (!with_time || (named.change.tv_sec == d.last_change.tv_sec &&
-                           named.change.tv_nsec == d.last_change.tv_nsec));
+// Whether what was looked at is the held file with the size and the change time that the
+// run's own last write left.
+bool is_held_file_as_left(const floppy_drive& d, const named_file& named) {
+    return named.device == d.held_device && named.inode == d.held_inode &&
+           named.size == d.bytes.size() && named.change.tv_sec == d.last_change.tv_sec &&
+           named.change.tv_nsec == d.last_change.tv_nsec;
 }
 
-// Whether the file that the run holds is still the one it wrote: nothing but the run has
-// written it or cut it, and its path still names it. With notices of the file's writes, a
-// notice of a write is another program's (the run takes its own at once); the path is looked
-// at when the notices say its names changed, and at a barrier (at_barrier: a flush, the end,
-// writing the file anew), where also a path that reaches it through links or directories
-// changed since is found. Without notices every look takes the path, with the modification
-// time. When not, the drive never writes again: its file may be another diskette now, or one
-// cut short.
+// Whether the file that the run holds is still as the run left it, and at a barrier
+// (at_barrier: a flush, the end, writing the file anew) also whether its bound path still
+// names it. One rule from the run's first write to its end: the change time, which every
+// write (also one through a shared mapping), a cut, a touch, a change of mode or of links
+// moves on and no program can set back, is the one taken right after the run's own last
+// write (note_own_change), and the size is the run's. Between barriers the held file itself
+// is looked at (one fstat); at a barrier its path (one statx), where also a link or directory
+// on the way that changed since is found. The file is looked at before each write of the
+// run's own too, so that the time taken after it never takes in a change made before it.
+// When not, the drive never writes again: its file may be another diskette now, or one cut
+// short.
+//
+// Left unseen: a change made in the moment between one of the run's own writes and the look
+// right after it, when the host gives both the same time (a file system with coarse times,
+// FAT's two seconds say; on Linux 6.13 on, where a looked-at time makes the next change take
+// a fine-grained one, only within the same clock tick); and a write through a mapping whose
+// page was already written through it since the file was last made durable (no page fault,
+// so no new time; on a tmpfs that never writes pages back, every write after its first).
+//
+// What the looks cost: a file whose time has been looked at gets a fine-grained time at its
+// next write (Linux 6.13 on), so that every sync writes the inode as well (some 0.04 ms a sync
+// on ext4 here). Any comparison of times at every barrier has that cost, however few the
+// looks; the host's notices of writes (inotify) would spare the looks between barriers but
+// give none for writes through a mapping, and the end of a watch makes the process wait for
+// the kernel (0.2 ms, at times many).
 bool still_the_held_file(floppy_drive& d, bool at_barrier) {
     if (d.lost) return false;
-    if (!d.watch.is_open()) {
-        d.lost = !path_names_held_file(d, true);
+    named_file named;
+    if (at_barrier) {
+        d.lost = !look_at(d.bound_path, named) || !is_held_file_as_left(d, named);
         return !d.lost;
     }
-    write_notices notices = write_watch_take(d.watch);
-    d.lost = notices.written || notices.broken ||
-             ((at_barrier || notices.renamed) && !path_names_held_file(d, false));
+    struct stat st = {};
+    d.lost = fstat(d.file.fd, &st) != 0 || st.st_size < 0 ||
+             !is_held_file_as_left(d, {d.held_device, d.held_inode,
+                                       static_cast<std::uint64_t>(st.st_size), st.st_ctim});
     return !d.lost;
 }
 
-// After a write of the run's own: its notice is taken (with whatever else came meanwhile), or
-// its modification time is the one to expect.
+// After a write of the run's own (or its failure): the change time it left is the one to
+// expect. A file that cannot be looked at is not written again.
 void note_own_change(floppy_drive& d) {
-    if (!d.watch.is_open()) {
-        struct stat st = {};
-        if (fstat(d.file.fd, &st) == 0) d.last_change = st.st_mtim;
-        return;
-    }
-    write_notices notices = write_watch_take(d.watch);
-    if (notices.broken || (notices.renamed && !path_names_held_file(d, false))) d.lost = true;
+    struct stat st = {};
+    if (fstat(d.file.fd, &st) == 0)
+        d.last_change = st.st_ctim;
+    else
+        d.lost = true;
 }
 
 // The first operation of the run on the drive: what it finds there.
@@ -529,7 +538,6 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
         d.file = std::move(replaced);
         d.table = std::move(written);
         d.bytes.assign(bytes.begin(), bytes.end());
-        if (d.watch.is_open()) d.watch = write_watch_open(d.file);  // another inode now
         struct stat st = {};
         hold_file(d, st);
         d.gathered = {};  // the new file holds every write
@@ -667,10 +675,6 @@ std::uint16_t floppy_flush(int drive) {
     if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d, false))
         return transfer | data_lost;
     d->dirty = false;
-    if (++d->flushes == watch_from && !d->watch.is_open()) {
-        d->watch = write_watch_open(d->file);
-        if (d->watch.is_open()) ++counters.watches;
-    }
     // What follows a flush continues nothing: the label written right after it must be in the
     // file when its write returns, even when it lies next to the label written before.
     d->last_end = 0;

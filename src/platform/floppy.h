@@ -37,12 +37,11 @@ std::uint16_t floppy_flush(int drive);
 // when a last flush failed.
 bool floppy_release_all();
 
-// How often the drives made the host sync an image, wrote one anew, or began to take the host's
-// notices of the writes to one (since the start of the process), for tests and benchmarks.
+// How often the drives made the host sync an image or wrote one anew (since the start of the
+// process), for tests and benchmarks.
 struct floppy_counters {
     long flushes = 0;
     long rewrites = 0;
-    long watches = 0;
 };
 floppy_counters floppy_counters_now();
 

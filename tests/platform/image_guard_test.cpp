@@ -1,8 +1,10 @@
-// The image file as something else may change it: replaced or cut short under the run, shared
-// by hard links, owned by another user, and the temporary copies that an ended process left.
+// The image file as something else may change it: replaced, written, touched or cut short
+// under the run, shared by hard links, owned by another user, and the temporary copies that an
+// ended process left.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@
 #include "platform/floppy.h"
 #include "platform/host_file.h"
 #include "platform/messages.h"
+#include "robust/live_process.h"
+#include "robust/scenario.h"
 #include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
@@ -40,6 +44,43 @@ struct change_under_run {
 
 int opened_before = -1;
 
+// One byte of the image, somewhere in its data area, set to a value that it does not hold.
+std::size_t changed_offset(const std::string& p) {
+    struct stat st {};
+    (void)stat(p.c_str(), &st);
+    return static_cast<std::size_t>(st.st_size) / 2;
+}
+
+// Writes one other byte into the image with a plain write and puts its access and
+// modification times back, as a copy that keeps times does.
+void write_with_times_put_back(const std::string& p) {
+    struct stat st {};
+    (void)stat(p.c_str(), &st);
+    int fd = open(p.c_str(), O_RDWR);
+    std::size_t at = changed_offset(p);
+    unsigned char byte = 0;
+    (void)!pread(fd, &byte, 1, static_cast<off_t>(at));
+    byte = static_cast<unsigned char>(byte ^ 0x5A);
+    (void)!pwrite(fd, &byte, 1, static_cast<off_t>(at));
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)futimens(fd, times);
+    close(fd);
+}
+
+// Writes one other byte into the image through a shared mapping, which the host tells nobody
+// about but by the file's times.
+void write_through_a_mapping(const std::string& p) {
+    int fd = open(p.c_str(), O_RDWR);
+    std::size_t size = changed_offset(p) * 2;
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (mapped != MAP_FAILED) {
+        auto* bytes = static_cast<unsigned char*>(mapped);
+        bytes[size / 2] = static_cast<unsigned char>(bytes[size / 2] ^ 0x5A);
+        munmap(mapped, size);
+    }
+    close(fd);
+}
+
 const std::vector<change_under_run> changes = {
     {"truncate -s 0",
      [](const std::string& p, const std::string&) { (void)!truncate(p.c_str(), 0); }},
@@ -54,6 +95,17 @@ const std::vector<change_under_run> changes = {
     {"a write into it by a program that has it open since before the run",
      [](const std::string&, const std::string&) { (void)!pwrite(opened_before, "\x01", 1, 0); },
      true},
+    {"a write with its times put back",
+     [](const std::string& p, const std::string&) { write_with_times_put_back(p); }},
+    {"a write through a shared mapping",
+     [](const std::string& p, const std::string&) { write_through_a_mapping(p); }},
+    {"touch", [](const std::string& p,
+                 const std::string&) { (void)utimensat(AT_FDCWD, p.c_str(), nullptr, 0); }},
+    {"chmod", [](const std::string& p, const std::string&) { (void)chmod(p.c_str(), 0600); }},
+    {"a hard link added",
+     [](const std::string& p, const std::string&) {
+         (void)link(p.c_str(), (p + ".another-name").c_str());
+     }},
     {"the link that binds it pointed at another image",
      [](const std::string& p, const std::string& other) {
          std::string next = p + ".next";
@@ -71,14 +123,14 @@ std::string both_images(const std::string& dir) {
     return bytes;
 }
 
-// The run's first write of the data set. A drive compares the modification time for its first
-// few flushes and takes the host's notices of writes from then on: with notices, a few data
-// sets come first, each written and flushed.
-std::uint16_t first_write(bool notices, std::span<const std::uint8_t> data) {
-    long watches = floppy_counters_now().watches;
-    for (int r = 1; notices && floppy_counters_now().watches == watches; ++r)
-        if (r > 26 || test::drive_write(drive_b, 0x01, 2, 0, r, data) != 0 ||
-            bios_disk_flush(0x21) != 0)
+// When the change comes: during the run's first data set, or after a few data sets, each
+// written and flushed.
+enum class moment { first_data_set, later };
+
+// The run's first write of the data set that the change meets.
+std::uint16_t first_write(moment when, std::span<const std::uint8_t> data) {
+    for (int r = 1; when == moment::later && r <= 5; ++r)
+        if (test::drive_write(drive_b, 0x01, 2, 0, r, data) != 0 || bios_disk_flush(0x21) != 0)
             return 0xFFFF;
     return test::drive_write(drive_b, 0x01, 1, 0, 1, data);
 }
@@ -89,16 +141,16 @@ enum class next_step { flush, gathered_write, write_at_once };
 // Between two flush barriers, or after the last one, the next barrier is a disk error (data
 // lost), and from then on nothing is written to either file. A write that goes to the file at
 // once is refused already, unless only the link that binds the file changed: that is found
-// at the barrier, and the write went into the file that the run holds. So with the host's
-// notices of writes to the file, and without them.
+// at the barrier, and the write went into the file that the run holds. The same from the
+// run's first data set to its last.
 TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
     for (const change_under_run& c : changes) {
         for (next_step step :
              {next_step::flush, next_step::gathered_write, next_step::write_at_once}) {
-            for (bool notices : {true, false}) {
+            for (moment when : {moment::first_data_set, moment::later}) {
                 const char* step_name[] = {"flush", "gathered write", "write at once"};
                 SCOPED_TRACE(std::string(c.what) + ", " + step_name[static_cast<int>(step)] +
-                             (notices ? "" : ", without notices"));
+                             (when == moment::later ? ", later" : ", in the first data set"));
                 std::string dir = test::make_temp_dir();
                 std::string path = dir + "/b.d88", other = dir + "/other.d88";
                 test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
@@ -108,13 +160,13 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
                 if (c.bound_by_link) {
                     ASSERT_EQ(symlink(path.c_str(), bound.c_str()), 0);
                 }
-                bool found_at_once = !(c.bound_by_link && notices);
+                bool found_at_once = !c.bound_by_link;
                 std::string at_change = dir + "/at_change";  // what the change left
                 int code = test::in_child([&] {
                     drives_of_run().paths[1] = bound;
                     auto data = test::sector_pattern(1, 0, 1, 256);
                     if (c.opens_before_the_run) opened_before = open(path.c_str(), O_WRONLY);
-                    if (first_write(notices, data) != 0) return 1;
+                    if (first_write(when, data) != 0) return 1;
                     if (step != next_step::gathered_write && bios_disk_flush(0x21) != 0) return 2;
                     usleep(20000);  // later than the run's own write, also for coarse file times
                     c.make(bound, other);
@@ -139,6 +191,34 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
                     EXPECT_EQ(test::read_file(other), expected.substr(expected.size() / 2));
             }
         }
+    }
+}
+
+// The whole program: a change that another program makes while a run holds the image (here
+// while it waits at its format question, before it wrote anything) ends the run at its first
+// write with data lost, exit code 1, and nothing more is written; before, a write whose times
+// were put back went unseen and the run ended with 0.
+TEST(ImageGuard, ARunThatMeetsAChangedImageEndsWithDataLost) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> made = {
+        {"touch", [](const std::string& p) { (void)utimensat(AT_FDCWD, p.c_str(), nullptr, 0); }},
+        {"a write with its times put back", write_with_times_put_back},
+        {"a write through a shared mapping", write_through_a_mapping},
+    };
+    for (const auto& [what, make] : made) {
+        SCOPED_TRACE(what);
+        robust::run_setup formatting{"F", "d88", 256, {"/F"}, false};
+        robust::workspace w = robust::make_workspace(formatting);
+        robust::live_process run = robust::start_program(robust::hostdisk_arguments(formatting),
+                                                         robust::hostdisk_environment(w));
+        ASSERT_TRUE(robust::wait_for_text(run, "[y/n] ", 10000)) << run.error_text;
+        usleep(20000);  // later than the run's look at the image, also for coarse file times
+        make(w.image);
+        std::string at_change = test::read_file(w.image);
+        robust::send_input(run, "y");
+        EXPECT_EQ(robust::wait_for_exit(run), 1) << run.error_text;
+        EXPECT_NE(run.error_text.find(text::disk_error_data_lost), std::string::npos)
+            << run.error_text;
+        EXPECT_EQ(test::first_difference(at_change, test::read_file(w.image)), "");
     }
 }
 

@@ -58,6 +58,9 @@ inline constexpr char image_exists[] =
 inline constexpr char cannot_create[] = "hostdisk-image create: cannot create %s: %s\n";
 inline constexpr char only_regular_files[] =
     "it is not a regular file (--force replaces only a regular file, or the one a link names)";
+inline constexpr char has_other_links[] =
+    "the file has more than one hard link, so it is not replaced (its other names would keep "
+    "the old file); remove the other names or use another name";
 inline constexpr char label_area_failed[] =
     "hostdisk-image create: the label area of %s could not be written\n";
 // path, format, sector size, extension cylinders, free labels
@@ -185,6 +188,9 @@ inline constexpr char records_not_found[] =
     "hostdisk-image extract: %s: the records of %s cannot be found: %s\n";  // path, name, why
 inline constexpr char cannot_write[] = "hostdisk-image extract: cannot write %s: %s\n";
 inline constexpr char output_is_image[] = "it is the image itself";
+inline constexpr char output_has_other_names[] =
+    "it has more than one hard link, so it is not replaced (writing it would change the file "
+    "of its other names); nothing is written";
 inline constexpr char needs_all[] = "hostdisk-image %s: %s needs --all\n";
 inline constexpr char all_to_one_file[] =
     "hostdisk-image %s: --all writes one file per data set: use --output-dir, not --output %s\n";

@@ -80,6 +80,10 @@ inline constexpr char reason_d88_header_cut[] =
 inline constexpr char reason_imd_no_comment_end[] =
     "the file is an IMD image whose comment has no end (no 1Ah byte; the drive is not ready)";
 inline constexpr char reason_write_protected[] = "the image is write-protected";
+// After reason_write_protected: why, for an IMD that would have to be written anew.
+inline constexpr char reason_hard_links[] =
+    ": the image file has more than one hard link, so it is not written (writing it anew would "
+    "leave its other names with the old diskette); use a copy";
 inline constexpr char reason_deleted[] = "a sector has a deleted-data mark";
 inline constexpr char reason_not_found[] = "the sector is not on the image (record not found)";
 inline constexpr char reason_crc[] = "the sector has a data error (CRC error)";

@@ -279,7 +279,8 @@ bool host_locked_by_a_run(const std::string& path) {
 }
 
 bool host_held_by_a_run(int fd) {
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A shared lock: it fails only under a run's exclusive one, never under another look.
+    while (flock(fd, LOCK_SH | LOCK_NB) != 0)
         if (errno != EINTR) return true;
     flock(fd, LOCK_UN);
     return false;

@@ -120,7 +120,8 @@ int host_replacement_target(const std::string& path, std::string& target, bool& 
 // Whether a run holds the regular file at path locked: an image is not taken away from under
 // it.
 bool host_locked_by_a_run(const std::string& path);
-// The same for an open file: the run's lock is tried on it and let go at once.
+// The same for an open file: a shared lock is tried on it (which only a run's exclusive lock
+// keeps off) and let go at once.
 bool host_held_by_a_run(int fd);
 
 // Makes the directory that holds path durable (its new names survive a power loss).

@@ -1,5 +1,7 @@
 // hostdisk-image create: a new blank diskette, physically formatted, with the label area that
 // the logical format writes (the same code, reached through the virtual drive).
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -103,14 +105,16 @@ bool read_request(const command_arguments& args, create_request& request) {
 // until it is complete where the file system allows it, so that a create killed on the way
 // leaves nothing): every track of the IBM layout, data sectors filled with 0xE5 (the
 // traditional formatter's fill), each sector in full so that the label area is written in
-// place. False with errno set when it cannot be made.
+// place. Only its owner may read and write it until it is complete (the drive that writes the
+// label area opens it for writing whatever mode it is to have). False with errno set when it
+// cannot be made.
 bool write_blank_image(const std::string& target, const create_request& request,
                        host_new_file& image) {
     image = host_begin_new_file(target);
     if (!image.file.is_open()) return false;
     std::vector<std::uint8_t> bytes = request.format->write(
         blank_diskette(request.sector_size, blank_fill), sector_storage::full);
-    if (host_fill_new_file(image, host_new_file_mode(), bytes)) return true;
+    if (host_fill_new_file(image, 0600, bytes)) return true;
     int error = errno != 0 ? errno : EIO;
     host_discard_new_file(image);
     errno = error;
@@ -138,17 +142,35 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     return written;
 }
 
-// Gives the finished image its name in one step: a link that fails when the name exists (a
-// file that appeared meanwhile is kept), or with force a rename over the regular file; an
-// image that a run holds is not taken away from under it. Returns 0 or an errno value.
+// Whether the file at path has other names (hard links): a new file put in its place would
+// leave them with the old one.
+bool has_other_links(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && st.st_nlink > 1;
+}
+
+// The mode of the new image: that of the file it replaces, else that of a new file.
+mode_t mode_for(const std::string& target) {
+    struct stat st {};
+    return stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : host_new_file_mode();
+}
+
+// Gives the finished image its mode and its name in one step: a link that fails when the name
+// exists (a file that appeared meanwhile is kept), or with force a rename over the regular
+// file, whose mode it keeps; an image that a run holds is not taken away from under it, nor one
+// with other names. Returns 0 or an errno value (EMLINK: other names).
 int put_in_place(host_new_file& image, const std::string& target, bool force) {
     if (force && host_locked_by_a_run(target)) return EBUSY;
+    if (force && has_other_links(target)) return EMLINK;
+    if (fchmod(image.file.fd, force ? mode_for(target) : host_new_file_mode()) != 0) return errno;
     return host_name_new_file(image, target, !force);
 }
 
 int fail_creating(const std::string& path, int error) {
     std::fprintf(stderr, image_text::cannot_create, path.c_str(),
-                 error == ENOTSUP ? image_text::only_regular_files : std::strerror(error));
+                 error == ENOTSUP  ? image_text::only_regular_files
+                 : error == EMLINK ? image_text::has_other_links
+                                   : std::strerror(error));
     return 1;
 }
 
@@ -161,6 +183,7 @@ int create_image(const create_request& request) {
         return 1;
     }
     if (found != 0) return fail_creating(request.path, found);
+    if (exists && has_other_links(target)) return fail_creating(request.path, EMLINK);
     int drive = free_drive();  // the tool binds no other letter
     host_remove_stale_temporaries(target);
     host_new_file image;

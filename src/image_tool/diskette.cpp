@@ -24,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/disk_status.h"
 #include "platform/drives.h"
+#include "platform/floppy.h"
 #include "platform/host_file.h"
 #include "platform/host_io.h"
 #include "platform/image_formats.h"
@@ -41,7 +42,8 @@ std::string core_console;
 std::string current_step;
 std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
-std::optional<bound_drive> binding;  // the letter bound to the image while it is open
+int image_drive = -1;  // the letter bound to the image while it is open
+std::optional<bound_drive> binding;
 
 // English for why the core ended the program.
 std::string reasons(const program_end& end) {
@@ -112,6 +114,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d) {
     int letter = free_drive();  // the tool binds no other letter
     binding.emplace(letter, path);
     image_path = path;
+    image_drive = letter;
 
     reset_settings();
     d.path = path;
@@ -162,6 +165,7 @@ void close_diskette() {
     console_capture(nullptr);
     core_console.clear();
     binding.reset();
+    image_drive = -1;
 }
 
 std::vector<data_set_entry> active_data_sets(const diskette& d) {
@@ -213,6 +217,11 @@ bool read_image_file(const std::string& path, file_bytes& bytes) {
 int report_program_end(const char* command, const program_end& end) {
     std::string why = reasons(end);
     if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
+    std::size_t protected_at = why.find(image_text::reason_write_protected);
+    if (end.reason == end_reason::disk_error && protected_at != std::string::npos &&
+        floppy_refused_for_links(image_drive))
+        why.insert(protected_at + std::strlen(image_text::reason_write_protected),
+                   image_text::reason_hard_links);
     std::string step =
         sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
     std::string path = image_path;

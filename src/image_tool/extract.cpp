@@ -349,8 +349,8 @@ int extract(const extract_request& r) {
     return write_output(r, output) ? 0 : 1;
 }
 
-// The files that --all writes, refused as a whole when one of them exists (unless --force)
-// or is the image.
+// The files that --all writes, refused as a whole when one of them exists (unless --force),
+// is the image, or has other names (hard links: writing it would change another file).
 bool check_targets(const extract_request& r, int directory, const std::vector<std::string>& files) {
     bool fine = true;
     for (const std::string& file : files) {
@@ -360,6 +360,10 @@ bool check_targets(const extract_request& r, int directory, const std::vector<st
         if (is_image(r, target)) {
             std::fprintf(stderr, image_text::cannot_write, path.c_str(),
                          image_text::output_is_image);
+            fine = false;
+        } else if (r.force && S_ISREG(target.st_mode) && target.st_nlink > 1) {
+            std::fprintf(stderr, image_text::cannot_write, path.c_str(),
+                         image_text::output_has_other_names);
             fine = false;
         } else if (!r.force) {
             std::fprintf(stderr, image_text::file_exists, path.c_str());

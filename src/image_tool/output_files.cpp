@@ -37,6 +37,19 @@ std::string folded(std::string name) {
     return name;
 }
 
+// A file that is replaced is cut to nothing, unless it has other names (hard links): writing
+// it would change the file that they name too (EMLINK).
+bool cut_for_replacing(int file) {
+    struct stat status {};
+    if (fstat(file, &status) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+    if (status.st_nlink > 1) {
+        errno = EMLINK;
+        return false;
+    }
+    return ftruncate(file, 0) == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> output_file_names(const std::vector<std::string>& data_set_names,
@@ -66,9 +79,15 @@ bool output_file_exists(int directory, const std::string& name) {
 
 bool write_output_file(int directory, const std::string& name, const std::string& bytes,
                        bool replace) {
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (replace ? 0 : O_EXCL);
     int file = openat(directory, name.c_str(), flags, 0666);
     if (file < 0) return false;
+    if (replace && !cut_for_replacing(file)) {
+        int error = errno;
+        close(file);
+        errno = error;
+        return false;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(file, bytes.data() + done, bytes.size() - done);

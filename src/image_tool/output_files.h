@@ -16,8 +16,9 @@ std::vector<std::string> output_file_names(const std::vector<std::string>& data_
 int open_output_directory(const std::string& path);
 
 // Writes the bytes to a new file of that name inside the directory, never through a symbolic
-// link; with replace, a file of that name is replaced. False (errno set) when it fails; EEXIST
-// when the file exists and replace is false.
+// link; with replace, a file of that name is replaced, unless it has other names (hard links).
+// False (errno set) when it fails; EEXIST when the file exists and replace is false, EMLINK
+// when it has other names.
 bool write_output_file(int directory, const std::string& name, const std::string& bytes,
                        bool replace);
 

@@ -58,6 +58,9 @@ inline constexpr char image_exists[] =
 inline constexpr char cannot_create[] = "hostdisk-image create: cannot create %s: %s\n";
 inline constexpr char only_regular_files[] =
     "it is not a regular file (--force replaces only a regular file, or the one a link names)";
+inline constexpr char has_other_links[] =
+    "the file has more than one hard link, so it is not replaced (its other names would keep "
+    "the old file); remove the other names or use another name";
 inline constexpr char label_area_failed[] =
     "hostdisk-image create: the label area of %s could not be written\n";
 // path, format, sector size, extension cylinders, free labels
@@ -77,6 +80,10 @@ inline constexpr char reason_d88_header_cut[] =
 inline constexpr char reason_imd_no_comment_end[] =
     "the file is an IMD image whose comment has no end (no 1Ah byte; the drive is not ready)";
 inline constexpr char reason_write_protected[] = "the image is write-protected";
+// After reason_write_protected: why, for an IMD that would have to be written anew.
+inline constexpr char reason_hard_links[] =
+    ": the image file has more than one hard link, so it is not written (writing it anew would "
+    "leave its other names with the old diskette); use a copy";
 inline constexpr char reason_deleted[] = "a sector has a deleted-data mark";
 inline constexpr char reason_not_found[] = "the sector is not on the image (record not found)";
 inline constexpr char reason_crc[] = "the sector has a data error (CRC error)";
@@ -185,6 +192,9 @@ inline constexpr char records_not_found[] =
     "hostdisk-image extract: %s: the records of %s cannot be found: %s\n";  // path, name, why
 inline constexpr char cannot_write[] = "hostdisk-image extract: cannot write %s: %s\n";
 inline constexpr char output_is_image[] = "it is the image itself";
+inline constexpr char output_has_other_names[] =
+    "it has more than one hard link, so it is not replaced (writing it would change the file "
+    "of its other names); nothing is written";
 inline constexpr char needs_all[] = "hostdisk-image %s: %s needs --all\n";
 inline constexpr char all_to_one_file[] =
     "hostdisk-image %s: --all writes one file per data set: use --output-dir, not --output %s\n";

@@ -1,8 +1,5 @@
 #include "platform/bios.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/console.h"
 #include "platform/disk_status.h"
 #include "platform/drives.h"
 #include "platform/floppy.h"
-#include "platform/messages.h"
+#include "platform/seam_log.h"
 
 namespace {
 
@@ -27,31 +23,16 @@ constexpr std::uint8_t entry_none = 0xFF;       // no drive behind the letter
 constexpr std::size_t system_information_size = 200;
 constexpr std::size_t drive_type_table = 0x30;
 
-// The trace file, open for one more line; -1 when there is none. A trace that names the
-// image of a drive (or any file a letter binds) would write into a diskette: it is refused,
-// said once, and nothing is traced from then on.
-int open_trace() {
-    static bool refused = false;
-    const std::string& path = drives_of_run().trace;
-    if (refused || path.empty()) return -1;
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0 && drive_binds_file(fd)) {
-        close(fd);
-        refused = true;
-        console_format(text::trace_names_image, "HOSTDISK_TRACE");
-        return -1;
-    }
-    return fd;  // a trace that cannot be written does not stop the run
-}
-
 // Whether the drive table names a trace file: the calls ask before they trace, so that a run
 // without one pays nothing for the trace's arguments.
 [[gnu::always_inline]] inline bool tracing() {
     return !drives_of_run().trace.empty();
 }
 
-// The trace of the drive table names a file that gets one line per call, appended.
+// The trace of the drive table names a file that gets one line per call, appended (seam_log.h:
+// which files it may be, and what is said when it cannot be written).
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...) {
+    static seam_log log{"HOSTDISK_TRACE"};
     char line[80];
     va_list arguments;
     va_start(arguments, format);
@@ -59,11 +40,7 @@ int open_trace() {
     va_end(arguments);
     if (length < 0) return;
     line[length] = '\n';
-    int fd = open_trace();
-    if (fd < 0) return;
-    ssize_t written = write(fd, line, static_cast<std::size_t>(length) + 1);
-    (void)written;
-    close(fd);
+    seam_log_append(log, drives_of_run().trace, {line, static_cast<std::size_t>(length) + 1});
 }
 
 // The drive of a device code 20h OR drive; -1 for any other code.

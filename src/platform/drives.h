@@ -18,6 +18,11 @@ struct drive_table {
     std::string trace;                           // the BIOS call trace (bios.h); empty: none
     std::string write_log;                       // the host I/O log (host_io.h); empty: none
     std::string fault;                           // the host I/O fault "<n>:<kind>"; empty: none
+    // Tests only (no variable sets them): new files made as on a file system without files
+    // that have no name (O_TMPFILE fails with this errno value) or without hard links (linkat
+    // and link fail with it), such as a FUSE mount of a FAT file system; 0: as the host answers.
+    int unnamed_file_error = 0;
+    int hard_link_error = 0;
 };
 
 // The table of this process; empty until it is filled.

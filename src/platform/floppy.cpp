@@ -134,6 +134,9 @@ struct floppy_drive {
 
 std::array<floppy_drive, 16> drives;
 floppy_counters counters;
+// The drives that refused a write for the hard links of their image since they last looked for
+// a diskette: kept when the drives are released, so that a front end can say why after a stop.
+std::array<bool, 16> refused_for_links{};
 
 bool sectors_in_order(const sector_table& table, const track_entry& t) {
     for (std::uint32_t i = 0; i < t.count; ++i) {
@@ -313,6 +316,7 @@ void note_own_change(floppy_drive& d) {
 
 // The first operation of the run on the drive: what it finds there.
 [[gnu::noinline]] void find_drive(floppy_drive& d, int drive) {
+    refused_for_links[static_cast<std::size_t>(drive)] = false;
     drive_binding binding = drive_binding_for(drive);
     if (binding.kind != drive_kind::floppy) {
         d.condition = drive_condition::no_drive;
@@ -653,6 +657,7 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
     if (d->links_forbid_rewrite) {
         if (!d->links_reported) console_text(text::image_has_links);
         d->links_reported = true;
+        refused_for_links[static_cast<std::size_t>(drive)] = true;
         return transfer | write_protected;
     }
     if (count == 1) {
@@ -664,6 +669,11 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
     if (d->targets.empty()) return done;
     if (!stretches_of(*d, buffer)) return write_anew(*d, buffer);
     return write_in_place(*d, buffer);
+}
+
+bool floppy_refused_for_links(int drive) {
+    return drive >= 0 && drive < static_cast<int>(refused_for_links.size()) &&
+           refused_for_links[static_cast<std::size_t>(drive)];
 }
 
 std::uint16_t floppy_flush(int drive) {

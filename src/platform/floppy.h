@@ -29,6 +29,12 @@ std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_co
                                                  std::uint16_t cylinder, std::uint8_t head,
                                                  std::uint8_t sector);
 
+// Whether the drive has refused a write as write-protected because the image file has more
+// than one hard link (an IMD that would have to be written anew), since it last looked for a
+// diskette (a release of the drives does not forget it): for a front end that says why in its
+// own words after the stop (hostdisk's console says it in a line of its own).
+bool floppy_refused_for_links(int drive);
+
 // The flush barrier: what was written so far becomes durable (nothing is done when nothing
 // was written since the last one).
 std::uint16_t floppy_flush(int drive);

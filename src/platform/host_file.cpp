@@ -15,6 +15,7 @@
 #include <new>
 #include <random>
 
+#include "platform/drives.h"
 #include "platform/host_io.h"
 
 host_file& host_file::operator=(host_file&& other) noexcept {
@@ -187,6 +188,30 @@ host_file host_create_temporary_beside(const std::string& path, std::string& tem
     return host_file(host_io_create_temporary(temporary.data(), O_CLOEXEC));
 }
 
+namespace {
+
+// linkat following a link at from (/proc/self/fd/N of an unnamed file), or the failure that the
+// drive table's seam asks for.
+int link_file(const char* from, const char* to) {
+    if (int error = drives_of_run().hard_link_error; error != 0) {
+        errno = error;
+        return -1;
+    }
+    return linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+}
+
+// What a file system answers that has no hard links (FAT, many FUSE mounts).
+bool no_hard_links(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// What a file system answers that makes no files without a name (O_TMPFILE).
+bool no_unnamed_files(int error) {
+    return error == EOPNOTSUPP || error == ENOSYS || error == EISDIR || error == EINVAL;
+}
+
+}  // namespace
+
 bool host_link_beside(const std::string& from, const std::string& path, std::string& temporary) {
     static constexpr char letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -196,8 +221,7 @@ bool host_link_beside(const std::string& from, const std::string& path, std::str
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem;
         for (int i = 0; i < 6; ++i) temporary += letters[random() % (sizeof letters - 1)];
-        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
+        if (link_file(from.c_str(), temporary.c_str()) == 0) return true;
         if (errno != EEXIST) return false;
     }
     return false;
@@ -211,7 +235,7 @@ host_new_file host_begin_new_file(const std::string& path) {
         if (access(made.unnamed.c_str(), F_OK) == 0) return made;
         made.unnamed.clear();
         made.file = host_file();  // it could never be given a name
-    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    } else if (!no_unnamed_files(errno)) {
         return made;
     }
     made.file = host_create_temporary_beside(path, made.temporary);
@@ -251,7 +275,15 @@ bool host_locked_by_a_run(const std::string& path) {
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;  // a device or FIFO is not even opened
     host_file existing(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    return existing.is_open() && !host_lock(existing);
+    return existing.is_open() && host_held_by_a_run(existing.fd);
+}
+
+bool host_held_by_a_run(int fd) {
+    // A shared lock: it fails only under a run's exclusive one, never under another look.
+    while (flock(fd, LOCK_SH | LOCK_NB) != 0)
+        if (errno != EINTR) return true;
+    flock(fd, LOCK_UN);
+    return false;
 }
 
 bool host_sync_directory_of(const std::string& path) {
@@ -287,14 +319,55 @@ bool is_regular_or_absent(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// For a file system that makes files without a name but cannot link one into place: the new
+// file's bytes, mode, owner and group go into a temporary file beside path, made durable and
+// locked, which stands for it from then on. False with errno set (the copy removed).
+bool name_by_copy(host_new_file& file, const std::string& path) {
+    struct stat st {};
+    file_bytes bytes;
+    if (fstat(file.file.fd, &st) != 0 || st.st_size < 0 ||
+        !host_read_all(file.file, bytes, static_cast<std::size_t>(st.st_size)))
+        return false;
+    std::string temporary;
+    host_file copy = host_create_temporary_beside(path, temporary);
+    if (!copy.is_open()) return false;
+    take_owner(copy, file.file.fd);
+    errno = 0;
+    if (fchmod(copy.fd, st.st_mode & 07777) != 0 || !host_write_at(copy, 0, bytes) ||
+        host_io_sync(copy.fd, false) != 0 || !host_lock(copy)) {
+        int error = errno != 0 ? errno : EIO;
+        unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    file.file = std::move(copy);
+    file.unnamed.clear();
+    file.temporary = temporary;
+    return true;
+}
+
+}  // namespace
+
 int host_name_new_file(host_new_file& file, const std::string& path, bool exclusive) {
-    if (exclusive && !file.unnamed.empty())
-        return linkat(AT_FDCWD, file.unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) ==
-                       0
-                   ? 0
-                   : errno;
+    if (!file.unnamed.empty()) {
+        if (exclusive) {
+            if (link_file(file.unnamed.c_str(), path.c_str()) == 0) return 0;
+        } else if (!is_regular_or_absent(path)) {  // something else took its place meanwhile
+            return ENOTSUP;
+        } else if (host_link_beside(file.unnamed, path, file.temporary)) {
+            if (host_io_rename(file.temporary.c_str(), path.c_str()) != 0) return errno;
+            file.temporary.clear();  // renamed: it is path now
+            return 0;
+        } else {
+            file.temporary.clear();  // no such name was made
+        }
+        if (!no_hard_links(errno)) return errno;
+        if (!name_by_copy(file, path)) return errno;
+    }
     if (exclusive) {
-        if (link(file.temporary.c_str(), path.c_str()) == 0) {
+        if (link_file(file.temporary.c_str(), path.c_str()) == 0) {
             host_discard_new_file(file);  // path is its name now
             return 0;
         }
@@ -302,8 +375,6 @@ int host_name_new_file(host_new_file& file, const std::string& path, bool exclus
     } else if (!is_regular_or_absent(path)) {  // something else took its place meanwhile
         return ENOTSUP;
     }
-    if (!file.unnamed.empty() && !host_link_beside(file.unnamed, path, file.temporary))
-        return errno;
     if (host_io_rename(file.temporary.c_str(), path.c_str()) != 0) return errno;
     file.temporary.clear();  // renamed: it is path now
     return 0;

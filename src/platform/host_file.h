@@ -79,7 +79,8 @@ bool host_link_beside(const std::string& from, const std::string& path, std::str
 
 // A new file that is to take path's place once it is complete. Where the file system allows
 // it, it has no name until then (unnamed is a path that opens it, /proc/self/fd/N); elsewhere
-// it is a temporary file beside path as above (its name in temporary). Mode 0600 until filled.
+// (O_TMPFILE answered EOPNOTSUPP, ENOSYS, EISDIR or EINVAL) it is a temporary file beside path
+// as above (its name in temporary). Mode 0600 until filled.
 struct host_new_file {
     host_file file;
     std::string temporary;  // its name beside path while it has one
@@ -98,7 +99,9 @@ bool host_fill_new_file(const host_new_file& file, mode_t mode,
 // Gives the complete new file the name path in one step. With exclusive, a link that leaves an
 // existing path alone (EEXIST; a file system without hard links gets the plain check instead);
 // else a rename over path, which replaces only a regular file (ENOTSUP for anything else, a
-// symbolic link included). Returns 0 or an errno value.
+// symbolic link included). An unnamed file that the file system cannot link (EPERM,
+// EOPNOTSUPP, ENOSYS) is first copied into a temporary file beside path (mode, owner and group
+// kept, made durable and locked), which file then is. Returns 0 or an errno value.
 int host_name_new_file(host_new_file& file, const std::string& path, bool exclusive);
 
 // Removes the new file's temporary name, if it still has one (the file itself goes when it is
@@ -117,6 +120,9 @@ int host_replacement_target(const std::string& path, std::string& target, bool& 
 // Whether a run holds the regular file at path locked: an image is not taken away from under
 // it.
 bool host_locked_by_a_run(const std::string& path);
+// The same for an open file: a shared lock is tried on it (which only a run's exclusive lock
+// keeps off) and let go at once.
+bool host_held_by_a_run(int fd);
 
 // Makes the directory that holds path durable (its new names survive a power loss).
 bool host_sync_directory_of(const std::string& path);

@@ -10,9 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/drives.h"
-#include "platform/messages.h"
+#include "platform/seam_log.h"
 
 namespace {
 
@@ -55,34 +54,13 @@ bool logging() {
     return !drives_of_run().write_log.empty();
 }
 
-// Appends one line "<n>\t<call>\t<fields>" to the log. A log that names the file of the call
-// or the image of a drive (or any file a letter binds) would write into a diskette: it is
-// refused, said once, and nothing is logged from then on.
+// Appends one line "<n>\t<call>\t<fields>" to the log (seam_log.h: which files it may be, and
+// what is said when it cannot be written). subject: the file of the call, which the log must
+// not be.
 void log_call(const char* call, const std::string& fields, int subject = -1) {
-    static bool refused = false;
-    if (refused) return;
-    const char* path = drives_of_run().write_log.c_str();
+    static seam_log log{"HOSTDISK_WRITE_LOG"};
     std::string line = std::to_string(calls) + '\t' + call + '\t' + fields + '\n';
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    struct stat log {
-    }, other{};
-    if (drive_binds_file(fd) ||
-        (subject >= 0 && fstat(fd, &log) == 0 && fstat(subject, &other) == 0 &&
-         log.st_dev == other.st_dev && log.st_ino == other.st_ino)) {
-        close(fd);
-        refused = true;
-        console_format(text::trace_names_image, "HOSTDISK_WRITE_LOG");
-        return;
-    }
-    std::size_t done = 0;
-    while (done < line.size()) {
-        ssize_t n = write(fd, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
+    seam_log_append(log, drives_of_run().write_log, line, subject);
 }
 
 std::string hex(const void* bytes, std::size_t count) {
@@ -145,10 +123,13 @@ int host_io_create_temporary(char* path_template, int flags) {
 int host_io_create_unnamed(const char* directory, mode_t mode) {
     ++calls;
     fault_kind fault = fault_now();
+    int unsupported = drives_of_run().unnamed_file_error;
 #ifdef O_TMPFILE
-    int fd = fault == fault_kind::none ? open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, mode)
-                                       : failed_with(fault);
+    int fd = fault != fault_kind::none ? failed_with(fault)
+             : unsupported != 0        ? fail(unsupported)
+                                       : open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 #else
+    (void)unsupported;
     int fd = fault == fault_kind::none ? fail(EOPNOTSUPP) : failed_with(fault);
 #endif
     int error = errno;

@@ -154,9 +154,20 @@ inline constexpr char source_unconverted[] =
 // is not written.
 inline constexpr char image_has_links[] =
     "\nイメージファイルにハードリンクが複数あるので書き込みません. コピーして使ってください.";
-// A trace or log variable (its name) that names an image: nothing is written to it.
+// A trace or log variable (its name) whose file is refused or fails: said once, and nothing
+// (more) is written to it. One that names a diskette image (a file that a drive letter binds,
+// that a run holds, or that an image format takes for its own):
 inline constexpr char trace_names_image[] =
-    "warning: %s names a diskette image; nothing is written to it\n";
+    "警告: %s はディスケットのイメージファイルを指しているので書き込みません\n";
+// One that names a directory, a FIFO, a device:
+inline constexpr char trace_not_regular[] =
+    "警告: %s は通常のファイルを指していないので書き込みません\n";
+// One whose file cannot be opened or made (the system's reason):
+inline constexpr char trace_cannot_open[] =
+    "警告: %s のファイルが開けないので書き込みません (%s)\n";
+// One whose file could not be written (the system's reason: a full disk):
+inline constexpr char trace_write_failed[] =
+    "警告: %s のファイルに書き込めなくなったのでこれ以上書き込みません (%s)\n";
 
 }  // namespace text
 
@@ -256,6 +267,12 @@ inline constexpr translation english_texts[] = {
 
     {image_has_links,
      "\nThe image file has more than one hard link, so it is not written. Use a copy."},
+    {trace_names_image, "warning: %s names a diskette image; nothing is written to it\n"},
+    {trace_not_regular, "warning: %s names no regular file; nothing is written to it\n"},
+    {trace_cannot_open,
+     "warning: %s names a file that cannot be opened (%s); nothing is written to it\n"},
+    {trace_write_failed,
+     "warning: %s: writing its file failed (%s); nothing more is written to it\n"},
 
     {alias_taken, "%s : its alias %s is the name of %s, so it is %s\n"},
 

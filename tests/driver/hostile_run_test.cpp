@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@ struct run_setup {
     descriptor out = descriptor::null;
     descriptor err = descriptor::file;
     rlim_t file_size_limit = RLIM_INFINITY;
+    unsigned deadline_seconds = 0;  // a run still going then ends by SIGALRM; 0 none
 };
 
 // Runs the program with the descriptors as set up (the file one: error_file) and its signals
@@ -57,6 +61,7 @@ int run_as(const run_setup& setup, const std::vector<std::string>& argv,
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         rlimit limit{setup.file_size_limit, setup.file_size_limit};
         setrlimit(RLIMIT_FSIZE, &limit);
+        if (setup.deadline_seconds != 0) alarm(setup.deadline_seconds);  // kept across exec
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -172,15 +177,27 @@ TEST(HostileRun, StandardDescriptorsSignalsAndLimits) {
     }
 }
 
+// A warning about a trace or log variable, as the console writes it in UTF-8.
+std::string warning_of(const char* format, const char* variable, const char* reason = "") {
+    char line[512];
+    std::snprintf(line, sizeof line, format, variable, reason);
+    return line;
+}
+
+// The diskette as a run without a trace or log writes it.
+std::string diskette_of_a_plain_run() {
+    diskette_run plain = prepare("b.d88");
+    EXPECT_EQ(run_as({}, hostdisk_argv(plain), {{"HOSTDISK_B", plain.image}},
+                     test::make_temp_dir() + "/err"),
+              0);
+    return test::read_file(plain.image);
+}
+
 // HOSTDISK_TRACE or HOSTDISK_WRITE_LOG that names the diskette (by its name, through a link,
 // or by another hard link) gets nothing: a warning says so, and the run writes the same
 // diskette as a run without it.
 TEST(HostileRun, ATraceThatNamesTheDisketteIsRefused) {
-    diskette_run plain = prepare("b.d88");
-    ASSERT_EQ(run_as({}, hostdisk_argv(plain), {{"HOSTDISK_B", plain.image}},
-                     test::make_temp_dir() + "/err"),
-              0);
-    std::string expected = test::read_file(plain.image);
+    std::string expected = diskette_of_a_plain_run();
     for (const char* variable : {"HOSTDISK_TRACE", "HOSTDISK_WRITE_LOG"}) {
         for (const char* name : {"b.d88", "link.d88", "hard.d88"}) {
             SCOPED_TRACE(std::string(variable) + "=" + name);
@@ -188,17 +205,121 @@ TEST(HostileRun, ATraceThatNamesTheDisketteIsRefused) {
             ASSERT_EQ(symlink("b.d88", (d.dir + "/link.d88").c_str()), 0);
             ASSERT_EQ(link(d.image.c_str(), (d.dir + "/hard.d88").c_str()), 0);
             std::string error_file = test::make_temp_dir() + "/err";
-            int code =
-                run_as({}, hostdisk_argv(d),
-                       {{"HOSTDISK_B", d.image}, {variable, d.dir + "/" + name}}, error_file);
+            int code = run_as({}, hostdisk_argv(d),
+                              {{"HOSTDISK_B", d.image},
+                               {variable, d.dir + "/" + name},
+                               {"HOSTDISK_CONSOLE", "utf-8"}},
+                              error_file);
             EXPECT_EQ(code, 0);
             std::string after = test::read_file(d.image);
             EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
             std::string said = test::read_file(error_file);
-            std::string warning = std::string("warning: ") + variable + " names a diskette image";
+            std::string warning = warning_of(text::trace_names_image, variable);
             EXPECT_NE(said.find(warning), std::string::npos) << said;
             EXPECT_EQ(said.find(warning), said.rfind(warning)) << "said more than once";
         }
+    }
+}
+
+// A trace or log whose file may not or cannot be written: the run goes on (bounded by a
+// deadline: a FIFO without a reader would wait for ever), writes the same diskette as a run
+// without it, says so in one warning, and leaves the file as it was.
+TEST(HostileRun, TraceAndLogFilesThatCannotBeWrittenAreLeftAlone) {
+    constexpr rlim_t limit = 2 << 20;  // above the diskette, at the file that is full
+    struct target {
+        const char* what;
+        std::function<std::string(const std::string& dir)> make;  // the path to name
+        const char* warning;
+        std::string reason = "";
+        rlim_t file_size_limit = RLIM_INFINITY;
+    };
+    const target targets[] = {
+        {"a D88 image by its content",
+         [](const std::string& dir) {
+             test::formatted_diskette({.path = dir + "/other.d88"});
+             return dir + "/other.d88";
+         },
+         text::trace_names_image},
+        {"a FIFO without a reader",
+         [](const std::string& dir) {
+             EXPECT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+             return dir + "/fifo";
+         },
+         text::trace_not_regular},
+        {"/dev/full", [](const std::string&) { return std::string("/dev/full"); },
+         text::trace_not_regular},
+        {"a directory",
+         [](const std::string& dir) {
+             EXPECT_EQ(mkdir((dir + "/log").c_str(), 0755), 0);
+             return dir + "/log";
+         },
+         text::trace_not_regular},
+        {"an over-long path",
+         [](const std::string& dir) { return dir + "/" + std::string(300, 'x'); },
+         text::trace_cannot_open, std::strerror(ENAMETOOLONG)},
+        {"a file that cannot grow (the disk is full)",
+         [](const std::string& dir) {
+             test::write_file(dir + "/log", std::string(limit, '\n'));
+             return dir + "/log";
+         },
+         text::trace_write_failed, std::strerror(EFBIG), limit},
+    };
+    std::string expected = diskette_of_a_plain_run();
+    for (const char* variable : {"HOSTDISK_TRACE", "HOSTDISK_WRITE_LOG"}) {
+        for (const target& t : targets) {
+            SCOPED_TRACE(std::string(variable) + " names " + t.what);
+            diskette_run d = prepare("b.d88");
+            std::string target_dir = test::make_temp_dir();
+            std::string path = t.make(target_dir);
+            struct stat st {};
+            bool regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            std::string target_before = regular ? test::read_file(path) : "";
+            std::vector<std::string> names = test::directory_entries(target_dir);
+            std::string error_file = test::make_temp_dir() + "/err";
+            run_setup setup{.file_size_limit = t.file_size_limit, .deadline_seconds = 60};
+            int code =
+                run_as(setup, hostdisk_argv(d),
+                       {{"HOSTDISK_B", d.image}, {variable, path}, {"HOSTDISK_CONSOLE", "utf-8"}},
+                       error_file);
+            EXPECT_EQ(code, 0);
+            std::string after = test::read_file(d.image);
+            EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
+            std::string said = test::read_file(error_file);
+            std::string warning = warning_of(t.warning, variable, t.reason.c_str());
+            EXPECT_NE(said.find(warning), std::string::npos) << said;
+            EXPECT_EQ(said.find("警告"), said.rfind("警告")) << "said more than once";
+            EXPECT_EQ(test::directory_entries(target_dir), names);
+            if (regular) {
+                EXPECT_TRUE(test::read_file(path) == target_before) << "the file was written";
+            }
+        }
+    }
+}
+
+// A trace or log that names the diskette of another run, which holds it (here waiting at
+// the format question): nothing is written to it, and that run goes on and ends well.
+TEST(HostileRun, ATraceOnTheDisketteOfAnotherRunIsRefused) {
+    for (const char* variable : {"HOSTDISK_TRACE", "HOSTDISK_WRITE_LOG"}) {
+        SCOPED_TRACE(variable);
+        diskette_run held = prepare("held.d88");
+        robust::live_process other = robust::start_program(
+            hostdisk_argv(held, "/F"), {{"HOSTDISK_B", held.image}, {"HOSTDISK_CONSOLE", "utf-8"}});
+        ASSERT_TRUE(robust::wait_for_text(other, "[y/n]", 10000)) << other.error_text;
+        diskette_run d = prepare("b.d88");
+        std::string error_file = test::make_temp_dir() + "/err";
+        int code =
+            run_as({.deadline_seconds = 60}, hostdisk_argv(d),
+                   {{"HOSTDISK_B", d.image}, {variable, held.image}, {"HOSTDISK_CONSOLE", "utf-8"}},
+                   error_file);
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(holds_foo(d.image));
+        std::string said = test::read_file(error_file);
+        EXPECT_NE(said.find(warning_of(text::trace_names_image, variable)), std::string::npos)
+            << said;
+        EXPECT_TRUE(test::read_file(held.image) == held.before) << "the held diskette was written";
+        robust::send_input(other, "y");
+        EXPECT_EQ(robust::wait_for_exit(other), 0) << other.error_text;
+        EXPECT_TRUE(holds_foo(held.image));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,10 +17,12 @@
 #include "base/code_tables.h"
 #include "base/settings.h"
 #include "disk/sector_io.h"
+#include "image_tool/commands.h"
 #include "index/index_image.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
 #include "index/volume_check.h"
+#include "platform/drives.h"
 #include "platform/host_file.h"
 #include "support/test_support.h"
 
@@ -242,6 +245,92 @@ TEST(CreateImage, ForceReplacesOnlyARegularFile) {
             EXPECT_EQ(forced.exit_code, 1);
             EXPECT_EQ(forced.out, "");
             EXPECT_NE(forced.err.find("not a regular file"), std::string::npos) << forced.err;
+        }
+    }
+}
+
+// --force keeps the mode of the file it replaces (through a link: of the file the link names),
+// and refuses a file with other names (hard links), which would keep the old file: nothing
+// changes then.
+TEST(CreateImage, ForceKeepsTheModeAndRefusesAFileWithOtherNames) {
+    for (mode_t mode : {0444u, 0640u, 0604u}) {
+        SCOPED_TRACE(mode);
+        std::string dir = test::make_temp_dir();
+        std::string image = dir + "/b.d88";
+        test::write_file(image, "old");
+        ASSERT_EQ(chmod(image.c_str(), mode), 0);
+        ASSERT_EQ(symlink("b.d88", (dir + "/link.d88").c_str()), 0);
+        for (const std::string& named : {image, dir + "/link.d88"}) {
+            test::run_result forced = create(named, {"--force"});
+            EXPECT_EQ(forced.exit_code, 0) << forced.err;
+            struct stat st {};
+            ASSERT_EQ(stat(image.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode);
+            EXPECT_TRUE(is_d88(test::read_file(image)));
+        }
+    }
+    std::string dir = test::make_temp_dir();
+    std::string image = dir + "/b.d88", other = dir + "/other-name.d88";
+    test::write_file(image, "old");
+    ASSERT_EQ(link(image.c_str(), other.c_str()), 0);
+    test::run_result forced = create(image, {"--force"});
+    EXPECT_EQ(forced.exit_code, 1);
+    EXPECT_EQ(forced.out, "");
+    EXPECT_NE(forced.err.find("cannot create " + image +
+                              ": the file has more than one hard link, so it is not replaced"),
+              std::string::npos)
+        << forced.err;
+    struct stat st {};
+    ASSERT_EQ(stat(image.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(test::read_file(other), "old");
+    std::vector<std::string> names = names_in(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"b.d88", "other-name.d88"}));
+}
+
+// A file system without files that have no name (O_TMPFILE) or without hard links, as a FUSE
+// mount of FAT answers (the drive table's seams give its answers): create makes its image under
+// a temporary name beside it instead, new or over an old file, and leaves nothing else.
+TEST(CreateImage, WithoutUnnamedFilesOrHardLinks) {
+    struct row {
+        const char* what;
+        int unnamed_error;
+        int link_error;
+    };
+    const row rows[] = {
+        {"no unnamed files (ENOSYS)", ENOSYS, 0},
+        {"no unnamed files (EOPNOTSUPP)", EOPNOTSUPP, 0},
+        {"no hard links (EPERM)", 0, EPERM},
+        {"no hard links (ENOSYS)", 0, ENOSYS},
+        {"no hard links (EOPNOTSUPP)", 0, EOPNOTSUPP},
+        {"neither", ENOSYS, EPERM},
+    };
+    for (const row& r : rows) {
+        for (bool force : {false, true}) {
+            SCOPED_TRACE(std::string(r.what) + (force ? ", over an old file" : ", new"));
+            std::string dir = test::make_temp_dir();
+            std::string image = dir + "/b.imd";
+            if (force) {
+                test::write_file(image, "old");
+                ASSERT_EQ(chmod(image.c_str(), 0640), 0);
+            }
+            int code = test::in_child([&] {
+                drives_of_run().unnamed_file_error = r.unnamed_error;
+                drives_of_run().hard_link_error = r.link_error;
+                std::vector<std::string> words{"create", image};
+                if (force) words.push_back("--force");
+                std::vector<char*> argv;
+                for (std::string& w : words) argv.push_back(w.data());
+                return run_create(static_cast<int>(argv.size()), argv.data());
+            });
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(names_in(dir), std::vector<std::string>{"b.imd"});
+            EXPECT_TRUE(is_imd(test::read_file(image)));
+            struct stat st {};
+            ASSERT_EQ(stat(image.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, force ? 0640u : host_new_file_mode());
+            expect_ready_diskette(image, 256, 0);
         }
     }
 }

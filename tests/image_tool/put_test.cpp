@@ -1,11 +1,14 @@
 // hostdisk-image put: the same diskette as a hostdisk run on the same files and options, on both
 // image formats and every sector size; the exit codes of its failures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "image_tool/tool_support.h"
+#include "platform/disk_image.h"
+#include "platform/image_formats.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 
@@ -280,6 +283,30 @@ TEST(Put, DiskFullSaysSo) {
         << r.err;
     test::run_result list = test::image_tool({"list", image});
     EXPECT_NE(list.out.find("SMALL"), std::string::npos) << list.out;
+}
+
+// An IMD that keeps sectors as one byte, with a second hard link: put would have to write it
+// anew, which would leave the other name with the old diskette. Nothing is written, and the
+// failure says why, as hostdisk's console does.
+TEST(Put, AHardLinkedImdThatMustBeWrittenAnewSaysWhy) {
+    const files_dir f = make_sources();
+    const std::string image = f.dir + "/disk.imd", other = f.dir + "/other-name.imd";
+    test::formatted_diskette({.path = image});
+    std::string bytes = test::read_file(image);
+    disk_image model;
+    ASSERT_TRUE(imd_read(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), model));
+    std::vector<std::uint8_t> compact =
+        image_format_named("imd")->write(model, sector_storage::compact);
+    test::write_file(image, std::string(compact.begin(), compact.end()));
+    ASSERT_EQ(link(image.c_str(), other.c_str()), 0);
+    const std::string before = test::read_file(image);
+    test::run_result r = test::image_tool({"put", image, f.source + "/ALPHA.TXT"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("failed: the image is write-protected: the image file has more than one "
+                         "hard link, so it is not written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(test::read_file(image) == before);
 }
 
 }  // namespace

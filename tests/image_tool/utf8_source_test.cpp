@@ -2,11 +2,15 @@
 // comes back less trailing blanks, with the geta mark where a character has no Shift-JIS form;
 // the warnings about codes, each once; the files of extract --all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "image_tool/output_files.h"
+#include "image_tool/texts.h"
 #include "image_tool/tool_support.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
@@ -231,6 +235,35 @@ TEST(Utf8Source, ExtractAllRefusesToOverwrite) {
     test::run_result piped = test::image_tool({"extract", w.image, "--all", "--output", "-"});
     EXPECT_EQ(piped.out, "one\ntwo\n");
     EXPECT_EQ(test::image_tool({"extract", w.image, "B", "--output", "-"}).out, "two\n");
+}
+
+// --force replaces no file that has other names (a hard link): writing it would change the file
+// of its other names. The command is refused as a whole, as for a file that exists without
+// --force; and the writing of one file itself refuses such a file if it appears meanwhile.
+TEST(Utf8Source, ExtractAllForceRefusesAFileWithOtherNames) {
+    workspace w = make_workspace({{"A.TXT", "one\n", ""}, {"B.TXT", "two\n", ""}});
+    ASSERT_EQ(hostdisk(w, {}, {}).exit_code, 0);
+    const std::string out = w.dir + "/out", elsewhere = w.dir + "/elsewhere";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    test::write_file(elsewhere, "precious");
+    ASSERT_EQ(link(elsewhere.c_str(), (out + "/B.txt").c_str()), 0);
+    test::run_result forced =
+        test::image_tool({"extract", w.image, "--all", "--output-dir", out, "--force"});
+    EXPECT_EQ(forced.exit_code, 1);
+    EXPECT_EQ(forced.err, "hostdisk-image extract: cannot write " + out +
+                              "/B.txt: " + image_text::output_has_other_names + "\n");
+    EXPECT_EQ(test::read_file(elsewhere), "precious");
+    EXPECT_FALSE(test::file_exists(out + "/A.txt"));  // nothing written at all
+
+    int directory = open_output_directory(out);
+    ASSERT_GE(directory, 0);
+    errno = 0;
+    EXPECT_FALSE(write_output_file(directory, "B.txt", "two\n", true));
+    EXPECT_EQ(errno, EMLINK);
+    EXPECT_TRUE(write_output_file(directory, "C.txt", "three\n", true));
+    close(directory);
+    EXPECT_EQ(test::read_file(elsewhere), "precious");
+    EXPECT_EQ(test::read_file(out + "/C.txt"), "three\n");
 }
 
 // Names that have no place in a file name, and names two data sets share: safe, unique, said.

@@ -160,3 +160,31 @@ TEST(HostFile, ANewFileReplacesOnlyARegularFile) {
     EXPECT_EQ(test::directory_entries(dir),
               (std::vector<std::string>{"absent", "directory", "fifo", "link"}));
 }
+
+// On a file system that makes files without a name but cannot link them into place (EPERM,
+// as the drive table's seam answers), a file put in another's place whole (the IMD rewrite)
+// is copied into a temporary name beside it and renamed: the file given back is the one
+// named, open and locked, with the bytes and mode asked for, and nothing else is left.
+TEST(HostFile, AFileReplacedWholeWithoutHardLinks) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.imd";
+    test::write_file(path, "old");
+    int code = test::in_child([&] {
+        drives_of_run().hard_link_error = EPERM;
+        host_file replaced;
+        const std::uint8_t bytes[] = {'n', 'e', 'w'};
+        if (host_replace_file(path, bytes, 0604, false, replaced) != 0) return 1;
+        struct stat named {
+        }, held{};
+        if (stat(path.c_str(), &named) != 0 || fstat(replaced.fd, &held) != 0 ||
+            named.st_ino != held.st_ino)
+            return 2;
+        return host_locked_by_a_run(path) ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::read_file(path), "new");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(test::directory_entries(dir), std::vector<std::string>{"b.imd"});
+}

@@ -150,6 +150,9 @@ inline constexpr char image_has_links[] =
 // A trace or log variable (its name) that names an image: nothing is written to it.
 inline constexpr char trace_names_image[] =
     "warning: %s names a diskette image; nothing is written to it\n";
+// At the end of a run whose text for standard output could not be written (a full disk, a
+// closed pipe): the run ends with exit code 1.
+inline constexpr char stdout_failed[] = "標準出力に書き込めません.\n";
 
 }  // namespace text
 
@@ -245,6 +248,8 @@ inline constexpr translation english_texts[] = {
     {duplicate_data_set, "A file of the same name exists already: not converted.\n"},
     {index_full, "The file cannot be made (INDEX FULL)\n"},
     {record_count_done, "records    : %5d\n"},  // after console_back_over_counter
+
+    {stdout_failed, "Standard output cannot be written.\n"},
 
     {image_has_links,
      "\nThe image file has more than one hard link, so it is not written. Use a copy."},

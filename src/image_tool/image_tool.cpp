@@ -58,13 +58,18 @@ int run_arguments(int argument_count, char** arguments) {
     return 2;
 }
 
+// The command that the arguments name, or nothing.
+const command* command_named(int argument_count, char** arguments) {
+    if (argument_count < 2) return nullptr;
+    for (const command& c : commands)
+        if (std::strcmp(arguments[1], c.name) == 0) return &c;
+    return nullptr;
+}
+
 // "hostdisk-image" and the command, as the messages of the program as a whole begin.
 std::string program_and_command(int argument_count, char** arguments) {
-    std::string who = "hostdisk-image";
-    if (argument_count < 2) return who;
-    for (const command& c : commands)
-        if (std::strcmp(arguments[1], c.name) == 0) return who + " " + c.name;
-    return who;
+    const command* c = command_named(argument_count, arguments);
+    return c == nullptr ? "hostdisk-image" : std::string("hostdisk-image ") + c->name;
 }
 
 // What the command wrote on standard output reached it; else (a full disk, a closed pipe) the
@@ -83,8 +88,13 @@ bool standard_output_written(const std::string& who) {
 
 }  // namespace
 
-int image_tool_without_memory() {
-    std::fprintf(stderr, image_text::out_of_memory, "hostdisk-image");
+int image_tool_without_memory(int argument_count, char** arguments) {
+    // Nothing allocated: the command's name as it stands in the table.
+    const command* c = command_named(argument_count, arguments);
+    if (c == nullptr)
+        std::fprintf(stderr, image_text::out_of_memory, "hostdisk-image");
+    else
+        std::fprintf(stderr, image_text::command_out_of_memory, c->name);
     return 1;
 }
 

@@ -5,7 +5,7 @@
 int run_image_tool(int argument_count, char** arguments);
 
 // When the process has no memory to work with: the message, and the exit code.
-int image_tool_without_memory();
+int image_tool_without_memory(int argument_count, char** arguments);
 
 // For a command that writes standard output with its own calls: the errno of a write there
 // that failed, for the one message at the end of the run.

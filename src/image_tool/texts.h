@@ -28,6 +28,7 @@ inline constexpr char output_failed[] = "%s: cannot write standard output: %s\n"
 inline constexpr char reason_write_failed[] = "a write failed";
 // "hostdisk-image" and the command
 inline constexpr char out_of_memory[] = "%s: not enough memory\n";
+inline constexpr char command_out_of_memory[] = "hostdisk-image %s: not enough memory\n";
 
 // ---- usage errors of a command (the command's name comes first) ----
 inline constexpr char unknown_option[] = "hostdisk-image %s: unknown option '%s'\n";

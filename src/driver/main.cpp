@@ -1,7 +1,7 @@
 #include "driver/driver.h"
+#include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/host_process.h"
-#include "platform/console.h"
 #include "platform/messages.h"
 
 int main(int argc, char** argv) {

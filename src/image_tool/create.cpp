@@ -168,21 +168,23 @@ int create_image(const create_request& request) {
     if (!write_blank_image(target, request, image)) return fail_creating(request.path, errno);
     if (!write_label_area(image.path(), drive, request)) {
         host_discard_new_file(image);
-        std::fprintf(stderr, image_text::label_area_failed, escape_control_bytes(request.path).c_str());
+        std::fprintf(stderr, image_text::label_area_failed,
+                     escape_control_bytes(request.path).c_str());
         return 1;
     }
     if (int error = put_in_place(image, target, request.force); error != 0) {
         host_discard_new_file(image);
         if (error == EEXIST) {
-            std::fprintf(stderr, image_text::image_exists, escape_control_bytes(request.path).c_str());
+            std::fprintf(stderr, image_text::image_exists,
+                         escape_control_bytes(request.path).c_str());
             return 1;
         }
         return fail_creating(request.path, error);
     }
     host_sync_directory_of(target);
-    std::printf(image_text::created, escape_control_bytes(request.path).c_str(), shown_name(*request.format).c_str(),
-                request.sector_size, request.extension_cylinders,
-                label_count(request.extension_cylinders));
+    std::printf(image_text::created, escape_control_bytes(request.path).c_str(),
+                shown_name(*request.format).c_str(), request.sector_size,
+                request.extension_cylinders, label_count(request.extension_cylinders));
     return 0;
 }
 

@@ -318,8 +318,8 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
     std::int32_t first = *entry.label.beginning_of_extent;
     if (std::optional<std::vector<record_view>> in_image = records_in_image(d, layout, first)) {
         if (!layout.exact)
-            std::fprintf(stderr, image_text::warn_inexact_count, escape_control_bytes(entry.label.name).c_str(),
-                         layout.note.c_str());
+            std::fprintf(stderr, image_text::warn_inexact_count,
+                         escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
         read.records = std::move(*in_image);
         return read;
     }
@@ -330,8 +330,8 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
         read.sectors.assign(through_drive.begin(), through_drive.end());
     }
     if (!layout.exact)
-        std::fprintf(stderr, image_text::warn_inexact_count, escape_control_bytes(entry.label.name).c_str(),
-                     layout.note.c_str());
+        std::fprintf(stderr, image_text::warn_inexact_count,
+                     escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
     read.records = records_of(read.sectors, layout, d.sector_size);
     return read;
 }
@@ -404,8 +404,8 @@ int extract_all(const extract_request& r) {
         directory = open_output_directory(r.output_dir);
         if (directory < 0 || !check_targets(r, directory, files)) {
             if (directory < 0)
-                std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(r.output_dir).c_str(),
-                             std::strerror(errno));
+                std::fprintf(stderr, image_text::cannot_write,
+                             escape_control_bytes(r.output_dir).c_str(), std::strerror(errno));
             else
                 close(directory);
             close_diskette();
@@ -425,7 +425,8 @@ int extract_all(const extract_request& r) {
             if (!write_standard_output(output)) code = 1;
         } else if (!write_output_file(directory, files[k], output, r.force)) {
             std::string path = r.output_dir + "/" + files[k];
-            std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(path).c_str(), std::strerror(errno));
+            std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(path).c_str(),
+                         std::strerror(errno));
             code = 1;
         }
     }

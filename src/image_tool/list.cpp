@@ -112,8 +112,9 @@ listing make_listing(const diskette& d) {
 
 std::string number_or_text(const std::optional<int>& n, const std::string& text) {
     if (n) return std::to_string(*n);
-    return text.find_first_not_of(' ') == std::string::npos ? "-"
-                                                             : "'" + escape_control_bytes(text) + "'";
+    return text.find_first_not_of(' ') == std::string::npos
+               ? "-"
+               : "'" + escape_control_bytes(text) + "'";
 }
 
 std::string records_cell(const data_set_layout& layout, int& notes) {

@@ -334,8 +334,7 @@ put_record put_one_file(const diskette& d, const std::string& file, const std::s
     return record;
 }
 
-bool files_are_readable(const std::vector<std::string>& files,
-                        std::vector<put_failure>& failures) {
+bool files_are_readable(const std::vector<std::string>& files, std::vector<put_failure>& failures) {
     bool all = true;
     for (const std::string& file : files) {
         if (file == standard_input) continue;

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdarg>
@@ -27,7 +27,7 @@ namespace {
 struct console_mode {
     console_encoding encoding = console_encoding::shift_jis;
     bool english = false;
-    bool lines_only = false;  // no terminal: each line as a terminal would finally show it
+    bool lines_only = false;     // no terminal: each line as a terminal would finally show it
     bool escaped_names = false;  // the locale console: control bytes of names as escapes
 };
 
@@ -480,7 +480,8 @@ void console_flush() {
 void console_text_without_memory(std::string_view utf8_text) {
     bool utf8 = false, english = false;
     const char* forced = std::getenv("HOSTDISK_CONSOLE");
-    if (forced != nullptr && (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)) {
+    if (forced != nullptr &&
+        (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)) {
         utf8 = true;
     } else if (forced == nullptr || std::strcmp(forced, "sjis") != 0) {
         english = locale_is_english();

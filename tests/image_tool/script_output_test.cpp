@@ -2,9 +2,8 @@
 // full disk, a closed pipe) fails the run with a message; put --json gives its document also
 // when a file fails, and nothing else on standard output; names that are no UTF-8 are valid
 // JSON that gives their bytes back; control bytes of names never reach the output raw.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -54,7 +53,9 @@ TEST(ScriptOutput, StandardOutputThatCannotBeWrittenFailsTheRun) {
         {"map", false, {"map", "IMAGE"}, "hostdisk-image map: " + full},
         {"check", false, {"check", "IMAGE"}, "hostdisk-image check: " + full},
         {"extract", false, {"extract", "IMAGE", "HELLO"}, "hostdisk-image extract: " + full},
-        {"put --json", false, {"put", "IMAGE", "HELLO.TXT", "--name", "AGAIN", "--json"},
+        {"put --json",
+         false,
+         {"put", "IMAGE", "HELLO.TXT", "--name", "AGAIN", "--json"},
          "hostdisk-image put: " + full},
         {"--help", false, {"--help"}, "hostdisk-image: " + full},
         {"hostdisk --help", true, {"--help"}, text::stdout_failed},
@@ -89,8 +90,8 @@ TEST(ScriptOutput, PutJsonGivesItsDocumentWhenAFileFails) {
     test::write_file(w.sources + "/MEMO.TXT", "MEMO\r\n");
     test::write_file(w.sources + "/LAST.TXT", "LAST\r\n");
     test::run_result r = test::run_program(
-        {test::hostdisk_image_bin, "put", w.image, "MEMO.TXT", "BIG.TXT", "LAST.TXT", "--json"},
-        {}, "", w.sources);
+        {test::hostdisk_image_bin, "put", w.image, "MEMO.TXT", "BIG.TXT", "LAST.TXT", "--json"}, {},
+        "", w.sources);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(test::json_problem(r.out), "") << r.out;
     const std::string expected =
@@ -109,9 +110,9 @@ TEST(ScriptOutput, PutJsonGivesItsDocumentWhenAFileFails) {
     EXPECT_EQ(listed.out.find("LAST"), std::string::npos) << listed.out;
 
     // A FILE that is not there and the image that cannot be opened are failures too.
-    r = test::run_program({test::hostdisk_image_bin, "put", w.dir + "/none.d88", "MEMO.TXT",
-                           "GONE.TXT", "--json"},
-                          {}, "", w.sources);
+    r = test::run_program(
+        {test::hostdisk_image_bin, "put", w.dir + "/none.d88", "MEMO.TXT", "GONE.TXT", "--json"},
+        {}, "", w.sources);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out,
               "{\n  \"image\": \"" + w.dir +
@@ -208,8 +209,8 @@ TEST(ScriptOutput, ControlBytesOfNamesAreShownEscaped) {
     }
 
     const std::string host_name = "N\x1B]0;owned\a\tX\n.TXT";
-    test::run_result put = test::run_program(
-        {test::hostdisk_image_bin, "put", w.image, host_name}, {}, "", w.sources);
+    test::run_result put =
+        test::run_program({test::hostdisk_image_bin, "put", w.image, host_name}, {}, "", w.sources);
     EXPECT_EQ(put.exit_code, 1);
     EXPECT_EQ(put.err, "hostdisk-image put: N\\e]0;owned\\x07\\tX\\n.TXT: no such regular file\n");
 

@@ -40,7 +40,10 @@ TEST(MemoryLimit, RunningOutOfMemoryIsAnError) {
     const std::string image = dir + "/disk.d88";
     const std::string tool_message = ": not enough memory\n";
     const std::vector<memory_case> cases = {
-        {"list", {test::hostdisk_image_bin, "list", "IMAGE"}, {}, "hostdisk-image list" + tool_message},
+        {"list",
+         {test::hostdisk_image_bin, "list", "IMAGE"},
+         {},
+         "hostdisk-image list" + tool_message},
         {"put",
          {test::hostdisk_image_bin, "put", "IMAGE", "SOURCES/MEMO.TXT"},
          {},
@@ -58,7 +61,9 @@ TEST(MemoryLimit, RunningOutOfMemoryIsAnError) {
     for (const memory_case& c : cases) {
         std::vector<std::string> argv;
         for (const std::string& a : c.argv)
-            argv.push_back(a == "IMAGE" ? image : a.rfind("SOURCES", 0) == 0 ? sources + a.substr(7) : a);
+            argv.push_back(a == "IMAGE"                 ? image
+                           : a.rfind("SOURCES", 0) == 0 ? sources + a.substr(7)
+                                                        : a);
         int stopped = 0;
         bool completed = false, loaded = false;
         for (std::size_t limit = 1u << 20; limit <= highest && !completed; limit += step) {

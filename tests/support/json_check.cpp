@@ -42,9 +42,10 @@ struct reader {
     // One UTF-8 character that is no ASCII: its lead byte at i.
     bool utf8_character() {
         unsigned char c = at();
-        std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xF0 && c <= 0xF4                          ? 4
-                                                                               : 0;
+        std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                             : c >= 0xE0 && c <= 0xEF ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
         if (length == 0) return fail("a byte that begins no UTF-8 character");
         std::uint32_t cp = c & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {

@@ -220,8 +220,12 @@ TEST(ScriptOutput, ControlBytesOfNamesAreShownEscaped) {
     // Reading this process's memory at offset 0 fails with an I/O error.
     ASSERT_EQ(symlink("/proc/self/mem", (w.sources + "/" + folder + "/ZZ.TXT").c_str()), 0);
     const std::vector<std::string> run = {test::hostdisk_bin, "a:" + folder + "/*.TXT", "b:"};
-    test::run_result shown = test::run_program(
-        run, {{"HOSTDISK_A", w.sources}, {"HOSTDISK_B", w.image}, {"LANG", "C.UTF-8"}});
+    test::run_result shown = test::run_program(run, {{"HOSTDISK_A", w.sources},
+                                                     {"HOSTDISK_B", w.image},
+                                                     {"HOSTDISK_CONSOLE", "<unset>"},
+                                                     {"LC_ALL", "<unset>"},
+                                                     {"LC_CTYPE", "<unset>"},
+                                                     {"LANG", "C.UTF-8"}});
     EXPECT_EQ(shown.exit_code, 1);
     EXPECT_NE(shown.err.find("a:d\\e\\n/ZZ.TXT\n"), std::string::npos) << shown.err;
     EXPECT_EQ(shown.err.find('\x1B'), std::string::npos) << shown.err;

@@ -49,7 +49,7 @@ file_outcome convert_file(const std::string& directory_prefix, const std::string
     conversion_state state;
     state.drive = drive;
     state.full_path = directory_prefix + file_name;
-    state.shown_path = directory_prefix + sjis_for_console(file_name);
+    state.shown_path = console_shown_name(directory_prefix) + sjis_for_console(file_name);
     open_conversion(state, file_name, data_set_name);
     if (allocate_data_set(state, extension_cylinders) == allocation_result::duplicate)
         return file_outcome::duplicate_refused;

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <new>
 #include <string_view>
 
 #include "base/settings.h"
@@ -81,20 +82,50 @@ void convert_matching_files(const std::string& source_path) {
     console_call(0);
 }
 
+namespace {
+
+// Memory that ran out anywhere in the run: the stop of the memory the run needs, as when its
+// work buffer cannot be had. The run's own buffers go first, so that the message has room.
+int stop_for_memory() {
+    run_state = {};
+    console_call(0);
+    try {
+        console_end_message({1, end_reason::not_enough_memory});
+    } catch (const std::bad_alloc&) {
+        console_text_without_memory(text::not_enough_memory);
+    }
+    return 1;
+}
+
+}  // namespace
+
 int run_hostdisk(int argument_count, char** arguments) {
     reset_settings();
     int code = 0;
     try {
-        run(argument_count, arguments);
-    } catch (const program_end& end) {
-        console_end_message(end);
-        code = end.code;
+        try {
+            run(argument_count, arguments);
+        } catch (const program_end& end) {
+            console_end_message(end);
+            code = end.code;
+        } catch (const std::bad_alloc&) {
+            code = stop_for_memory();
+        }
+        // The last flush of the run failed: what was written may not survive a power loss. The
+        // run is over, so this is said (as the disk error it is) and nothing more.
+        if (!bios_release_drives())
+            console_end_message(
+                {1, end_reason::disk_error, disk_status::transfer | disk_status::data_lost});
+    } catch (const std::bad_alloc&) {  // in the message or the release
+        bios_release_drives();
+        code = stop_for_memory();
     }
-    // The last flush of the run failed: what was written may not survive a power loss. The run
-    // is over, so this is said (as the disk error it is) and nothing more.
-    if (!bios_release_drives())
-        console_end_message(
-            {1, end_reason::disk_error, disk_status::transfer | disk_status::data_lost});
+    // What the run wrote for standard output ("setftime err", a help screen) is part of its
+    // result: a run that could not write it did not complete.
+    if (console_stdout_error() != 0) {
+        console_text(text::stdout_failed);
+        code = 1;
+    }
     dos_restore_terminal();
     return code;
 }

@@ -1,9 +1,15 @@
 #include "driver/driver.h"
+#include "platform/console.h"
 #include "platform/drives.h"
 #include "platform/host_process.h"
+#include "platform/messages.h"
 
 int main(int argc, char** argv) {
     if (!host_process_start()) return 1;
+    if (!host_memory_available()) {
+        console_text_without_memory(text::not_enough_memory);
+        return 1;
+    }
     read_drives_from_environment();
     return run_hostdisk(argc, argv);
 }

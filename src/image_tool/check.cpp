@@ -19,6 +19,7 @@
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/label_area.h"
+#include "platform/console.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -144,10 +145,11 @@ namespace {
 
 constexpr const char* command_name = "check";
 
-void print_problems(const std::string& path, const std::vector<std::string>& problems,
+void print_problems(const std::string& image, const std::vector<std::string>& problems,
                     bool damaged) {
+    std::string path = escape_control_bytes(image);
     for (const std::string& problem : problems)
-        std::printf(image_text::check_problem, path.c_str(), problem.c_str());
+        std::printf(image_text::check_problem, path.c_str(), escape_control_bytes(problem).c_str());
     if (damaged) std::printf(image_text::check_damaged, path.c_str());
 }
 
@@ -178,7 +180,8 @@ int run_check(int argument_count, char** arguments) {
         close_diskette();
         print_problems(d.path, problems, !damage.empty());
         if (problems.empty())
-            std::printf(image_text::check_passed, d.path.c_str(), active, free_labels);
+            std::printf(image_text::check_passed, escape_control_bytes(d.path).c_str(), active,
+                        free_labels);
         return problems.empty() ? 0 : 1;
     } catch (const program_end& end) {
         // The damage of the file tells why the diskette could not be read.

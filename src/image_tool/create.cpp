@@ -21,6 +21,7 @@
 #include "index/logical_format.h"
 #include "index/volume_check.h"
 #include "platform/bios.h"
+#include "platform/console.h"
 #include "platform/disk_image.h"
 #include "platform/drives.h"
 #include "platform/host_file.h"
@@ -167,7 +168,7 @@ int put_in_place(host_new_file& image, const std::string& target, bool force) {
 }
 
 int fail_creating(const std::string& path, int error) {
-    std::fprintf(stderr, image_text::cannot_create, path.c_str(),
+    std::fprintf(stderr, image_text::cannot_create, escape_control_bytes(path).c_str(),
                  error == ENOTSUP  ? image_text::only_regular_files
                  : error == EMLINK ? image_text::has_other_links
                                    : std::strerror(error));
@@ -179,7 +180,7 @@ int create_image(const create_request& request) {
     bool exists = false;
     int found = host_replacement_target(request.path, target, exists);
     if (exists && !request.force) {
-        std::fprintf(stderr, image_text::image_exists, request.path.c_str());
+        std::fprintf(stderr, image_text::image_exists, escape_control_bytes(request.path).c_str());
         return 1;
     }
     if (found != 0) return fail_creating(request.path, found);
@@ -190,21 +191,23 @@ int create_image(const create_request& request) {
     if (!write_blank_image(target, request, image)) return fail_creating(request.path, errno);
     if (!write_label_area(image.path(), drive, request)) {
         host_discard_new_file(image);
-        std::fprintf(stderr, image_text::label_area_failed, request.path.c_str());
+        std::fprintf(stderr, image_text::label_area_failed,
+                     escape_control_bytes(request.path).c_str());
         return 1;
     }
     if (int error = put_in_place(image, target, request.force); error != 0) {
         host_discard_new_file(image);
         if (error == EEXIST) {
-            std::fprintf(stderr, image_text::image_exists, request.path.c_str());
+            std::fprintf(stderr, image_text::image_exists,
+                         escape_control_bytes(request.path).c_str());
             return 1;
         }
         return fail_creating(request.path, error);
     }
     host_sync_directory_of(target);
-    std::printf(image_text::created, request.path.c_str(), shown_name(*request.format).c_str(),
-                request.sector_size, request.extension_cylinders,
-                label_count(request.extension_cylinders));
+    std::printf(image_text::created, escape_control_bytes(request.path).c_str(),
+                shown_name(*request.format).c_str(), request.sector_size,
+                request.extension_cylinders, label_count(request.extension_cylinders));
     return 0;
 }
 

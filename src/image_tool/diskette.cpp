@@ -36,9 +36,11 @@ namespace {
 
 constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
-// What the core's console said while put wrote files (hostdisk's progress lines, not shown),
-// and what was being done.
+// What the core's console said while put wrote files (hostdisk's progress lines, not shown;
+// and its one text for standard output, which would mix with put's own output there), and
+// what was being done.
 std::string core_console;
+std::string core_output;
 std::string current_step;
 std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
@@ -100,15 +102,18 @@ void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destin
 
 }  // namespace
 
-bool open_diskette(const char* command, const std::string& path, diskette& d) {
+bool open_diskette(const char* command, const std::string& path, diskette& d,
+                   std::string* failure) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        std::fprintf(stderr, image_text::cannot_open, command, path.c_str(), std::strerror(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, image_text::cannot_open, command, path.c_str(),
-                     image_text::not_a_file);
+    const char* why = nullptr;
+    if (stat(path.c_str(), &st) != 0)
+        why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        why = image_text::not_a_file;
+    if (why != nullptr) {
+        std::fprintf(stderr, image_text::cannot_open, command, escape_control_bytes(path).c_str(),
+                     why);
+        if (failure != nullptr) *failure = std::string(image_text::reason_cannot_open) + why;
         return false;
     }
     int letter = free_drive();  // the tool binds no other letter
@@ -157,13 +162,15 @@ void set_diskette_step(const std::string& step) {
 
 void hide_core_console() {
     core_console.clear();
-    console_capture(&core_console);
+    core_output.clear();
+    console_capture(&core_console, &core_output);
 }
 
 void close_diskette() {
     bios_release_drives();
     console_capture(nullptr);
     core_console.clear();
+    core_output.clear();
     binding.reset();
     image_drive = -1;
 }
@@ -214,7 +221,7 @@ bool read_image_file(const std::string& path, file_bytes& bytes) {
     return file.is_open() && host_read_all(file, bytes, largest_image);
 }
 
-int report_program_end(const char* command, const program_end& end) {
+std::string program_end_reason(const program_end& end) {
     std::string why = reasons(end);
     if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
     std::size_t protected_at = why.find(image_text::reason_write_protected);
@@ -222,13 +229,18 @@ int report_program_end(const char* command, const program_end& end) {
         floppy_refused_for_links(image_drive))
         why.insert(protected_at + std::strlen(image_text::reason_write_protected),
                    image_text::reason_hard_links);
+    return why;
+}
+
+int report_program_end(const char* command, const program_end& end) {
+    std::string why = program_end_reason(end);
     std::string step =
         sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
     std::string path = image_path;
     close_diskette();
     if (step.empty()) step = "reading the diskette";
-    std::fprintf(stderr, image_text::diskette_failed, command, path.c_str(), step.c_str(),
-                 why.c_str());
+    std::fprintf(stderr, image_text::diskette_failed, command, escape_control_bytes(path).c_str(),
+                 escape_control_bytes(step).c_str(), why.c_str());
     return end.code == 0 ? 1 : end.code;
 }
 

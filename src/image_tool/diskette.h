@@ -25,9 +25,10 @@ struct diskette {
 };
 
 // Opens the image, checks its volume label and loads its label area. Returns false (with the
-// message printed) when the file cannot be opened; every failure of the diskette itself ends
-// the program.
-bool open_diskette(const char* command, const std::string& path, diskette& d);
+// message printed, and its reason in failure when given) when the file cannot be opened; every
+// failure of the diskette itself ends the program.
+bool open_diskette(const char* command, const std::string& path, diskette& d,
+                   std::string* failure = nullptr);
 
 // The bytes of `count` sectors from `first` on, in the order of the geometry.
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
@@ -38,7 +39,8 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
 void close_diskette();
 
 // For put: what the core's conversion writes on hostdisk's console (the line of each file, its
-// record count, its notes) is not shown; the tool says in its own words what it stored.
+// record count, its notes, and "setftime err" on standard output) is not shown; the tool says
+// in its own words what it stored.
 void hide_core_console();
 
 // What is being done with the open diskette, for the message of a failure ("" when reading).
@@ -63,6 +65,8 @@ std::string status_reasons(std::uint16_t status);
 // The exit code for a program_end met while the diskette was read (1), after an English
 // message on standard error that says what failed and why.
 int report_program_end(const char* command, const program_end& end);
+// The why of that message.
+std::string program_end_reason(const program_end& end);
 
 // True when standard output is a terminal whose locale is UTF-8.
 bool output_is_utf8_terminal();

@@ -21,9 +21,11 @@
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
 #include "image_tool/extract_text.h"
+#include "image_tool/image_tool.h"
 #include "image_tool/options.h"
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
+#include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/floppy.h"
 #include "platform/host_file.h"
@@ -138,7 +140,7 @@ const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
                                   same_letters(name, short_name.c_str()));
             if (!match) continue;
             if (found != nullptr) {
-                std::fprintf(stderr, image_text::warn_duplicate, name.c_str(),
+                std::fprintf(stderr, image_text::warn_duplicate, escape_control_bytes(name).c_str(),
                              label_place_text(found->place).c_str());
                 return found;
             }
@@ -245,7 +247,9 @@ void warn_about(const decode_notes& notes, const extract_request& r, bool looks_
 
 // The text of the records, in the requested form.
 std::string make_output(std::span<const record_view> records, const extract_request& r,
-                        const char* name) {
+                        const char* data_set) {
+    const std::string shown = escape_control_bytes(data_set);  // for the warnings
+    const char* name = shown.c_str();
     std::string output;
     if (writes_raw(r)) {
         output.reserve(records.size() * (records.empty() ? 0 : records[0].size()));
@@ -272,15 +276,18 @@ bool is_image(const extract_request& r, const struct stat& target) {
 }
 
 bool write_standard_output(const std::string& output) {
-    std::fwrite(output.data(), 1, output.size(), stdout);
-    return std::fflush(stdout) == 0;
+    errno = 0;
+    bool written = std::fwrite(output.data(), 1, output.size(), stdout) == output.size();
+    written = std::fflush(stdout) == 0 && written;
+    if (!written) note_standard_output_error(errno);  // said once, at the end
+    return written;
 }
 
 bool write_output(const extract_request& r, const std::string& output) {
     if (r.output.empty()) return write_standard_output(output);
     struct stat target {};
     if (stat(r.output.c_str(), &target) == 0 && is_image(r, target)) {
-        std::fprintf(stderr, image_text::cannot_write, r.output.c_str(),
+        std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(r.output).c_str(),
                      image_text::output_is_image);
         return false;
     }
@@ -293,7 +300,8 @@ bool write_output(const extract_request& r, const std::string& output) {
         error = errno;
     }
     if (!written)
-        std::fprintf(stderr, image_text::cannot_write, r.output.c_str(), std::strerror(error));
+        std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(r.output).c_str(),
+                     std::strerror(error));
     return written;
 }
 
@@ -302,16 +310,16 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
                                                  const extract_request& r) {
     data_set_layout layout = layout_of(d, entry.label);
     if (!layout.known) {
-        std::fprintf(stderr, image_text::records_not_found, r.image.c_str(),
-                     entry.label.name.c_str(), layout.note.c_str());
+        std::fprintf(stderr, image_text::records_not_found, escape_control_bytes(r.image).c_str(),
+                     escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
         return std::nullopt;
     }
     data_set_records read;
     std::int32_t first = *entry.label.beginning_of_extent;
     if (std::optional<std::vector<record_view>> in_image = records_in_image(d, layout, first)) {
         if (!layout.exact)
-            std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
-                         layout.note.c_str());
+            std::fprintf(stderr, image_text::warn_inexact_count,
+                         escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
         read.records = std::move(*in_image);
         return read;
     }
@@ -322,8 +330,8 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
         read.sectors.assign(through_drive.begin(), through_drive.end());
     }
     if (!layout.exact)
-        std::fprintf(stderr, image_text::warn_inexact_count, entry.label.name.c_str(),
-                     layout.note.c_str());
+        std::fprintf(stderr, image_text::warn_inexact_count,
+                     escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
     read.records = records_of(read.sectors, layout, d.sector_size);
     return read;
 }
@@ -336,7 +344,8 @@ int extract(const extract_request& r) {
     const data_set_entry* entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
     if (entry == nullptr) {
         close_diskette();
-        std::fprintf(stderr, image_text::no_such_data_set, r.image.c_str(), r.name.c_str());
+        std::fprintf(stderr, image_text::no_such_data_set, escape_control_bytes(r.image).c_str(),
+                     escape_control_bytes(r.name).c_str());
         return 1;
     }
     std::optional<data_set_records> read = records_of_entry(d, *entry, r);
@@ -358,7 +367,7 @@ bool check_targets(const extract_request& r, int directory, const std::vector<st
         if (fstatat(directory, file.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) continue;
         std::string path = r.output_dir + "/" + file;
         if (is_image(r, target)) {
-            std::fprintf(stderr, image_text::cannot_write, path.c_str(),
+            std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(path).c_str(),
                          image_text::output_is_image);
             fine = false;
         } else if (r.force && S_ISREG(target.st_mode) && target.st_nlink > 1) {
@@ -366,7 +375,7 @@ bool check_targets(const extract_request& r, int directory, const std::vector<st
                          image_text::output_has_other_names);
             fine = false;
         } else if (!r.force) {
-            std::fprintf(stderr, image_text::file_exists, path.c_str());
+            std::fprintf(stderr, image_text::file_exists, escape_control_bytes(path).c_str());
             fine = false;
         }
     }
@@ -399,8 +408,8 @@ int extract_all(const extract_request& r) {
         directory = open_output_directory(r.output_dir);
         if (directory < 0 || !check_targets(r, directory, files)) {
             if (directory < 0)
-                std::fprintf(stderr, image_text::cannot_write, r.output_dir.c_str(),
-                             std::strerror(errno));
+                std::fprintf(stderr, image_text::cannot_write,
+                             escape_control_bytes(r.output_dir).c_str(), std::strerror(errno));
             else
                 close(directory);
             close_diskette();
@@ -420,7 +429,8 @@ int extract_all(const extract_request& r) {
             if (!write_standard_output(output)) code = 1;
         } else if (!write_output_file(directory, files[k], output, r.force)) {
             std::string path = r.output_dir + "/" + files[k];
-            std::fprintf(stderr, image_text::cannot_write, path.c_str(), std::strerror(errno));
+            std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(path).c_str(),
+                         std::strerror(errno));
             code = 1;
         }
     }

@@ -1,10 +1,15 @@
 #include "image_tool/image_tool.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "image_tool/commands.h"
+#include "image_tool/diskette.h"
 #include "image_tool/texts.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -32,9 +37,9 @@ int show_usage(std::FILE* stream) {
     return 0;
 }
 
-}  // namespace
+int noted_output_error = 0;
 
-int run_image_tool(int argument_count, char** arguments) {
+int run_arguments(int argument_count, char** arguments) {
     if (argument_count < 2) {
         std::fputs(image_text::no_command, stderr);
         std::fputs(image_text::try_help, stderr);
@@ -48,7 +53,66 @@ int run_image_tool(int argument_count, char** arguments) {
     }
     for (const command& c : commands)
         if (std::strcmp(name, c.name) == 0) return c.run(argument_count - 1, arguments + 1);
-    std::fprintf(stderr, image_text::unknown_command, name);
+    std::fprintf(stderr, image_text::unknown_command, escape_control_bytes(name).c_str());
     std::fputs(image_text::try_help, stderr);
     return 2;
+}
+
+// The command that the arguments name, or nothing.
+const command* command_named(int argument_count, char** arguments) {
+    if (argument_count < 2) return nullptr;
+    for (const command& c : commands)
+        if (std::strcmp(arguments[1], c.name) == 0) return &c;
+    return nullptr;
+}
+
+// "hostdisk-image" and the command, as the messages of the program as a whole begin.
+std::string program_and_command(int argument_count, char** arguments) {
+    const command* c = command_named(argument_count, arguments);
+    return c == nullptr ? "hostdisk-image" : std::string("hostdisk-image ") + c->name;
+}
+
+// What the command wrote on standard output reached it; else (a full disk, a closed pipe) the
+// message, and the command failed: a script must not take a part of the output for the whole.
+bool standard_output_written(const std::string& who) {
+    errno = 0;
+    bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout)) return true;
+    int error = flushed ? noted_output_error : errno;
+    noted_output_error = 0;
+    std::fprintf(stderr, image_text::output_failed, who.c_str(),
+                 error != 0 ? std::strerror(error) : image_text::reason_write_failed);
+    std::clearerr(stdout);
+    return false;
+}
+
+}  // namespace
+
+int image_tool_without_memory(int argument_count, char** arguments) {
+    // Nothing allocated: the command's name as it stands in the table.
+    const command* c = command_named(argument_count, arguments);
+    if (c == nullptr)
+        std::fprintf(stderr, image_text::out_of_memory, "hostdisk-image");
+    else
+        std::fprintf(stderr, image_text::command_out_of_memory, c->name);
+    return 1;
+}
+
+void note_standard_output_error(int error) {
+    if (noted_output_error == 0) noted_output_error = error;
+}
+
+int run_image_tool(int argument_count, char** arguments) {
+    int code = 0;
+    try {
+        code = run_arguments(argument_count, arguments);
+    } catch (const std::bad_alloc&) {
+        close_diskette();  // as every stop of a command releases the drive
+        std::fprintf(stderr, image_text::out_of_memory,
+                     program_and_command(argument_count, arguments).c_str());
+        code = 1;
+    }
+    if (!standard_output_written(program_and_command(argument_count, arguments)) && code == 0)
+        code = 1;
+    return code;
 }

@@ -13,6 +13,7 @@
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
+#include "platform/console.h"
 #include "platform/program_end.h"
 #include "platform/sjis.h"
 #include "platform/sjis_table.h"
@@ -111,7 +112,9 @@ listing make_listing(const diskette& d) {
 
 std::string number_or_text(const std::optional<int>& n, const std::string& text) {
     if (n) return std::to_string(*n);
-    return text.find_first_not_of(' ') == std::string::npos ? "-" : "'" + text + "'";
+    return text.find_first_not_of(' ') == std::string::npos
+               ? "-"
+               : "'" + escape_control_bytes(text) + "'";
 }
 
 std::string records_cell(const data_set_layout& layout, int& notes) {
@@ -126,7 +129,7 @@ std::string records_cell(const data_set_layout& layout, int& notes) {
 }
 
 void print_table(const diskette& d, const listing& l, bool utf8) {
-    std::printf(image_text::list_image, d.path.c_str());
+    std::printf(image_text::list_image, escape_control_bytes(d.path).c_str());
     std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
     if (l.damaged) std::fputs(image_text::list_damaged, stdout);
     std::fputs(image_text::list_vol1, stdout);
@@ -170,7 +173,7 @@ void print_table(const diskette& d, const listing& l, bool utf8) {
             if (!s.layout.known || !s.layout.exact)
                 std::printf(image_text::list_note, ++notes,
                             label_text_for_people(s.entry.label.name, utf8).c_str(),
-                            s.layout.note.c_str());
+                            escape_control_bytes(s.layout.note).c_str());
     }
     std::fputs("\n", stdout);
     std::printf(image_text::list_free_labels, l.free_labels, l.labels);
@@ -252,7 +255,7 @@ void print_json(const diskette& d, const listing& l) {
     free_data.add("bytes",
                   l.free_sectors ? std::to_string(*l.free_sectors * d.sector_size) : "null");
     json_object top{"", ""};
-    top.add("image", json_text(d.path, false));
+    top.add("image", json_host_name(d.path));
     top.add("damaged", l.damaged ? "true" : "false");
     top.add("volume", volume.close());
     top.add("data_sets", data_sets);

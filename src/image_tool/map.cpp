@@ -11,6 +11,7 @@
 #include "image_tool/diskette.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
+#include "platform/console.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -91,7 +92,8 @@ struct painter {
 void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bool colour,
                bool utf8) {
     diskette_map m = make_map(d, entries);
-    std::printf(image_text::map_heading, d.path.c_str(), d.sector_size, d.extension_cylinders);
+    std::printf(image_text::map_heading, escape_control_bytes(d.path).c_str(), d.sector_size,
+                d.extension_cylinders);
     for (int cylinder = 0; cylinder <= last_data_cylinder; ++cylinder) {
         painter p{colour, "", ""};
         char number[8];

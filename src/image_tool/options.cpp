@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "image_tool/texts.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -29,13 +30,14 @@ void print_try_help(const char* command) {
 }  // namespace
 
 void report_usage_error(const char* command, const char* format, const std::string& value) {
-    std::fprintf(stderr, format, command, value.c_str());
+    std::fprintf(stderr, format, command, escape_control_bytes(value).c_str());
     print_try_help(command);
 }
 
 void report_bad_value(const char* command, const std::string& option, const std::string& value,
                       const char* expected) {
-    std::fprintf(stderr, image_text::bad_value, command, value.c_str(), option.c_str(), expected);
+    std::fprintf(stderr, image_text::bad_value, command, escape_control_bytes(value).c_str(),
+                 escape_control_bytes(option).c_str(), expected);
     print_try_help(command);
 }
 

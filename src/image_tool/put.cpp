@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +26,7 @@
 #include "index/logical_format.h"
 #include "index/volume_check.h"
 #include "platform/bios.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
 #include "platform/program_end.h"
@@ -47,6 +50,16 @@ constexpr option_definition put_options[] = {
 };
 
 constexpr char standard_input[] = "-";
+
+// printf into a string.
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
 
 // A whole decimal number from low to high, or nothing.
 std::optional<int> whole_number(const std::string& text, int low, int high) {
@@ -146,16 +159,16 @@ bool read_put_options(const command_arguments& args, put_request& r) {
 }
 
 // The settings a hostdisk run with these options would have on this diskette; false (with the
-// message printed) when the record or block does not fit a track.
-bool set_run_settings(const put_request& r, const diskette& d) {
+// reason in failure) when the record or block does not fit a track.
+bool set_run_settings(const put_request& r, const diskette& d, std::string& failure) {
     std::int32_t track = track_capacity(d.sector_size);
     if (r.record_length > track) {
-        std::fprintf(stderr, image_text::put_record_too_long, r.record_length, track);
+        failure = formatted(image_text::put_record_too_long, r.record_length, track);
         return false;
     }
     std::int32_t block_length = r.blocking_factor * r.record_length;
     if (block_length > track) {
-        std::fprintf(stderr, image_text::put_block_too_long, block_length, track);
+        failure = formatted(image_text::put_block_too_long, block_length, track);
         return false;
     }
     settings.record_length = static_cast<std::int16_t>(r.record_length);
@@ -203,14 +216,34 @@ struct put_record {
     std::int32_t records = 0, blocks = 0;
 };
 
-std::string put_json(const std::string& image, const std::vector<put_record>& records) {
-    std::string out = "{\n  \"image\": " + json_text(image, false) + ",\n  \"data_sets\": [";
+// A failure of the command: the FILE it concerns (none when it concerns the run as a whole)
+// and why.
+struct put_failure {
+    std::optional<std::string> file;
+    std::string reason;
+};
+
+// Says a failure on standard error, after what it concerns (a FILE, the image, or nothing),
+// and keeps it for --json.
+void report_failure(std::vector<put_failure>& failures, const std::optional<std::string>& file,
+                    const std::string& about, const std::string& reason) {
+    if (about.empty())
+        std::fprintf(stderr, image_text::put_failed, reason.c_str());
+    else
+        std::fprintf(stderr, image_text::put_failed_on, escape_control_bytes(about).c_str(),
+                     reason.c_str());
+    failures.push_back({file, reason});
+}
+
+std::string put_json(const std::string& image, const std::vector<put_record>& records,
+                     const std::vector<put_failure>& failures) {
+    std::string out = "{\n  \"image\": " + json_host_name(image) + ",\n  \"data_sets\": [";
     bool first = true;
     for (const put_record& p : records) {
         if (p.result != put_result::stored) continue;
         out += first ? "\n" : ",\n";
         first = false;
-        out += "    {\"file\": " + json_text(p.file, false) +
+        out += "    {\"file\": " + json_host_name(p.file) +
                ", \"name\": " + json_text(p.name, true) +
                ", \"label\": " + json_text(p.label, false) +
                ", \"beginning_of_extent\": " + json_text(p.beginning_of_extent, false) +
@@ -223,15 +256,24 @@ std::string put_json(const std::string& image, const std::vector<put_record>& re
     first = true;
     for (const put_record& p : records) {
         if (p.result != put_result::refused) continue;
-        out += (first ? "" : ", ") + json_text(p.file, false);
+        out += (first ? "" : ", ") + json_host_name(p.file);
         first = false;
     }
-    return out + "]\n}\n";
+    out += "],\n  \"failed\": [";
+    first = true;
+    for (const put_failure& f : failures) {
+        out += first ? "\n" : ",\n";
+        first = false;
+        out += "    {\"file\": " + (f.file ? json_host_name(*f.file) : std::string("null")) +
+               ", \"reason\": " + json_text(f.reason, false) + "}";
+    }
+    return out + (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 // The warnings about the source text; the choice of auto on a terminal.
-void report_text_notes(const std::string& shown, const source_text_notes& notes,
+void report_text_notes(const std::string& file, const source_text_notes& notes,
                        const put_request& r) {
+    const std::string shown = escape_control_bytes(file);
     if (notes.looks_utf8) std::fprintf(stderr, image_text::put_looks_utf8, shown.c_str());
     if (r.source == source_encoding::automatic && !r.quiet && isatty(STDERR_FILENO))
         std::fprintf(stderr, image_text::put_chosen, shown.c_str(),
@@ -286,18 +328,19 @@ put_record put_one_file(const diskette& d, const std::string& file, const std::s
     }
     report_text_notes(shown, notes, r);
     if (!r.quiet && isatty(STDERR_FILENO))
-        std::fprintf(stderr, image_text::put_stored, shown.c_str(), record.name.c_str(),
-                     record.label.c_str(), record.records);
+        std::fprintf(stderr, image_text::put_stored, escape_control_bytes(shown).c_str(),
+                     escape_control_bytes(record.name).c_str(), record.label.c_str(),
+                     record.records);
     return record;
 }
 
-bool files_are_readable(const std::vector<std::string>& files) {
+bool files_are_readable(const std::vector<std::string>& files, std::vector<put_failure>& failures) {
     bool all = true;
     for (const std::string& file : files) {
         if (file == standard_input) continue;
         struct stat st {};
         if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            std::fprintf(stderr, image_text::put_no_file, file.c_str());
+            report_failure(failures, file, file, image_text::put_no_file);
             all = false;
         }
     }
@@ -360,14 +403,14 @@ bool copy_standard_input(standard_input_copy& copy) {
 
 // With --format: the question on a terminal, unless --yes; refused without one. True when the
 // label area is to be formatted; false (with the message printed, and code set) when not.
-bool format_agreed(const put_request& r, int& code) {
+bool format_agreed(const put_request& r, int& code, std::vector<put_failure>& failures) {
     if (r.yes) return true;
     if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
-        std::fprintf(stderr, image_text::put_format_needs_yes, r.image.c_str());
+        report_failure(failures, std::nullopt, r.image, image_text::put_format_needs_yes);
         code = 1;
         return false;
     }
-    std::fprintf(stderr, image_text::put_format_question, r.image.c_str());
+    std::fprintf(stderr, image_text::put_format_question, escape_control_bytes(r.image).c_str());
     char answer[16] = {};
     if (std::fgets(answer, sizeof answer, stdin) != nullptr &&
         (answer[0] == 'y' || answer[0] == 'Y'))
@@ -432,45 +475,65 @@ int run_put(int argument_count, char** arguments) {
         report_usage_error(command_name, image_text::put_stdin_needs_name, "");
         return 2;
     }
-    if (!files_are_readable(r.files)) return 1;
+    // From here on --json gives its document whatever happens: what was stored before a
+    // failure is on the diskette.
+    std::vector<put_record> records;
+    std::vector<put_failure> failures;
+    auto finish = [&](int code) {
+        if (r.json) std::fputs(put_json(r.image, records, failures).c_str(), stdout);
+        return code;
+    };
+    if (!files_are_readable(r.files, failures)) return finish(1);
     std::optional<standard_input_copy> input;
     if (from_standard_input) {
         input.emplace();
-        if (!copy_standard_input(*input)) return 1;
+        if (!copy_standard_input(*input)) {
+            failures.push_back({standard_input, image_text::put_stdin_unread});
+            return finish(1);
+        }
     }
 
     int code = 0;
-    std::vector<put_record> records;
+    std::optional<std::string> current;  // the FILE being written
     try {
         diskette d;
-        if (!open_diskette(command_name, r.image, d)) return 1;
+        std::string failure;
+        if (!open_diskette(command_name, r.image, d, &failure)) {
+            failures.push_back({std::nullopt, failure});
+            return finish(1);
+        }
         hide_core_console();
-        if (!set_run_settings(r, d)) {
+        if (!set_run_settings(r, d, failure)) {
             close_diskette();
-            return 1;
+            report_failure(failures, std::nullopt, "", failure);
+            return finish(1);
         }
         if (r.format >= 0) {
             if (r.format != 0 && d.sector_size != extension_sector_size) {
-                std::fprintf(stderr, image_text::put_extensions_need_256, d.sector_size);
                 close_diskette();
-                return 1;
+                report_failure(failures, std::nullopt, "",
+                               formatted(image_text::put_extensions_need_256, d.sector_size));
+                return finish(1);
             }
-            if (!format_agreed(r, code)) {
+            if (!format_agreed(r, code, failures)) {
                 close_diskette();
-                return code;
+                return finish(code);
             }
             format_label_area(d, r.format);
         }
         for (const std::string& file : r.files) {
+            current = file;
             records.push_back(file == standard_input ? put_one_file(d, input->file, file, r)
                                                      : put_one_file(d, file, file, r));
+            current.reset();
             put_result result = records.back().result;
             if (result == put_result::not_found) {
-                std::fprintf(stderr, image_text::put_no_file, file.c_str());
+                report_failure(failures, file, file, image_text::put_no_file);
                 code = 1;
             } else if (result == put_result::refused) {
                 if (!r.quiet || !r.skip_existing)
-                    std::fprintf(stderr, image_text::put_refused, file.c_str(),
+                    std::fprintf(stderr, image_text::put_refused,
+                                 escape_control_bytes(file).c_str(),
                                  r.skip_existing ? image_text::put_skipped : "");
                 if (!r.skip_existing) code = 1;
             }
@@ -480,9 +543,15 @@ int run_put(int argument_count, char** arguments) {
         run_state.input_record_buffer = {};
         flush_sectors(d.drive);
         close_diskette();
-        if (r.json) std::fputs(put_json(r.image, records).c_str(), stdout);
     } catch (const program_end& end) {
-        return report_program_end(command_name, end);
+        failures.push_back({current, program_end_reason(end)});
+        return finish(report_program_end(command_name, end));
+    } catch (const std::bad_alloc&) {
+        // The drive is released as for every other stop; what the run holds goes with it.
+        close_diskette();
+        run_state = {};
+        report_failure(failures, current, "", image_text::reason_memory);
+        return finish(1);
     }
-    return code;
+    return finish(code);
 }

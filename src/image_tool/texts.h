@@ -23,6 +23,12 @@ inline constexpr char no_command[] = "hostdisk-image: no command given\n";
 inline constexpr char unknown_command[] = "hostdisk-image: unknown command '%s'\n";
 inline constexpr char try_help[] = "Try 'hostdisk-image --help'.\n";
 inline constexpr char try_command_help[] = "Try 'hostdisk-image %s --help'.\n";  // the command
+// "hostdisk-image" and the command; why
+inline constexpr char output_failed[] = "%s: cannot write standard output: %s\n";
+inline constexpr char reason_write_failed[] = "a write failed";
+// "hostdisk-image" and the command
+inline constexpr char out_of_memory[] = "%s: not enough memory\n";
+inline constexpr char command_out_of_memory[] = "hostdisk-image %s: not enough memory\n";
 
 // ---- usage errors of a command (the command's name comes first) ----
 inline constexpr char unknown_option[] = "hostdisk-image %s: unknown option '%s'\n";
@@ -70,6 +76,7 @@ inline constexpr char created[] =
 // ---- reading a diskette: list, extract, check, map ----
 inline constexpr char cannot_open[] = "hostdisk-image %s: cannot open %s: %s\n";  // command, path
 inline constexpr char not_a_file[] = "not a regular file";
+inline constexpr char reason_cannot_open[] = "the image cannot be opened: ";  // why
 // command, path, what was being done, why it failed
 inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\n";
 inline constexpr char reason_not_ready[] =
@@ -320,22 +327,24 @@ inline constexpr char put_usage[] =
     "\n"
     "Exit status: 0 every file stored, 1 a file failed or was refused, 2 usage error.\n";
 inline constexpr char put_missing_file[] = "hostdisk-image %s: no FILE given\n";
-// file
-inline constexpr char put_no_file[] = "hostdisk-image put: %s: no such regular file\n";
+// why; what the failure concerns (a FILE or the image), why
+inline constexpr char put_failed[] = "hostdisk-image put: %s\n";
+inline constexpr char put_failed_on[] = "hostdisk-image put: %s: %s\n";
+inline constexpr char put_no_file[] = "no such regular file";
+inline constexpr char put_stdin_unread[] = "standard input cannot be read";
 // file, data set name, label place, records
 inline constexpr char put_stored[] = "%s -> %s (label %s, %d records)\n";
 // file, put_skipped or ""
 inline constexpr char put_refused[] =
     "hostdisk-image put: %s: a data set of that name is already on the diskette%s\n";
 inline constexpr char put_skipped[] = "; skipped";
-inline constexpr char put_format_needs_yes[] =
-    "hostdisk-image put: %s: --format without a terminal needs --yes\n";
+inline constexpr char put_format_needs_yes[] = "--format without a terminal needs --yes";
 inline constexpr char put_format_question[] =
     "Format the label area of %s? Every data set on it is lost. [y/N] ";
 inline constexpr char put_format_declined[] =
     "hostdisk-image put: not formatted; nothing written\n";
 inline constexpr char put_extensions_need_256[] =
-    "hostdisk-image put: label extension cylinders need 256-byte sectors, not %d\n";
+    "label extension cylinders need 256-byte sectors, not %d";
 // file
 inline constexpr char put_looks_utf8[] =
     "hostdisk-image put: warning: %s looks like UTF-8 but was converted as Shift-JIS "
@@ -352,8 +361,7 @@ inline constexpr char put_stdin_needs_name[] =
 inline constexpr char put_stdin_failed[] = "hostdisk-image put: cannot read standard input: %s\n";
 // record length, track bytes
 inline constexpr char put_record_too_long[] =
-    "hostdisk-image put: a record of %d bytes does not fit a track of %d bytes\n";
-inline constexpr char put_block_too_long[] =
-    "hostdisk-image put: a block of %d bytes does not fit a track of %d bytes\n";
+    "a record of %d bytes does not fit a track of %d bytes";
+inline constexpr char put_block_too_long[] = "a block of %d bytes does not fit a track of %d bytes";
 
 }  // namespace image_text

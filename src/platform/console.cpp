@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cstdarg>
@@ -18,6 +19,7 @@
 #include "platform/console_lines.h"
 #include "platform/messages.h"
 #include "platform/sjis.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ struct console_mode {
     console_encoding encoding = console_encoding::shift_jis;
     bool english = false;
     bool lines_only = false;  // no terminal: each line as a terminal would finally show it
-    bool original = true;     // the original console, byte for byte
+    bool original = true;     // the original console, byte for byte; else control bytes of
+                              // names are shown as escapes
 };
 
 std::optional<console_mode> chosen_mode;
@@ -34,6 +37,7 @@ unsigned mode_generation = 0;  // counts the decisions, so that a cache sees a n
 console_lines error_lines;
 std::string* captured_error = nullptr;
 std::string* captured_output = nullptr;
+int standard_output_error = 0;  // the errno of the first write to standard output that failed
 // For a log or a pipe, the record counter that came last and has not gone through the lines
 // yet: the next one writes over the same columns with the same step back, so only the last of
 // a run of them needs to (the line shows the same either way).
@@ -51,10 +55,17 @@ void forget_deferred() {
     deferred_in_place = nullptr;
 }
 
+// "utf-8" or "utf8" in the name, in any letter case (and without a copy of it: the console's
+// last words when memory has run out look at it too).
 bool is_utf8_name(std::string_view name) {
-    std::string lower;
-    for (char c : name) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    for (std::string_view word : {std::string_view("utf-8"), std::string_view("utf8")})
+        for (std::size_t at = 0; at + word.size() <= name.size(); ++at) {
+            std::size_t k = 0;
+            while (k < word.size() && lower(name[at + k]) == word[k]) ++k;
+            if (k == word.size()) return true;
+        }
+    return false;
 }
 
 // The character set of the locale that the environment names (LC_ALL, LC_CTYPE, LANG). The
@@ -472,6 +483,48 @@ void console_flush() {
     write_pending();
 }
 
+void console_text_without_memory(std::string_view utf8_text) {
+    bool utf8 = false, english = false;
+    const char* forced = std::getenv("HOSTDISK_CONSOLE");
+    if (forced != nullptr &&
+        (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)) {
+        utf8 = true;
+    } else if (forced == nullptr || std::strcmp(forced, "sjis") != 0) {
+        english = locale_is_english();
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(name);
+            if (value != nullptr && *value != '\0') {
+                utf8 = is_utf8_name(value);
+                break;
+            }
+        }
+    }
+    if (english)
+        for (const text::translation& t : text::english_texts)
+            if (utf8_text == t.japanese) utf8_text = t.english;
+    char out[1024];
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < utf8_text.size() && length + 4 <= sizeof out;) {
+        utf8_character c = utf8_character_at(utf8_text, at);
+        if (utf8 || c.length == 1) {
+            std::memcpy(out + length, utf8_text.data() + at, c.length);
+            length += c.length;
+        } else {
+            std::uint16_t code = '?';
+            if (c.code_point) code = unicode_to_sjis(*c.code_point).value_or(code);
+            if (code > 0xFF) out[length++] = static_cast<char>(code >> 8);
+            out[length++] = static_cast<char>(code & 0xFF);
+        }
+        at += c.length;
+    }
+    if (captured_error == nullptr) write_pending();
+    for (std::size_t done = 0; done < length;) {
+        ssize_t n = write(STDERR_FILENO, out + done, length - done);
+        if (n <= 0 && errno != EINTR) break;
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+}
+
 void console_stdout_text(std::string_view utf8_text) {
     std::string bytes = to_console(utf8_text);
     write_pending();  // in the order the program wrote them
@@ -479,6 +532,50 @@ void console_stdout_text(std::string_view utf8_text) {
         captured_output->append(bytes);
         return;
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    written = std::fflush(stdout) == 0 && written;
+    if (!written && standard_output_error == 0) standard_output_error = errno != 0 ? errno : EIO;
+}
+
+int console_stdout_error() {
+    return standard_output_error;
+}
+
+std::string escape_control_bytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) {
+            out.push_back(c);
+            continue;
+        }
+        switch (b) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case 0x1B:
+                out += "\\e";
+                break;
+            default: {
+                static constexpr char hex[] = "0123456789abcdef";
+                out += "\\x";
+                out.push_back(hex[b >> 4]);
+                out.push_back(hex[b & 0x0F]);
+            }
+        }
+    }
+    return out;
+}
+
+std::string console_shown_name(std::string_view bytes) {
+    if (current_mode().original) return std::string(bytes);
+    return escape_control_bytes(bytes);
 }

@@ -6,7 +6,8 @@
 // record counter); a log or a pipe gets each line once, in its final form (console_lines.h).
 // HOSTDISK_CONSOLE=sjis or HOSTDISK_CONSOLE=utf-8 gives the original console byte for byte in
 // that encoding, wherever it goes; so does a capture (Shift-JIS unless utf-8 is asked for).
-// Values that are put into a text (file names, numbers) are host bytes, written unchanged.
+// Values that are put into a text (file names, numbers) are host bytes, written unchanged, but
+// for the control bytes of names on the locale console (console_shown_name).
 #pragma once
 
 #include <string>
@@ -30,8 +31,22 @@ void console_record_counter(int count);
 // takes their place.
 void console_back_over_counter();
 
-// The one text that goes to standard output ("setftime err").
+// When memory has run out: the text on standard error in the console's language and encoding
+// as the environment names them (no locale is loaded), made without allocating anything.
+void console_text_without_memory(std::string_view utf8_text);
+
+// The one text that goes to standard output ("setftime err"; the help screens too).
 void console_stdout_text(std::string_view utf8_text);
+// The errno of the first write to standard output that failed; 0 while none did.
+int console_stdout_error();
+
+// The bytes with every control byte (C0 and DEL) as an escape: \t, \n, \r, \e, else \xNN
+// (two lower-case hex digits); all other bytes as they are.
+std::string escape_control_bytes(std::string_view bytes);
+// A name (a file's, a directory's, a data set's) as the console shows it: on the locale console
+// its control bytes escaped (escape_control_bytes), so that no name can move the cursor or
+// colour the terminal; HOSTDISK_CONSOLE and a capture keep every byte as it is.
+std::string console_shown_name(std::string_view bytes);
 
 // Writes out what is pending for standard error. Standard error is written when a line ends,
 // when 4 KB are pending, and otherwise at most every 40 ms; before the program waits for a

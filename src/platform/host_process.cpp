@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 bool host_process_start() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -19,5 +20,15 @@ bool host_process_start() {
     }
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+    return true;
+}
+
+bool host_memory_available() {
+    // More than the runtime's reserve for exceptions asks for when the program starts: when
+    // this much can be had, that reserve was there, and every later failure can be reported.
+    constexpr std::size_t probe = 256 * 1024;
+    void* volatile room = std::malloc(probe);  // made, not left out by the compiler
+    if (room == nullptr) return false;
+    std::free(room);
     return true;
 }

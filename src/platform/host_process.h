@@ -7,3 +7,9 @@
 // beyond the file size limit fails like any other host failure). False when /dev/null cannot
 // be opened.
 bool host_process_start();
+
+// Whether the process has memory to work with at all. At the very edge of an address-space
+// limit (ulimit -v) not even the C++ runtime's reserve for exceptions could be had, and a
+// failed allocation would end the process at once: false then, and the program says so and
+// ends before it allocates anything.
+bool host_memory_available();

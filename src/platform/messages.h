@@ -168,6 +168,9 @@ inline constexpr char trace_cannot_open[] =
 // One whose file could not be written (the system's reason: a full disk):
 inline constexpr char trace_write_failed[] =
     "警告: %s のファイルに書き込めなくなったのでこれ以上書き込みません (%s)\n";
+// At the end of a run whose text for standard output could not be written (a full disk, a
+// closed pipe): the run ends with exit code 1.
+inline constexpr char stdout_failed[] = "標準出力に書き込めません.\n";
 
 }  // namespace text
 
@@ -264,6 +267,8 @@ inline constexpr translation english_texts[] = {
     {duplicate_data_set_of_file, "A data set %s exists already: %s is not converted.\n"},
     {index_full, "The file cannot be made (INDEX FULL)\n"},
     {record_count_done, "records    : %5d\n"},  // after console_back_over_counter
+
+    {stdout_failed, "Standard output cannot be written.\n"},
 
     {image_has_links,
      "\nThe image file has more than one hard link, so it is not written. Use a copy."},

@@ -252,6 +252,7 @@ std::size_t append_utf8_as_sjis(std::string& out, std::string_view utf8,
 std::string sjis_for_console(std::string_view sjis, std::size_t width) {
     std::string padded(width > sjis.size() ? width - sjis.size() : 0, ' ');
     padded += sjis;
-    if (console_current_encoding() == console_encoding::shift_jis) return padded;
-    return sjis_to_utf8(padded);
+    if (console_current_encoding() == console_encoding::shift_jis)
+        return console_shown_name(padded);
+    return console_shown_name(sjis_to_utf8(padded));
 }

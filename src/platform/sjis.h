@@ -122,5 +122,6 @@ std::size_t append_utf8_as_sjis(std::string& out, std::string_view utf8,
                                 const std::function<void()>& replaced = {});
 
 // Shift-JIS text (an MS-DOS name, a label's name) as the console writes it: unchanged on a
-// Shift-JIS console, in UTF-8 on a UTF-8 one; right-aligned in width columns.
+// Shift-JIS console, in UTF-8 on a UTF-8 one; right-aligned in width columns; its control
+// bytes escaped on the locale console (console_shown_name).
 std::string sjis_for_console(std::string_view sjis, std::size_t width = 0);

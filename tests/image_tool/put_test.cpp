@@ -228,7 +228,7 @@ TEST(Put, JsonSaysWhatWasWritten) {
         "\"label\": \"00009/0\", \"beginning_of_extent\": \"01004\", "
         "\"end_of_extent\": \"01004\", \"end_of_data\": \"01005\", \"records\": 2, "
         "\"blocks\": 1}\n  ],\n  \"refused\": [\"" +
-        alpha + "\"]\n}\n";
+        alpha + "\"],\n  \"failed\": []\n}\n";
     EXPECT_EQ(r.out, expected) << test::first_difference(expected, r.out);
 }
 

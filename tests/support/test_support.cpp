@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <iconv.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,8 +103,33 @@ int in_child(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void standard_output_to(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+    close(fd);
+}
+
+void standard_output_to_closed_pipe() {
+    int ends[2];
+    if (pipe(ends) != 0 || dup2(ends[1], 1) < 0) _exit(126);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+void limit_address_space(std::size_t bytes) {
+    rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+}
+
+void run_as_nobody_if_root() {
+    constexpr gid_t nobody = 65534;
+    if (geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
+}
+
 run_result run_program(const std::vector<std::string>& argv, const environment& env,
-                       const std::string& input, const std::string& cwd) {
+                       const std::string& input, const std::string& cwd,
+                       const std::function<void()>& before_start) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
         throw std::runtime_error("pipe failed");
@@ -115,6 +142,7 @@ run_result run_program(const std::vector<std::string>& argv, const environment& 
             close(fd);
         apply_environment(env);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+        if (before_start) before_start();
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

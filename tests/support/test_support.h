@@ -36,8 +36,19 @@ void apply_environment(const environment& env);
 
 // Runs a program (argv[0] is its path) with standard input fed from input, the given variables
 // added to (or, with an empty value "<unset>", removed from) the environment, in cwd if given.
+// before_start, when given, runs in the child just before the program starts (see below).
 run_result run_program(const std::vector<std::string>& argv, const environment& env = {},
-                       const std::string& input = "", const std::string& cwd = "");
+                       const std::string& input = "", const std::string& cwd = "",
+                       const std::function<void()>& before_start = {});
+
+// For before_start: standard output onto a file opened for writing (such as /dev/full), or
+// onto a pipe whose reading end is closed (every write fails with EPIPE); the address space
+// limited to so many bytes (RLIMIT_AS); the program run as the user nobody when the tests run
+// as root (so that a file of mode 000 cannot be read).
+void standard_output_to(const std::string& path);
+void standard_output_to_closed_pipe();
+void limit_address_space(std::size_t bytes);
+void run_as_nobody_if_root();
 
 // The built programs.
 inline const std::string hostdisk_bin = HOSTDISK_BIN;

@@ -232,6 +232,19 @@ TEST(ScriptOutput, ControlBytesOfNamesAreShownEscaped) {
     test::run_result bytes = test::run_program(
         run, {{"HOSTDISK_A", w.sources}, {"HOSTDISK_B", w.image}, {"HOSTDISK_CONSOLE", "utf-8"}});
     EXPECT_NE(bytes.err.find("a:" + folder + "/ZZ.TXT\n"), std::string::npos) << bytes.err;
+
+    // The host file that a duplicate refusal names.
+    mkdir((w.sources + "/dup").c_str(), 0777);
+    test::write_file(w.sources + "/dup/m\x1B[2J.txt", "X\n");
+    const std::vector<std::string> twice = {test::hostdisk_bin, "a:dup/*.TXT", "b:"};
+    const test::environment locale = {{"HOSTDISK_A", w.sources},       {"HOSTDISK_B", w.image},
+                                      {"HOSTDISK_CONSOLE", "<unset>"}, {"LC_ALL", "<unset>"},
+                                      {"LC_CTYPE", "<unset>"},         {"LANG", "C.UTF-8"}};
+    ASSERT_EQ(test::run_program(twice, locale).exit_code, 0);
+    test::run_result refused = test::run_program(twice, locale);
+    EXPECT_EQ(refused.exit_code, 0);
+    EXPECT_NE(refused.err.find("m\\e[2J.txt"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find('\x1B'), std::string::npos) << refused.err;
 }
 
 }  // namespace

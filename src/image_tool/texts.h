@@ -96,6 +96,8 @@ inline constexpr char reason_memory[] = "not enough memory";
 inline constexpr char reason_disk_full[] = "the diskette is full";
 inline constexpr char reason_label_area_full[] = "no free data set label is left";
 inline constexpr char reason_source_unreadable[] = "the file cannot be read";
+inline constexpr char reason_source_changed[] =
+    "the file cannot be read: its size changed while it was read";
 inline constexpr char reason_unknown[] = "the diskette cannot be read";
 inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 

@@ -33,8 +33,10 @@ std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_co
 // was written since the last one).
 std::uint16_t floppy_flush(int drive);
 
-// Flushes, unlocks and closes every drive's image; the next operation opens it again. False
-// when a last flush failed.
+// Flushes, unlocks and closes the drive's image; the next operation opens it again. False when
+// the last flush failed.
+bool floppy_release(int drive);
+// The same for every drive.
 bool floppy_release_all();
 
 // How often the drives made the host sync an image, wrote one anew, or began to take the host's

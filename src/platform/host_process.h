@@ -7,3 +7,7 @@
 // beyond the file size limit fails like any other host failure). False when /dev/null cannot
 // be opened.
 bool host_process_start();
+
+// Whether the descriptor (0, 1 or 2) was closed when host_process_start opened it on
+// /dev/null: a closed standard input has nothing to read, which an empty one has not.
+bool host_descriptor_was_closed(int fd);

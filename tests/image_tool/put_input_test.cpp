@@ -295,6 +295,38 @@ TEST(PutInput, OneHoldOnTheDisketteForAllFiles) {
     for (const char* name : {"A ", "B ", "C "}) EXPECT_NE(list.out.find(name), std::string::npos);
 }
 
+// The automatic choice sees all of a text that the diskette can take: the evidence of its code
+// far behind the start, behind runs of blanks at the end of a line and inside one. It chooses
+// as the named code does, and the records are the same.
+TEST(PutInput, AutomaticChoiceSeesTheWholeTextThatFits) {
+    const std::string dir = test::make_temp_dir();
+    std::string start;
+    for (int n = 0; n < 7000; ++n) start += "ascii " + std::to_string(n) + "\n";
+    start += "fill" + std::string(300000, ' ') + "\n" + "inside" + std::string(200, ' ') + "x\n";
+    struct choice_row {
+        const char* encoding;
+        std::string last_line;
+    };
+    const choice_row rows[] = {{"utf-8", "日本語\n"},
+                               {"sjis", test::iconv_convert("日本語\n", "UTF-8", "CP932")}};
+    for (const choice_row& row : rows) {
+        SCOPED_TRACE(row.encoding);
+        const std::string file = dir + "/" + row.encoding + ".TXT";
+        test::write_file(file, start + row.last_line);
+        const std::string chosen = dir + "/" + row.encoding + "-auto.d88";
+        const std::string named = dir + "/" + row.encoding + "-named.d88";
+        test::formatted_diskette({.path = chosen});
+        test::formatted_diskette({.path = named});
+        test::run_result a = test::image_tool({"put", chosen, file});
+        ASSERT_EQ(a.exit_code, 0) << a.err;
+        test::run_result b =
+            test::image_tool({"put", named, file, "--source-encoding", row.encoding});
+        ASSERT_EQ(b.exit_code, 0) << b.err;
+        const std::string expected = test::read_file(named), actual = test::read_file(chosen);
+        EXPECT_TRUE(expected == actual) << test::first_difference(expected, actual);
+    }
+}
+
 // A source that grows while it is read (here the trace of the run itself, which gets a line
 // for every sector written) is not stored: a read error that names it, exit code 1, no label.
 TEST(PutInput, SourceThatGrowsWhileReadIsNotStored) {

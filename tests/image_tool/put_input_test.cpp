@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -228,6 +229,7 @@ TEST(PutInput, KilledWhileReadingLeavesNoFile) {
         done += static_cast<std::size_t>(n);
     }
     std::vector<std::string> held = open_paths(pid);
+    const std::vector<std::string> inherited = open_paths(getpid());  // from the test's runner
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -235,7 +237,9 @@ TEST(PutInput, KilledWhileReadingLeavesNoFile) {
     ASSERT_TRUE(WIFSIGNALED(status)) << test::read_file(err);
     EXPECT_EQ(test::directory_entries(temporary), std::vector<std::string>{});
     for (const std::string& path : held) {
-        if (path == image || path == err || path.starts_with("/dev/")) continue;
+        if (path == image || path == err || path.starts_with("/dev/") ||
+            std::find(inherited.begin(), inherited.end(), path) != inherited.end())
+            continue;
         EXPECT_FALSE(test::file_exists(path)) << path << " outlived put";
     }
 }

@@ -32,6 +32,8 @@ struct conversion_state {
     std::string shown_path;     // the same with the file name as the console writes it
     std::string data_set_name;  // exactly eight characters
     std::unique_ptr<dos_file> source;
+    // The source file itself while source gives its text converted (source_reading.h).
+    std::unique_ptr<dos_file> converted_from;
     std::int32_t creation_date = 0;  // YYMMDD
 
     disk_address free_slot;      // sector of the label slot taken; cchss 0 while none

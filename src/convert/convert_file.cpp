@@ -20,7 +20,7 @@ namespace {
 // Opens the source file (binary under BINARY, else text), the work buffer and the console
 // line of the file.
 void open_conversion(conversion_state& state, const std::string& file_name,
-                     const std::string& data_set_name) {
+                     const std::string& data_set_name, std::unique_ptr<dos_file> opened) {
     state.block_buffer.reset(new (std::nothrow) std::uint8_t[block_buffer_size]);
     if (!state.block_buffer) {
         console_call(0);
@@ -30,7 +30,7 @@ void open_conversion(conversion_state& state, const std::string& file_name,
     // The date comes from the file as it is opened for reading, in one open. A file that
     // cannot be opened is asked for its date on its own, for the warning that says so.
     auto mode = settings.kanji_code == kanji_binary ? dos_open_mode::binary : dos_open_mode::text;
-    state.source = dos_open(state.full_path, mode);
+    state.source = opened ? std::move(opened) : dos_open(state.full_path, mode);
     if (state.source)
         state.creation_date = creation_date_from(dos_file_date(*state.source), dos_system_date());
     else
@@ -45,12 +45,13 @@ void open_conversion(conversion_state& state, const std::string& file_name,
 
 file_outcome convert_file(const std::string& directory_prefix, const std::string& file_name,
                           std::int16_t drive, std::int16_t extension_cylinders,
-                          const std::string& data_set_name, source_text_notes* notes) {
+                          const std::string& data_set_name, source_text_notes* notes,
+                          std::unique_ptr<dos_file> opened) {
     conversion_state state;
     state.drive = drive;
     state.full_path = directory_prefix + file_name;
     state.shown_path = console_shown_name(directory_prefix) + sjis_for_console(file_name);
-    open_conversion(state, file_name, data_set_name);
+    open_conversion(state, file_name, data_set_name, std::move(opened));
     if (allocate_data_set(state, extension_cylinders) == allocation_result::duplicate)
         return file_outcome::duplicate_refused;
     write_records(state);

@@ -258,6 +258,12 @@ void read_records(conversion_state& state,
             keep_unconsumed(state, reader, taken, take_record(taken));
         }
     }
+    // A file that grew or was cut while it was read is not stored as if it were whole.
+    if (source_changed_size(state)) {
+        console_back_over_counter();
+        console_call(0);
+        end_program({1, end_reason::source_changed, 0, -1, state.shown_path});
+    }
 }
 
 void write_records(conversion_state& state) {
@@ -272,4 +278,5 @@ void write_records(conversion_state& state) {
         state, [&](std::size_t taken) { return process_record(state, scheme, converter, taken); });
     write_last_block(state, scheme);
     state.source.reset();
+    state.converted_from.reset();
 }

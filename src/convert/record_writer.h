@@ -17,7 +17,8 @@ void write_records(conversion_state& state);
 // run_state.input_record_buffer and answers the input bytes that its conversion consumed. Its
 // argument is how many of the buffer's first bytes the reader took from the file (or owed
 // blanks); behind them the buffer holds blanks through index record_length. For a binary
-// file it is whole_record.
+// file it is whole_record. A file whose size changed while it was read ends the program
+// (source_changed) once it is read.
 void read_records(conversion_state& state,
                   const std::function<std::size_t(std::size_t)>& take_record);
 

@@ -64,23 +64,63 @@ bool looks_like_utf8(std::string_view bytes, bool complete) {
     return beyond_ascii && !plausible_sjis(bytes, complete);
 }
 
+void utf8_to_sjis_piece(utf8_to_sjis_stream& stream, std::string_view piece, bool last,
+                        std::string& out) {
+    std::string joined;
+    if (!stream.waiting.empty()) {
+        joined = std::move(stream.waiting);
+        stream.waiting.clear();
+        joined.append(piece);
+        piece = joined;
+    }
+    if (!stream.started) {
+        // A piece too short to tell a byte order mark waits for more.
+        if (!last && piece.size() < byte_order_mark.size() && byte_order_mark.starts_with(piece)) {
+            stream.waiting.assign(piece);
+            return;
+        }
+        stream.started = true;
+        if (piece.starts_with(byte_order_mark)) piece.remove_prefix(byte_order_mark.size());
+    }
+    if (!last) {
+        // The last character begins at the last byte that is no continuation byte, within
+        // the length of the longest one; cut short, it waits.
+        for (std::size_t back = 1; back <= 4 && back <= piece.size(); ++back) {
+            std::size_t at = piece.size() - back;
+            if ((byte_at(piece, at) & 0xC0) == 0x80) continue;
+            if (utf8_character_at(piece, at).cut) {
+                stream.waiting.assign(piece.substr(at));
+                piece = piece.substr(0, at);
+            }
+            break;
+        }
+    }
+    // Each geta mark written for a character is counted with the line it stands on.
+    const std::size_t start = out.size();
+    std::size_t counted = start;  // bytes whose line ends are counted in stream.line
+    auto count_lines = [&] {
+        stream.line += static_cast<long>(
+            std::count(out.begin() + static_cast<std::ptrdiff_t>(counted), out.end(), '\n'));
+        counted = out.size();
+    };
+    stream.unconverted += static_cast<long>(append_utf8_as_sjis(out, piece, geta_mark, [&] {
+        count_lines();
+        if ((stream.lines.empty() || stream.lines.back() != stream.line) &&
+            stream.lines.size() < stream.kept_lines)
+            stream.lines.push_back(stream.line);
+    }));
+    count_lines();
+}
+
 sjis_text utf8_to_sjis(std::string_view utf8) {
     sjis_text result;
     result.chosen = source_encoding::utf8;
-    if (utf8.starts_with(byte_order_mark)) {
-        utf8.remove_prefix(byte_order_mark.size());
-        result.bom_dropped = true;
-    }
+    result.bom_dropped = utf8.starts_with(byte_order_mark);
     result.bytes.reserve(utf8.size());
-    // Each geta mark written for a character is counted with the line it stands on.
-    long line = 1;
-    std::size_t counted = 0;  // bytes whose line ends are counted in line
-    result.unconverted = static_cast<long>(append_utf8_as_sjis(result.bytes, utf8, geta_mark, [&] {
-        line += static_cast<long>(std::count(
-            result.bytes.begin() + static_cast<std::ptrdiff_t>(counted), result.bytes.end(), '\n'));
-        counted = result.bytes.size();
-        if (result.lines.empty() || result.lines.back() != line) result.lines.push_back(line);
-    }));
+    utf8_to_sjis_stream stream;
+    utf8_to_sjis_piece(stream, utf8, true, result.bytes);
+    result.unconverted = stream.unconverted;
+    result.lines = std::move(stream.lines);
     return result;
 }
 

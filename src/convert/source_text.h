@@ -6,6 +6,7 @@
 // character, becomes the geta mark 〓 (0x81 0xAC) and is counted with its line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,23 @@ sjis_text source_to_sjis(std::string_view source, source_encoding encoding);
 
 // UTF-8 text in Shift-JIS.
 sjis_text utf8_to_sjis(std::string_view utf8);
+
+// The same conversion piece by piece, for a text read as a stream: the pieces in order give the
+// bytes, the count and the lines that utf8_to_sjis gives for the whole text. A character that
+// the end of a piece cuts waits for the next one; a byte order mark is dropped at the start of
+// the text only. Of the lines, the first kept_lines are kept (the count goes on).
+struct utf8_to_sjis_stream {
+    std::size_t kept_lines = SIZE_MAX;
+    bool started = false;  // the start of the text (its byte order mark) is behind
+    std::string waiting;   // the start of a character cut by the end of the last piece
+    long line = 1;         // the line the next byte stands on
+    long unconverted = 0;
+    std::vector<long> lines;
+};
+// Appends the Shift-JIS of the next piece to out; last: no piece follows (what waits is
+// converted, a character cut at the end as a malformed piece).
+void utf8_to_sjis_piece(utf8_to_sjis_stream& stream, std::string_view piece, bool last,
+                        std::string& out);
 
 // Whether the bytes look like UTF-8: they begin with a byte order mark, or they are valid UTF-8
 // with at least one character beyond ASCII and not plausible Shift-JIS. When the bytes are only

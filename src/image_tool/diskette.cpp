@@ -68,6 +68,8 @@ std::string reasons(const program_end& end) {
             return image_text::reason_label_area_full;
         case end_reason::source_unreadable:
             return image_text::reason_source_unreadable;
+        case end_reason::source_changed:
+            return image_text::reason_source_changed;
         case end_reason::format_declined:   // the tool asks its own question
         case end_reason::not_a_1mb_floppy:  // the tool's letter is bound to the image
         case end_reason::bad_parameters:    // the rest: hostdisk's command line

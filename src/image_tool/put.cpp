@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <set>
@@ -29,6 +29,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
+#include "platform/host_process.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -287,28 +288,33 @@ void report_text_notes(const std::string& file, const source_text_notes& notes,
                  lines.c_str());
 }
 
-// file: the host file; shown: how the user named it.
-put_record put_one_file(const diskette& d, const std::string& file, const std::string& shown,
-                        const put_request& r) {
+// file: the host file as the user named it, or - with input, standard input opened.
+put_record put_one_file(const diskette& d, const std::string& file, const put_request& r,
+                        std::unique_ptr<dos_file> input) {
     put_record record;
-    record.file = shown;
-    std::size_t slash = file.find_last_of('/');
-    std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-    std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
-    int letter = free_drive();
-    bound_drive source(letter, directory);
-    std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
-    dos_find_state search;
-    std::optional<std::string> name = dos_name_of(prefix, host_name, search);
-    if (!name) {
-        record.result = put_result::not_found;
-        return record;
+    record.file = file;
+    std::optional<bound_drive> source;
+    std::string prefix;
+    std::optional<std::string> name = file;
+    if (!input) {
+        std::size_t slash = file.find_last_of('/');
+        std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+        std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
+        int letter = free_drive();
+        source.emplace(letter, directory);  // the diskette stays held under its own letter
+        prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
+        dos_find_state search;
+        name = dos_name_of(prefix, host_name, search);
+        if (!name) {
+            record.result = put_result::not_found;
+            return record;
+        }
     }
     std::set<std::int32_t> before = active_places(d);
-    set_diskette_step("writing " + shown);
+    set_diskette_step("writing " + file);
     source_text_notes notes;
-    file_outcome outcome =
-        convert_file(prefix, *name, d.drive, d.extension_cylinders, r.name, &notes);
+    file_outcome outcome = convert_file(prefix, *name, d.drive, d.extension_cylinders, r.name,
+                                        &notes, std::move(input));
     set_diskette_step("");
     if (outcome == file_outcome::duplicate_refused) {
         record.result = put_result::refused;
@@ -326,9 +332,9 @@ put_record put_one_file(const diskette& d, const std::string& file, const std::s
         record.records = layout.records;
         record.blocks = layout.blocks;
     }
-    report_text_notes(shown, notes, r);
+    report_text_notes(file, notes, r);
     if (!r.quiet && isatty(STDERR_FILENO))
-        std::fprintf(stderr, image_text::put_stored, escape_control_bytes(shown).c_str(),
+        std::fprintf(stderr, image_text::put_stored, escape_control_bytes(file).c_str(),
                      escape_control_bytes(record.name).c_str(), record.label.c_str(),
                      record.records);
     return record;
@@ -345,60 +351,6 @@ bool files_are_readable(const std::vector<std::string>& files, std::vector<put_f
         }
     }
     return all;
-}
-
-// Standard input, kept in a private directory for the conversion, which reads files.
-struct standard_input_copy {
-    std::string directory, file;
-    standard_input_copy() = default;
-    standard_input_copy(const standard_input_copy&) = delete;
-    standard_input_copy& operator=(const standard_input_copy&) = delete;
-    ~standard_input_copy() {
-        if (!file.empty()) unlink(file.c_str());
-        if (!directory.empty()) rmdir(directory.c_str());
-    }
-};
-
-bool copy_standard_input(standard_input_copy& copy) {
-    std::string pattern = "/tmp/hostdisk-image-put.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
-        return false;
-    }
-    copy.directory = pattern;
-    std::string path = copy.directory + "/STDIN";
-    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0) {
-        std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
-        return false;
-    }
-    copy.file = path;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
-            close(out);
-            return false;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0) {
-                std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
-                close(out);
-                return false;
-            }
-            done += put;
-        }
-    }
-    if (close(out) != 0) {
-        std::fprintf(stderr, image_text::put_stdin_failed, std::strerror(errno));
-        return false;
-    }
-    return true;
 }
 
 // With --format: the question on a terminal, unless --yes; refused without one. True when the
@@ -484,11 +436,17 @@ int run_put(int argument_count, char** arguments) {
         return code;
     };
     if (!files_are_readable(r.files, failures)) return finish(1);
-    std::optional<standard_input_copy> input;
+    // Standard input is read as it comes, as far as the diskette takes it. A closed one is no
+    // empty file.
+    std::unique_ptr<dos_file> input;
     if (from_standard_input) {
-        input.emplace();
-        if (!copy_standard_input(*input)) {
-            failures.push_back({standard_input, image_text::put_stdin_unread});
+        input = dos_open_standard_input(r.kanji_code == kanji_binary ? dos_open_mode::binary
+                                                                     : dos_open_mode::text);
+        if (!input) {
+            const char* why =
+                std::strerror(host_descriptor_was_closed(STDIN_FILENO) ? EBADF : errno);
+            report_failure(failures, standard_input, "",
+                           formatted(image_text::put_stdin_unread, why));
             return finish(1);
         }
     }
@@ -523,8 +481,8 @@ int run_put(int argument_count, char** arguments) {
         }
         for (const std::string& file : r.files) {
             current = file;
-            records.push_back(file == standard_input ? put_one_file(d, input->file, file, r)
-                                                     : put_one_file(d, file, file, r));
+            records.push_back(
+                put_one_file(d, file, r, file == standard_input ? std::move(input) : nullptr));
             current.reset();
             put_result result = records.back().result;
             if (result == put_result::not_found) {

@@ -110,6 +110,8 @@ inline constexpr char reason_memory[] = "not enough memory";
 inline constexpr char reason_disk_full[] = "the diskette is full";
 inline constexpr char reason_label_area_full[] = "no free data set label is left";
 inline constexpr char reason_source_unreadable[] = "the file cannot be read";
+inline constexpr char reason_source_changed[] =
+    "the file cannot be read: its size changed while it was read";
 inline constexpr char reason_unknown[] = "the diskette cannot be read";
 inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 
@@ -331,7 +333,7 @@ inline constexpr char put_missing_file[] = "hostdisk-image %s: no FILE given\n";
 inline constexpr char put_failed[] = "hostdisk-image put: %s\n";
 inline constexpr char put_failed_on[] = "hostdisk-image put: %s: %s\n";
 inline constexpr char put_no_file[] = "no such regular file";
-inline constexpr char put_stdin_unread[] = "standard input cannot be read";
+inline constexpr char put_stdin_unread[] = "cannot read standard input: %s";
 // file, data set name, label place, records
 inline constexpr char put_stored[] = "%s -> %s (label %s, %d records)\n";
 // file, put_skipped or ""
@@ -358,7 +360,6 @@ inline constexpr char put_unconverted[] =
 inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
 inline constexpr char put_stdin_needs_name[] =
     "hostdisk-image %s: FILE '-' (standard input) needs --name\n";
-inline constexpr char put_stdin_failed[] = "hostdisk-image put: cannot read standard input: %s\n";
 // record length, track bytes
 inline constexpr char put_record_too_long[] =
     "a record of %d bytes does not fit a track of %d bytes";

@@ -108,12 +108,12 @@ bool bios_release_drives() {
 }
 
 bound_drive::bound_drive(int drive, std::string path) : drive_(drive) {
-    bios_release_drives();
+    floppy_release(drive);
     std::string& bound = drives_of_run().paths.at(static_cast<std::size_t>(drive));
     previous_ = std::exchange(bound, std::move(path));
 }
 
 bound_drive::~bound_drive() {
-    bios_release_drives();
+    floppy_release(drive_);
     drives_of_run().paths[static_cast<std::size_t>(drive_)] = std::move(previous_);
 }

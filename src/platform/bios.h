@@ -38,8 +38,9 @@ void read_system_information(std::uint8_t* buffer);
 bool bios_release_drives();
 
 // Binds a drive letter (0 = A) to a host path for as long as the object lives, then gives the
-// letter its former binding back. Every drive is released when the binding starts and when it
-// ends, so no image stays held under a letter that names another file.
+// letter its former binding back. The drive is released when the binding starts and when it
+// ends, so no image stays held under a letter that names another file; the other drives keep
+// what they hold (put keeps its diskette while it binds the directory of each file).
 class bound_drive {
   public:
     bound_drive(int drive, std::string path);

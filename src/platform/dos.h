@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +76,10 @@ struct dos_file {
     std::size_t next_return = not_known;
     std::size_t next_end_of_text = not_known;
     std::size_t next_special = not_known;
-    std::int64_t last_write = 0;  // the host file's modification time (seconds), read at open
+    std::int64_t last_write = 0;     // the host file's modification time (seconds), read at open
+    std::int64_t size_at_open = -1;  // a regular file's size when it was opened; -1 for others
+    // Without a descriptor: what gives the bytes, read into buffer (see dos_open_producer).
+    std::function<long(std::uint8_t*, std::size_t)> producer;
     dos_file() = default;
     dos_file(const dos_file&) = delete;
     dos_file& operator=(const dos_file&) = delete;
@@ -85,9 +89,19 @@ struct dos_file {
 // a directory.
 std::unique_ptr<dos_file> dos_open(const std::string& dos_path, dos_open_mode mode);
 
-// A file whose bytes are these, read as a binary file (descriptor -1): text that was read and
-// converted before its records are made.
-std::unique_ptr<dos_file> dos_open_memory(std::string bytes);
+// Standard input as an open file, dated today; nullptr when it was closed when the program
+// started (host_process.h) or cannot be taken.
+std::unique_ptr<dos_file> dos_open_standard_input(dos_open_mode mode);
+
+// A file read as a binary file whose bytes come from produce (descriptor -1): text converted on
+// its way into records. produce fills at most count bytes at its pointer and returns how many,
+// 0 at the end, or -1 for a read error.
+std::unique_ptr<dos_file> dos_open_producer(
+    std::function<long(std::uint8_t*, std::size_t)> produce);
+
+// Whether a regular file's size is no longer the one it had when it was opened: it grew or
+// was cut while it was read. Always false for anything else (a pipe, a terminal).
+bool dos_file_changed_size(const dos_file& file);
 
 // The bytes from the start of the file as its first read gives them (up to 64 KB), before any
 // is taken; empty at the end of the file or on a read error (file.failed).

@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/host_io.h"
+#include "platform/host_process.h"
 
 namespace {
 
@@ -21,11 +22,15 @@ constexpr std::uint8_t end_of_text = 0x1A;  // Ctrl-Z ends a text file
 // Makes sure a byte is buffered; false at the end of the file or on a read error (failed).
 bool fill(dos_file& file) {
     if (file.position < file.filled) return true;
-    if (file.failed || file.descriptor < 0) return false;
+    if (file.failed || (file.descriptor < 0 && !file.producer)) return false;
     ssize_t count;
-    do {
-        count = host_io_read(file.descriptor, file.buffer.data(), file.buffer.size());
-    } while (count < 0 && errno == EINTR);
+    if (file.descriptor < 0) {
+        count = file.producer(file.buffer.data(), file.buffer.size());
+    } else {
+        do {
+            count = host_io_read(file.descriptor, file.buffer.data(), file.buffer.size());
+        } while (count < 0 && errno == EINTR);
+    }
     if (count < 0) file.failed = true;
     file.position = 0;
     file.filled = count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -100,16 +105,39 @@ std::unique_ptr<dos_file> dos_open(const std::string& dos_path, dos_open_mode mo
     if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) return nullptr;
     file->mode = mode;
     file->last_write = status.st_mtime;
+    if (S_ISREG(status.st_mode)) file->size_at_open = status.st_size;
     file->buffer.resize(buffer_size);
     return file;
 }
 
-std::unique_ptr<dos_file> dos_open_memory(std::string bytes) {
+std::unique_ptr<dos_file> dos_open_standard_input(dos_open_mode mode) {
+    if (host_descriptor_was_closed(STDIN_FILENO)) return nullptr;
+    int descriptor = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) return nullptr;
+    auto file = std::make_unique<dos_file>();
+    file->descriptor = descriptor;
+    file->mode = mode;
+    file->last_write = std::time(nullptr);
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+        file->size_at_open = status.st_size;
+    file->buffer.resize(buffer_size);
+    return file;
+}
+
+std::unique_ptr<dos_file> dos_open_producer(
+    std::function<long(std::uint8_t*, std::size_t)> produce) {
     auto file = std::make_unique<dos_file>();
     file->mode = dos_open_mode::binary;
-    file->buffer.assign(bytes.begin(), bytes.end());
-    file->filled = file->buffer.size();
+    file->producer = std::move(produce);
+    file->buffer.resize(buffer_size);
     return file;
+}
+
+bool dos_file_changed_size(const dos_file& file) {
+    if (file.descriptor < 0 || file.size_at_open < 0) return false;
+    struct stat status {};
+    return fstat(file.descriptor, &status) != 0 || status.st_size != file.size_at_open;
 }
 
 std::string_view dos_peek(dos_file& file) {

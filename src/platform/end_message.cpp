@@ -49,7 +49,8 @@ void disk_error_message(std::uint16_t status) {
 
 void console_end_message(const program_end& end) {
     if (end.reason == end_reason::disk_error) return disk_error_message(end.status);
-    if (end.reason == end_reason::source_unreadable)
+    // A file that changed while it was read could not be read as a whole.
+    if (end.reason == end_reason::source_unreadable || end.reason == end_reason::source_changed)
         return console_format(text::file_read_error, end.file.c_str());
     for (const reason_text& r : reason_texts)
         if (r.reason == end.reason) console_text(r.text);

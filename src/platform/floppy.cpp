@@ -691,17 +691,24 @@ std::uint16_t floppy_flush(int drive) {
     return done;
 }
 
+bool floppy_release(int drive) {
+    if (drive < 0 || drive >= static_cast<int>(drives.size())) return true;
+    floppy_drive& d = drives[static_cast<std::size_t>(drive)];
+    bool durable = true;
+    // A file found changed under the run was answered with a disk error already.
+    if (d.file.is_open() && d.dirty && !d.lost) {
+        ++counters.flushes;
+        durable = still_the_held_file(d, true) && write_gathered(d, true) && host_sync(d.file) &&
+                  still_the_held_file(d, true);
+    }
+    d = floppy_drive{};
+    return durable;
+}
+
 bool floppy_release_all() {
     bool all_durable = true;
-    for (floppy_drive& d : drives) {
-        // A file found changed under the run was answered with a disk error already.
-        if (d.file.is_open() && d.dirty && !d.lost) {
-            ++counters.flushes;
-            all_durable = still_the_held_file(d, true) && write_gathered(d, true) &&
-                          host_sync(d.file) && still_the_held_file(d, true) && all_durable;
-        }
-        d = floppy_drive{};
-    }
+    for (int drive = 0; drive < static_cast<int>(drives.size()); ++drive)
+        all_durable = floppy_release(drive) && all_durable;
     return all_durable;
 }
 

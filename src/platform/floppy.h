@@ -39,8 +39,10 @@ bool floppy_refused_for_links(int drive);
 // was written since the last one).
 std::uint16_t floppy_flush(int drive);
 
-// Flushes, unlocks and closes every drive's image; the next operation opens it again. False
-// when a last flush failed.
+// Flushes, unlocks and closes the drive's image; the next operation opens it again. False when
+// the last flush failed.
+bool floppy_release(int drive);
+// The same for every drive.
 bool floppy_release_all();
 
 // How often the drives made the host sync an image or wrote one anew (since the start of the

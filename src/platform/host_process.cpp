@@ -4,12 +4,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+
+namespace {
+
+std::array<bool, 3> closed_at_start{};
+
+}  // namespace
 
 bool host_process_start() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        closed_at_start[static_cast<std::size_t>(fd)] = true;
         // The lower ones are open, so this is the lowest free descriptor: fd itself.
         int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (opened < 0) return false;
@@ -31,4 +39,9 @@ bool host_memory_available() {
     if (room == nullptr) return false;
     std::free(room);
     return true;
+}
+
+bool host_descriptor_was_closed(int fd) {
+    return fd >= STDIN_FILENO && fd <= STDERR_FILENO &&
+           closed_at_start[static_cast<std::size_t>(fd)];
 }

@@ -13,3 +13,7 @@ bool host_process_start();
 // failed allocation would end the process at once: false then, and the program says so and
 // ends before it allocates anything.
 bool host_memory_available();
+
+// Whether the descriptor (0, 1 or 2) was closed when host_process_start opened it on
+// /dev/null: a closed standard input has nothing to read, which an empty one has not.
+bool host_descriptor_was_closed(int fd);

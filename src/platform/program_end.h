@@ -36,6 +36,7 @@ enum class end_reason : std::uint8_t {
     disk_full,          // the data area has no room for the next block
     label_area_full,    // no free data set label is left
     source_unreadable,  // file holds the file's name
+    source_changed,     // its size changed while it was read; file holds its name
 };
 
 struct program_end {

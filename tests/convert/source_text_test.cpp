@@ -81,6 +81,41 @@ TEST(SourceText, Utf8ToShiftJis) {
     }
 }
 
+// The conversion of a text read as a stream, piece by piece, cut anywhere: in the middle of a
+// character, of the byte order mark, of a malformed sequence, at a line end.
+TEST(SourceText, PiecesGiveTheConversionOfTheWhole) {
+    const std::vector<std::string> texts = {
+        "\xEF\xBB\xBF"
+        "漢字 ｶﾅ €\n😀\nok\n",
+        "\xEF\xBB",  // the start of a byte order mark, and no more
+        "A\xEF\xBB\xBF|\x80|\xE3\x81|\xC0\xAF|\xED\xA0\x80|\xF0\x9F\x98",
+        "é\n\n한글\r\nx\xE3",
+    };
+    for (const std::string& text : texts) {
+        const sjis_text whole = utf8_to_sjis(text);
+        for (std::size_t first = 0; first <= text.size(); ++first)
+            for (std::size_t second = first; second <= text.size(); ++second) {
+                utf8_to_sjis_stream stream;
+                std::string out;
+                utf8_to_sjis_piece(stream, std::string_view(text).substr(0, first), false, out);
+                utf8_to_sjis_piece(stream, std::string_view(text).substr(first, second - first),
+                                   false, out);
+                utf8_to_sjis_piece(stream, std::string_view(text).substr(second), true, out);
+                SCOPED_TRACE("cut at " + std::to_string(first) + " and " + std::to_string(second));
+                EXPECT_EQ(out, whole.bytes) << test::first_difference(whole.bytes, out);
+                EXPECT_EQ(stream.unconverted, whole.unconverted);
+                EXPECT_EQ(stream.lines, whole.lines);
+            }
+    }
+    // Only the first lines are kept when asked, the count goes on.
+    utf8_to_sjis_stream stream;
+    stream.kept_lines = 2;
+    std::string out;
+    utf8_to_sjis_piece(stream, "€\n€\n€€\n€\n", true, out);
+    EXPECT_EQ(stream.unconverted, 5);
+    EXPECT_EQ(stream.lines, (std::vector<long>{1, 2}));
+}
+
 struct look_case {
     const char* what;
     std::string bytes;

@@ -26,6 +26,7 @@ struct console_mode {
     console_encoding encoding = console_encoding::shift_jis;
     bool english = false;
     bool lines_only = false;  // no terminal: each line as a terminal would finally show it
+    bool original = false;    // the original console's bytes (HOSTDISK_CONSOLE, a capture)
 };
 
 std::optional<console_mode> chosen_mode;
@@ -92,10 +93,11 @@ bool locale_is_english() {
 console_mode decide_mode() {
     if (const char* forced = std::getenv("HOSTDISK_CONSOLE")) {
         if (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)
-            return {console_encoding::utf8, false, false};
-        if (std::strcmp(forced, "sjis") == 0) return {console_encoding::shift_jis, false, false};
+            return {console_encoding::utf8, false, false, true};
+        if (std::strcmp(forced, "sjis") == 0)
+            return {console_encoding::shift_jis, false, false, true};
     }
-    if (captured_error != nullptr) return {};
+    if (captured_error != nullptr) return {.original = true};
     console_mode mode;
     mode.encoding = locale_is_utf8() ? console_encoding::utf8 : console_encoding::shift_jis;
     mode.english = locale_is_english();
@@ -337,6 +339,10 @@ void console_capture(std::string* standard_error, std::string* standard_output) 
     captured_error = standard_error;
     captured_output = standard_output;
     chosen_mode.reset();
+}
+
+bool console_follows_locale() {
+    return !current_mode().original;
 }
 
 void console_text(std::string_view utf8_text) {

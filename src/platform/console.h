@@ -30,6 +30,11 @@ void console_record_counter(int count);
 // takes their place.
 void console_back_over_counter();
 
+// True when the locale decides the console; false for the original console's bytes
+// (HOSTDISK_CONSOLE, a capture). A line that the original console never showed, added to say
+// more than it did, is written only when this is true.
+bool console_follows_locale();
+
 // The one text that goes to standard output ("setftime err").
 void console_stdout_text(std::string_view utf8_text);
 

@@ -51,6 +51,12 @@ void console_end_message(const program_end& end) {
     if (end.reason == end_reason::disk_error) return disk_error_message(end.status);
     if (end.reason == end_reason::source_unreadable)
         return console_format(text::file_read_error, end.file.c_str());
+    // The original console knows no damaged label: it says the diskette is full.
+    if (end.reason == end_reason::damaged_label) {
+        console_text(text::disk_full);
+        if (console_follows_locale()) console_format(text::damaged_label, end.label.c_str());
+        return;
+    }
     for (const reason_text& r : reason_texts)
         if (r.reason == end.reason) console_text(r.text);
 }

@@ -32,8 +32,8 @@ static_assert(end_of_extent_field.offset + end_of_extent_field.width -
               2 * sizeof(std::uint64_t));
 static_assert(end_of_data_field.width <= sizeof(std::uint64_t));
 constexpr std::size_t extent_bytes = beginning_of_extent_field.offset;
-constexpr std::size_t extent_end_bytes = end_of_extent_field.offset + end_of_extent_field.width -
-                                         sizeof(std::uint64_t);
+constexpr std::size_t extent_end_bytes =
+    end_of_extent_field.offset + end_of_extent_field.width - sizeof(std::uint64_t);
 
 // The bytes of an active label's three positions.
 struct extent_key {
@@ -228,11 +228,11 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
     // named on a console of the locale.
     if (scan.damaged != nullptr) {
         console_call(0);
-        end_program({.code = 1,
-                     .reason = end_reason::damaged_label,
-                     .position = scan.damaged->sector.cchss,
-                     .label = label_place_and_name(*scan.damaged,
-                                                   image.data() + scan.damaged->offset)});
+        end_program(
+            {.code = 1,
+             .reason = end_reason::damaged_label,
+             .position = scan.damaged->sector.cchss,
+             .label = label_place_and_name(*scan.damaged, image.data() + scan.damaged->offset)});
     }
     // The data set must begin in the data area, even an empty one: not behind a position the
     // diskette does not have, nor behind its last sector.

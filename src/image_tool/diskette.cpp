@@ -48,7 +48,8 @@ std::optional<bound_drive> binding;  // the letter bound to the image while it i
 std::string damaged_label_reason(const program_end& end) {
     std::vector<label_place> places =
         label_places(run_state.index_image, settings.extension_cylinders);
-    std::optional<damaged_label> damaged = first_damaged_label(places, settings.extension_cylinders);
+    std::optional<damaged_label> damaged =
+        first_damaged_label(places, settings.extension_cylinders);
     std::string text = damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
                                : std::string("label ") + end.label + " is damaged";
     return text + image_text::damaged_label_run_check;

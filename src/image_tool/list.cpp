@@ -43,7 +43,7 @@ struct listing {
     std::int32_t free_start = 0;
     std::optional<std::int32_t> free_sectors;
     std::string damaged_label;  // the text of the first damaged label, before which none is free
-    bool damaged = false;  // parts of the image file could not be understood
+    bool damaged = false;       // parts of the image file could not be understood
 };
 
 // The named fields of VOL1, then every other run of positions that is not blank.

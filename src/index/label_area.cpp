@@ -55,10 +55,10 @@ extent_check check_extent(const std::uint8_t* label, int extension_cylinders) {
     const disk_address beginning = address_at(c.beginning);
     // An empty data set ends on the sector before its beginning.
     if (c.end != address_before(beginning).cchss) {
-        if (extent_fault f = data_sector_fault(c.end, extension_cylinders);
-            f != extent_fault::none)
-            return fail(f, end_of_extent_field);
         if (c.end < c.beginning) return fail(extent_fault::before_beginning, end_of_extent_field);
+        // From BOE on, only a number that is no sector leaves the data area.
+        if (extent_fault f = data_sector_fault(c.end, extension_cylinders); f != extent_fault::none)
+            return fail(f, end_of_extent_field);
     }
     c.behind_end = address_after(address_at(c.end)).cchss;
     // EOD is a sector from BOE to EOE, or the one behind EOE (which may lie behind the data

@@ -56,8 +56,8 @@ std::int32_t label_end_of_extent(const std::uint8_t* label);
 
 // Whether the extent of an active label can be read as sectors of the data area in order:
 // the beginning of extent (BOE), end of extent (EOE) and end of data (EOD) are five digits
-// each; BOE is a sector of the data area; EOE is one too, not before BOE, or (an empty data
-// set) the sector just before BOE; EOD lies from BOE up to the sector behind EOE. A label
+// each; BOE is a sector of the data area; EOE is not before BOE and a sector, or (an empty
+// data set) the sector just before BOE; EOD lies from BOE up to the sector behind EOE. A label
 // that fails is damaged: nothing it says of its extent can be trusted, so no data set is
 // placed behind it. The first rule that fails is the one told.
 enum class extent_fault : std::uint8_t {
@@ -70,7 +70,7 @@ enum class extent_fault : std::uint8_t {
 };
 struct extent_check {
     extent_fault fault = extent_fault::none;
-    label_field field{};  // the field the fault is in
+    label_field field{};                                   // the field the fault is in
     std::int32_t beginning = 0, end = 0, end_of_data = 0;  // as read, where they are numbers
     std::int32_t behind_end = 0;  // for end_of_data_outside: the sector behind EOE
 };

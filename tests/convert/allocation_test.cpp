@@ -187,17 +187,16 @@ TEST_F(LabelScan, DamagedLabelStopsTheScan) {
         {"02001", "01126", "02001", false},  // an empty data set behind a cylinder
         {"01007", "01000", "01008", true},   // EOE no sector, before the beginning
         {"01007", "     ", "01008", true},   // EOE blank
-        {"01007", "A178\x01", "01008", true},
-        {"01007", "01003", "01008", true},   // EOE before BOE
-        {"01007", "01030", "01031", true},   // sector 30 of a 26-sector track
-        {"01007", "00126", "01007", true},   // EOE in the label area, not just before BOE
-        {"00101", "01010", "01011", true},   // BOE in the label area
-        {"75001", "74126", "75001", true},   // a free label's extent under HDR1
-        {"01007", "01010", "     ", true},   // EOD blank
-        {"01007", "01010", "00000", true},   // EOD before BOE
-        {"01007", "01010", "01012", true},   // EOD behind the sector behind EOE
-        {"01007", "01006", "01008", true},   // empty, but EOD behind BOE
-        {" 1007", "01010", "01011", true},   // BOE with a leading blank
+        {"01007", "A178\x01", "01008", true}, {"01007", "01003", "01008", true},  // EOE before BOE
+        {"01007", "01030", "01031", true},  // sector 30 of a 26-sector track
+        {"01007", "00126", "01007", true},  // EOE in the label area, not just before BOE
+        {"00101", "01010", "01011", true},  // BOE in the label area
+        {"75001", "74126", "75001", true},  // a free label's extent under HDR1
+        {"01007", "01010", "     ", true},  // EOD blank
+        {"01007", "01010", "00000", true},  // EOD before BOE
+        {"01007", "01010", "01012", true},  // EOD behind the sector behind EOE
+        {"01007", "01006", "01008", true},  // empty, but EOD behind BOE
+        {" 1007", "01010", "01011", true},  // BOE with a leading blank
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.beginning) + " " + r.end + " " + r.end_of_data);
@@ -226,10 +225,10 @@ TEST_F(LabelScan, DamagedLabelStopsTheScan) {
         // A duplicate is refused before that: nothing is written either way.
         scan("MEMO    ", allocation_result::duplicate);
     }
-    EXPECT_EQ(check_extent(reinterpret_cast<const std::uint8_t*>(active_label("A", "01001").data()),
-                           1)
-                  .fault,
-              extent_fault::outside_data_area);  // cylinder 1 is a label extension cylinder
+    EXPECT_EQ(
+        check_extent(reinterpret_cast<const std::uint8_t*>(active_label("A", "01001").data()), 1)
+            .fault,
+        extent_fault::outside_data_area);  // cylinder 1 is a label extension cylinder
 }
 
 TEST_F(LabelScan, FreeLabelExtentsPlayNoPart) {
@@ -363,7 +362,7 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
             case 1:
                 put(cchss, half, make_label("HDX1", name, end));
                 break;  // neither
-            case 2: {  // a beginning of extent behind its end: only its bytes change
+            case 2: {   // a beginning of extent behind its end: only its bytes change
                 label l = active_label(name, end);
                 std::memcpy(l.data() + beginning_of_extent_field.offset, "73001", 5);
                 put(cchss, half, l);
@@ -374,8 +373,8 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
                 break;
         }
         // Now and then a name that no label bears, so that the scan is no duplicate.
-        std::string wanted = std::string(random() % 4 == 0 ? "FRESH" : names[random() % 5]) +
-                             "        ";
+        std::string wanted =
+            std::string(random() % 4 == 0 ? "FRESH" : names[random() % 5]) + "        ";
         wanted.resize(8);
         const bool duplicate = [&] {
             bool found = false;
@@ -412,7 +411,8 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
         if (kept_stop >= 0) {
             for_each_place([&](int c, int h) {
                 disk_address p = address_at(c);
-                std::uint8_t* l = run_state.index_image.data() + image_slot_offset(p) + h * label_size;
+                std::uint8_t* l =
+                    run_state.index_image.data() + image_slot_offset(p) + h * label_size;
                 if (is_active_label(l) && check_extent(l, 2).fault != extent_fault::none)
                     std::memcpy(l + beginning_of_extent_field.offset,
                                 l + end_of_extent_field.offset, 5);

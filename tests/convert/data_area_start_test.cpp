@@ -14,8 +14,8 @@ using namespace fixture;
 struct start_row {
     const char* what;
     int sector_size;
-    const char* end_of_extent;  // of the active label already on the diskette
-    const char* start;          // of the new data set; nullptr: disk full
+    const char* end_of_extent;                  // of the active label already on the diskette
+    const char* start;                          // of the new data set; nullptr: disk full
     const char* beginning_of_extent = nullptr;  // of that label; nullptr: its end of extent
 };
 
@@ -65,10 +65,9 @@ TEST_F(DataAreaStart, BehindAnEndOfExtentThatIsNoSector) {
                 SCOPED_TRACE(std::string(row.what) + ", " + format +
                              (*content ? ", a line" : ", empty"));
                 create_image(row.sector_size, 0, format);
-                reader().put_label(
-                    8, 0,
-                    active_label_over(free_label(row.sector_size, 8), "OLD", row.end_of_extent,
-                                      row.beginning_of_extent));
+                reader().put_label(8, 0,
+                                   active_label_over(free_label(row.sector_size, 8), "OLD",
+                                                     row.end_of_extent, row.beginning_of_extent));
                 source_file("NEW.TXT", content);
                 std::string before = test::read_file(image);
                 test::hostdisk_run r = run({"a:NEW.TXT", "b:"});

@@ -59,7 +59,8 @@ TEST(Check, LabelRules) {
          256,
          2,
          {foo},
-         {"label 00008/0 (FOO) is damaged: its beginning of extent 01001 lies outside the data area "
+         {"label 00008/0 (FOO) is damaged: its beginning of extent 01001 lies outside the data "
+          "area "
           "(03001 to 74126)"}},
         {"a label like a free one",
          256,

@@ -24,28 +24,27 @@ TEST_F(ReusedLabel, BecomesACleanLabel) {
         create_image(256, 0, format);
         // A deleted data set with a 17-character name and every indicator; another that held
         // blocked 10-byte records.
-        const std::string payroll = with_fields(
-            free_label(256, 8), {{5, "R"},      {6, "PAYROLL.MASTER.79"},
-                                 {23, "00100"}, {28, "B"},
-                                 {29, "01001"}, {34, "2"},
-                                 {35, "01009"}, {40, "F"},
-                                 {41, "B"},     {42, "1"},
-                                 {43, "P"},     {45, "C"},
-                                 {46, "02"},    {48, "790314"},
-                                 {54, "0010"},  {58, "00900"},
-                                 {63, "RSVD"},  {67, "991231"},
-                                 {73, "V"},     {74, "S"},
-                                 {75, "01010"}, {80, "RESERVED TO THE END"}});
-        const std::string blocked =
-            with_fields(free_label(256, 9), {{6, "OLDSET"},
-                                             {23, "00100"},
-                                             {28, "B"},
-                                             {29, "02001"},
-                                             {35, "02010"},
-                                             {48, "800101"},
-                                             {54, "0010"},
-                                             {58, "00900"},
-                                             {75, "02011"}});
+        const std::string payroll =
+            with_fields(free_label(256, 8), {{5, "R"},      {6, "PAYROLL.MASTER.79"},
+                                             {23, "00100"}, {28, "B"},
+                                             {29, "01001"}, {34, "2"},
+                                             {35, "01009"}, {40, "F"},
+                                             {41, "B"},     {42, "1"},
+                                             {43, "P"},     {45, "C"},
+                                             {46, "02"},    {48, "790314"},
+                                             {54, "0010"},  {58, "00900"},
+                                             {63, "RSVD"},  {67, "991231"},
+                                             {73, "V"},     {74, "S"},
+                                             {75, "01010"}, {80, "RESERVED TO THE END"}});
+        const std::string blocked = with_fields(free_label(256, 9), {{6, "OLDSET"},
+                                                                     {23, "00100"},
+                                                                     {28, "B"},
+                                                                     {29, "02001"},
+                                                                     {35, "02010"},
+                                                                     {48, "800101"},
+                                                                     {54, "0010"},
+                                                                     {58, "00900"},
+                                                                     {75, "02011"}});
         reader().put_label(8, 0, payroll);
         reader().put_label(9, 0, blocked);
         std::string spanned = source_file("SPAN.TXT", numbered_lines(2, 300));

@@ -84,12 +84,12 @@ TEST_F(DamagedLabel, NoProgramWritesBehindIt) {
         EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
         EXPECT_TRUE(test::read_file(image) == before) << "hostdisk changed the image";
         // On a console of the locale, one line more names the label.
-        r = hostdisk_new({{"HOSTDISK_CONSOLE", "<unset>"},
-                          {"LANGUAGE", "<unset>"},
-                          {"LC_ALL", "en_US.UTF-8"}});
+        r = hostdisk_new(
+            {{"HOSTDISK_CONSOLE", "<unset>"}, {"LANGUAGE", "<unset>"}, {"LC_ALL", "en_US.UTF-8"}});
         EXPECT_EQ(r.exit_code, 1);
-        const std::string named = "The diskette is full.\nLabel 00011/0 STOCK is damaged, so "
-                                  "nothing is written (see hostdisk-image check)\n";
+        const std::string named =
+            "The diskette is full.\nLabel 00011/0 STOCK is damaged, so "
+            "nothing is written (see hostdisk-image check)\n";
         EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), named.size())), named)
             << r.err;
         EXPECT_TRUE(test::read_file(image) == before) << "hostdisk changed the image";
@@ -113,8 +113,7 @@ TEST_F(DamagedLabel, NoProgramWritesBehindIt) {
                   std::string::npos)
             << r.out;
         r = test::image_tool({"list", image, "--json"});
-        EXPECT_NE(r.out.find("\"damaged_label\": \"" + damaged + "\""), std::string::npos)
-            << r.out;
+        EXPECT_NE(r.out.find("\"damaged_label\": \"" + damaged + "\""), std::string::npos) << r.out;
     }
 }
 

@@ -24,8 +24,9 @@ std::uint64_t eight_bytes_at(const void* bytes) {
 }
 
 // What the scan reads of a label besides its name: its state and (of an active label) its
-// extent, taken with the bytes beside them: the first eight bytes, the twelve from the
-// beginning of extent to the end of extent on, and the eight from the end of data on.
+// extent, taken with the bytes beside them: the first eight bytes, the eleven from the
+// beginning of extent to the end of the end of extent (as two overlapping eights), and the
+// eight from the end of data on.
 static_assert(label_state.offset + label_state.width <= sizeof(std::uint64_t));
 static_assert(end_of_extent_field.offset + end_of_extent_field.width -
                   beginning_of_extent_field.offset <=

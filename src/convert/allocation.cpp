@@ -175,6 +175,8 @@ std::string label_place_and_name(const label_point& point, const std::uint8_t* l
     std::string name(reinterpret_cast<const char*>(label) + data_set_identifier.offset,
                      data_set_identifier.width);
     name.erase(name.find_last_not_of(' ') + 1);
+    for (char& c : name)  // a damaged label may hold anything: no control byte reaches a console
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     return name.empty() ? place : std::string(place) + " " + name;
 }
 

@@ -225,6 +225,20 @@ TEST_F(LabelScan, DamagedLabelStopsTheScan) {
         // A duplicate is refused before that: nothing is written either way.
         scan("MEMO    ", allocation_result::duplicate);
     }
+    // The stop names the label as it can be shown: no control byte of its name.
+    make_image(0);
+    label escape = active_label(
+        "ST\x1b"
+        "CK\n",
+        "01010");
+    std::memcpy(escape.data() + end_of_extent_field.offset, "01000", 5);
+    put(9, 0, escape);
+    try {
+        scan("NEW     ", allocation_result::allocated);
+        ADD_FAILURE() << "the scan allocated";
+    } catch (const program_end& end) {
+        EXPECT_EQ(end.label, "00009/0 ST?CK?");
+    }
     EXPECT_EQ(
         check_extent(reinterpret_cast<const std::uint8_t*>(active_label("A", "01001").data()), 1)
             .fault,

@@ -5,18 +5,23 @@
 // (extract may warn before it), and nothing on standard output but check's problem lines.
 //
 // Input: command, image choice, extract choices, cut (4 bytes), then patches: where (1 byte:
-// anywhere, or in the first 64 KB: the header, the track table and the label area), offset,
-// length, bytes. With the last image choice the rest of the input is the whole file.
+// anywhere, or in the first 64 KB: the header, the track table and the label area; then
+// offset, length, bytes), or label fields written through the image's format, D88 or IMD
+// alike (fuzz::patch_label_fields). With the last image choice the rest of the input is the
+// whole file. On an image changed only in label fields, an active label that is damaged must
+// be named so by check and list.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/code_tables.h"
 #include "disk/disk_address.h"
 #include "driver/driver.h"
 #include "image_tool/image_tool.h"
@@ -81,15 +86,24 @@ std::uint32_t take_u32(fuzz::input& in) {
     return low | static_cast<std::uint32_t>(in.take_u16()) << 16;
 }
 
-std::vector<std::uint8_t> hostile_image(fuzz::input& in, std::uint8_t choice) {
+// labels_only: the image was changed only in label fields (patch_label_fields), so that the
+// labels can be read from it as the base's geometry has them.
+std::vector<std::uint8_t> hostile_image(fuzz::input& in, std::uint8_t choice, bool& labels_only) {
+    labels_only = false;
     if (choice >= std::size(bases)) {
         auto rest = in.rest();
         return {rest.begin(), rest.end()};
     }
     std::vector<std::uint8_t> image = base_images()[choice];
     std::uint32_t cut = take_u32(in);
+    labels_only = !(cut & 0x80000000u);
     while (in.size > 0) {
         std::uint8_t where = in.take_u8();
+        if (where % 4 == 3) {  // label fields, written through the format (D88 or IMD)
+            fuzz::patch_label_fields(image, bases[choice].extension_cylinders, in, 1);
+            continue;
+        }
+        labels_only = false;
         std::size_t offset = where % 2 == 0 ? take_u32(in) % image.size() : in.take_u16();
         auto bytes = in.take(in.take_u8() % 64 + 1);
         for (std::size_t k = 0; k < bytes.size() && offset + k < image.size(); ++k)
@@ -97,6 +111,30 @@ std::vector<std::uint8_t> hostile_image(fuzz::input& in, std::uint8_t choice) {
     }
     if (cut & 0x80000000u) image.resize((cut & 0x7FFFFFFFu) % (image.size() + 1));
     return image;
+}
+
+// Whether an active label of the image is damaged (fuzz::extent_is_damaged), read from the
+// format's model of the file.
+bool has_damaged_label(const std::vector<std::uint8_t>& file, const base_diskette& base) {
+    const image_format* format = recognise_image(file);
+    disk_image image;
+    if (format == nullptr || !format->read(file, image)) return false;
+    for (const image_track& t : image.tracks) {
+        if (t.cylinder > base.extension_cylinders) continue;
+        for (const image_sector& s : t.sectors) {
+            if (t.cylinder == 0 && t.head == 0 && s.record < 8) continue;
+            std::size_t labels = t.cylinder == 0 && t.head == 0 ? 1 : 2;
+            for (std::size_t half = 0; half < labels && (half + 1) * 128 <= s.data.size(); ++half) {
+                std::uint8_t label[128];
+                for (std::size_t i = 0; i < 128; ++i)
+                    label[i] = ebcdic_to_ank[s.data[half * 128 + i]];
+                if (std::memcmp(label, "HDR", 3) == 0 &&
+                    fuzz::extent_is_damaged(label, base.sector_size, base.extension_cylinders))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 // Standard output and error of a call, each into a file of its own.
@@ -267,7 +305,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t which = in.take_u8() % 5;
     std::uint8_t choice = in.take_u8() % (std::size(bases) + 1);
     std::uint8_t extract_choice = in.take_u8();
-    fuzz::write_bytes(image_path(), hostile_image(in, choice));
+    bool labels_only = false;
+    std::vector<std::uint8_t> image = hostile_image(in, choice, labels_only);
+    const bool damaged_label = labels_only && has_damaged_label(image, bases[choice]);
+    fuzz::write_bytes(image_path(), image);
 
     std::string command = commands[which];
     std::vector<std::string> words{"hostdisk-image", command, image_path()};
@@ -286,5 +327,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     captured c;
     int code = run_captured(words, c);
     check_outcome(command, which == 1, code, c);
+    // A damaged label is named as damaged, by check and by list alike.
+    if (damaged_label) {
+        if (command == "check")
+            fuzz::check(code == 1 && c.out.find(") is damaged: ") != std::string::npos,
+                        "check names a damaged label");
+        if (command == "list")
+            fuzz::check(c.out.find(which == 1 ? "\"damaged_label\": \"label "
+                                              : "Free data:   none: label ") != std::string::npos,
+                        "list names a damaged label");
+    }
     return 0;
 }

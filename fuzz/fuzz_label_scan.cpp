@@ -1,8 +1,8 @@
 // The label scan on any index image: a free label area with labels written over it from the
 // input. Checked against a scan of its own over every label place: a duplicate name is
-// refused, a full index ends the run, so does a start outside the data area, and otherwise the
-// first free label is taken and the data set starts behind every active extent and never
-// inside the label cylinders.
+// refused, a full index ends the run, so does an active label whose extent is damaged and a
+// start outside the data area, and otherwise the first free label is taken and the data set
+// starts behind every active extent and end of data and never inside the label cylinders.
 //
 // Input: choices (sector size, extension cylinders), the data set name (8 bytes), then
 // patches: offset in the image (2 bytes), length, bytes.
@@ -51,8 +51,8 @@ bool label_is(const std::uint8_t* label, const char* state) {
     return std::memcmp(label + label_state.offset, state, label_state.width) == 0;
 }
 
-void check_scan(const conversion_state& state, int extension_cylinders, bool duplicate,
-                bool ended) {
+void check_scan(const conversion_state& state, int extension_cylinders, bool duplicate, bool ended,
+                end_reason reason) {
     const std::uint8_t* image = run_state.index_image.data();
     std::vector<label_place> places = label_places(extension_cylinders);
     bool name_active = false;
@@ -66,13 +66,20 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
     }
     fuzz::check(duplicate == name_active, "a duplicate exactly when the name is active");
     if (duplicate) return;
+    // A damaged active label stops the scan wherever it lies: nothing may be placed behind it.
+    const int size = geometry_sector_size();
+    bool damaged = false;
+    for (const label_place& p : places) {
+        const std::uint8_t* label = image + p.offset;
+        if (label_is(label, "HDR") && fuzz::extent_is_damaged(label, size, extension_cylinders))
+            damaged = true;
+    }
     // The start steps behind every active end of extent at or behind it, in label order; it
     // lies outside the data area when the end it last stepped behind is no sector of the
     // diskette, or the last sector of the data area.
     std::int32_t first_data = first_data_sector(extension_cylinders);
     std::int32_t start = first_data;
     bool outside = false;
-    const int size = geometry_sector_size();
     for (const label_place& p : places) {
         const std::uint8_t* label = image + p.offset;
         std::int32_t end = label_end_of_extent(label);
@@ -90,9 +97,16 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
         }
         start = (cylinder * 10 + head) * 100 + sector;
     }
-    fuzz::check(ended == (first_free == nullptr || outside),
-                "the end exactly when no label is free or the start lies outside the data area");
-    if (ended) return;
+    fuzz::check(ended == (first_free == nullptr || damaged || outside),
+                "the end exactly when no label is free, a label is damaged or the start lies "
+                "outside the data area");
+    if (ended) {
+        end_reason expected = first_free == nullptr ? end_reason::label_area_full
+                              : damaged             ? end_reason::damaged_label
+                                                    : end_reason::disk_full;
+        fuzz::check(reason == expected, "INDEX FULL before a damaged label before disk full");
+        return;
+    }
     fuzz::check(state.free_slot.cchss == first_free->cchss, "the first free label's sector");
     fuzz::check(
         first_free->offset % slot_size == static_cast<std::size_t>(state.free_half) * label_size,
@@ -109,6 +123,16 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
         std::int32_t end = label_end_of_extent(label);
         fuzz::check(end < first_data || state.data_set_start.cchss > end,
                     "the data set starts behind every active extent");
+        // Every active label is sound here: its positions are numbers.
+        std::int32_t beginning = 0, end_of_data = 0;
+        for (std::size_t i = 0; i < 5; ++i) {
+            beginning = beginning * 10 + (label[beginning_of_extent_field.offset + i] - '0');
+            end_of_data = end_of_data * 10 + (label[end_of_data_field.offset + i] - '0');
+        }
+        fuzz::check(state.data_set_start.cchss >= end_of_data,
+                    "the data set starts at or behind every end of data");
+        fuzz::check(state.data_set_start.cchss < beginning || state.data_set_start.cchss > end,
+                    "the data set starts inside no active extent");
     }
 }
 
@@ -141,13 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.data_set_name.assign(name.begin(), name.end());
     state.data_set_name.resize(8, ' ');
     bool duplicate = false, ended = false;
+    end_reason reason = end_reason::unspecified;
     try {
         duplicate = allocate_data_set(state, static_cast<std::int16_t>(extension_cylinders)) ==
                     allocation_result::duplicate;
     } catch (const program_end& end) {
         fuzz::check(end.code == 1, "INDEX FULL and disk full end with exit code 1");
         ended = true;
+        reason = end.reason;
     }
-    check_scan(state, extension_cylinders, duplicate, ended);
+    check_scan(state, extension_cylinders, duplicate, ended, reason);
     return 0;
 }

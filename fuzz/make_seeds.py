@@ -92,7 +92,8 @@ def imd_seeds():
 
 # hostdisk-image: command (list, list --json, check, map, extract), image (0-2 the target's
 # diskettes with data sets, 3 the rest of the input as the whole file), extract choices, the
-# cut (high bit set: cut there), then patches (where, offset, length - 1, bytes).
+# cut (high bit set: cut there), then patches (where, offset, length - 1, bytes), or with
+# where 3 a label written through the image's format (label_fields).
 def image_tool_input(command, image, extract=0, cut=0, patches=(), rest=b""):
     out = bytearray([command, image, extract])
     if image == 3:
@@ -100,10 +101,23 @@ def image_tool_input(command, image, extract=0, cut=0, patches=(), rest=b""):
     out += struct.pack("<I", cut)
     for where, offset, data in patches:
         out.append(where)
+        if where % 4 == 3:
+            out += data
+            continue
         out += struct.pack("<I", offset) if where % 2 == 0 else struct.pack("<H", offset)
         out.append(len(data) - 1)
         out += data
     return out
+
+
+# One label for fuzz::patch_label_fields: its place in label order, its kind (0 free, 1
+# neither, else active; kind // 8 % 4 the name), and the beginning of extent, end of extent
+# and end of data, each a CCHSS (cylinder, head, sector) or five bytes as they stand.
+def label_fields(place, kind, *positions):
+    out = bytearray([place, kind])
+    for p in positions:
+        out += bytes([0]) + p if isinstance(p, bytes) else bytes([1]) + bytes(p)
+    return bytes(out)
 
 
 def image_tool_seeds():
@@ -117,6 +131,13 @@ def image_tool_seeds():
     save("image_tool", "check_table", image_tool_input(2, 0, patches=[(1, 0x24, b"\xff\xff")]))
     save("image_tool", "extract_label", image_tool_input(4, 2, extract=0x40, patches=[(1, 0x2B0 + 6 * 144 + 16 + 75, b"\x00")]))
     save("image_tool", "map_imd_header", image_tool_input(3, 1, patches=[(1, 40, b"\x09\x00\x80")]))
+    # Damaged labels behind the data sets: an end of extent before the beginning on the IMD
+    # diskette, one that is no sector on the D88 one.
+    before = label_fields(3, 2, (1, 0, 7), b"01000", (1, 0, 8))
+    no_sector = label_fields(3, 2, (2, 0, 7), (2, 0, 27), (2, 0, 8))
+    for command, name in ((0, "list"), (1, "json"), (2, "check")):
+        save("image_tool", "%s_damaged_label_imd" % name, image_tool_input(command, 1, patches=[(3, 0, before)]))
+        save("image_tool", "%s_damaged_label_d88" % name, image_tool_input(command, 0, patches=[(3, 0, no_sector)]))
     save("image_tool", "raw_d88_header", image_tool_input(2, 3, rest=d88([])[:0x100]))
     save("image_tool", "raw_imd", image_tool_input(1, 3, rest=imd_header + b"\x00\x00\x00\x01\x00\x01\x01"))
 

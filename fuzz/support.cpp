@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
+#include "base/code_tables.h"
 #include "platform/console.h"
+#include "platform/disk_image.h"
 
 namespace fuzz {
 
@@ -140,6 +143,144 @@ void check_image_format(const image_format& format, std::span<const std::uint8_t
             check_patch(format, file, image, t, i, patched % 2 == 1);
             ++patched;
         }
+}
+
+namespace {
+
+struct cchss_parts {
+    int cylinder, head, sector;
+};
+cchss_parts parts_of(std::int32_t n) {
+    return {n / 1000, n / 100 % 10, n % 100};
+}
+std::int32_t number_of(cchss_parts p) {
+    return p.cylinder * 1000 + p.head * 100 + p.sector;
+}
+int sectors_on(int cylinder, int sector_size) {
+    return cylinder == 0 || sector_size == 256 ? 26 : sector_size == 512 ? 15 : 8;
+}
+bool is_sector(std::int32_t n, int sector_size) {
+    cchss_parts p = parts_of(n);
+    return p.cylinder <= 74 && p.head <= 1 && p.sector >= 1 &&
+           p.sector <= sectors_on(p.cylinder, sector_size);
+}
+std::int32_t step_forward(std::int32_t n, int sector_size) {
+    cchss_parts p = parts_of(n);
+    if (++p.sector > sectors_on(p.cylinder, sector_size)) {
+        p.sector = 1;
+        if (++p.head > 1) {
+            p.head = 0;
+            ++p.cylinder;
+        }
+    }
+    return number_of(p);
+}
+std::int32_t step_back(std::int32_t n, int sector_size) {
+    cchss_parts p = parts_of(n);
+    if (--p.sector < 1) {
+        if (--p.head < 0) {
+            p.head = 1;
+            --p.cylinder;
+        }
+        p.sector = sectors_on(p.cylinder, sector_size);
+    }
+    return number_of(p);
+}
+bool five_digits(const std::uint8_t* field, std::int32_t& n) {
+    n = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (field[i] < '0' || field[i] > '9') return false;
+        n = n * 10 + (field[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+bool extent_is_damaged(const std::uint8_t* label, int sector_size, int extension_cylinders) {
+    std::int32_t boe, eoe, eod;
+    if (!five_digits(label + 28, boe) || !five_digits(label + 34, eoe) ||
+        !five_digits(label + 74, eod))
+        return true;
+    auto data = [&](std::int32_t n) {
+        return is_sector(n, sector_size) && parts_of(n).cylinder > extension_cylinders;
+    };
+    if (!data(boe)) return true;
+    if (eoe == step_back(boe, sector_size)) return eod != boe;
+    if (eoe < boe || !is_sector(eoe, sector_size)) return true;
+    bool inside = eod >= boe && eod <= eoe && data(eod);
+    return !inside && eod != step_forward(eoe, sector_size);
+}
+
+bool patch_label_fields(std::vector<std::uint8_t>& file, int extension_cylinders, input& in,
+                        int labels) {
+    const image_format* format = recognise_image(file);
+    disk_image image;
+    if (format == nullptr || !format->read(file, image) || image.damaged) return false;
+    int sector_size = 0;
+    for (const image_track& t : image.tracks)
+        if (t.cylinder == 1 && !t.sectors.empty())
+            sector_size = static_cast<int>(t.sectors[0].data.size());
+    // The label places in label order: cylinder 0 head 0 sectors 8 to 26, then two to a
+    // sector of cylinder 0 head 1 and the extension cylinders.
+    struct place {
+        int cylinder, head, sector, half;
+    };
+    std::vector<place> places;
+    for (int s = 8; s <= 26; ++s) places.push_back({0, 0, s, 0});
+    for (int c = 0; c <= extension_cylinders; ++c)
+        for (int h = c == 0 ? 1 : 0; h <= 1; ++h)
+            for (int s = 1; s <= 26; ++s)
+                for (int half = 0; half < 2; ++half) places.push_back({c, h, s, half});
+    static const char* const names[] = {"OLD1    ", "OLD2    ", "A       ", "B       "};
+    for (int k = 0; k < labels && in.size > 0; ++k) {
+        const place& p = places[in.take_u8() % places.size()];
+        std::uint8_t kind = in.take_u8();
+        std::uint8_t label[128];
+        std::memset(label, ' ', sizeof label);
+        std::memcpy(label, kind % 8 == 0 ? "DDR1" : kind % 8 == 1 ? "XDR1" : "HDR1", 4);
+        std::memcpy(label + 5, names[kind / 8 % 4], 8);
+        label[33] = sector_size == 512 ? '2' : sector_size == 1024 ? '3' : '1';
+        std::memcpy(label + 22, "00256", 5);
+        std::int32_t previous = 1001;
+        for (std::size_t offset : {28u, 34u, 74u}) {
+            std::uint8_t mode = in.take_u8();
+            std::int32_t n = 0;
+            switch (mode % 4) {
+                case 0: {  // as the bytes come
+                    auto bytes = in.take(5);
+                    std::memcpy(label + offset, bytes.data(), bytes.size());
+                    continue;
+                }
+                case 1:  // any CCHSS
+                    n = number_of({in.take_u8() % 78, in.take_u8() % 3, in.take_u8() % 28});
+                    break;
+                case 2:  // some sectors behind the field before
+                    n = previous;
+                    for (int steps = mode / 4 % 40; steps > 0; --steps)
+                        n = step_forward(n, sector_size);
+                    break;
+                default:  // the sector before the field before
+                    n = step_back(previous, sector_size);
+                    if (mode & 0x80) n = previous;
+                    break;
+            }
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(n % 100000));
+            std::memcpy(label + offset, digits, 5);
+            previous = n;
+        }
+        for (image_track& t : image.tracks) {
+            if (t.cylinder != p.cylinder || t.head != p.head) continue;
+            for (image_sector& s : t.sectors) {
+                if (s.record != p.sector || s.data.size() < (p.half + 1) * 128u) continue;
+                for (int i = 0; i < 128; ++i)
+                    s.data[static_cast<std::size_t>(p.half * 128 + i)] = ank_to_ebcdic[label[i]];
+            }
+        }
+    }
+    file = format->write(image, sector_storage::compact);
+    return true;
 }
 
 const std::string& temp_dir() {

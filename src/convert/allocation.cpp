@@ -1,5 +1,6 @@
 #include "convert/allocation.h"
 
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -25,40 +26,60 @@ std::uint64_t eight_bytes_at(const void* bytes) {
     return number;
 }
 
-// What the scan reads of a label besides its name, its state and (of an active label) its end
-// of extent, taken with the bytes beside them: the first eight bytes and the eight from the end
-// of extent on.
+// What the scan reads of a label besides its name: its state and (of an active label) its
+// extent, taken with the bytes beside them: the first eight bytes, the eleven from the
+// beginning of extent to the end of the end of extent (as two overlapping eights), and the
+// eight from the end of data on.
 static_assert(label_state.offset + label_state.width <= sizeof(std::uint64_t));
-static_assert(end_of_extent_field.width <= sizeof(std::uint64_t));
+static_assert(end_of_extent_field.offset + end_of_extent_field.width -
+                  beginning_of_extent_field.offset <=
+              2 * sizeof(std::uint64_t));
+static_assert(end_of_data_field.width <= sizeof(std::uint64_t));
+constexpr std::size_t extent_bytes = beginning_of_extent_field.offset;
+constexpr std::size_t extent_end_bytes =
+    end_of_extent_field.offset + end_of_extent_field.width - sizeof(std::uint64_t);
+
+// The bytes of an active label's three positions.
+struct extent_key {
+    std::uint64_t beginning = 0, end = 0, end_of_data = 0;
+    bool operator==(const extent_key&) const = default;
+};
+extent_key extent_key_of(const std::uint8_t* label) {
+    return {eight_bytes_at(label + extent_bytes), eight_bytes_at(label + extent_end_bytes),
+            eight_bytes_at(label + end_of_data_field.offset)};
+}
 
 // One label of the label area: its place, and what the scan made of its bytes when it last
 // read them.
 struct label_point {
     disk_address sector;
     std::int16_t half = 0;
-    std::size_t offset = 0;    // of the label in the index image
-    std::uint64_t front = 0;   // the first eight bytes
-    std::uint64_t extent = 0;  // the eight from the end of extent on
+    std::size_t offset = 0;   // of the label in the index image
+    std::uint64_t front = 0;  // the first eight bytes
+    extent_key extent;        // of an active label
     label_kind kind = label_kind::other;
+    bool damaged = false;            // an active label whose extent is not sound
     std::int32_t end_of_extent = 0;  // of an active label, and where a data set starts behind it
     position_behind_extent behind;
 };
 
 // Out of line: most labels hold what they held at the last scan.
-[[gnu::noinline]] void read_label(label_point& point, const std::uint8_t* label) {
+[[gnu::noinline]] void read_label(label_point& point, const std::uint8_t* label,
+                                  int extension_cylinders) {
     point.front = eight_bytes_at(label);
-    point.extent = eight_bytes_at(label + end_of_extent_field.offset);
     point.kind = label_kind_of(label);
     if (point.kind != label_kind::active) return;
+    point.extent = extent_key_of(label);
+    point.damaged = check_extent(label, extension_cylinders).fault != extent_fault::none;
     point.end_of_extent = label_end_of_extent(label);
     point.behind = behind_extent(point.end_of_extent);
 }
 
 // The labels of the label area the last scan read, in label order. Their places, and where a
 // data set starts behind an end of extent, depend only on the size of the area and the
-// geometry; a label is read again only when its state, or the end of extent of an active one,
-// holds other bytes than the last scan read (within a run only the run's own label writes change
-// the area).
+// geometry; a label is read again only when its state, or the extent of an active one, holds
+// other bytes than the last scan read (within a run only the run's own label writes change the
+// area).
 struct label_list {
     const std::uint8_t* image = nullptr;
     std::size_t size = 0;
@@ -77,7 +98,7 @@ void list_labels(label_list& list, std::span<const std::uint8_t> image,
                        point.sector = sector;
                        point.half = static_cast<std::int16_t>(half);
                        point.offset = static_cast<std::size_t>(label - image.data());
-                       read_label(point, label);
+                       read_label(point, label, extension_cylinders);
                        list.points.push_back(point);
                    });
 }
@@ -92,12 +113,13 @@ label_list& labels_of(std::span<const std::uint8_t> image, std::int16_t extensio
 }
 
 // What the scan of the label area has found: where the new data set starts, whether that is
-// behind an end of extent that is no sector of the diskette (a damaged or foreign label), the
-// first free slot, and whether an active label bears the new data set's name (then the rest as
-// it was before that label).
+// behind an end of extent that is no sector of the diskette, the first damaged active label,
+// the first free slot, and whether an active label bears the new data set's name (then the
+// rest as it was before that label).
 struct label_scan {
     disk_address start;
     bool behind_no_position = false;
+    const label_point* damaged = nullptr;
     disk_address free_slot;
     std::int16_t free_half = 0;
     bool duplicate = false;
@@ -113,18 +135,22 @@ struct label_scan {
     const position_behind_extent first{address_at(first_data_sector(extension_cylinders))};
     const position_behind_extent* start = &first;  // behind the last extent that moved it
     const label_point* free = nullptr;
+    const label_point* damaged = nullptr;
     bool duplicate = false;
     for (label_point& point : labels_of(image, extension_cylinders).points) {
         const std::uint8_t* label = image.data() + point.offset;
-        // The end of extent counts only while the label is active.
+        // The extent counts only while the label is active.
         if (eight_bytes_at(label) != point.front ||
-            (point.kind == label_kind::active &&
-             eight_bytes_at(label + end_of_extent_field.offset) != point.extent))
-            read_label(point, label);
+            (point.kind == label_kind::active && extent_key_of(label) != point.extent))
+            read_label(point, label, extension_cylinders);
         if (point.kind == label_kind::active) {
             if (eight_bytes_at(label + data_set_name_field.offset) == name) {
                 duplicate = true;
                 break;
+            }
+            if (point.damaged) {
+                if (damaged == nullptr) damaged = &point;
+                continue;
             }
             // as move_behind_extent moves it
             if (start->start.cchss <= point.end_of_extent) start = &point.behind;
@@ -135,12 +161,26 @@ struct label_scan {
     label_scan scan;
     scan.start = start->start;
     scan.behind_no_position = start->behind_no_position;
+    scan.damaged = damaged;
     if (free != nullptr) {
         scan.free_slot = free->sector;
         scan.free_half = free->half;
     }
     scan.duplicate = duplicate;
     return scan;
+}
+
+// "00011/0 STOCK": the place of a label and its name, as the stop names it.
+std::string label_place_and_name(const label_point& point, const std::uint8_t* label) {
+    char place[16];
+    std::snprintf(place, sizeof place, "%05d/%d", static_cast<int>(point.sector.cchss),
+                  static_cast<int>(point.half));
+    std::string name(reinterpret_cast<const char*>(label) + data_set_identifier.offset,
+                     data_set_identifier.width);
+    name.erase(name.find_last_not_of(' ') + 1);
+    for (char& c : name)  // a damaged label may hold anything: no control byte reaches a console
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return name.empty() ? place : std::string(place) + " " + name;
 }
 
 // 変換中 on the file's line gives way to what is said instead: the refusal, or the message of
@@ -203,6 +243,17 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
         back_over_status();
         console_call(0);
         end_program({1, end_reason::label_area_full});
+    }
+    // Nothing is placed on a diskette whose active extents cannot all be read: the new data
+    // set could land on the data of a damaged label. Said as a full diskette is, with the label
+    // named on a console of the locale.
+    if (scan.damaged != nullptr) {
+        console_call(0);
+        end_program(
+            {.code = 1,
+             .reason = end_reason::damaged_label,
+             .position = scan.damaged->sector.cchss,
+             .label = label_place_and_name(*scan.damaged, image.data() + scan.damaged->offset)});
     }
     // The data set must begin in the data area, even an empty one: not behind a position the
     // diskette does not have, nor behind its last sector.

@@ -31,7 +31,7 @@ void put_text(std::uint8_t* label, label_field field, const char* value) {
 }
 
 // Block length, record attribute, record length and offset to the next record space; the
-// fields a scheme does not name keep what the free label held.
+// fields a scheme does not name stay as a fresh free label has them (blank).
 void put_blocking_fields(std::uint8_t* label, const conversion_state& state) {
     blocking_scheme scheme = current_blocking_scheme();
     long record_length = settings.record_length;
@@ -54,6 +54,12 @@ void put_blocking_fields(std::uint8_t* label, const conversion_state& state) {
 
 void complete_label(conversion_state& state) {
     std::uint8_t* label = state.label_copy.data() + state.free_half * label_size;
+    // The new label starts as the logical format writes a free label, whatever the slot held
+    // (a label freed by another system keeps its old name, indicators and figures): every
+    // position below that is not written is a blank, position 34 the volume's record length
+    // code. The free label's number is written over by the name.
+    if (const char* fresh = ddr1_template(settings.data_sector_size))
+        std::memcpy(label, fresh, label_size);
     put_text(label, label_state, "HDR");
     put_text(label, data_set_name_field, state.data_set_name.c_str());
     put_number(label, beginning_of_extent_field, state.data_set_start.cchss);

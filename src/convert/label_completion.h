@@ -4,9 +4,10 @@
 
 #include "convert/conversion_state.h"
 
-// Fills in the label at free_half of state.label_copy: name, extent, end of data, blocking
-// figures by scheme, exchange type and creation date. Steps write_position back one sector
-// (to the end of extent).
+// Makes the label at free_half of state.label_copy a fresh free label of the volume's sector
+// size (settings.data_sector_size), whatever the slot held, and fills in name, extent, end of
+// data, blocking figures by scheme, exchange type and creation date. Steps write_position back
+// one sector (to the end of extent).
 void complete_label(conversion_state& state);
 
 // Copies the completed label sector into the index image and writes it to the diskette,

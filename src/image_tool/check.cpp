@@ -1,10 +1,11 @@
 // hostdisk-image check: the image file is whole, the labels of a diskette keep their rules, and
 // every sector of every active extent can be read.
 //
-// For every active data set: its three positions are positions; the extent lies in the data
-// area (an empty data set has the sector before its beginning as its end of extent); the end of
-// data lies from the beginning of extent up to the sector behind the end of extent; the
-// physical record length code names the volume's sector size; the block length, record length
+// For every active data set: its extent is sound (its three positions are sectors of the data
+// area in order, as hostdisk needs them: an empty data set has the sector before its beginning
+// as its end of extent, the end of data lies from the beginning of extent up to the sector
+// behind the end of extent), or its label is named as damaged; the physical record length code
+// names the volume's sector size; the block length, record length
 // and offset to the next record space describe whole blocks and records. Across data sets:
 // no two extents share a sector, no two active labels bear the same name.
 #include "image_tool/check.h"
@@ -44,50 +45,16 @@ struct checker {
         problems.push_back(who + ": " + what);
     }
 
-    std::string data_area() const {
-        return five_digits(first_data_sector(extension_cylinders)) + " to " +
-               five_digits(last_data_sector(sectors_per_data_track()));
-    }
-
-    // The extent and the end of data; false when the positions do not allow the other tests.
-    bool check_positions(const std::string& who, const data_set_label& d) {
-        bool numbers = true;
-        auto expect_position = [&](const char* field, const std::optional<std::int32_t>& value,
-                                   const std::string& text) {
-            if (value) return;
-            problem(who, std::string(field) + " '" + text + "' is no position");
-            numbers = false;
-        };
-        expect_position("beginning of extent", d.beginning_of_extent, d.beginning_of_extent_text);
-        expect_position("end of extent", d.end_of_extent, d.end_of_extent_text);
-        expect_position("end of data", d.end_of_data, d.end_of_data_text);
-        if (!numbers) return false;
-        std::int32_t boe = *d.beginning_of_extent, eoe = *d.end_of_extent, eod = *d.end_of_data;
-        if (!is_data_position(boe, extension_cylinders + 1)) {
-            problem(who, "beginning of extent " + five_digits(boe) +
-                             " lies outside the data area (" + data_area() + ")");
+    // The extent and the end of data (the rules of check_extent, index/label_area.h); false
+    // when the label is damaged, which the other tests cannot go on from.
+    bool check_positions(const label_place& place, const data_set_label& d) {
+        if (auto damaged = damaged_label_at(place, extension_cylinders)) {
+            problems.push_back(damaged_label_text(*damaged, extension_cylinders));
             return false;
         }
+        std::int32_t boe = *d.beginning_of_extent, eoe = *d.end_of_extent;
         bool empty = eoe == stepped(boe, false);
-        if (!empty && !is_data_position(eoe, extension_cylinders + 1)) {
-            problem(who, "end of extent " + five_digits(eoe) + " lies outside the data area (" +
-                             data_area() + ")");
-            return false;
-        }
-        if (!empty && eoe < boe) {
-            problem(who, "end of extent " + five_digits(eoe) +
-                             " lies before the beginning of extent " + five_digits(boe));
-            return false;
-        }
-        std::int32_t behind = stepped(eoe, true);
-        if (!sector_distance(boe, eod) || eod > behind) {
-            problem(who, "end of data " + five_digits(eod) +
-                             " does not lie between the beginning of extent " + five_digits(boe) +
-                             " and " + five_digits(behind) +
-                             ", the sector behind the end of extent");
-            return false;
-        }
-        if (!empty) extents.push_back({who, boe, eoe});
+        if (!empty) extents.push_back({data_set_who(place, d), boe, eoe});
         return true;
     }
 
@@ -130,7 +97,7 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
         if (!is_active_label(place.label)) continue;
         data_set_label d = read_data_set_label(place.label);
         std::string who = data_set_who(place, d);
-        bool positions = c.check_positions(who, d);
+        bool positions = c.check_positions(place, d);
         c.check_lengths(who, d, positions);
         std::string name = d.identifier.substr(0, 8);
         for (const auto& [other_name, other] : names)

@@ -1,7 +1,9 @@
 #include "image_tool/data_set.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "image_tool/texts.h"
 #include "index/labels.h"
 
 namespace {
@@ -123,7 +125,78 @@ std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) 
     return steps;
 }
 
+std::optional<damaged_label> damaged_label_at(const label_place& place, int extension_cylinders) {
+    if (!is_active_label(place.label)) return std::nullopt;
+    extent_check check = check_extent(place.label, extension_cylinders);
+    if (check.fault == extent_fault::none) return std::nullopt;
+    return damaged_label{place, check};
+}
+
+std::optional<damaged_label> first_damaged_label(const std::vector<label_place>& places,
+                                                 int extension_cylinders) {
+    for (const label_place& place : places)
+        if (auto damaged = damaged_label_at(place, extension_cylinders)) return damaged;
+    return std::nullopt;
+}
+
+namespace {
+
+std::string formatted(const char* format, const std::string& a, const std::string& b = "",
+                      const std::string& c = "", const std::string& d = "") {
+    int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str(), d.c_str());
+    std::string out(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format, a.c_str(), b.c_str(), c.c_str(), d.c_str());
+    out.resize(out.size() - 1);
+    return out;
+}
+
+const char* position_field_name(label_field field) {
+    if (field.offset == beginning_of_extent_field.offset) return "beginning of extent";
+    if (field.offset == end_of_extent_field.offset) return "end of extent";
+    return "end of data";
+}
+
+}  // namespace
+
+std::string damaged_label_text(const damaged_label& damaged, int extension_cylinders) {
+    const extent_check& c = damaged.check;
+    const std::string field = position_field_name(c.field);
+    const std::string text = field_text(damaged.place.label, c.field);
+    std::string what;
+    switch (c.fault) {
+        case extent_fault::not_a_number:
+            what = text.find_first_not_of(' ') == std::string::npos
+                       ? formatted(image_text::extent_blank, field)
+                       : formatted(image_text::extent_not_a_number, field, text);
+            break;
+        case extent_fault::no_sector:
+            what = formatted(image_text::extent_no_sector, field, text);
+            break;
+        case extent_fault::outside_data_area:
+            what = formatted(image_text::extent_outside_data_area, field, text,
+                             five_digits(first_data_sector(extension_cylinders)),
+                             five_digits(last_data_sector(sectors_per_data_track())));
+            break;
+        case extent_fault::before_beginning:
+            what = formatted(image_text::extent_before_beginning, five_digits(c.end),
+                             five_digits(c.beginning));
+            break;
+        case extent_fault::end_of_data_outside:
+            what = formatted(image_text::extent_end_of_data_outside, five_digits(c.end_of_data),
+                             five_digits(c.beginning), five_digits(c.behind_end));
+            break;
+        case extent_fault::none:
+            break;
+    }
+    data_set_label label = read_data_set_label(damaged.place.label);
+    std::string who = label_place_text(damaged.place);
+    if (!label.name.empty()) who += " (" + label.name + ")";
+    return formatted(image_text::damaged_label, who, what);
+}
+
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {
+    // hostdisk places nothing behind a damaged label.
+    if (first_damaged_label(places, extension_cylinders)) return end_of_data_area;
     disk_address start = address_at(first_data_sector(extension_cylinders));
     bool behind_no_position = false;
     for (const label_place& place : places)

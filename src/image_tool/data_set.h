@@ -64,9 +64,22 @@ bool is_data_position(std::int32_t cchss, int first_data_cylinder);
 // `to` is never reached inside the diskette.
 std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to);
 
+// An active label whose extent is damaged (check_extent, index/label_area.h), and what is wrong.
+struct damaged_label {
+    label_place place;
+    extent_check check;
+};
+std::optional<damaged_label> damaged_label_at(const label_place& place, int extension_cylinders);
+// The first in label order: the one at which hostdisk stops.
+std::optional<damaged_label> first_damaged_label(const std::vector<label_place>& places,
+                                                 int extension_cylinders);
+// "label 00011/0 (STOCK) is damaged: its end of extent 01000 lies before its beginning 01007":
+// the one wording of list, check and put.
+std::string damaged_label_text(const damaged_label& damaged, int extension_cylinders);
+
 // The first free sector behind the highest active extent, as hostdisk allocates it;
-// end_of_data_area when there is none (the data area is full, or the highest end of extent is
-// no sector of the diskette).
+// end_of_data_area when there is none (the data area is full, an active label is damaged, or
+// the highest end of extent is no sector of the diskette).
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders);
 
 // How the records of a data set lie in its sectors, derived from the label.

@@ -47,6 +47,18 @@ std::string image_path;
 int image_drive = -1;  // the letter bound to the image while it is open
 std::optional<bound_drive> binding;
 
+// The allocation stopped at the first damaged label of the index image, which it left as it
+// was: the same label, read again, says what is wrong with it.
+std::string damaged_label_reason(const program_end& end) {
+    std::vector<label_place> places =
+        label_places(run_state.index_image, settings.extension_cylinders);
+    std::optional<damaged_label> damaged =
+        first_damaged_label(places, settings.extension_cylinders);
+    std::string text = damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
+                               : std::string("label ") + end.label + " is damaged";
+    return text + image_text::damaged_label_run_check;
+}
+
 // English for why the core ended the program.
 std::string reasons(const program_end& end) {
     switch (end.reason) {
@@ -66,6 +78,8 @@ std::string reasons(const program_end& end) {
             return image_text::reason_disk_full;
         case end_reason::label_area_full:
             return image_text::reason_label_area_full;
+        case end_reason::damaged_label:
+            return damaged_label_reason(end);
         case end_reason::source_unreadable:
             return image_text::reason_source_unreadable;
         case end_reason::source_changed:

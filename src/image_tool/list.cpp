@@ -43,7 +43,8 @@ struct listing {
     int labels = 0;
     std::int32_t free_start = 0;
     std::optional<std::int32_t> free_sectors;
-    bool damaged = false;  // parts of the image file could not be understood
+    std::string damaged_label;  // the text of the first damaged label, before which none is free
+    bool damaged = false;       // parts of the image file could not be understood
 };
 
 // The named fields of VOL1, then every other run of positions that is not blank.
@@ -101,6 +102,8 @@ listing make_listing(const diskette& d) {
     l.labels = static_cast<int>(d.places.size());
     for (const label_place& p : d.places)
         l.free_labels += label_kind_of(p.label) == label_kind::free;
+    if (auto damaged = first_damaged_label(d.places, d.extension_cylinders))
+        l.damaged_label = damaged_label_text(*damaged, d.extension_cylinders);
     l.free_start = free_data_start(d.places, d.extension_cylinders);
     l.free_sectors = l.free_start >= end_of_data_area
                          ? std::optional<std::int32_t>(0)
@@ -181,6 +184,9 @@ void print_table(const diskette& d, const listing& l, bool utf8) {
         std::printf(image_text::list_free_data, *l.free_sectors, *l.free_sectors * d.sector_size,
                     five_digits(l.free_start).c_str(),
                     five_digits(last_data_sector(sectors_per_data_track())).c_str());
+    else if (!l.damaged_label.empty())
+        std::printf(image_text::list_no_free_data_damaged,
+                    label_text_for_people(l.damaged_label, utf8).c_str());
     else
         std::fputs(image_text::list_no_free_data, stdout);
 }
@@ -254,6 +260,8 @@ void print_json(const diskette& d, const listing& l) {
     free_data.add("sectors", json_number(l.free_sectors));
     free_data.add("bytes",
                   l.free_sectors ? std::to_string(*l.free_sectors * d.sector_size) : "null");
+    free_data.add("damaged_label",
+                  l.damaged_label.empty() ? "null" : json_label_text(l.damaged_label));
     json_object top{"", ""};
     top.add("image", json_host_name(d.path));
     top.add("damaged", l.damaged ? "true" : "false");

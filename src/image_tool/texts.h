@@ -115,6 +115,24 @@ inline constexpr char reason_source_changed[] =
 inline constexpr char reason_unknown[] = "the diskette cannot be read";
 inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 
+// ---- a damaged label (an active extent that cannot be read): list, check, put ----
+// the label's place and name ("00011/0 (STOCK)"), what is wrong with its extent
+inline constexpr char damaged_label[] = "label %s is damaged: %s";
+inline constexpr char damaged_label_run_check[] = "; run check";  // put adds it
+// the field ("end of extent"), and its text or number
+inline constexpr char extent_blank[] = "its %s is blank";
+inline constexpr char extent_not_a_number[] = "its %s '%s' is not a number";
+inline constexpr char extent_no_sector[] = "its %s %s is no sector of this diskette";
+// the field, its number, the first and last sector of the data area
+inline constexpr char extent_outside_data_area[] =
+    "its %s %s lies outside the data area (%s to %s)";
+// end of extent, beginning of extent
+inline constexpr char extent_before_beginning[] =
+    "its end of extent %s lies before its beginning %s";
+// end of data, beginning of extent, the sector behind the end of extent
+inline constexpr char extent_end_of_data_outside[] =
+    "its end of data %s lies outside %s to %s (its extent and the sector behind it)";
+
 // ---- list ----
 inline constexpr char list_summary[] = "show the volume and the data sets of a diskette";
 inline constexpr char list_usage[] =
@@ -150,6 +168,9 @@ inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
 // sectors, bytes, first free sector, last sector of the data area
 inline constexpr char list_free_data[] = "Free data:   %d sectors (%d bytes) from %s to %s\n";
 inline constexpr char list_no_free_data[] = "Free data:   none (the data area is full)\n";
+// damaged_label's text
+inline constexpr char list_no_free_data_damaged[] =
+    "Free data:   none: %s; hostdisk writes no data set to this diskette (see check)\n";
 
 // ---- extract ----
 inline constexpr char extract_summary[] = "write a data set's records back as text";
@@ -255,12 +276,13 @@ inline constexpr char check_usage[] =
     "Checks that the image file is whole (no track cut off, repeated or overlapping another,\n"
     "nothing the format does not know; hostdisk writes nothing to a damaged image) and that\n"
     "the labels of the diskette are consistent: the volume label passes hostdisk's volume\n"
-    "check; every active data set's extent lies inside the data area; no two extents\n"
-    "overlap; the end of data lies from the beginning of extent up to the sector behind the\n"
-    "end of extent; the physical record length code, block length, record length and offset\n"
-    "to the next record space agree with the sector size and with each other; no two active\n"
-    "labels bear the same name. Then it reads every sector of every active data set's extent\n"
-    "as hostdisk's drive reads it.\n"
+    "check; every active label's extent is sound, else the label is named as damaged (its\n"
+    "beginning and end of extent and end of data are sectors of the data area in order, the\n"
+    "end of data up to the sector behind the end of extent; hostdisk writes nothing behind a\n"
+    "damaged label); no two extents overlap; the physical record length code, block length,\n"
+    "record length and offset to the next record space agree with the sector size and with\n"
+    "each other; no two active labels bear the same name. Then it reads every sector of\n"
+    "every active data set's extent as hostdisk's drive reads it.\n"
     "\n"
     "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
     "or the sectors, and what is wrong), or with one message on standard error when the\n"

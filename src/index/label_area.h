@@ -54,6 +54,29 @@ inline bool is_active_label(const std::uint8_t* label) {
 // the digits up to the first other character, 0 when there are none.
 std::int32_t label_end_of_extent(const std::uint8_t* label);
 
+// Whether the extent of an active label can be read as sectors of the data area in order:
+// the beginning of extent (BOE), end of extent (EOE) and end of data (EOD) are five digits
+// each; BOE is a sector of the data area; EOE is not before BOE and a sector, or (an empty
+// data set) the sector just before BOE; EOD lies from BOE up to the sector behind EOE. A label
+// that fails is damaged: nothing it says of its extent can be trusted, so no data set is
+// placed behind it. The first rule that fails is the one told.
+enum class extent_fault : std::uint8_t {
+    none,
+    not_a_number,         // field holds no five digits (blank included)
+    no_sector,            // field names no sector of this diskette
+    outside_data_area,    // field names a sector of the label cylinders
+    before_beginning,     // EOE lies before BOE
+    end_of_data_outside,  // EOD lies outside BOE up to the sector behind EOE
+};
+struct extent_check {
+    extent_fault fault = extent_fault::none;
+    label_field field{};                                   // the field the fault is in
+    std::int32_t beginning = 0, end = 0, end_of_data = 0;  // as read, where they are numbers
+    std::int32_t behind_end = 0;  // for end_of_data_outside: the sector behind EOE
+};
+// Needs the geometry of the diskette (set_geometry_sector_size).
+extent_check check_extent(const std::uint8_t* label, int extension_cylinders);
+
 // Moves start behind the extent of an active label when that extent ends at or behind start.
 // behind_no_position then tells whether its end is no sector of the diskette (a damaged or
 // foreign label), behind which there is no room at all.

@@ -108,7 +108,7 @@ console_mode decide_mode() {
         if (std::strcmp(forced, "sjis") == 0)
             return {console_encoding::shift_jis, false, false, true};
     }
-    if (captured_error != nullptr) return {};
+    if (captured_error != nullptr) return {.original = true};
     console_mode mode;
     mode.original = false;
     mode.encoding = locale_is_utf8() ? console_encoding::utf8 : console_encoding::shift_jis;

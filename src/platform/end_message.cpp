@@ -52,6 +52,12 @@ void console_end_message(const program_end& end) {
     // A file that changed while it was read could not be read as a whole.
     if (end.reason == end_reason::source_unreadable || end.reason == end_reason::source_changed)
         return console_format(text::file_read_error, end.file.c_str());
+    // The original console knows no damaged label: it says the diskette is full.
+    if (end.reason == end_reason::damaged_label) {
+        console_text(text::disk_full);
+        if (!console_is_original()) console_format(text::damaged_label, end.label.c_str());
+        return;
+    }
     for (const reason_text& r : reason_texts)
         if (r.reason == end.reason) console_text(r.text);
 }

@@ -86,6 +86,10 @@ inline constexpr char disk_error_dma[] = "ＤＭＡエラー.\n";
 // ---- drive type and disk full ----
 inline constexpr char not_a_1mb_floppy[] = "転送先ドライブが１ＭＢフロッピーではありません\n";
 inline constexpr char disk_full[] = "\r\033[1mディスクが一杯です.\033[0m\033[0K\n";
+// After disk_full, on a console of the locale only: the active label whose extent cannot be
+// read, by its place and name ("00011/0 STOCK"); nothing was written.
+inline constexpr char damaged_label[] =
+    "ラベル %s が壊れているので書き込みません (hostdisk-image check で確認してください)\n";
 
 // ---- volume label ----
 inline constexpr char bad_volume_label[] = "ボリュームラベルが不正です.\n";
@@ -250,6 +254,7 @@ inline constexpr translation english_texts[] = {
 
     {not_a_1mb_floppy, "The destination drive is not a 1 MB floppy drive\n"},
     {disk_full, "\r\033[1mThe diskette is full.\033[0m\033[0K\n"},
+    {damaged_label, "Label %s is damaged, so nothing is written (see hostdisk-image check)\n"},
 
     {bad_volume_label, "The volume label is invalid.\n"},
     {bad_extension_indicator, "The label extension indicator is invalid.\n"},

@@ -35,6 +35,7 @@ enum class end_reason : std::uint8_t {
     not_enough_memory,
     disk_full,          // the data area has no room for the next block
     label_area_full,    // no free data set label is left
+    damaged_label,      // an active label's extent cannot be read: position and label name it
     source_unreadable,  // file holds the file's name
     source_changed,     // its size changed while it was read; file holds its name
 };
@@ -45,6 +46,7 @@ struct program_end {
     std::uint16_t status = 0;    // the disk status, for disk_error
     std::int32_t position = -1;  // the CCHSS of the sector concerned; -1 for none
     std::string file = {};       // the source file concerned, as its console line names it
+    std::string label = {};      // the data set label concerned: "00011/0 STOCK" (place, name)
 };
 
 // Exit codes of hostdisk: 0 the run reached its end (or /H, or N at the format prompt);

@@ -61,11 +61,15 @@ TEST(CreationDate, FromPackedDateOrToday) {
 
 using label = std::string;  // 128 bytes, PC code
 
+// A label whose extent is the one sector end_of_extent, holding no data (end of data = beginning
+// of extent): a sound extent wherever that sector lies in the data area.
 label make_label(const char* state, const char* name, const char* end_of_extent) {
     label l(label_size, ' ');
     std::memcpy(l.data(), state, 4);
     std::memcpy(l.data() + data_set_identifier.offset, name, std::strlen(name));
+    std::memcpy(l.data() + beginning_of_extent_field.offset, end_of_extent, 5);
     std::memcpy(l.data() + end_of_extent_field.offset, end_of_extent, 5);
+    std::memcpy(l.data() + end_of_data_field.offset, end_of_extent, 5);
     return l;
 }
 label free_label(const char* name) {
@@ -156,11 +160,6 @@ TEST_F(LabelScan, StartBehindTheHighestActiveExtent) {
         {{{9, "05020"}, {8, "01126"}}, 5021},  // order does not matter
         {{{8, "01126"}}, 2001},
         {{{8, "01004"}}, 1005},
-        {{{8, "     "}}, 1001},  // blank: no move
-        {{{8, "ABCDE"}}, 1001},  // not numeric
-        {{{8, "  12 "}}, 1001},  // below the data area
-        {{{8, " 3007"}}, 3008},  // leading blank skipped
-        {{{8, "0200A"}}, 1001},  // digits up to the first other character: 200
         {{{126, "07015"}, {8, "01003"}}, 7016},
     };
     for (const row& r : rows) {
@@ -171,6 +170,79 @@ TEST_F(LabelScan, StartBehindTheHighestActiveExtent) {
         conversion_state state = scan("NEW     ", allocation_result::allocated);
         EXPECT_EQ(state.data_set_start.cchss, r.start) << r.actives[0].second;
     }
+}
+
+// An active label whose extent cannot be read as sectors of the data area in order stops the
+// scan before anything is written, whatever extents the others have; an empty data set (its
+// end of extent the sector before its beginning) is no damage.
+TEST_F(LabelScan, DamagedLabelStopsTheScan) {
+    struct row {
+        const char *beginning, *end, *end_of_data;
+        bool damaged;
+    };
+    const row rows[] = {
+        {"01007", "01010", "01011", false},  // EOD behind the end of extent
+        {"01007", "01010", "01007", false},  // EOD on the beginning: no data
+        {"01007", "01006", "01007", false},  // an empty data set
+        {"02001", "01126", "02001", false},  // an empty data set behind a cylinder
+        {"01007", "01000", "01008", true},   // EOE no sector, before the beginning
+        {"01007", "     ", "01008", true},   // EOE blank
+        {"01007", "A178\x01", "01008", true}, {"01007", "01003", "01008", true},  // EOE before BOE
+        {"01007", "01030", "01031", true},  // sector 30 of a 26-sector track
+        {"01007", "00126", "01007", true},  // EOE in the label area, not just before BOE
+        {"00101", "01010", "01011", true},  // BOE in the label area
+        {"75001", "74126", "75001", true},  // a free label's extent under HDR1
+        {"01007", "01010", "     ", true},  // EOD blank
+        {"01007", "01010", "00000", true},  // EOD before BOE
+        {"01007", "01010", "01012", true},  // EOD behind the sector behind EOE
+        {"01007", "01006", "01008", true},  // empty, but EOD behind BOE
+        {" 1007", "01010", "01011", true},  // BOE with a leading blank
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.beginning) + " " + r.end + " " + r.end_of_data);
+        make_image(0);
+        put(8, 0, active_label("HELLO", "01002"));
+        label stock = active_label("STOCK", "01010");
+        std::memcpy(stock.data() + beginning_of_extent_field.offset, r.beginning, 5);
+        std::memcpy(stock.data() + end_of_extent_field.offset, r.end, 5);
+        std::memcpy(stock.data() + end_of_data_field.offset, r.end_of_data, 5);
+        put(11, 0, stock);
+        put(126, 1, active_label("MEMO", "01005"));
+        conversion_state state;
+        state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
+        state.data_set_name = "NEW     ";
+        try {
+            allocate_data_set(state, 0);
+            EXPECT_FALSE(r.damaged) << "the scan allocated";
+            EXPECT_GT(state.data_set_start.cchss, std::stoi(r.end));
+        } catch (const program_end& end) {
+            EXPECT_TRUE(r.damaged) << "the scan stopped";
+            EXPECT_EQ(end.code, 1);
+            EXPECT_EQ(end.reason, end_reason::damaged_label);
+            EXPECT_EQ(end.position, 11);
+            EXPECT_EQ(end.label, "00011/0 STOCK");
+        }
+        // A duplicate is refused before that: nothing is written either way.
+        scan("MEMO    ", allocation_result::duplicate);
+    }
+    // The stop names the label as it can be shown: no control byte of its name.
+    make_image(0);
+    label escape = active_label(
+        "ST\x1b"
+        "CK\n",
+        "01010");
+    std::memcpy(escape.data() + end_of_extent_field.offset, "01000", 5);
+    put(9, 0, escape);
+    try {
+        scan("NEW     ", allocation_result::allocated);
+        ADD_FAILURE() << "the scan allocated";
+    } catch (const program_end& end) {
+        EXPECT_EQ(end.label, "00009/0 ST?CK?");
+    }
+    EXPECT_EQ(
+        check_extent(reinterpret_cast<const std::uint8_t*>(active_label("A", "01001").data()), 1)
+            .fault,
+        extent_fault::outside_data_area);  // cylinder 1 is a label extension cylinder
 }
 
 TEST_F(LabelScan, FreeLabelExtentsPlayNoPart) {
@@ -186,12 +258,12 @@ TEST_F(LabelScan, FreeSlotInScanOrderAndInASecondHalf) {
     make_image(1);
     // Every place up to and including the first half of 00101 is taken.
     for (int s = 8; s <= 26; ++s)
-        put(s, 0, active_label(("A" + std::to_string(s)).c_str(), "01001"));
-    put(101, 0, active_label("B101", "01002"));
+        put(s, 0, active_label(("A" + std::to_string(s)).c_str(), "02001"));
+    put(101, 0, active_label("B101", "02002"));
     conversion_state state = scan("NEW     ", allocation_result::allocated);
     EXPECT_EQ(state.free_slot.cchss, 101);
     EXPECT_EQ(state.free_half, 1);
-    EXPECT_EQ(state.data_set_start.cchss, 2001);  // 01002 lies on the extension cylinder
+    EXPECT_EQ(state.data_set_start.cchss, 2003);  // behind the extension cylinder
     EXPECT_EQ(0,
               std::memcmp(state.label_copy.data(), run_state.index_image.data() + 26 * 256, 256));
 }
@@ -225,7 +297,7 @@ TEST_F(LabelScan, DuplicateNames) {
                          row{9, 0, "HDR1", "FOO1", allocation_result::allocated},
                          row{9, 0, "XDR1", "FOO", allocation_result::allocated}}) {
         make_image(3);
-        put(r.cchss, r.half, make_label(r.state, r.name, "01010"));
+        put(r.cchss, r.half, make_label(r.state, r.name, "04010"));
         err.clear();
         scan("FOO     ", r.result);
         std::string expected =
@@ -288,6 +360,7 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
     std::vector<std::pair<int, int>> places;
     for_each_place([&](int cchss, int half) { places.emplace_back(cchss, half); });
     const char* names[] = {"SET0", "SET1", "SET2", "NEW", "SET3"};
+    int damaged_rounds = 0;
     for (int round = 0; round < 300; ++round) {
         // A change somewhere but the last place, which stays free.
         auto [cchss, half] = places[random() % (places.size() - 1)];
@@ -296,18 +369,26 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
         std::snprintf(end, sizeof end, "%02u%u%02u", static_cast<unsigned>(3 + random() % 60),
                       static_cast<unsigned>(random() % 2),
                       static_cast<unsigned>(1 + random() % 15));
-        switch (random() % 4) {
+        switch (random() % 6) {
             case 0:
                 put(cchss, half, free_label(name));
                 break;
             case 1:
                 put(cchss, half, make_label("HDX1", name, end));
                 break;  // neither
+            case 2: {   // a beginning of extent behind its end: only its bytes change
+                label l = active_label(name, end);
+                std::memcpy(l.data() + beginning_of_extent_field.offset, "73001", 5);
+                put(cchss, half, l);
+                break;
+            }
             default:
                 put(cchss, half, active_label(name, end));
                 break;
         }
-        std::string wanted = std::string(names[random() % 5]) + "        ";
+        // Now and then a name that no label bears, so that the scan is no duplicate.
+        std::string wanted =
+            std::string(random() % 4 == 0 ? "FRESH" : names[random() % 5]) + "        ";
         wanted.resize(8);
         const bool duplicate = [&] {
             bool found = false;
@@ -322,17 +403,44 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
         }();
         const allocation_result expected =
             duplicate ? allocation_result::duplicate : allocation_result::allocated;
-        conversion_state kept = scan(wanted.c_str(), expected);
+        // The damaged label stops the scan the same way on either image.
+        auto scan_or_stop = [&](std::int32_t& stopped_at) {
+            stopped_at = -1;
+            try {
+                return scan(wanted.c_str(), expected);
+            } catch (const program_end& stop) {
+                EXPECT_EQ(stop.reason, end_reason::damaged_label);
+                stopped_at = stop.position;
+                return conversion_state{};
+            }
+        };
+        std::int32_t kept_stop = -1, fresh_stop = -1;
+        conversion_state kept = scan_or_stop(kept_stop);
         std::vector<std::uint8_t> copy(run_state.index_image);
         run_state.index_image.swap(copy);  // another image with the same labels
-        conversion_state fresh = scan(wanted.c_str(), expected);
+        conversion_state fresh = scan_or_stop(fresh_stop);
         run_state.index_image.swap(copy);
+        ASSERT_EQ(kept_stop, fresh_stop) << round;
+        // Repaired, so that the rounds go on over a scan that allocates.
+        if (kept_stop >= 0) {
+            for_each_place([&](int c, int h) {
+                disk_address p = address_at(c);
+                std::uint8_t* l =
+                    run_state.index_image.data() + image_slot_offset(p) + h * label_size;
+                if (is_active_label(l) && check_extent(l, 2).fault != extent_fault::none)
+                    std::memcpy(l + beginning_of_extent_field.offset,
+                                l + end_of_extent_field.offset, 5);
+            });
+            ++damaged_rounds;
+            continue;
+        }
         ASSERT_EQ(kept.data_set_start.cchss, fresh.data_set_start.cchss) << round;
         ASSERT_EQ(kept.data_set_start.size_code, fresh.data_set_start.size_code) << round;
         ASSERT_EQ(kept.free_slot.cchss, fresh.free_slot.cchss) << round;
         ASSERT_EQ(kept.free_half, fresh.free_half) << round;
         ASSERT_EQ(kept.label_copy, fresh.label_copy) << round;
     }
+    EXPECT_GT(damaged_rounds, 10);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Where the next data set starts, end to end through build/hostdisk: behind an end of extent
-// that is no sector of the diskette, or behind the last sector of the data area, there is no
-// room, and the next file (empty or not) stops the run as a full diskette does, with nothing
-// written.
+// Where the next data set starts, end to end through build/hostdisk: behind the last sector of
+// the data area there is no room, and an end of extent that is no sector of the diskette is a
+// damaged label; either way the next file (empty or not) stops the run as a full diskette does,
+// with nothing written.
 #include <gtest/gtest.h>
 
 #include "convert/diskette_fixture.h"
@@ -14,8 +14,9 @@ using namespace fixture;
 struct start_row {
     const char* what;
     int sector_size;
-    const char* end_of_extent;  // of the active label already on the diskette
-    const char* start;          // of the new data set; nullptr: disk full
+    const char* end_of_extent;                  // of the active label already on the diskette
+    const char* start;                          // of the new data set; nullptr: disk full
+    const char* beginning_of_extent = nullptr;  // of that label; nullptr: its end of extent
 };
 
 struct DataAreaStart : diskette_run {
@@ -54,7 +55,7 @@ TEST_F(DataAreaStart, BehindAnEndOfExtentThatIsNoSector) {
         {"behind the last 512-byte sector", 512, "74115", nullptr},
         {"behind the last 1024-byte sector", 1024, "74108", nullptr},
         // What the label scan already handles stays.
-        {"an empty data set", 256, "00126", "01001"},
+        {"an empty data set", 256, "00126", "01001", "01001"},
         {"the last sector free", 256, "74125", "74126"},
         {"the last 1024-byte sector free", 1024, "74107", "74108"},
     };
@@ -64,9 +65,9 @@ TEST_F(DataAreaStart, BehindAnEndOfExtentThatIsNoSector) {
                 SCOPED_TRACE(std::string(row.what) + ", " + format +
                              (*content ? ", a line" : ", empty"));
                 create_image(row.sector_size, 0, format);
-                reader().put_label(
-                    8, 0,
-                    active_label_over(free_label(row.sector_size, 8), "OLD", row.end_of_extent));
+                reader().put_label(8, 0,
+                                   active_label_over(free_label(row.sector_size, 8), "OLD",
+                                                     row.end_of_extent, row.beginning_of_extent));
                 source_file("NEW.TXT", content);
                 std::string before = test::read_file(image);
                 test::hostdisk_run r = run({"a:NEW.TXT", "b:"});

@@ -58,13 +58,19 @@ inline std::vector<std::pair<std::int32_t, int>> label_places(int extension_cyli
     return places;
 }
 
-// An active label of the given name whose extent ends at end_of_extent, over a free label.
+// An active label of the given name whose extent ends at end_of_extent, over a free label. Its
+// extent begins at beginning_of_extent, by default on the end of extent itself; its end of data
+// is its beginning (no data), so that the label is a sound one wherever the extent is.
 inline std::string active_label_over(std::string free_label, const std::string& name,
-                                     const char* end_of_extent) {
+                                     const char* end_of_extent,
+                                     const char* beginning_of_extent = nullptr) {
+    if (beginning_of_extent == nullptr) beginning_of_extent = end_of_extent;
     free_label.replace(0, 3, "HDR");
     std::string padded = (name + "        ").substr(0, 8);
     free_label.replace(data_set_name_field.offset, 8, padded);
+    free_label.replace(beginning_of_extent_field.offset, 5, beginning_of_extent);
     free_label.replace(end_of_extent_field.offset, 5, end_of_extent);
+    free_label.replace(end_of_data_field.offset, 5, beginning_of_extent);
     return free_label;
 }
 

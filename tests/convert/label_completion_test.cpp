@@ -10,26 +10,40 @@
 
 namespace {
 
-// A free label for 256-byte sectors as the logical format writes it, with something in the
-// places that the completion must keep (positions 14-22, 40-43, 63-74, 80-128).
-std::string free_label_256() {
+// A label written out position by position: text at 1-based positions over blanks.
+std::string label_of(std::initializer_list<std::pair<std::size_t, const char*>> fields) {
     std::string l(label_size, ' ');
-    auto put = [&](std::size_t position, const char* text) {
+    for (const auto& [position, text] : fields)
         std::memcpy(l.data() + position - 1, text, std::strlen(text));
-    };
-    put(1, "DDR1");
-    put(6, "DATA08");
-    put(15, "KEPT-ID");
-    put(25, "256");
-    put(29, "75001");
-    put(34, "1");
-    put(35, "74126");
-    put(40, "kept");
-    put(44, "H");
-    put(63, "kept-kept-ke");
-    put(75, "75001");
-    put(80, "kept to the end");
     return l;
+}
+
+// A free label for 256-byte sectors as the logical format writes it.
+std::string fresh_free_label_256() {
+    return label_of({{1, "DDR1"},
+                     {6, "DATA08"},
+                     {25, "256"},
+                     {29, "75001"},
+                     {34, "1"},
+                     {35, "74126"},
+                     {44, "H"},
+                     {75, "75001"}});
+}
+
+// A free label that another system released: its data set's 17-character name, a blocked data
+// set's figures (attribute B, record length 10, offset 900), and every indicator set: record
+// format, bypass, security, write-protect, multivolume and volume sequence, expiry, verify mark,
+// organisation, and something in each reserved place. The other system's record length code
+// (2) is no code of this volume.
+std::string stale_free_label() {
+    return label_of({{1, "DDR1"},    {5, "R"},       {6, "PAYROLL.MASTER.79"},
+                     {23, "00100"},  {28, "B"},      {29, "01001"},
+                     {34, "2"},      {35, "01009"},  {40, "F"},
+                     {41, "B"},      {42, "1"},      {43, "P"},
+                     {44, "H"},      {45, "C"},      {46, "02"},
+                     {48, "790314"}, {54, "0010"},   {58, "00900"},
+                     {63, "RSVD"},   {67, "991231"}, {73, "V"},
+                     {74, "S"},      {75, "01010"},  {80, "reserved to the end"}});
 }
 
 std::string field(const std::uint8_t* label, label_field f) {
@@ -59,7 +73,7 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
         {"P 3 records", 80, 0, 3, 0, 1002, 0, "00240", "B", "01001", "0080", "     "},
         {"P 1 per sector", 200, 0, 1, 0, 1003, 0, "00200", "B", "01002", "0200", "     "},
         // 300-byte records spanning two sectors: the attribute, record length and offset
-        // keep what the free label held
+        // stay blank, as a fresh free label has them
         {"S 2 records", 300, 0, 0, 2, 1005, 0, "00300", " ", "01004", "    ", "     "},
         {"S largest", 6656, 0, 0, 26, 1101, 0, "06656", " ", "01026", "    ", "     "},
         // an empty file: the end of extent is the sector before the data set
@@ -72,73 +86,74 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
     };
     reset_settings();
     set_geometry_sector_size(256);
-    for (const figures_row& r : rows) {
-        settings.record_length = r.record_length;
-        settings.blocking_factor = r.blocking_factor;
-        settings.records_per_block = r.records_per_block;
-        settings.sectors_per_block = r.sectors_per_block;
-        for (std::int16_t half : {std::int16_t{0}, std::int16_t{1}}) {
-            conversion_state state;
-            std::string other(label_size, 'x');
-            std::string before = free_label_256();
-            std::memcpy(state.label_copy.data() + half * label_size, before.data(), label_size);
-            std::memcpy(state.label_copy.data() + (1 - half) * label_size, other.data(),
-                        label_size);
-            state.free_half = half;
-            state.data_set_name = "FOO     ";
-            state.data_set_start.cchss = 1001;
-            disk_address_decode(state.data_set_start);
-            state.write_position.cchss = r.end_of_data;
-            disk_address_decode(state.write_position);
-            state.records_in_block = r.records_in_block;
-            state.creation_date = 50312;
-            complete_label(state);
+    settings.data_sector_size = 256;
+    // The slot held a fresh free label, or one that another system released: the new label
+    // is the same either way.
+    for (const figures_row& r : rows)
+        for (const std::string& before : {fresh_free_label_256(), stale_free_label()}) {
+            settings.record_length = r.record_length;
+            settings.blocking_factor = r.blocking_factor;
+            settings.records_per_block = r.records_per_block;
+            settings.sectors_per_block = r.sectors_per_block;
+            for (std::int16_t half : {std::int16_t{0}, std::int16_t{1}}) {
+                conversion_state state;
+                std::string other(label_size, 'x');
+                std::memcpy(state.label_copy.data() + half * label_size, before.data(), label_size);
+                std::memcpy(state.label_copy.data() + (1 - half) * label_size, other.data(),
+                            label_size);
+                state.free_half = half;
+                state.data_set_name = "FOO     ";
+                state.data_set_start.cchss = 1001;
+                disk_address_decode(state.data_set_start);
+                state.write_position.cchss = r.end_of_data;
+                disk_address_decode(state.write_position);
+                state.records_in_block = r.records_in_block;
+                state.creation_date = 50312;
+                complete_label(state);
 
-            SCOPED_TRACE(std::string(r.what) + (half ? ", second half" : ", first half"));
-            const std::uint8_t* l = state.label_copy.data() + half * label_size;
-            // What the completion writes.
-            std::string expected = before;
-            auto put = [&](label_field f, const std::string& text) {
-                ASSERT_EQ(text.size(), f.width);
-                expected.replace(f.offset, f.width, text);
-            };
-            put(label_state, "HDR");
-            put(data_set_name_field, "FOO     ");
-            put(block_length_field, r.block_length);
-            put(record_attribute_field, r.attribute);
-            put(beginning_of_extent_field, "01001");
-            put(end_of_extent_field, r.end_of_extent);
-            put(exchange_type_field, "E");
-            put(creation_date_field, "050312");
-            put(record_length_field, r.record_length_text);
-            put(offset_to_next_record_field, r.offset);
-            char end_of_data[6];
-            std::snprintf(end_of_data, sizeof end_of_data, "%05d", r.end_of_data);
-            put(end_of_data_field, end_of_data);
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(l), label_size), expected);
-            EXPECT_EQ(field(l, label_identifier), "HDR1");
-            // The other label of the sector is untouched.
-            EXPECT_EQ(0, std::memcmp(state.label_copy.data() + (1 - half) * label_size,
-                                     other.data(), label_size));
-            EXPECT_EQ(state.write_position.cchss, std::stoi(r.end_of_extent));
+                SCOPED_TRACE(std::string(r.what) + (half ? ", second half" : ", first half") +
+                             (before == stale_free_label() ? ", stale slot" : ""));
+                const std::uint8_t* l = state.label_copy.data() + half * label_size;
+                // What the completion writes, over a fresh free label.
+                std::string expected = fresh_free_label_256();
+                auto put = [&](label_field f, const std::string& text) {
+                    ASSERT_EQ(text.size(), f.width);
+                    expected.replace(f.offset, f.width, text);
+                };
+                put(label_state, "HDR");
+                put(data_set_name_field, "FOO     ");
+                put(block_length_field, r.block_length);
+                put(record_attribute_field, r.attribute);
+                put(beginning_of_extent_field, "01001");
+                put(end_of_extent_field, r.end_of_extent);
+                put(exchange_type_field, "E");
+                put(creation_date_field, "050312");
+                put(record_length_field, r.record_length_text);
+                put(offset_to_next_record_field, r.offset);
+                char end_of_data[6];
+                std::snprintf(end_of_data, sizeof end_of_data, "%05d", r.end_of_data);
+                put(end_of_data_field, end_of_data);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(l), label_size), expected);
+                EXPECT_EQ(field(l, label_identifier), "HDR1");
+                // The other label of the sector is untouched.
+                EXPECT_EQ(0, std::memcmp(state.label_copy.data() + (1 - half) * label_size,
+                                         other.data(), label_size));
+                EXPECT_EQ(state.write_position.cchss, std::stoi(r.end_of_extent));
+            }
         }
-    }
 }
 
-TEST(LabelCompletion, KeepsWhatAnOlderDataSetLeft) {
-    // A slot freed by a deleted data set keeps that data set's values where the scheme
-    // writes nothing: record attribute, record length, offset.
+// On 512-byte sectors the fresh label is the 512-byte one: an older data set's figures, name
+// and record length code are gone.
+TEST(LabelCompletion, NothingOfAnOlderDataSetIsLeft) {
     reset_settings();
     set_geometry_sector_size(512);
+    settings.data_sector_size = 512;
     settings.record_length = 600;
     settings.sectors_per_block = 2;  // scheme S on 512-byte sectors
     conversion_state state;
-    std::string old = free_label_256();
-    old.replace(0, 4, "DDR1");
-    old.replace(record_attribute_field.offset, 1, "B");
-    old.replace(record_length_field.offset, 4, "0123");
-    old.replace(offset_to_next_record_field.offset, 5, "00042");
-    old.replace(creation_date_field.offset, 6, "991231");
+    std::string old = stale_free_label();
+    old.replace(physical_record_length_code.offset, 1, "1");
     std::memcpy(state.label_copy.data(), old.data(), label_size);
     state.data_set_name = "LONGNAME";
     state.data_set_start.cchss = 1001;
@@ -147,16 +162,17 @@ TEST(LabelCompletion, KeepsWhatAnOlderDataSetLeft) {
     disk_address_decode(state.write_position);
     state.creation_date = 260101;
     complete_label(state);
-    const std::uint8_t* l = state.label_copy.data();
-    EXPECT_EQ(field(l, data_set_name_field), "LONGNAME");
-    EXPECT_EQ(field(l, block_length_field), "00600");
-    EXPECT_EQ(field(l, record_attribute_field), "B");
-    EXPECT_EQ(field(l, record_length_field), "0123");
-    EXPECT_EQ(field(l, offset_to_next_record_field), "00042");
-    EXPECT_EQ(field(l, end_of_extent_field), "01015");
-    EXPECT_EQ(field(l, end_of_data_field), "01101");
-    EXPECT_EQ(field(l, creation_date_field), "260101");
-    EXPECT_EQ(field(l, physical_record_length_code), "1");  // kept as the slot had it
+    const std::string expected = label_of({{1, "HDR1"},
+                                           {6, "LONGNAME"},
+                                           {23, "00600"},
+                                           {29, "01001"},
+                                           {34, "2"},
+                                           {35, "01015"},
+                                           {44, "E"},
+                                           {48, "260101"},
+                                           {75, "01101"}});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.label_copy.data()), label_size),
+              expected);
 }
 
 }  // namespace

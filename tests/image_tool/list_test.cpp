@@ -270,7 +270,8 @@ TEST(List, Json) {
         "  \"free_data\": {\n"
         "    \"start\": \"01007\",\n"
         "    \"sectors\": 3842,\n"
-        "    \"bytes\": 983552\n"
+        "    \"bytes\": 983552,\n"
+        "    \"damaged_label\": null\n"
         "  }\n"
         "}\n";
     EXPECT_EQ(r.out, with_image(expected, image))

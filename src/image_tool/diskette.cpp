@@ -120,8 +120,8 @@ void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destin
 
 }  // namespace
 
-bool open_diskette(const char* command, const std::string& path, diskette& d,
-                   std::string* failure, diskette_writes writes) {
+bool open_diskette(const char* command, const std::string& path, diskette& d, std::string* failure,
+                   diskette_writes writes) {
     struct stat st {};
     const char* why = nullptr;
     if (stat(path.c_str(), &st) != 0)
@@ -129,7 +129,8 @@ bool open_diskette(const char* command, const std::string& path, diskette& d,
     else if (!S_ISREG(st.st_mode))
         why = image_text::not_a_file;
     if (why != nullptr) {
-        std::fprintf(stderr, image_text::cannot_open, command, console_file_name(path).c_str(), why);
+        std::fprintf(stderr, image_text::cannot_open, command, console_file_name(path).c_str(),
+                     why);
         if (failure != nullptr) *failure = std::string(image_text::reason_cannot_open) + why;
         return false;
     }

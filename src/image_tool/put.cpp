@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "convert/conversion_state.h"
 #include "convert/allocation.h"
+#include "convert/conversion_state.h"
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
 #include "image_tool/commands.h"
@@ -95,7 +95,7 @@ struct put_request {
     bool yes = false;
     bool recursive = false;  // folders with their subfolders
     bool dry_run = false;    // the diskette in memory alone: nothing written
-    std::string name;  // the data set name for the one file; "" for the file's own
+    std::string name;        // the data set name for the one file; "" for the file's own
 };
 
 // A data set name as --name gives it: 1 to 8 printable ASCII characters, no blank or dot;
@@ -398,11 +398,11 @@ void settle(put_run& run, put_record record, bool name_holder) {
         report_failure(run.failures, record.file, record.file, image_text::put_no_file);
         run.code = 1;
     } else if (record.result == put_result::refused) {
-        // A name that a file of this run took (two folders with the same file name) says so.
+        // A name that another file of this run took (two folders with the same file name).
         const put_record* holder = nullptr;
         for (const put_record& earlier : run.records)
             if (name_holder && earlier.result == put_result::stored &&
-                earlier.name == record.data_set)
+                earlier.name == record.data_set && earlier.file != record.file)
                 holder = &earlier;
         const char* skipped = r.skip_existing ? image_text::put_skipped : "";
         if (!r.quiet || !r.skip_existing) {
@@ -435,20 +435,24 @@ bool is_directory(const std::string& path) {
 struct subfolders {
     std::vector<std::string> folders;  // host names
     std::vector<std::string> links;
+    int error = 0;  // the errno of a folder that cannot be read
 };
 subfolders subfolders_of(const std::string& directory) {
     subfolders found;
     std::vector<std::string> names;
-    if (DIR* entries = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(entries)) {
-            std::string name = entry->d_name;
-            if (name.empty() || name[0] == '.' || !is_directory(joined(directory, name))) continue;
-            struct stat st {};
-            bool link = lstat(joined(directory, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-            (link ? found.links : names).push_back(name);
-        }
-        closedir(entries);
+    DIR* entries = opendir(directory.c_str());
+    if (entries == nullptr) {
+        found.error = errno;
+        return found;
     }
+    while (const dirent* entry = readdir(entries)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || !is_directory(joined(directory, name))) continue;
+        struct stat st {};
+        bool link = lstat(joined(directory, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        (link ? found.links : names).push_back(name);
+    }
+    closedir(entries);
     std::vector<std::string> dos_names = dos_names_of(names);
     std::vector<std::size_t> order(names.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -481,6 +485,12 @@ void note_alias(const put_record& record, const std::string& host_name, const st
 void put_directory(put_run& run, const diskette& d, const std::string& directory) {
     const put_request& r = run.r;
     subfolders below = subfolders_of(directory);
+    if (below.error != 0) {  // not taken for an empty folder
+        report_failure(run.failures, directory, directory,
+                       formatted(image_text::put_folder_unread, std::strerror(below.error)));
+        run.code = 1;
+        return;
+    }
     {
         int letter = free_drive();
         bound_drive source(letter, directory);  // released before a subfolder is bound
@@ -504,14 +514,15 @@ void put_directory(put_run& run, const diskette& d, const std::string& directory
         if (left_out > 0 && !r.quiet)
             std::fprintf(stderr, image_text::put_subfolders_left_out,
                          console_file_name(directory).c_str(), left_out,
-                         left_out == 1 ? "" : "s");
+                         plural(static_cast<long>(left_out)));
         return;
     }
     for (const std::string& link : below.links)
         if (!r.quiet)
             std::fprintf(stderr, image_text::put_link_not_followed,
                          console_file_name(joined(directory, link)).c_str());
-    for (const std::string& folder : below.folders) put_directory(run, d, joined(directory, folder));
+    for (const std::string& folder : below.folders)
+        put_directory(run, d, joined(directory, folder));
 }
 
 bool files_are_readable(const std::vector<std::string>& files, std::vector<put_failure>& failures) {

@@ -367,6 +367,7 @@ inline constexpr char put_failed[] = "hostdisk-image put: %s\n";
 inline constexpr char put_failed_on[] = "hostdisk-image put: %s: %s\n";
 inline constexpr char put_no_file[] = "no such regular file";
 inline constexpr char put_stdin_unread[] = "cannot read standard input: %s";
+inline constexpr char put_folder_unread[] = "cannot read the folder: %s";  // why
 // file, data set name, label place, records, "s" or ""
 inline constexpr char put_stored[] = "%s -> %s (label %s, %d record%s)\n";
 // file, data set name, label place, beginning and end of extent, end of data, records, "s" or

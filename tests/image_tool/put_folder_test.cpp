@@ -28,12 +28,8 @@ std::string make_notes(const std::string& dir) {
     make_folder(notes);
     make_folder(notes + "/old");
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"b.txt", "bee\n"},
-        {"A.TXT", "ay\n"},
-        {"long file name.txt", "one\ntwo\n"},
-        {"memo.txt", "lower\n"},
-        {"MEMO.TXT", "upper\n"},
-        {".profile", "hidden\n"},
+        {"b.txt", "bee\n"},       {"A.TXT", "ay\n"},       {"long file name.txt", "one\ntwo\n"},
+        {"memo.txt", "lower\n"},  {"MEMO.TXT", "upper\n"}, {".profile", "hidden\n"},
         {"old/OLD.TXT", "old\n"},
     };
     for (const auto& [name, text] : files) {
@@ -68,8 +64,8 @@ TEST(PutFolder, SameDisketteAsHostdiskOnTheFolder) {
     // In MS-DOS name order; the FIFO, the dot file and the subfolder's file are not there.
     std::vector<std::string> order;
     std::smatch m;
-    for (std::string rest = p.out;
-         std::regex_search(rest, m, std::regex("\"file\": \"[^\"]*/([^\"/]*)\", \"name\": \"([^\"]*)\""));
+    for (std::string rest = p.out; std::regex_search(
+             rest, m, std::regex("\"file\": \"[^\"]*/([^\"/]*)\", \"name\": \"([^\"]*)\""));
          rest = m.suffix())
         order.push_back(m[1].str() + " " + m[2].str());
     ASSERT_EQ(order.size(), 6u) << p.out;
@@ -82,7 +78,8 @@ TEST(PutFolder, SameDisketteAsHostdiskOnTheFolder) {
                 (order[4].starts_with("memo.txt MEM~") && order[5].starts_with("MEMO.TXT MEM~")))
         << p.out;
     EXPECT_LT(order[4].substr(order[4].find(' ')), order[5].substr(order[5].find(' ')));
-    EXPECT_NE(p.err.find("note: " + notes + "/long file name.txt goes by the MS-DOS alias "
+    EXPECT_NE(p.err.find("note: " + notes +
+                         "/long file name.txt goes by the MS-DOS alias "
                          "LON~S7MC.TXT (data set LON~S7MC)\n"),
               std::string::npos)
         << p.err;
@@ -112,13 +109,14 @@ TEST(PutFolder, RecursiveFlattensAndRefusesTheLaterOfTwoNames) {
     test::run_result r = test::image_tool({"put", image, top, "-r", "--json"});
     EXPECT_EQ(r.exit_code, 1) << r.err;
     const std::string one = test::formatted_diskette({.path = dir + "/one.d88"}).path;
-    test::run_result alone = test::image_tool({"put", one, top + "/sub/deep/long name.txt", "--json"});
+    test::run_result alone =
+        test::image_tool({"put", one, top + "/sub/deep/long name.txt", "--json"});
     std::smatch m;
     ASSERT_TRUE(std::regex_search(alone.out, m, std::regex("\"name\": \"([^\"]*)\"")));
     const std::string deep_name = m[1];
     std::string names;
-    for (std::string rest = r.out;
-         std::regex_search(rest, m, std::regex("\"file\": \"" + dir + "/([^\"]*)\", \"name\": \"([^\"]*)\""));
+    for (std::string rest = r.out; std::regex_search(
+             rest, m, std::regex("\"file\": \"" + dir + "/([^\"]*)\", \"name\": \"([^\"]*)\""));
          rest = m.suffix())
         names += m[1].str() + "=" + m[2].str() + " ";
     EXPECT_EQ(names, "top/README.TXT=README top/sub/notes.txt=NOTES top/sub/deep/long name.txt=" +
@@ -126,8 +124,11 @@ TEST(PutFolder, RecursiveFlattensAndRefusesTheLaterOfTwoNames) {
         << r.out;
     EXPECT_NE(r.out.find("\"refused\": [\"" + top + "/sub/README.TXT\"]"), std::string::npos)
         << r.out;
-    EXPECT_NE(r.err.find("hostdisk-image put: " + top + "/sub/README.TXT: its data set name "
-                         "README is taken by " + top + "/README.TXT, stored before it in this "
+    EXPECT_NE(r.err.find("hostdisk-image put: " + top +
+                         "/sub/README.TXT: its data set name "
+                         "README is taken by " +
+                         top +
+                         "/README.TXT, stored before it in this "
                          "run (put it on its own with --name)\n"),
               std::string::npos)
         << r.err;
@@ -160,6 +161,31 @@ std::string compact_imd(const std::string& path, int sector_size) {
         image_format_named("imd")->write(model, sector_storage::compact);
     test::write_file(path, std::string(compact.begin(), compact.end()));
     return path;
+}
+
+// A folder that cannot be read is a failure, not an empty folder; the others are stored.
+TEST(PutFolder, AFolderThatCannotBeReadFails) {
+    const std::string dir = test::make_temp_dir();
+    chmod(dir.c_str(), 0777);
+    make_folder(dir + "/top");
+    make_folder(dir + "/top/shut");
+    test::write_file(dir + "/top/OPEN.TXT", "open\n");
+    test::write_file(dir + "/top/shut/SHUT.TXT", "shut\n");
+    const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
+    chmod(image.c_str(), 0666);
+    chmod((dir + "/top/shut").c_str(), 0);
+    test::run_result r =
+        test::run_program({test::hostdisk_image_bin, "put", image, dir + "/top", "-r", "--json"},
+                          {}, "", "", [] { test::run_as_nobody_if_root(); });
+    chmod((dir + "/top/shut").c_str(), 0755);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_EQ(r.err, "hostdisk-image put: " + dir +
+                         "/top/shut: cannot read the folder: Permission denied\n");
+    EXPECT_NE(r.out.find("\"name\": \"OPEN\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("{\"file\": \"" + dir +
+                         "/top/shut\", \"reason\": \"cannot read the folder: Permission denied\"}"),
+              std::string::npos)
+        << r.out;
 }
 
 // What the image is, to the last change: its bytes, its times and its inode.
@@ -234,7 +260,8 @@ TEST(PutDryRun, WritesNothingAndSaysWhatPutThenDoes) {
         chmod(f.c_str(), 0755);
 
     const std::vector<dry_case> cases = {
-        {"a folder with its subfolders", test::formatted_diskette({.path = dir + "/f.d88"}).path,
+        {"a folder with its subfolders",
+         test::formatted_diskette({.path = dir + "/f.d88"}).path,
          {notes, "-r"}},
         {"an IMD of 512-byte sectors, written anew in full",
          compact_imd(dir + "/f.imd", 512),
@@ -243,7 +270,8 @@ TEST(PutDryRun, WritesNothingAndSaysWhatPutThenDoes) {
          test::formatted_diskette({.path = dir + "/g.d88"}).path,
          {dir + "/SMALL.TXT", "--format=2", "--yes"}},
         {"duplicates", used, {notes + "/A.TXT", dir + "/SMALL.TXT", notes}},
-        {"a full diskette", test::formatted_diskette({.path = dir + "/full.d88"}).path,
+        {"a full diskette",
+         test::formatted_diskette({.path = dir + "/full.d88"}).path,
          {dir + "/SMALL.TXT", dir + "/BIG.TXT"}},
         {"an IMD with a second hard link", linked, {dir + "/SMALL.TXT"}},
         {"an image that cannot be written", locked, {dir + "/SMALL.TXT"}, true},
@@ -260,9 +288,9 @@ TEST(PutDryRun, WritesNothingAndSaysWhatPutThenDoes) {
         const image_state before = state_of(c.image);
         int watch = inotify_init1(IN_NONBLOCK);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, c.image.c_str(),
-                                    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF |
-                                        IN_MOVE_SELF),
+        ASSERT_GE(inotify_add_watch(
+                      watch, c.image.c_str(),
+                      IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF),
                   0);
         test::run_result dry_json = put({"--dry-run", "--json"});
         test::run_result dry = put({"--dry-run"});
@@ -274,8 +302,8 @@ TEST(PutDryRun, WritesNothingAndSaysWhatPutThenDoes) {
         test::run_result real = put({"--json"});
         EXPECT_EQ(dry_json.exit_code, real.exit_code);
         EXPECT_EQ(dry_json.out, real.out) << test::first_difference(real.out, dry_json.out);
-        const std::string done = "hostdisk-image put: dry run: nothing was written to " +
-                                 c.image + "\n";
+        const std::string done =
+            "hostdisk-image put: dry run: nothing was written to " + c.image + "\n";
         std::string said = dry_json.err;
         if (said.ends_with(done)) said.resize(said.size() - done.size());
         EXPECT_EQ(said, real.err);
@@ -348,9 +376,9 @@ TEST(PutTerminal, NamesInTheConsolesEncoding) {
     for (const terminal_case& c : cases) {
         const std::string image =
             test::formatted_diskette({.path = dir + "/d" + std::to_string(n++) + ".d88"}).path;
-        std::string shown = test::run_on_terminal(
-            {test::hostdisk_image_bin, "put", image, dir + "/会議.txt", "--source-encoding", "sjis"},
-            c.env);
+        std::string shown = test::run_on_terminal({test::hostdisk_image_bin, "put", image,
+                                                   dir + "/会議.txt", "--source-encoding", "sjis"},
+                                                  c.env);
         EXPECT_NE(shown.find(c.line), std::string::npos) << shown;
     }
 }

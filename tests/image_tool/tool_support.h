@@ -9,7 +9,6 @@
 #include <utime.h>
 
 #include <cerrno>
-
 #include <ctime>
 #include <string>
 #include <vector>

@@ -334,7 +334,7 @@ inline constexpr char put_usage[] =
     "labelled the same way. The data set name comes from the file's MS-DOS name.\n"
     "FILE - is standard input. A folder DIR gives its regular files in the order of hostdisk's\n"
     "directory search (by MS-DOS name); its subfolders are left out (a note says so) unless\n"
-    "-r is given. Options may stand anywhere; after -- every word is a FILE or DIR.\n"
+    "-r is given. Options may stand anywhere; after -- every word is an argument.\n"
     "\n"
     "  --record-length N     bytes per record (default 80)\n"
     "  --blocking-factor N   records per block; 0 (the default) blocks automatically\n"

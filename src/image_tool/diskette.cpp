@@ -23,6 +23,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/disk_status.h"
+#include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/floppy.h"
 #include "platform/host_file.h"
@@ -46,6 +47,7 @@ std::int32_t sector_being_read = -1;  // when not -1, the step is reading that s
 std::string image_path;
 int image_drive = -1;  // the letter bound to the image while it is open
 std::optional<bound_drive> binding;
+bool core_hidden = false;  // between hide_core_console and close_diskette
 
 // The allocation stopped at the first damaged label of the index image, which it left as it
 // was: the same label, read again, says what is wrong with it.
@@ -118,8 +120,8 @@ void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destin
 
 }  // namespace
 
-bool open_diskette(const char* command, const std::string& path, diskette& d,
-                   std::string* failure) {
+bool open_diskette(const char* command, const std::string& path, diskette& d, std::string* failure,
+                   diskette_writes writes) {
     struct stat st {};
     const char* why = nullptr;
     if (stat(path.c_str(), &st) != 0)
@@ -127,13 +129,14 @@ bool open_diskette(const char* command, const std::string& path, diskette& d,
     else if (!S_ISREG(st.st_mode))
         why = image_text::not_a_file;
     if (why != nullptr) {
-        std::fprintf(stderr, image_text::cannot_open, command, escape_control_bytes(path).c_str(),
+        std::fprintf(stderr, image_text::cannot_open, command, console_file_name(path).c_str(),
                      why);
         if (failure != nullptr) *failure = std::string(image_text::reason_cannot_open) + why;
         return false;
     }
     int letter = free_drive();  // the tool binds no other letter
     binding.emplace(letter, path);
+    floppy_keep_in_memory(letter, writes == diskette_writes::in_memory);
     image_path = path;
     image_drive = letter;
 
@@ -180,15 +183,40 @@ void hide_core_console() {
     core_console.clear();
     core_output.clear();
     console_capture(&core_console, &core_output);
+    core_hidden = true;
 }
 
 void close_diskette() {
     bios_release_drives();
     console_capture(nullptr);
+    core_hidden = false;
     core_console.clear();
     core_output.clear();
     binding.reset();
+    floppy_keep_in_memory(image_drive, false);
     image_drive = -1;
+}
+
+namespace {
+
+// The console as it is when nothing captures it, for the time of one call.
+template <class call_type>
+std::string with_console_shown(const call_type& call) {
+    if (!core_hidden) return escape_control_bytes(call());
+    console_capture(nullptr);
+    std::string shown = escape_control_bytes(call());
+    console_capture(&core_console, &core_output);
+    return shown;
+}
+
+}  // namespace
+
+std::string console_file_name(const std::string& host_name) {
+    return with_console_shown([&] { return host_name_for_console(host_name); });
+}
+
+std::string console_data_set_name(const std::string& sjis_name) {
+    return with_console_shown([&] { return sjis_for_console(sjis_name); });
 }
 
 std::vector<data_set_entry> active_data_sets(const diskette& d) {
@@ -255,7 +283,7 @@ int report_program_end(const char* command, const program_end& end) {
     std::string path = image_path;
     close_diskette();
     if (step.empty()) step = "reading the diskette";
-    std::fprintf(stderr, image_text::diskette_failed, command, escape_control_bytes(path).c_str(),
+    std::fprintf(stderr, image_text::diskette_failed, command, console_file_name(path).c_str(),
                  escape_control_bytes(step).c_str(), why.c_str());
     return end.code == 0 ? 1 : end.code;
 }

@@ -24,11 +24,16 @@ struct diskette {
     std::vector<label_place> places;               // into run_state.index_image
 };
 
+// Where the writes to the open diskette go: into the image file, or (put --dry-run) into the
+// drive's copy of its bytes alone, the file opened for reading only (floppy_keep_in_memory).
+enum class diskette_writes { to_file, in_memory };
+
 // Opens the image, checks its volume label and loads its label area. Returns false (with the
 // message printed, and its reason in failure when given) when the file cannot be opened; every
 // failure of the diskette itself ends the program.
 bool open_diskette(const char* command, const std::string& path, diskette& d,
-                   std::string* failure = nullptr);
+                   std::string* failure = nullptr,
+                   diskette_writes writes = diskette_writes::to_file);
 
 // The bytes of `count` sectors from `first` on, in the order of the geometry.
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
@@ -42,6 +47,12 @@ void close_diskette();
 // record count, its notes, and "setftime err" on standard output) is not shown; the tool says
 // in its own words what it stored.
 void hide_core_console();
+
+// A name in the tool's own messages as the console shows it, in the console's encoding with
+// its control bytes escaped, also while the core's console is hidden: a host file's name or
+// path, or a data set name (Shift-JIS, as the labels hold it).
+std::string console_file_name(const std::string& host_name);
+std::string console_data_set_name(const std::string& sjis_name);
 
 // What is being done with the open diskette, for the message of a failure ("" when reading).
 void set_diskette_step(const std::string& step);

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
@@ -28,6 +30,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/drives.h"
 #include "platform/host_process.h"
 #include "platform/program_end.h"
@@ -48,6 +51,9 @@ constexpr option_definition put_options[] = {
     {"--json", false},
     {"--format", true},
     {"--yes", false},
+    {"-r", false},
+    {"--recursive", false},
+    {"--dry-run", false},
 };
 
 constexpr char standard_input[] = "-";
@@ -87,7 +93,9 @@ struct put_request {
     bool json = false;
     int format = -1;  // the extension cylinders of a format first; -1 for none
     bool yes = false;
-    std::string name;  // the data set name for the one file; "" for the file's own
+    bool recursive = false;  // folders with their subfolders
+    bool dry_run = false;    // the diskette in memory alone: nothing written
+    std::string name;        // the data set name for the one file; "" for the file's own
 };
 
 // A data set name as --name gives it: 1 to 8 printable ASCII characters, no blank or dot;
@@ -151,6 +159,8 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     r.quiet = o.count("--quiet") != 0;
     r.json = o.count("--json") != 0;
     r.yes = o.count("--yes") != 0;
+    r.recursive = o.count("-r") != 0 || o.count("--recursive") != 0;
+    r.dry_run = o.count("--dry-run") != 0;
     if (auto it = o.find("--format"); it != o.end()) {
         auto n = whole_number(it->second, 0, 3);
         if (!n) return report_bad_value(command_name, it->first, it->second, "0 to 3"), false;
@@ -213,6 +223,7 @@ enum class put_result { stored, refused, not_found };
 struct put_record {
     std::string file;
     put_result result = put_result::stored;
+    std::string data_set;  // the name it was to get, without trailing blanks (PC code)
     std::string name, label, beginning_of_extent, end_of_extent, end_of_data;
     std::int32_t records = 0, blocks = 0;
 };
@@ -224,6 +235,15 @@ struct put_failure {
     std::string reason;
 };
 
+// What the run has done so far.
+struct put_run {
+    const put_request& r;
+    std::vector<put_record>& records;
+    std::vector<put_failure>& failures;
+    std::optional<std::string>& current;  // the FILE being written
+    int& code;
+};
+
 // Says a failure on standard error, after what it concerns (a FILE, the image, or nothing),
 // and keeps it for --json.
 void report_failure(std::vector<put_failure>& failures, const std::optional<std::string>& file,
@@ -231,7 +251,7 @@ void report_failure(std::vector<put_failure>& failures, const std::optional<std:
     if (about.empty())
         std::fprintf(stderr, image_text::put_failed, reason.c_str());
     else
-        std::fprintf(stderr, image_text::put_failed_on, escape_control_bytes(about).c_str(),
+        std::fprintf(stderr, image_text::put_failed_on, console_file_name(about).c_str(),
                      reason.c_str());
     failures.push_back({file, reason});
 }
@@ -271,10 +291,14 @@ std::string put_json(const std::string& image, const std::vector<put_record>& re
     return out + (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
+const char* plural(long count) {
+    return count == 1 ? "" : "s";
+}
+
 // The warnings about the source text; the choice of auto on a terminal.
 void report_text_notes(const std::string& file, const source_text_notes& notes,
                        const put_request& r) {
-    const std::string shown = escape_control_bytes(file);
+    const std::string shown = console_file_name(file);
     if (notes.looks_utf8) std::fprintf(stderr, image_text::put_looks_utf8, shown.c_str());
     if (r.source == source_encoding::automatic && !r.quiet && isatty(STDERR_FILENO))
         std::fprintf(stderr, image_text::put_chosen, shown.c_str(),
@@ -288,32 +312,40 @@ void report_text_notes(const std::string& file, const source_text_notes& notes,
                  lines.c_str());
 }
 
-// file: the host file as the user named it, or - with input, standard input opened.
-put_record put_one_file(const diskette& d, const std::string& file, const put_request& r,
-                        std::unique_ptr<dos_file> input) {
+// What was stored: on a terminal the line of the file; in a dry run, on standard output, where
+// it would be stored (unless --json says it).
+void report_stored(const put_record& record, const put_request& r) {
+    const std::string file = console_file_name(record.file);
+    const std::string name = console_data_set_name(record.name);
+    if (r.dry_run) {
+        if (!r.json)
+            std::printf(image_text::put_dry_run_line, file.c_str(), name.c_str(),
+                        record.label.c_str(), record.beginning_of_extent.c_str(),
+                        record.end_of_extent.c_str(), record.end_of_data.c_str(), record.records,
+                        plural(record.records), record.blocks, plural(record.blocks));
+    } else if (!r.quiet && isatty(STDERR_FILENO)) {
+        std::fprintf(stderr, image_text::put_stored, file.c_str(), name.c_str(),
+                     record.label.c_str(), record.records, plural(record.records));
+    }
+}
+
+std::string without_trailing_blanks(std::string name) {
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
+// Converts the file that dos_name names on the drive of the prefix (the latest search's entry,
+// or standard input when input is given) into a data set. file: the host file as it is shown.
+put_record convert_named(const diskette& d, const std::string& prefix, const std::string& dos_name,
+                         const std::string& file, const put_request& r,
+                         std::unique_ptr<dos_file> input) {
     put_record record;
     record.file = file;
-    std::optional<bound_drive> source;
-    std::string prefix;
-    std::optional<std::string> name = file;
-    if (!input) {
-        std::size_t slash = file.find_last_of('/');
-        std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
-        std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
-        int letter = free_drive();
-        source.emplace(letter, directory);  // the diskette stays held under its own letter
-        prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
-        dos_find_state search;
-        name = dos_name_of(prefix, host_name, search);
-        if (!name) {
-            record.result = put_result::not_found;
-            return record;
-        }
-    }
+    record.data_set = without_trailing_blanks(r.name.empty() ? data_set_name_of(dos_name) : r.name);
     std::set<std::int32_t> before = active_places(d);
-    set_diskette_step("writing " + file);
+    set_diskette_step("writing " + console_file_name(file));
     source_text_notes notes;
-    file_outcome outcome = convert_file(prefix, *name, d.drive, d.extension_cylinders, r.name,
+    file_outcome outcome = convert_file(prefix, dos_name, d.drive, d.extension_cylinders, r.name,
                                         &notes, std::move(input));
     set_diskette_step("");
     if (outcome == file_outcome::duplicate_refused) {
@@ -333,11 +365,164 @@ put_record put_one_file(const diskette& d, const std::string& file, const put_re
         record.blocks = layout.blocks;
     }
     report_text_notes(file, notes, r);
-    if (!r.quiet && isatty(STDERR_FILENO))
-        std::fprintf(stderr, image_text::put_stored, escape_control_bytes(file).c_str(),
-                     escape_control_bytes(record.name).c_str(), record.label.c_str(),
-                     record.records);
+    report_stored(record, r);
     return record;
+}
+
+// file: the host file as the user named it, or - with input, standard input opened.
+put_record put_one_file(const diskette& d, const std::string& file, const put_request& r,
+                        std::unique_ptr<dos_file> input) {
+    if (input) return convert_named(d, "", file, file, r, std::move(input));
+    std::size_t slash = file.find_last_of('/');
+    std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
+    int letter = free_drive();
+    bound_drive source(letter, directory);  // the diskette stays held under its own letter
+    std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
+    dos_find_state search;
+    std::optional<std::string> name = dos_name_of(prefix, host_name, search);
+    if (!name) {
+        put_record record;
+        record.file = file;
+        record.result = put_result::not_found;
+        return record;
+    }
+    return convert_named(d, prefix, *name, file, r, nullptr);
+}
+
+// What is said of a file that was not stored, and the exit code it gives; the record kept.
+// name_holder: a refusal names the file of this run that took the name.
+void settle(put_run& run, put_record record, bool name_holder) {
+    const put_request& r = run.r;
+    if (record.result == put_result::not_found) {
+        report_failure(run.failures, record.file, record.file, image_text::put_no_file);
+        run.code = 1;
+    } else if (record.result == put_result::refused) {
+        // A name that another file of this run took (two folders with the same file name).
+        const put_record* holder = nullptr;
+        for (const put_record& earlier : run.records)
+            if (name_holder && earlier.result == put_result::stored &&
+                earlier.name == record.data_set && earlier.file != record.file)
+                holder = &earlier;
+        const char* skipped = r.skip_existing ? image_text::put_skipped : "";
+        if (!r.quiet || !r.skip_existing) {
+            if (holder != nullptr)
+                std::fprintf(stderr, image_text::put_refused_for_run,
+                             console_file_name(record.file).c_str(),
+                             console_data_set_name(record.data_set).c_str(),
+                             console_file_name(holder->file).c_str(), skipped);
+            else
+                std::fprintf(stderr, image_text::put_refused,
+                             console_file_name(record.file).c_str(), skipped);
+        }
+        if (!r.skip_existing) run.code = 1;
+    }
+    run.records.push_back(std::move(record));
+}
+
+std::string joined(const std::string& directory, const std::string& name) {
+    return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The subfolders of a folder as a directory search would order them (by their MS-DOS names),
+// names beginning with a dot left out as the search leaves out such files; and the links to
+// folders among them, which -r does not follow.
+struct subfolders {
+    std::vector<std::string> folders;  // host names
+    std::vector<std::string> links;
+    int error = 0;  // the errno of a folder that cannot be read
+};
+subfolders subfolders_of(const std::string& directory) {
+    subfolders found;
+    std::vector<std::string> names;
+    DIR* entries = opendir(directory.c_str());
+    if (entries == nullptr) {
+        found.error = errno;
+        return found;
+    }
+    while (const dirent* entry = readdir(entries)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || !is_directory(joined(directory, name))) continue;
+        struct stat st {};
+        bool link = lstat(joined(directory, name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        (link ? found.links : names).push_back(name);
+    }
+    closedir(entries);
+    std::vector<std::string> dos_names = dos_names_of(names);
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return dos_names[a] < dos_names[b]; });
+    for (std::size_t k : order) found.folders.push_back(names[k]);
+    std::sort(found.links.begin(), found.links.end());
+    return found;
+}
+
+// A file of a folder that goes by an alias, not by its own name: a note names the alias and
+// the data set, and the alias it could not take.
+void note_alias(const put_record& record, const std::string& host_name, const std::string& dos_name,
+                const put_request& r) {
+    if (r.quiet || dos_name == dos_upper_case(host_name_in_sjis(host_name).bytes)) return;
+    const std::string file = console_file_name(record.file);
+    const std::string alias = console_data_set_name(dos_name);
+    const std::string name = console_data_set_name(record.name);
+    std::string own = dos_stable_alias(host_name);
+    if (own == dos_name)
+        std::fprintf(stderr, image_text::put_alias_note, file.c_str(), alias.c_str(), name.c_str());
+    else
+        std::fprintf(stderr, image_text::put_moved_alias_note, file.c_str(), alias.c_str(),
+                     name.c_str(), console_data_set_name(own).c_str());
+}
+
+// The regular files of a folder in the order of hostdisk's directory search, by MS-DOS name
+// (the folder listed once); with -r then each subfolder the same way, its files under the
+// MS-DOS names that their own names give.
+void put_directory(put_run& run, const diskette& d, const std::string& directory) {
+    const put_request& r = run.r;
+    subfolders below = subfolders_of(directory);
+    if (below.error != 0) {  // not taken for an empty folder
+        report_failure(run.failures, directory, directory,
+                       formatted(image_text::put_folder_unread, std::strerror(below.error)));
+        run.code = 1;
+        return;
+    }
+    {
+        int letter = free_drive();
+        bound_drive source(letter, directory);  // released before a subfolder is bound
+        std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
+        dos_find_state search;
+        if (dos_find_first(prefix + "*.*", 0x01, search) == 0) {
+            do {
+                const std::string& host_name = search.host_names[search.next - 1];
+                std::string file = joined(directory, host_name);
+                run.current = file;
+                put_record record = convert_named(d, prefix, search.name, file, r, nullptr);
+                run.current.reset();
+                if (record.result == put_result::stored)
+                    note_alias(record, host_name, search.name, r);
+                settle(run, std::move(record), true);
+            } while (dos_find_next(search) == 0);
+        }
+    }
+    if (!r.recursive) {
+        std::size_t left_out = below.folders.size() + below.links.size();
+        if (left_out > 0 && !r.quiet)
+            std::fprintf(stderr, image_text::put_subfolders_left_out,
+                         console_file_name(directory).c_str(), left_out,
+                         plural(static_cast<long>(left_out)));
+        return;
+    }
+    for (const std::string& link : below.links)
+        if (!r.quiet)
+            std::fprintf(stderr, image_text::put_link_not_followed,
+                         console_file_name(joined(directory, link)).c_str());
+    for (const std::string& folder : below.folders)
+        put_directory(run, d, joined(directory, folder));
 }
 
 bool files_are_readable(const std::vector<std::string>& files, std::vector<put_failure>& failures) {
@@ -345,7 +530,7 @@ bool files_are_readable(const std::vector<std::string>& files, std::vector<put_f
     for (const std::string& file : files) {
         if (file == standard_input) continue;
         struct stat st {};
-        if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (stat(file.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
             report_failure(failures, file, file, image_text::put_no_file);
             all = false;
         }
@@ -353,16 +538,17 @@ bool files_are_readable(const std::vector<std::string>& files, std::vector<put_f
     return all;
 }
 
-// With --format: the question on a terminal, unless --yes; refused without one. True when the
-// label area is to be formatted; false (with the message printed, and code set) when not.
+// With --format: the question on a terminal, unless --yes or a dry run (nothing is lost); refused
+// without one. True when the label area is to be formatted; false (with the message printed, and
+// code set) when not.
 bool format_agreed(const put_request& r, int& code, std::vector<put_failure>& failures) {
-    if (r.yes) return true;
+    if (r.yes || r.dry_run) return true;
     if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
         report_failure(failures, std::nullopt, r.image, image_text::put_format_needs_yes);
         code = 1;
         return false;
     }
-    std::fprintf(stderr, image_text::put_format_question, escape_control_bytes(r.image).c_str());
+    std::fprintf(stderr, image_text::put_format_question, console_file_name(r.image).c_str());
     char answer[16] = {};
     if (std::fgets(answer, sizeof answer, stdin) != nullptr &&
         (answer[0] == 'y' || answer[0] == 'Y'))
@@ -419,7 +605,7 @@ int run_put(int argument_count, char** arguments) {
     if (!read_put_options(args, r)) return 2;
     bool from_standard_input =
         std::find(r.files.begin(), r.files.end(), standard_input) != r.files.end();
-    if (!r.name.empty() && r.files.size() != 1) {
+    if (!r.name.empty() && (r.files.size() != 1 || is_directory(r.files[0]))) {
         report_usage_error(command_name, image_text::put_name_for_one, "");
         return 2;
     }
@@ -456,7 +642,8 @@ int run_put(int argument_count, char** arguments) {
     try {
         diskette d;
         std::string failure;
-        if (!open_diskette(command_name, r.image, d, &failure)) {
+        if (!open_diskette(command_name, r.image, d, &failure,
+                           r.dry_run ? diskette_writes::in_memory : diskette_writes::to_file)) {
             failures.push_back({std::nullopt, failure});
             return finish(1);
         }
@@ -479,28 +666,25 @@ int run_put(int argument_count, char** arguments) {
             }
             format_label_area(d, r.format);
         }
+        put_run run{r, records, failures, current, code};
         for (const std::string& file : r.files) {
-            current = file;
-            records.push_back(
-                put_one_file(d, file, r, file == standard_input ? std::move(input) : nullptr));
-            current.reset();
-            put_result result = records.back().result;
-            if (result == put_result::not_found) {
-                report_failure(failures, file, file, image_text::put_no_file);
-                code = 1;
-            } else if (result == put_result::refused) {
-                if (!r.quiet || !r.skip_existing)
-                    std::fprintf(stderr, image_text::put_refused,
-                                 escape_control_bytes(file).c_str(),
-                                 r.skip_existing ? image_text::put_skipped : "");
-                if (!r.skip_existing) code = 1;
+            if (file != standard_input && is_directory(file)) {
+                put_directory(run, d, file);
+                continue;
             }
+            current = file;
+            put_record record =
+                put_one_file(d, file, r, file == standard_input ? std::move(input) : nullptr);
+            current.reset();
+            settle(run, std::move(record), false);
         }
         run_state.index_image = {};
         run_state.output_record_buffer = {};
         run_state.input_record_buffer = {};
         flush_sectors(d.drive);
         close_diskette();
+        if (r.dry_run && !r.quiet)
+            std::fprintf(stderr, image_text::put_dry_run_done, console_file_name(r.image).c_str());
     } catch (const program_end& end) {
         failures.push_back({current, program_end_reason(end)});
         return finish(report_program_end(command_name, end));

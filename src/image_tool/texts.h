@@ -17,7 +17,9 @@ inline constexpr char usage[] =
 inline constexpr char command_line[] = "  %-10s %s\n";  // name, summary
 inline constexpr char usage_end[] =
     "\n"
-    "Run 'hostdisk-image COMMAND --help' for the arguments of a command.\n"
+    "Run 'hostdisk-image COMMAND --help' for the arguments of a command. Options may stand\n"
+    "before or after the arguments; '--' ends them, so that an argument that begins with '-'\n"
+    "follows it: hostdisk-image extract disk.d88 -- -DASH\n"
     "Exit codes: 0 done, 1 failed, 2 usage error.\n";
 inline constexpr char no_command[] = "hostdisk-image: no command given\n";
 inline constexpr char unknown_command[] = "hostdisk-image: unknown command '%s'\n";
@@ -321,15 +323,18 @@ inline constexpr char map_more[] = "*  %d more data sets\n";
 inline constexpr char put_summary[] =
     "convert files into data sets on a diskette, as hostdisk does";
 inline constexpr char put_usage[] =
-    "Usage: hostdisk-image put IMAGE FILE... [--record-length N] [--blocking-factor N]\n"
+    "Usage: hostdisk-image put IMAGE FILE|DIR... [--record-length N] [--blocking-factor N]\n"
     "                          [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                          [--source-encoding sjis|utf-8|auto] [--name NAME]\n"
-    "                          [--format[=X]] [--yes] [--skip-existing] [--quiet] [--json]\n"
+    "                          [--format[=X]] [--yes] [-r|--recursive] [--dry-run]\n"
+    "                          [--skip-existing] [--quiet] [--json] [-- FILE|DIR...]\n"
     "\n"
     "Converts each FILE into one data set on the diskette IMAGE, as hostdisk does: one\n"
     "fixed-length record per line (per piece of the record length with BINARY), blocked and\n"
     "labelled the same way. The data set name comes from the file's MS-DOS name.\n"
-    "FILE - is standard input.\n"
+    "FILE - is standard input. A folder DIR gives its regular files in the order of hostdisk's\n"
+    "directory search (by MS-DOS name); its subfolders are left out (a note says so) unless\n"
+    "-r is given. Options may stand anywhere; after -- every word is an argument.\n"
     "\n"
     "  --record-length N     bytes per record (default 80)\n"
     "  --blocking-factor N   records per block; 0 (the default) blocks automatically\n"
@@ -342,6 +347,12 @@ inline constexpr char put_usage[] =
     "  --format[=X]          format the label area first, with X (0 to 3, default 0) label\n"
     "                        extension cylinders; asks first on a terminal\n"
     "  --yes                 format without asking (needed without a terminal)\n"
+    "  -r, --recursive       with a folder, also the files of its subfolders, each under the\n"
+    "                        MS-DOS name its own name gives (a note names each alias); a\n"
+    "                        name that two files share is refused for the later one\n"
+    "  --dry-run             print what would be stored where (name, label, extent, end of\n"
+    "                        data, records, blocks) on standard output; the image is read\n"
+    "                        and never written\n"
     "  --skip-existing       a file whose data set name is already on the diskette is\n"
     "                        skipped, not a failure\n"
     "  --quiet               no line per file\n"
@@ -356,11 +367,34 @@ inline constexpr char put_failed[] = "hostdisk-image put: %s\n";
 inline constexpr char put_failed_on[] = "hostdisk-image put: %s: %s\n";
 inline constexpr char put_no_file[] = "no such regular file";
 inline constexpr char put_stdin_unread[] = "cannot read standard input: %s";
-// file, data set name, label place, records
-inline constexpr char put_stored[] = "%s -> %s (label %s, %d records)\n";
+inline constexpr char put_folder_unread[] = "cannot read the folder: %s";  // why
+// file, data set name, label place, records, "s" or ""
+inline constexpr char put_stored[] = "%s -> %s (label %s, %d record%s)\n";
+// file, data set name, label place, beginning and end of extent, end of data, records, "s" or
+// "", blocks, "s" or ""
+inline constexpr char put_dry_run_line[] =
+    "%s -> %s: label %s, extent %s to %s, end of data %s, %d record%s in %d block%s\n";
+inline constexpr char put_dry_run_done[] =
+    "hostdisk-image put: dry run: nothing was written to %s\n";  // image
+// file, data set name, alias: a file of a folder that goes by an alias
+inline constexpr char put_alias_note[] =
+    "hostdisk-image put: note: %s goes by the MS-DOS alias %s (data set %s)\n";
+// the same, and its own alias, which another file of its folder has
+inline constexpr char put_moved_alias_note[] =
+    "hostdisk-image put: note: %s goes by the MS-DOS alias %s (data set %s): its own alias %s "
+    "is another file's\n";
+// folder, count, "s" or ""
+inline constexpr char put_subfolders_left_out[] =
+    "hostdisk-image put: note: %s: %zu subfolder%s left out (-r puts their files too)\n";
+inline constexpr char put_link_not_followed[] =
+    "hostdisk-image put: note: %s is a link to a folder; -r does not follow it\n";  // link
 // file, put_skipped or ""
 inline constexpr char put_refused[] =
     "hostdisk-image put: %s: a data set of that name is already on the diskette%s\n";
+// file, data set name, the file of this run that has it, put_skipped or ""
+inline constexpr char put_refused_for_run[] =
+    "hostdisk-image put: %s: its data set name %s is taken by %s, stored before it in this run "
+    "(put it on its own with --name)%s\n";
 inline constexpr char put_skipped[] = "; skipped";
 inline constexpr char put_format_needs_yes[] = "--format without a terminal needs --yes";
 inline constexpr char put_format_question[] =

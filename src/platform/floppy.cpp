@@ -93,6 +93,9 @@ struct floppy_drive {
     // time back: a file whose time is still this one was changed by nobody since.
     timespec last_change{};
     bool lost = false;  // the file was changed under the run: never written again
+    // The diskette lives in bytes alone (floppy_keep_in_memory): the file was opened for
+    // reading only and is never written.
+    bool in_memory = false;
     // An IMD that keeps sectors as one byte may have to be written anew, which would split
     // a file of more than one hard link: such a diskette is not written at all.
     bool links_forbid_rewrite = false;
@@ -137,6 +140,8 @@ floppy_counters counters;
 // The drives that refused a write for the hard links of their image since they last looked for
 // a diskette: kept when the drives are released, so that a front end can say why after a stop.
 std::array<bool, 16> refused_for_links{};
+// The drives whose next diskette stays in memory (floppy_keep_in_memory).
+std::array<bool, 16> kept_in_memory{};
 
 bool sectors_in_order(const sector_table& table, const track_entry& t) {
     for (std::uint32_t i = 0; i < t.count; ++i) {
@@ -178,11 +183,16 @@ bool same_file(const host_file& file, const std::string& path) {
 
 // Opens and locks the bound file. Another run may just have put a new copy in its place
 // (rename); the lock is then on the old one, and the file is opened again.
+// A diskette kept in memory is opened for reading only; whether the file could be opened for
+// writing is asked of the file system, which answers as the open would.
 bool open_locked(floppy_drive& d, const std::string& path, bool& writable) {
+    auto not_writable = [] { return errno == EACCES || errno == EROFS || errno == EPERM; };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        writable = true;
-        d.file = host_file(host_io_open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-        if (!d.file.is_open() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = !d.in_memory || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+        if (!writable && !not_writable()) return false;
+        int opening = (d.in_memory ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+        d.file = host_file(host_io_open(path.c_str(), opening));
+        if (!d.file.is_open() && !d.in_memory && not_writable()) {
             writable = false;
             d.file =
                 host_file(host_io_open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -222,7 +232,7 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     if (d.format == nullptr || !index_bytes(d)) return false;
     char resolved[PATH_MAX];
     d.path = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-    host_remove_stale_temporaries(d.path);
+    if (!d.in_memory) host_remove_stale_temporaries(d.path);
     struct stat st = {};
     if (!hold_file(d, st)) return false;
     d.links_forbid_rewrite = st.st_nlink > 1 && keeps_sectors_as_one_byte(d.table);
@@ -291,7 +301,7 @@ bool is_held_file_as_left(const floppy_drive& d, const named_file& named) {
 // give none for writes through a mapping, and the end of a watch makes the process wait for
 // the kernel (0.2 ms, at times many).
 bool still_the_held_file(floppy_drive& d, bool at_barrier) {
-    if (d.lost) return false;
+    if (d.lost || d.in_memory) return !d.lost;
     named_file named;
     if (at_barrier) {
         d.lost = !look_at(d.bound_path, named) || !is_held_file_as_left(d, named);
@@ -318,6 +328,7 @@ void note_own_change(floppy_drive& d) {
 [[gnu::noinline]] void find_drive(floppy_drive& d, int drive) {
     refused_for_links[static_cast<std::size_t>(drive)] = false;
     drive_binding binding = drive_binding_for(drive);
+    d.in_memory = kept_in_memory[static_cast<std::size_t>(drive)];
     if (binding.kind != drive_kind::floppy) {
         d.condition = drive_condition::no_drive;
     } else if (load_diskette(d, binding.path)) {
@@ -472,6 +483,7 @@ void give_data(floppy_drive& d, const std::uint8_t* buffer) {
 // more: they are read anew, or else nothing more is written. looked: the caller has just
 // found the path still naming the held file.
 bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool looked = false) {
+    if (d.in_memory) return true;  // the bytes hold them already
     auto put_back = [&]() {
         std::copy_n(d.before.get(), d.before_kept,
                     d.bytes.begin() + static_cast<std::ptrdiff_t>(d.gathered.begin));
@@ -536,6 +548,16 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
     sector_table written;
     if (!d.format->index(bytes, written) || written.damaged || !still_the_held_file(d, true))
         return transfer | data_lost;
+    if (d.in_memory) {
+        d.table = std::move(written);
+        d.bytes.assign(bytes.begin(), bytes.end());
+        d.gathered = {};
+        d.before_kept = 0;
+        d.last_end = 0;
+        index_tracks(d);
+        d.dirty = false;
+        return done;
+    }
     host_file replaced;
     int error = host_replace_file(d.path, bytes, d.file_mode, false, replaced, d.file.fd);
     if (replaced.is_open()) {
@@ -671,6 +693,11 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
     return write_in_place(*d, buffer);
 }
 
+void floppy_keep_in_memory(int drive, bool in_memory) {
+    if (drive >= 0 && drive < static_cast<int>(kept_in_memory.size()))
+        kept_in_memory[static_cast<std::size_t>(drive)] = in_memory;
+}
+
 bool floppy_refused_for_links(int drive) {
     return drive >= 0 && drive < static_cast<int>(refused_for_links.size()) &&
            refused_for_links[static_cast<std::size_t>(drive)];
@@ -681,6 +708,12 @@ std::uint16_t floppy_flush(int drive) {
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     if (!still_the_held_file(*d, true)) return transfer | data_lost;
     if (!d->dirty) return done;
+    if (d->in_memory) {
+        write_gathered(*d, true);
+        d->dirty = false;
+        d->last_end = 0;
+        return done;
+    }
     ++counters.flushes;
     if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d, false))
         return transfer | data_lost;
@@ -696,7 +729,7 @@ bool floppy_release(int drive) {
     floppy_drive& d = drives[static_cast<std::size_t>(drive)];
     bool durable = true;
     // A file found changed under the run was answered with a disk error already.
-    if (d.file.is_open() && d.dirty && !d.lost) {
+    if (d.file.is_open() && d.dirty && !d.lost && !d.in_memory) {
         ++counters.flushes;
         durable = still_the_held_file(d, true) && write_gathered(d, true) && host_sync(d.file) &&
                   still_the_held_file(d, true);

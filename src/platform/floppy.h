@@ -29,6 +29,13 @@ std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_co
                                                  std::uint16_t cylinder, std::uint8_t head,
                                                  std::uint8_t sector);
 
+// Keeps the diskette of a drive in memory (a dry run): from the drive's next look for a
+// diskette on, its image file is opened for reading only (and locked as for a run), and every
+// write, flush and rewriting of the image changes only the drive's copy of its bytes. The drive
+// answers as it would with the file: a file that could not be opened for writing, or that has
+// to be written anew and has more than one hard link, is write-protected here too. Kept until
+// it is set otherwise.
+void floppy_keep_in_memory(int drive, bool in_memory);
 // Whether the drive has refused a write as write-protected because the image file has more
 // than one hard link (an IMD that would have to be written anew), since it last looked for a
 // diskette (a release of the drives does not forget it): for a front end that says why in its

@@ -513,7 +513,8 @@ void console_text_without_memory(std::string_view utf8_text) {
         encoding = console_encoding::utf8;
     } else if (forced == nullptr || std::strcmp(forced, "sjis") != 0) {
         const char* name = locale_name_of_environment();
-        encoding = name != nullptr ? console_encoding_of_locale_name(name) : console_encoding::ascii;
+        encoding =
+            name != nullptr ? console_encoding_of_locale_name(name) : console_encoding::ascii;
         english = encoding == console_encoding::ascii || locale_is_english();
     }
     if (english)
@@ -536,8 +537,8 @@ void console_text_without_memory(std::string_view utf8_text) {
             if (code > 0xFF) bytes[count++] = static_cast<char>(code >> 8);
             bytes[count++] = static_cast<char>(code & 0xFF);
             if (encoding == console_encoding::euc_jp) {
-                length += sjis_character_as_euc_jp(std::string_view(bytes.data(), count),
-                                                   out + length);
+                length +=
+                    sjis_character_as_euc_jp(std::string_view(bytes.data(), count), out + length);
             } else {
                 std::memcpy(out + length, bytes.data(), count);
                 length += count;

@@ -60,10 +60,16 @@ TEST(ConsoleLocale, EncodingCounterAndLanguage) {
         {{{"LC_ALL", "en_GB.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, where::terminal, utf8, true},
         {{{"LANGUAGE", "en"}, {"LANG", "ja_JP.SJIS"}}, where::terminal, shift_jis, true},
         {{{"LANGUAGE", "ja"}, {"LANG", "en_US.UTF-8"}}, where::pipe, utf8, false},
-        {{{"HOSTDISK_CONSOLE", "sjis"}, {"LANG", "en_US.UTF-8"}}, where::pipe, shift_jis, false,
+        {{{"HOSTDISK_CONSOLE", "sjis"}, {"LANG", "en_US.UTF-8"}},
+         where::pipe,
+         shift_jis,
+         false,
          true},
         {{{"HOSTDISK_CONSOLE", "utf-8"}, {"LANG", "C"}}, where::pipe, utf8, false, true},
-        {{{"HOSTDISK_CONSOLE", "sjis"}, {"LANG", "C.UTF-8"}}, where::terminal, shift_jis, false,
+        {{{"HOSTDISK_CONSOLE", "sjis"}, {"LANG", "C.UTF-8"}},
+         where::terminal,
+         shift_jis,
+         false,
          true},
     };
     for (const locale_case& c : cases) {

@@ -6,8 +6,8 @@ build=${1:-build}
 samples=$(cd "$(dirname "$0")" && pwd)
 mkdir -p demo-out
 export HOSTDISK_A="$samples" HOSTDISK_B="$PWD/demo-out/DEMO.D88"
-# What hostdisk prints follows the locale; a locale that is not UTF-8 would show Shift-JIS,
-# so the demo asks for UTF-8 then.
+# What hostdisk prints follows the locale; without a UTF-8 locale it would be English in ASCII
+# (or Shift-JIS, EUC-JP), so the demo asks for UTF-8 to show the original's Japanese.
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_CTYPE=C.UTF-8 LC_ALL=
 
 # A fresh diskette: 256-byte data sectors, no label extension cylinders.

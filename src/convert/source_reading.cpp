@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -238,13 +239,18 @@ bool source_changed_size(const conversion_state& state) {
 
 void report_source_text(const conversion_state& state, const std::string& file_name) {
     const source_text_notes& notes = state.text_notes;
-    const char* name = file_name.c_str();
+    const std::string shown = sjis_for_console(file_name);  // the MS-DOS name, in Shift-JIS
+    const char* name = shown.c_str();
     if (notes.looks_utf8) console_format(text::source_looks_utf8, name);
     if (settings.source == source_encoding::automatic)
         console_format(notes.chosen == source_encoding::utf8 ? text::source_chosen_utf8
                                                              : text::source_chosen_sjis,
                        name);
-    if (notes.unconverted > 0)
-        console_format(text::source_unconverted, name, static_cast<int>(notes.unconverted),
-                       line_list(notes.unconverted_lines).c_str());
+    if (notes.unconverted > 0) {
+        const auto count = static_cast<int>(notes.unconverted);
+        console_format_count(count, text::source_unconverted, name, count);
+        console_format_count(static_cast<long>(notes.unconverted_lines.size()),
+                             text::source_unconverted_lines,
+                             line_list(notes.unconverted_lines).c_str());
+    }
 }

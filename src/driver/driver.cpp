@@ -23,6 +23,66 @@ namespace {
 
 constexpr int read_only_attribute = 0x01;  // ordinary and read-only files
 
+// The directory search of the run, kept here rather than on the stack of the conversion: a
+// stop that leaves files unconverted is caught after that stack is gone, and the files that
+// the search still holds are counted then.
+struct matched_files {
+    dos_find_state search;
+    bool converting = false;  // search.name is the file being converted
+};
+matched_files matched;
+
+// The files that a stop of the conversion leaves without their data sets: the one being
+// converted and every one the search has not reached.
+int files_left_unconverted() {
+    if (!matched.converting) return 0;
+    matched.converting = false;
+    int count = 1;
+    while (dos_find_next(matched.search) == 0) ++count;
+    return count;
+}
+
+// Whether a stop of this reason leaves the rest of the matched files unconverted for want of
+// room (said with their count on the locale console).
+bool is_stop_for_room(end_reason reason) {
+    return reason == end_reason::disk_full || reason == end_reason::label_area_full ||
+           reason == end_reason::damaged_label;
+}
+
+// A stop of the command line whose arguments before the destination are several files that
+// exist: a wildcard source that the shell expanded, as `hostdisk src/*.txt b:` gives it. The
+// destination is the first argument after the first that is a drive letter and a colon and
+// names no file.
+bool looks_like_expanded_wildcard(int argument_count, char** arguments) {
+    auto is_drive = [](std::string_view a) {
+        return a.size() >= 2 && a[1] == ':' &&
+               ((a[0] >= 'A' && a[0] <= 'P') || (a[0] >= 'a' && a[0] <= 'p'));
+    };
+    int destination = 2;
+    while (destination < argument_count &&
+           !(is_drive(arguments[destination]) && !dos_path_exists(arguments[destination])))
+        ++destination;
+    if (destination >= argument_count || destination < 3) return false;
+    for (int i = 1; i < destination; ++i)
+        if (!dos_path_exists(arguments[i])) return false;
+    return true;
+}
+
+bool is_command_line_stop(end_reason reason) {
+    return reason == end_reason::bad_parameters || reason == end_reason::bad_destination_drive ||
+           reason == end_reason::bad_option;
+}
+
+// What the locale console adds to the message of a stop: the files left unconverted, or the
+// quoting that the source needed.
+void explain_stop(const program_end& end, int unconverted, int argument_count, char** arguments) {
+    if (console_is_original()) return;
+    if (is_stop_for_room(end.reason) && unconverted > 0)
+        console_format_count(unconverted, text::files_not_converted, unconverted);
+    if (is_command_line_stop(end.reason) && looks_like_expanded_wildcard(argument_count, arguments))
+        console_text(text::quote_the_source);
+}
+
 // --help and --version come before the command line proper: an MS-DOS file name cannot begin
 // with '-', so neither can be a source path.
 void answer_long_options(int argument_count, char** arguments) {
@@ -65,7 +125,8 @@ std::string directory_prefix_of(const std::string& source_path) {
 
 void convert_matching_files(const std::string& source_path) {
     std::string prefix = directory_prefix_of(source_path);
-    dos_find_state search;
+    matched = {};
+    dos_find_state& search = matched.search;
     if (dos_find_first(source_path, read_only_attribute, search) != 0)
         end_program({1, end_reason::no_matching_file});
     console_text(text::banner);
@@ -73,8 +134,11 @@ void convert_matching_files(const std::string& source_path) {
     prepare_index_image(settings.drive, settings.extension_cylinders);
     do {
         // A file refused as a duplicate is said on its console line; the run goes on.
+        matched.converting = true;
         convert_file(prefix, search.name, settings.drive, settings.extension_cylinders);
+        matched.converting = false;
     } while (dos_find_next(search) == 0);
+    matched = {};
     run_state.index_image = {};
     run_state.output_record_buffer = {};
     run_state.input_record_buffer = {};
@@ -101,12 +165,15 @@ int stop_for_memory() {
 
 int run_hostdisk(int argument_count, char** arguments) {
     reset_settings();
+    matched = {};
     int code = 0;
     try {
         try {
             run(argument_count, arguments);
         } catch (const program_end& end) {
+            int unconverted = is_stop_for_room(end.reason) ? files_left_unconverted() : 0;
             console_end_message(end);
+            explain_stop(end, unconverted, argument_count, arguments);
             code = end.code;
         } catch (const std::bad_alloc&) {
             code = stop_for_memory();

@@ -55,37 +55,28 @@ void forget_deferred() {
     deferred_in_place = nullptr;
 }
 
-// "utf-8" or "utf8" in the name, in any letter case (and without a copy of it: the console's
-// last words when memory has run out look at it too).
-bool is_utf8_name(std::string_view name) {
-    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-    for (std::string_view word : {std::string_view("utf-8"), std::string_view("utf8")})
-        for (std::size_t at = 0; at + word.size() <= name.size(); ++at) {
-            std::size_t k = 0;
-            while (k < word.size() && lower(name[at + k]) == word[k]) ++k;
-            if (k == word.size()) return true;
-        }
-    return false;
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty, as the C library takes the
+// character set from them; nullptr when none is.
+const char* locale_name_of_environment() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return nullptr;
 }
 
-// The character set of the locale that the environment names (LC_ALL, LC_CTYPE, LANG). The
-// program's own locale stays "C"; a locale that is not installed counts by its name.
-bool locale_is_utf8() {
+// The encoding of the character set of the locale that the environment names. The program's
+// own locale stays "C"; a locale that is not installed counts by its name.
+console_encoding encoding_of_locale() {
     std::string previous = std::setlocale(LC_CTYPE, nullptr);
-    bool utf8 = false;
+    console_encoding encoding = console_encoding::ascii;
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        utf8 = is_utf8_name(nl_langinfo(CODESET));
-    } else {
-        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-            const char* value = std::getenv(name);
-            if (value != nullptr && *value != '\0') {
-                utf8 = is_utf8_name(value);
-                break;
-            }
-        }
+        encoding = console_encoding_of_codeset(nl_langinfo(CODESET));
+    } else if (const char* name = locale_name_of_environment()) {
+        encoding = console_encoding_of_locale_name(name);
     }
     std::setlocale(LC_CTYPE, previous.c_str());
-    return utf8;
+    return encoding;
 }
 
 // The language of messages is the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is
@@ -111,8 +102,9 @@ console_mode decide_mode() {
     if (captured_error != nullptr) return {.original = true};
     console_mode mode;
     mode.original = false;
-    mode.encoding = locale_is_utf8() ? console_encoding::utf8 : console_encoding::shift_jis;
-    mode.english = locale_is_english();
+    mode.encoding = encoding_of_locale();
+    // An ASCII console has no Japanese.
+    mode.english = mode.encoding == console_encoding::ascii || locale_is_english();
     mode.lines_only = !isatty(STDERR_FILENO);
     return mode;
 }
@@ -128,10 +120,12 @@ const console_mode& current_mode() {
     return *chosen_mode;
 }
 
-std::string_view in_language(std::string_view text) {
+// The text in the console's language; in English its form for one when one is asked and it
+// has one.
+std::string_view in_language(std::string_view text, bool one = false) {
     if (!current_mode().english) return text;
     for (const text::translation& t : text::english_texts)
-        if (text == t.japanese) return t.english;
+        if (text == t.japanese) return one && t.english_one != nullptr ? t.english_one : t.english;
     return text;
 }
 
@@ -139,10 +133,23 @@ bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-std::string to_console(std::string_view utf8_text) {
-    utf8_text = in_language(utf8_text);
-    if (current_mode().encoding == console_encoding::utf8 || is_ascii(utf8_text))
-        return std::string(utf8_text);
+// A text in the console's language and encoding. EUC-JP is made from the Shift-JIS bytes; an
+// ASCII console has '?' for whatever is not ASCII (the English texts are all ASCII).
+std::string to_console(std::string_view utf8_text, bool one = false) {
+    utf8_text = in_language(utf8_text, one);
+    const console_encoding encoding = current_mode().encoding;
+    if (encoding == console_encoding::utf8 || is_ascii(utf8_text)) return std::string(utf8_text);
+    if (encoding == console_encoding::euc_jp)
+        return sjis_to_euc_jp(utf8_to_console_sjis(utf8_text));
+    if (encoding == console_encoding::ascii) {
+        std::string out;
+        for (std::size_t at = 0; at < utf8_text.size();) {
+            utf8_character c = utf8_character_at(utf8_text, at);
+            out.push_back(c.length == 1 && (utf8_text[at] & 0x80) == 0 ? utf8_text[at] : '?');
+            at += c.length;
+        }
+        return out;
+    }
     return utf8_to_console_sjis(utf8_text);
 }
 
@@ -366,6 +373,7 @@ namespace {
 // A format as the console writes it.
 struct console_format_text {
     std::string utf8;
+    bool one = false;  // the English form for one
     unsigned generation = 0;
     std::string format;
     bool plain = false;
@@ -373,30 +381,24 @@ struct console_format_text {
 
 // The formats of the last calls, each made once: a file's line comes with the same few formats
 // for every file, the record counter with the same one for every record.
-const console_format_text& format_for_console(const char* utf8_format) {
+const console_format_text& format_for_console(const char* utf8_format, bool one = false) {
     static std::array<console_format_text, 4> kept;
     static std::size_t next = 0;
     for (const console_format_text& k : kept)
-        if (k.generation == mode_generation && k.utf8 == utf8_format) return k;
+        if (k.generation == mode_generation && k.one == one && k.utf8 == utf8_format) return k;
     console_format_text& made = kept[next];
     next = (next + 1) % kept.size();
     made.utf8 = utf8_format;
+    made.one = one;
     made.generation = mode_generation;
-    made.format = to_console(utf8_format);
+    made.format = to_console(utf8_format, one);
     made.plain = only_plain_conversions(made.format);
     return made;
 }
 
-}  // namespace
-
-void console_format(const char* utf8_format, ...) {
-    current_mode();
-    const console_format_text& kept = format_for_console(utf8_format);
+void format_with(const console_format_text& kept, va_list args) {
     const std::string& format = kept.format;
-    const bool plain = kept.plain;
-    va_list args;
-    va_start(args, utf8_format);
-    if (plain) {
+    if (kept.plain) {
         static std::string out;  // kept: the record counter comes once per record
         out.clear();
         format_plain(format, args, out);
@@ -412,6 +414,25 @@ void console_format(const char* utf8_format, ...) {
         }
         va_end(again);
     }
+}
+
+}  // namespace
+
+void console_format(const char* utf8_format, ...) {
+    current_mode();
+    const console_format_text& kept = format_for_console(utf8_format);
+    va_list args;
+    va_start(args, utf8_format);
+    format_with(kept, args);
+    va_end(args);
+}
+
+void console_format_count(long count, const char* utf8_format, ...) {
+    current_mode();
+    const console_format_text& kept = format_for_console(utf8_format, count == 1);
+    va_list args;
+    va_start(args, utf8_format);
+    format_with(kept, args);
     va_end(args);
 }
 
@@ -484,20 +505,17 @@ void console_flush() {
 }
 
 void console_text_without_memory(std::string_view utf8_text) {
-    bool utf8 = false, english = false;
+    console_encoding encoding = console_encoding::shift_jis;
+    bool english = false;
     const char* forced = std::getenv("HOSTDISK_CONSOLE");
     if (forced != nullptr &&
         (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)) {
-        utf8 = true;
+        encoding = console_encoding::utf8;
     } else if (forced == nullptr || std::strcmp(forced, "sjis") != 0) {
-        english = locale_is_english();
-        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-            const char* value = std::getenv(name);
-            if (value != nullptr && *value != '\0') {
-                utf8 = is_utf8_name(value);
-                break;
-            }
-        }
+        const char* name = locale_name_of_environment();
+        encoding =
+            name != nullptr ? console_encoding_of_locale_name(name) : console_encoding::ascii;
+        english = encoding == console_encoding::ascii || locale_is_english();
     }
     if (english)
         for (const text::translation& t : text::english_texts)
@@ -506,14 +524,25 @@ void console_text_without_memory(std::string_view utf8_text) {
     std::size_t length = 0;
     for (std::size_t at = 0; at < utf8_text.size() && length + 4 <= sizeof out;) {
         utf8_character c = utf8_character_at(utf8_text, at);
-        if (utf8 || c.length == 1) {
+        if (encoding == console_encoding::utf8 || c.length == 1) {
             std::memcpy(out + length, utf8_text.data() + at, c.length);
             length += c.length;
+        } else if (encoding == console_encoding::ascii) {
+            out[length++] = '?';
         } else {
             std::uint16_t code = '?';
             if (c.code_point) code = unicode_to_sjis(*c.code_point).value_or(code);
-            if (code > 0xFF) out[length++] = static_cast<char>(code >> 8);
-            out[length++] = static_cast<char>(code & 0xFF);
+            std::array<char, 2> bytes{};
+            std::size_t count = 0;
+            if (code > 0xFF) bytes[count++] = static_cast<char>(code >> 8);
+            bytes[count++] = static_cast<char>(code & 0xFF);
+            if (encoding == console_encoding::euc_jp) {
+                length +=
+                    sjis_character_as_euc_jp(std::string_view(bytes.data(), count), out + length);
+            } else {
+                std::memcpy(out + length, bytes.data(), count);
+                length += count;
+            }
         }
         at += c.length;
     }
@@ -542,12 +571,14 @@ int console_stdout_error() {
     return standard_output_error;
 }
 
-std::string escape_control_bytes(std::string_view bytes) {
+namespace {
+
+std::string escape_bytes(std::string_view bytes, bool non_ascii) {
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b != 0x7F) {
+        if (b >= 0x20 && b != 0x7F && (b < 0x80 || !non_ascii)) {
             out.push_back(c);
             continue;
         }
@@ -575,7 +606,51 @@ std::string escape_control_bytes(std::string_view bytes) {
     return out;
 }
 
+}  // namespace
+
+std::string escape_control_bytes(std::string_view bytes) {
+    return escape_bytes(bytes, false);
+}
+
+std::string escape_non_ascii_bytes(std::string_view bytes) {
+    return escape_bytes(bytes, true);
+}
+
 std::string console_shown_name(std::string_view bytes) {
-    if (current_mode().original) return std::string(bytes);
+    const console_mode& mode = current_mode();
+    if (mode.original) return std::string(bytes);
+    if (mode.encoding == console_encoding::ascii) return escape_non_ascii_bytes(bytes);
     return escape_control_bytes(bytes);
+}
+
+namespace {
+
+// Letters in lower case, without '-' and '_': "EUC-JP", "eucJP" and "euc_jp" are one name.
+bool same_codeset_name(std::string_view name, std::string_view plain_lower) {
+    std::size_t k = 0;
+    for (char c : name) {
+        if (c == '-' || c == '_') continue;
+        char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        if (k >= plain_lower.size() || plain_lower[k++] != lower) return false;
+    }
+    return k == plain_lower.size();
+}
+
+}  // namespace
+
+console_encoding console_encoding_of_codeset(std::string_view codeset) {
+    if (same_codeset_name(codeset, "utf8")) return console_encoding::utf8;
+    for (std::string_view name : {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "pck"})
+        if (same_codeset_name(codeset, name)) return console_encoding::shift_jis;
+    for (std::string_view name : {"eucjp", "ujis", "eucjpms", "cp51932"})
+        if (same_codeset_name(codeset, name)) return console_encoding::euc_jp;
+    return console_encoding::ascii;
+}
+
+console_encoding console_encoding_of_locale_name(std::string_view locale_name) {
+    // language[_territory][.codeset][@modifier]
+    std::size_t dot = locale_name.find('.');
+    if (dot == std::string_view::npos) return console_encoding::ascii;
+    std::string_view codeset = locale_name.substr(dot + 1);
+    return console_encoding_of_codeset(codeset.substr(0, codeset.find('@')));
 }

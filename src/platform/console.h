@@ -1,19 +1,27 @@
 // The console: every text the program shows goes through here.
 //
-// Texts are kept in UTF-8 (see messages.h). The locale chooses how they are shown: UTF-8 under
-// a UTF-8 locale, else Shift-JIS, the system's own console code; English under a locale whose
-// language is English, else Japanese. On a terminal the lines are rewritten as they go (the
-// record counter); a log or a pipe gets each line once, in its final form (console_lines.h).
+// Texts are kept in UTF-8 (see messages.h). The character set of the locale chooses how they
+// are shown: UTF-8 under a UTF-8 locale, Shift-JIS under a Shift-JIS one, EUC-JP under an
+// EUC-JP one, and under every other set (C and POSIX too) English in ASCII, with the bytes of
+// names that are no ASCII shown as escapes. English under a locale whose language is English,
+// else Japanese. On a terminal the lines are rewritten as they go (the record counter); a log
+// or a pipe gets each line once, in its final form (console_lines.h).
 // HOSTDISK_CONSOLE=sjis or HOSTDISK_CONSOLE=utf-8 gives the original console byte for byte in
 // that encoding, wherever it goes; so does a capture (Shift-JIS unless utf-8 is asked for).
 // Values that are put into a text (file names, numbers) are host bytes, written unchanged, but
-// for the control bytes of names on the locale console (console_shown_name).
+// for names on the locale console (console_shown_name, sjis_for_console).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-enum class console_encoding { shift_jis, utf8 };
+enum class console_encoding { shift_jis, utf8, euc_jp, ascii };
+
+// The console encoding of a character set's name, as nl_langinfo(CODESET) gives it or as a
+// locale's name carries it behind its dot ("ja_JP.eucJP", "C.UTF-8"); ascii for every set that
+// is none of the three, and for a name without a character set ("C", "POSIX").
+console_encoding console_encoding_of_codeset(std::string_view codeset);
+console_encoding console_encoding_of_locale_name(std::string_view locale_name);
 
 // Writes one text to standard error.
 void console_text(std::string_view utf8_text);
@@ -21,6 +29,9 @@ void console_text(std::string_view utf8_text);
 // printf-style: the format (a text of messages.h) is put into the console code first, then the
 // arguments are formatted into it.
 [[gnu::format(printf, 1, 2)]] void console_format(const char* utf8_format, ...);
+// The same for a text that shows a count: in English its form for one (the english_one of its
+// row in messages.h) when count is 1. The count is passed among the arguments as well.
+[[gnu::format(printf, 2, 3)]] void console_format_count(long count, const char* utf8_format, ...);
 
 // The record counter of the console line, "\e[7D(%5d)": back over the seven columns that the
 // line leaves for it, or over the counter shown before. A count past 99,999 takes more than
@@ -43,9 +54,12 @@ int console_stdout_error();
 // The bytes with every control byte (C0 and DEL) as an escape: \t, \n, \r, \e, else \xNN
 // (two lower-case hex digits); all other bytes as they are.
 std::string escape_control_bytes(std::string_view bytes);
+// The same, and every byte from 0x80 on as \xNN too: what an ASCII console shows of a name.
+std::string escape_non_ascii_bytes(std::string_view bytes);
 // A name (a file's, a directory's, a data set's) as the console shows it: on the locale console
 // its control bytes escaped (escape_control_bytes), so that no name can move the cursor or
-// colour the terminal; HOSTDISK_CONSOLE and a capture keep every byte as it is.
+// colour the terminal, and on an ASCII console every byte that is no ASCII as well
+// (escape_non_ascii_bytes); HOSTDISK_CONSOLE and a capture keep every byte as it is.
 std::string console_shown_name(std::string_view bytes);
 
 // Writes out what is pending for standard error. Standard error is written when a line ends,

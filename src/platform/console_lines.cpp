@@ -16,10 +16,15 @@ struct character_shape {
 
 character_shape shape_of(console_encoding encoding, std::string_view text) {
     auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return {1, 1};
+    if (lead < 0x80 || encoding == console_encoding::ascii) return {1, 1};
     if (encoding == console_encoding::shift_jis) {
         bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
         return double_byte ? character_shape{2, 2} : character_shape{1, 1};
+    }
+    if (encoding == console_encoding::euc_jp) {
+        if (lead == 0x8E) return {2, 1};  // SS2: a half-width katakana
+        if (lead == 0x8F) return {3, 2};  // SS3: JIS X 0212
+        return lead >= 0xA1 && lead <= 0xFE ? character_shape{2, 2} : character_shape{1, 1};
     }
     std::size_t length = (lead >> 5) == 0x6    ? 2
                          : (lead >> 4) == 0xE  ? 3

@@ -4,7 +4,7 @@
 // itself, the disk-full message returns to the line's start and erases what follows. Where
 // standard error is no terminal, these bytes go through console_lines instead, and what comes
 // out is each line as a terminal would show it at its end: no escape sequences, no counter
-// steps. The bytes of each character stay as they are (Shift-JIS or UTF-8).
+// steps. The bytes of each character stay as they are (Shift-JIS, EUC-JP or UTF-8).
 #pragma once
 
 #include <array>

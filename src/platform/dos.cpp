@@ -320,6 +320,12 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
     return dos_find_next(state);
 }
 
+bool dos_path_exists(const std::string& dos_path) {
+    std::optional<std::string> host = dos_resolve_file(dos_path);
+    struct stat status {};
+    return host && ::stat(host->c_str(), &status) == 0;
+}
+
 int dos_find_next(dos_find_state& state) {
     if (state.next >= state.names.size()) return dos_no_more_files;
     state.name = state.names[state.next];

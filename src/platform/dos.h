@@ -31,6 +31,8 @@ std::optional<std::string> dos_host_path(const std::string& dos_path);
 // under that name, else the file with that MS-DOS name, else the host file of that name (as
 // written, then letter case aside). Nothing when the drive letter is not bound to a directory.
 std::optional<std::string> dos_resolve_file(const std::string& dos_path);
+// Whether the host file or directory that an MS-DOS path names (dos_resolve_file) exists.
+bool dos_path_exists(const std::string& dos_path);
 
 // Directory search with the attribute mask 01h, the only one used: regular files only (no
 // subdirectories, no names beginning with a dot, nothing that is not a regular file). The

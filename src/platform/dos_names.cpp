@@ -226,7 +226,10 @@ std::vector<std::string> dos_names_of(const std::vector<std::string>& host_names
 }
 
 std::string host_name_for_console(std::string_view host_name) {
-    if (console_current_encoding() == console_encoding::utf8 && is_utf8(host_name))
+    const console_encoding encoding = console_current_encoding();
+    // An ASCII console shows the host's own bytes, those that are no ASCII escaped, as ls does.
+    if (encoding == console_encoding::ascii ||
+        (encoding == console_encoding::utf8 && is_utf8(host_name)))
         return console_shown_name(host_name);
     return sjis_for_console(host_name_in_sjis(host_name, '?').bytes);
 }

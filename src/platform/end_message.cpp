@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/disk_status.h"
 #include "platform/messages.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -52,10 +53,14 @@ void console_end_message(const program_end& end) {
     // A file that changed while it was read could not be read as a whole.
     if (end.reason == end_reason::source_unreadable || end.reason == end_reason::source_changed)
         return console_format(text::file_read_error, end.file.c_str());
+    // The locale console keeps the line of the file that did not fit and says it below.
+    if (end.reason == end_reason::disk_full && !console_is_original())
+        return console_text(text::disk_full_on_new_line);
     // The original console knows no damaged label: it says the diskette is full.
     if (end.reason == end_reason::damaged_label) {
-        console_text(text::disk_full);
-        if (!console_is_original()) console_format(text::damaged_label, end.label.c_str());
+        if (console_is_original()) return console_text(text::disk_full);
+        console_text(text::disk_full_on_new_line);
+        console_format(text::damaged_label, sjis_for_console(end.label).c_str());
         return;
     }
     for (const reason_text& r : reason_texts)

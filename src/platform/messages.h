@@ -1,6 +1,6 @@
 // Every text that hostdisk shows on its console, in one place.
 //
-// The texts are UTF-8 here so that they can be read; the console writes them in Shift-JIS
+// The texts are UTF-8 here so that they can be read; the console writes them in its encoding
 // (console.h). "\033" is ESC: "\033[1m" highlight, "\033[0m" normal, "\033[0K" erase to the end
 // of the line, "\033[7D" and "\033[13D" cursor left 7 or 13 columns. Half-width katakana stay
 // half-width, full-width characters full-width: each one is one character of the original screens.
@@ -61,6 +61,11 @@ inline constexpr char kanji_code_line[] = " (漢字ｺｰﾄﾞ : %s)\n\n";  // 
 
 // ---- command line ----
 inline constexpr char bad_parameters[] = "パラメータの指定に誤りがあります\n";
+// After a stop of the command line, on the locale console only, when the arguments before the
+// destination are several host files that exist: a wildcard that the shell expanded.
+inline constexpr char quote_the_source[] =
+    "転送元がシェルによってファイル名に展開されたようです. "
+    "転送元を引用符で囲んでください (例: hostdisk 'a:*.TXT' b:)\n";
 inline constexpr char bad_destination_drive[] = "転送先ドライブ番号の指定に誤りがあります\n";
 inline constexpr char bad_option[] = "オプションパラメータの記述に誤りがあります\n";
 inline constexpr char bad_record_length[] = "レコード長の指定に誤りがあります\n";
@@ -86,6 +91,8 @@ inline constexpr char disk_error_dma[] = "ＤＭＡエラー.\n";
 // ---- drive type and disk full ----
 inline constexpr char not_a_1mb_floppy[] = "転送先ドライブが１ＭＢフロッピーではありません\n";
 inline constexpr char disk_full[] = "\r\033[1mディスクが一杯です.\033[0m\033[0K\n";
+// The same on the locale console: on a line of its own below the file's line, which stays.
+inline constexpr char disk_full_on_new_line[] = "\n\033[1mディスクが一杯です.\033[0m\n";
 // After disk_full, on a console of the locale only: the active label whose extent cannot be
 // read, by its place and name ("00011/0 STOCK"); nothing was written.
 inline constexpr char damaged_label[] =
@@ -121,6 +128,9 @@ inline constexpr char duplicate_data_set[] = "同名のファイルが既に存�
 inline constexpr char duplicate_data_set_of_file[] =
     "同名のデータセット %s が既に存在するので %s は変換しません.\n";
 inline constexpr char index_full[] = "ファイルが作成できません(INDEX FULL)\n";
+// After a full diskette, INDEX FULL or a damaged label, on the locale console only: the
+// matched files whose data sets were not made, the one that did not fit among them (a count).
+inline constexpr char files_not_converted[] = "%d 個のファイルは変換されていません.\n";
 // After console_back_over_counter (console.h), which gives "\033[13D" up to 99,999 records.
 inline constexpr char record_count_done[] = "レコード数 : %5d\n";
 inline constexpr char date_warning[] = "setftime err\n";  // standard output
@@ -149,9 +159,9 @@ inline constexpr char source_looks_utf8[] =
 // the file name (HOSTDISK_SOURCE=auto)
 inline constexpr char source_chosen_utf8[] = "%s : UTF-8 から変換しました\n";
 inline constexpr char source_chosen_sjis[] = "%s : Shift-JIS から変換しました\n";
-// the file name, the count, the lines ("3, 7, 12")
-inline constexpr char source_unconverted[] =
-    "%s : Shift-JIS にない文字 %d 個を〓にしました (行 %s)\n";
+// the file name, the count (a count); then the lines ("3, 7, 12"), their count the count
+inline constexpr char source_unconverted[] = "%s : Shift-JIS にない文字 %d 個を〓にしました";
+inline constexpr char source_unconverted_lines[] = " (行 %s)\n";
 
 // ---- the host ----
 // Before the write-protect message (which ends its line): an IMD with more than one hard link
@@ -182,11 +192,13 @@ inline constexpr char stdout_failed[] = "標準出力に書き込めません.\n
 // Each row pairs a text with its English, one row for each text however often it is shown
 // (the examples repeat the title and a line); a text without a row is the same in both. The
 // English keeps the original's escapes and its columns where the cursor moves back over them.
+// A text that shows a count (console_format_count) has its English for one as well.
 namespace text {
 
 struct translation {
     const char* japanese;
     const char* english;
+    const char* english_one = nullptr;  // the English when the count is 1
 };
 
 inline constexpr translation english_texts[] = {
@@ -234,6 +246,9 @@ inline constexpr translation english_texts[] = {
     {kanji_code_line, " (kanji code : %s)\n\n"},
 
     {bad_parameters, "The parameters are wrong\n"},
+    {quote_the_source,
+     "The source seems to have been expanded into file names by the shell: quote it (for "
+     "example hostdisk 'a:*.TXT' b:)\n"},
     {bad_destination_drive, "The destination drive is wrong\n"},
     {bad_option, "An option is written wrongly\n"},
     {bad_record_length, "The record length is wrong\n"},
@@ -254,6 +269,7 @@ inline constexpr translation english_texts[] = {
 
     {not_a_1mb_floppy, "The destination drive is not a 1 MB floppy drive\n"},
     {disk_full, "\r\033[1mThe diskette is full.\033[0m\033[0K\n"},
+    {disk_full_on_new_line, "\n\033[1mThe diskette is full.\033[0m\n"},
     {damaged_label, "Label %s is damaged, so nothing is written (see hostdisk-image check)\n"},
 
     {bad_volume_label, "The volume label is invalid.\n"},
@@ -271,6 +287,7 @@ inline constexpr translation english_texts[] = {
     {duplicate_data_set, "A file of the same name exists already: not converted.\n"},
     {duplicate_data_set_of_file, "A data set %s exists already: %s is not converted.\n"},
     {index_full, "The file cannot be made (INDEX FULL)\n"},
+    {files_not_converted, "%d files were not converted.\n", "%d file was not converted.\n"},
     {record_count_done, "records    : %5d\n"},  // after console_back_over_counter
 
     {stdout_failed, "Standard output cannot be written.\n"},
@@ -297,8 +314,9 @@ inline constexpr translation english_texts[] = {
      "UTF-8)\n"},
     {source_chosen_utf8, "%s : converted from UTF-8\n"},
     {source_chosen_sjis, "%s : converted from Shift-JIS\n"},
-    {source_unconverted,
-     "%s : %d characters with no Shift-JIS form became the geta mark (81 AC) (lines %s)\n"},
+    {source_unconverted, "%s : %d characters with no Shift-JIS form became the geta mark (81 AC)",
+     "%s : %d character with no Shift-JIS form became the geta mark (81 AC)"},
+    {source_unconverted_lines, " (lines %s)\n", " (line %s)\n"},
 };
 
 }  // namespace text

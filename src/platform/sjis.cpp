@@ -249,10 +249,80 @@ std::size_t append_utf8_as_sjis(std::string& out, std::string_view utf8,
     return count;
 }
 
+std::size_t sjis_character_as_euc_jp(std::string_view character, char* out) {
+    auto lead = static_cast<unsigned char>(character[0]);
+    if (lead < 0x80) {
+        out[0] = character[0];
+        return 1;
+    }
+    if (lead >= 0xA1 && lead <= 0xDF) {  // half-width katakana
+        out[0] = '\x8E';
+        out[1] = character[0];
+        return 2;
+    }
+    if (character.size() == 2 && lead <= 0xEF) {  // rows 1 to 94: lead bytes 81-9F, E0-EF
+        auto trail = static_cast<unsigned>(static_cast<unsigned char>(character[1]));
+        // Each lead byte holds two rows: trail bytes 40-9E the odd one (7F is none), 9F-FC
+        // the even one.
+        unsigned row = 2 * ((lead <= 0x9F ? lead - 0x81u : lead - 0xC1u)) + 1;
+        unsigned cell = 0;
+        if (trail >= 0x9F) {
+            ++row;
+            cell = trail - 0x9E;
+        } else {
+            cell = trail - (trail >= 0x80 ? 0x40u : 0x3Fu);
+        }
+        out[0] = static_cast<char>(row + 0xA0);
+        out[1] = static_cast<char>(cell + 0xA0);
+        return 2;
+    }
+    std::memset(out, '?', character.size());
+    return character.size();
+}
+
+std::string sjis_to_euc_jp(std::string_view sjis) {
+    std::string out;
+    out.reserve(sjis.size() + sjis.size() / 4);
+    char bytes[2];
+    for (std::size_t at = 0; at < sjis.size();) {
+        std::size_t length = sjis_char_length(sjis, at);
+        out.append(bytes, sjis_character_as_euc_jp(sjis.substr(at, length), bytes));
+        at += length;
+    }
+    return out;
+}
+
 std::string sjis_for_console(std::string_view sjis, std::size_t width) {
     std::string padded(width > sjis.size() ? width - sjis.size() : 0, ' ');
     padded += sjis;
-    if (console_current_encoding() == console_encoding::shift_jis)
-        return console_shown_name(padded);
+    switch (console_current_encoding()) {
+        case console_encoding::shift_jis:
+            return console_shown_name(padded);
+        case console_encoding::euc_jp:
+            return console_shown_name(sjis_to_euc_jp(padded));
+        case console_encoding::ascii: {
+            // Both bytes of a double-byte character escaped, a trail byte in the ASCII range too.
+            std::string out;
+            for (std::size_t at = 0; at < padded.size();) {
+                std::size_t length = sjis_char_length(padded, at);
+                std::string_view character(padded.data() + at, length);
+                if (length == 2) {
+                    for (char c : character) {
+                        static constexpr char hex[] = "0123456789abcdef";
+                        auto b = static_cast<unsigned char>(c);
+                        out += "\\x";
+                        out.push_back(hex[b >> 4]);
+                        out.push_back(hex[b & 0x0F]);
+                    }
+                } else {
+                    out += escape_non_ascii_bytes(character);
+                }
+                at += length;
+            }
+            return out;
+        }
+        case console_encoding::utf8:
+            break;
+    }
     return console_shown_name(sjis_to_utf8(padded));
 }

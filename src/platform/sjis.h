@@ -121,7 +121,18 @@ std::size_t append_utf8_as_sjis(std::string& out, std::string_view utf8,
                                 std::string_view replacement,
                                 const std::function<void()>& replaced = {});
 
+// EUC-JP from Shift-JIS by the arithmetic of the two codes, without a table of its own: a
+// double-byte character of JIS X 0208 (rows 1 to 94, lead bytes 81-9F and E0-EF) becomes its
+// row and cell plus A0 each, a half-width katakana (A1-DF) the byte behind SS2 (8E), ASCII
+// stays. Every other byte (a lead byte of the rows above 94, a lead byte without its trail
+// byte, 80, A0, FD-FF) becomes '?', one for each byte, so that the text keeps its columns.
+std::string sjis_to_euc_jp(std::string_view sjis);
+// One character of Shift-JIS (one or two bytes, as sjis_char_length takes them) in EUC-JP at
+// out (room for two bytes); returns how many bytes it wrote. Allocates nothing.
+std::size_t sjis_character_as_euc_jp(std::string_view character, char* out);
+
 // Shift-JIS text (an MS-DOS name, a label's name) as the console writes it: unchanged on a
-// Shift-JIS console, in UTF-8 on a UTF-8 one; right-aligned in width columns; its control
-// bytes escaped on the locale console (console_shown_name).
+// Shift-JIS console, in UTF-8 or EUC-JP on such a console; right-aligned in width columns; its
+// control bytes escaped on the locale console (console_shown_name). An ASCII console shows
+// each byte of a character that is no ASCII as \xNN, both bytes of a double-byte character.
 std::string sjis_for_console(std::string_view sjis, std::size_t width = 0);

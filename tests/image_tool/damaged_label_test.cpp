@@ -83,13 +83,15 @@ TEST_F(DamagedLabel, NoProgramWritesBehindIt) {
             banner() + line.substr(0, line.rfind("\033[13D")) + test::sjis_of(text::disk_full);
         EXPECT_EQ(r.err, expected) << test::first_difference(expected, r.err);
         EXPECT_TRUE(test::read_file(image) == before) << "hostdisk changed the image";
-        // On a console of the locale, one line more names the label.
+        // On a console of the locale the file's line stays, one line more names the label and
+        // one counts the file left unconverted.
         r = hostdisk_new(
             {{"HOSTDISK_CONSOLE", "<unset>"}, {"LANGUAGE", "<unset>"}, {"LC_ALL", "en_US.UTF-8"}});
         EXPECT_EQ(r.exit_code, 1);
         const std::string named =
-            "The diskette is full.\nLabel 00011/0 STOCK is damaged, so "
-            "nothing is written (see hostdisk-image check)\n";
+            "     NEW.TXT --> NEW       saving       \nThe diskette is full.\nLabel 00011/0 STOCK "
+            "is damaged, so nothing is written (see hostdisk-image check)\n1 file was not "
+            "converted.\n";
         EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), named.size())), named)
             << r.err;
         EXPECT_TRUE(test::read_file(image) == before) << "hostdisk changed the image";

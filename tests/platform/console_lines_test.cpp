@@ -22,6 +22,8 @@ TEST(ConsoleLines, EachLineAsTheTerminalLeavesIt) {
     const auto sjis = console_encoding::shift_jis;
     const std::string sjis_working = test::iconv_to_sjis("変換中");
     const std::string sjis_count = test::iconv_to_sjis("レコード数");
+    const std::string euc_working = test::iconv_convert("変換中", "UTF-8", "EUC-JP");
+    const std::string euc_count = test::iconv_convert("レコード数", "UTF-8", "EUC-JP");
     const std::vector<lines_case> cases = {
         {"the counter steps back over itself; the count replaces word and counter",
          utf8,
@@ -33,6 +35,11 @@ TEST(ConsoleLines, EachLineAsTheTerminalLeavesIt) {
          {"A  " + sjis_working + "       ", "\033[7D(    1)",
           "\033[13D" + sjis_count + " :     1\n"},
          "A  " + sjis_count + " :     1\n"},
+        {"the same in EUC-JP, and a half-width katakana behind SS2 is one column",
+         console_encoding::euc_jp,
+         {"\x8E\xB1 " + euc_working + "       ", "\033[7D(    1)",
+          "\033[13D" + euc_count + " :     1\n"},
+         "\x8E\xB1 " + euc_count + " :     1\n"},
         {"half-width katakana take one column", utf8, {"ｶﾅ  abc", "\033[3DXYZ\n"}, "ｶﾅ  XYZ\n"},
         {"a carriage return and an erase leave only the disk-full message",
          utf8,

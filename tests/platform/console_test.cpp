@@ -37,6 +37,7 @@ std::vector<const char*> all_texts() {
                            text::banner,
                            text::kanji_code_line,
                            text::bad_parameters,
+                           text::quote_the_source,
                            text::bad_destination_drive,
                            text::bad_option,
                            text::bad_record_length,
@@ -49,6 +50,7 @@ std::vector<const char*> all_texts() {
                            text::disk_error_drive_number,
                            text::not_a_1mb_floppy,
                            text::disk_full,
+                           text::disk_full_on_new_line,
                            text::bad_volume_label,
                            text::bad_extension_indicator,
                            text::extension_on_other_sector_size,
@@ -66,6 +68,7 @@ std::vector<const char*> all_texts() {
                            text::duplicate_data_set_of_file,
                            text::alias_taken,
                            text::index_full,
+                           text::files_not_converted,
                            text::record_count_done,
                            text::date_warning,
                            text::image_has_links,
@@ -80,6 +83,7 @@ std::vector<const char*> all_texts() {
                            text::source_chosen_utf8,
                            text::source_chosen_sjis,
                            text::source_unconverted,
+                           text::source_unconverted_lines,
                            text::version});
     return all;
 }
@@ -118,6 +122,10 @@ TEST(Console, EveryJapaneseTextHasItsEnglish) {
             ++rows;
             EXPECT_TRUE(is_ascii(row.english)) << row.english;
             EXPECT_EQ(controls_of(row.english), controls_of(t)) << row.english;
+            if (row.english_one != nullptr) {
+                EXPECT_TRUE(is_ascii(row.english_one)) << row.english_one;
+                EXPECT_EQ(controls_of(row.english_one), controls_of(t)) << row.english_one;
+            }
         }
         EXPECT_EQ(rows, 1) << t;
     }

@@ -108,6 +108,56 @@ TEST(Sjis, Utf8Decoding) {
     EXPECT_EQ(out, "Aé会\xF0\x9F\x98\x80");
 }
 
+// EUC-JP by the arithmetic of the two codes: every character of JIS X 0208 and every
+// half-width katakana as the C library converts them, each other byte a '?'.
+TEST(Sjis, ToEucJp) {
+    std::string all;
+    for (unsigned lead = 0x81; lead <= 0xEF; ++lead) {
+        if (lead == 0xA0) lead = 0xE0;
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            std::string pair{char(lead), char(trail)};
+            // The pairs that both of the C library's tables have: JIS X 0208 as it is.
+            if (trail != 0x7F && !test::iconv_convert(pair, "SHIFT_JIS", "EUC-JP").empty())
+                all += pair;
+        }
+    }
+    ASSERT_GT(all.size(), 2u * 6800);
+    for (unsigned c = 0x20; c < 0x100; ++c)
+        if (c < 0x7F || (c >= 0xA1 && c <= 0xDF)) all += char(c);
+    EXPECT_EQ(sjis_to_euc_jp(all), test::iconv_convert(all, "SHIFT_JIS", "EUC-JP"));
+    // The NEC and IBM rows of CP932 (lead bytes F0 and up), a lead byte without its trail byte,
+    // 80, A0, FD: a '?' for each byte.
+    EXPECT_EQ(sjis_to_euc_jp("\xFA\x40"
+                             "a\x80\xA0\xFD\x89"),
+              "??a????");
+}
+
+// A name on each console: unchanged in Shift-JIS, converted to UTF-8 or EUC-JP, and on an
+// ASCII console every byte of a character that is no ASCII escaped, the trail byte 63 of 議
+// too; control bytes escaped on every locale console.
+TEST(Sjis, ForEachConsole) {
+    const std::string name = "\x89\xEF\x8B\x63\xB1\x1B.TXT";  // 会議ｱ, ESC
+    struct console_case {
+        const char* lang;
+        std::string shown;
+    };
+    const std::vector<console_case> cases = {
+        {"ja_JP.SJIS", "  \x89\xEF\x8B\x63\xB1\\e.TXT"},
+        {"C.UTF-8", "  会議ｱ\\e.TXT"},
+        {"ja_JP.eucJP", "  \xB2\xF1\xB5\xC4\x8E\xB1\\e.TXT"},
+        {"C", "  \\x89\\xef\\x8b\\x63\\xb1\\e.TXT"},
+    };
+    for (const console_case& c : cases) {
+        setenv("LANG", c.lang, 1);
+        for (const char* name_variable : {"LC_ALL", "LC_CTYPE", "LANGUAGE", "HOSTDISK_CONSOLE"})
+            unsetenv(name_variable);
+        console_reset_encoding();
+        EXPECT_EQ(sjis_for_console(name, 12), c.shown) << c.lang;
+    }
+    unsetenv("LANG");
+    console_reset_encoding();
+}
+
 TEST(Sjis, ForTheConsoleRightAligned) {
     const std::string name = "\xB3\xD8\xB1\xB9\xDE.TXT";  // ｳﾘｱｹﾞ.TXT, nine columns
     test::console_outcome sjis =

@@ -5,10 +5,23 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console_lines.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
 
 namespace test {
+
+// What a terminal that reads the encoding shows of console bytes, line by line: each line in
+// its final form (the counter's steps and the escape sequences applied), every line ended.
+inline std::string shown_lines(const std::string& bytes, console_encoding encoding) {
+    console_lines lines;
+    lines.encoding = encoding;
+    std::string shown;
+    console_lines_feed(lines, bytes, shown);
+    console_lines_flush(lines, shown);
+    if (!shown.empty() && shown.back() != '\n') shown += '\n';
+    return shown;
+}
 
 // A text with its conversions filled in (UTF-8).
 template <typename... Values>

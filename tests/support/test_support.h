@@ -41,6 +41,11 @@ run_result run_program(const std::vector<std::string>& argv, const environment& 
                        const std::string& input = "", const std::string& cwd = "",
                        const std::function<void()>& before_start = {});
 
+// Runs a program with standard input, output and error on a new pseudo-terminal (whose line
+// discipline turns each line end into CR LF); err is what the terminal received, out stays
+// empty.
+run_result run_on_terminal(const std::vector<std::string>& argv, const environment& env = {});
+
 // For before_start: standard output onto a file opened for writing (such as /dev/full), or
 // onto a pipe whose reading end is closed (every write fails with EPIPE); the address space
 // limited to so many bytes (RLIMIT_AS); the program run as the user nobody when the tests run

@@ -378,7 +378,8 @@ TEST(PutTerminal, NamesInTheConsolesEncoding) {
             test::formatted_diskette({.path = dir + "/d" + std::to_string(n++) + ".d88"}).path;
         std::string shown = test::run_on_terminal({test::hostdisk_image_bin, "put", image,
                                                    dir + "/会議.txt", "--source-encoding", "sjis"},
-                                                  c.env);
+                                                  c.env)
+                                .err;
         EXPECT_NE(shown.find(c.line), std::string::npos) << shown;
     }
 }

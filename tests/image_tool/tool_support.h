@@ -30,32 +30,6 @@ inline run_result image_tool(const std::vector<std::string>& arguments,
     return run_program(argv, env);
 }
 
-// Runs a program with standard output and standard error on a new pseudo-terminal (the
-// variables set on top of the test's environment); returns what the terminal received.
-inline std::string run_on_terminal(const std::vector<std::string>& argv, const environment& env) {
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-    if (pid == 0) {
-        apply_environment(env);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    std::string received;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-        if (n == 0 || (n < 0 && errno != EINTR)) break;  // EIO: the program has ended
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return received;
-}
-
 // EBCDIC of single-byte PC text.
 inline std::string ebcdic(const std::string& pc) {
     std::string out;

@@ -195,27 +195,11 @@ void decode_internal(record_reader& r, decode_notes& notes) {
     }
 }
 
-// How likely a reading is, per character. A single-byte character scores 4 for ASCII and 1 for
-// half-width katakana, a byte that is no character -10. A kanji scores 12 in the row of the
-// ideographic space and the common punctuation, 10 in the kana rows and the first level of
-// kanji, 4 in rows 0x70-0x74 (whose bytes are also the digits 0 to 4), 8 in the other rows in
-// use, and is never read in the rows that JIS X 0208 leaves empty. Entering a run of kanji costs
-// 4. So two upper-case letters or digits among single-byte characters stay single-byte (a tie
-// goes to the single-byte reading), while kanji next to kanji, and a kanji whose bytes would
-// otherwise be katakana, are read as kanji. Upper-case letters inside a run of kanji are the
-// reading's weak point.
-int single_score(std::uint8_t pc) {
-    if (pc >= 0x20 && pc <= 0x7E) return 4;
-    return is_single_byte(pc) ? 1 : -10;
-}
-int kanji_score(unsigned jis) {
-    unsigned row = jis >> 8;
-    if (row == 0x21) return 12;
-    if (row == 0x24 || row == 0x25 || (row >= 0x30 && row <= 0x4F)) return 10;
-    if (row >= 0x70 && row <= 0x74) return 4;
-    if ((row >= 0x22 && row <= 0x28) || (row >= 0x50 && row <= 0x6F)) return 8;
-    return -1000;  // never chosen
-}
+// How likely a reading is, per character: single_byte_likelihood and kanji_likelihood.
+// Entering a run of kanji costs 4. So two upper-case letters or digits among single-byte
+// characters stay single-byte (a tie goes to the single-byte reading), while kanji next to
+// kanji, and a kanji whose bytes would otherwise be katakana, are read as kanji. Upper-case
+// letters inside a run of kanji are the reading's weak point.
 constexpr int entering_kanji = 4;
 
 // Without shift codes, the reading of the whole record with the highest score: a dynamic
@@ -237,13 +221,14 @@ void decode_by_likelihood(record_reader& r, const decode_options& options, decod
             best[i] = best[i + codes.length];
             continue;
         }
-        int single = single_score(ebcdic_to_ank[r.bytes[i]]);
+        int single = single_byte_likelihood(ebcdic_to_ank[r.bytes[i]]);
         unsigned jis = r.pair_jis(options.kanji_code);
         bool blanks = options.kanji_code == kanji_jef && jis == 0x2121;  // 0x40 0x40
         for (int before = 0; before < 2; ++before) {
             best[i][before] = single + best[i + 1][0];
             if (jis == 0 || blanks) continue;
-            int as_kanji = kanji_score(jis) - (before == 0 ? entering_kanji : 0) + best[i + 2][1];
+            int as_kanji =
+                kanji_likelihood(jis) - (before == 0 ? entering_kanji : 0) + best[i + 2][1];
             if (as_kanji > best[i][before]) {
                 best[i][before] = as_kanji;
                 kanji[i][before] = true;
@@ -282,6 +267,20 @@ void decode_not_converted(record_reader& r, const decode_options& options, decod
 }
 
 }  // namespace
+
+int single_byte_likelihood(std::uint8_t pc) {
+    if (pc >= 0x20 && pc <= 0x7E) return 4;
+    return is_single_byte(pc) ? 1 : -10;
+}
+
+int kanji_likelihood(unsigned jis) {
+    unsigned row = jis >> 8;
+    if (row == 0x21) return 12;
+    if (row == 0x24 || row == 0x25 || (row >= 0x30 && row <= 0x4F)) return 10;
+    if (row >= 0x70 && row <= 0x74) return 4;
+    if ((row >= 0x22 && row <= 0x28) || (row >= 0x50 && row <= 0x6F)) return 8;
+    return -1000;  // never chosen
+}
 
 std::uint16_t jis_to_sjis(std::uint16_t jis) {
     unsigned row = jis >> 8, cell = jis & 0xFFu;

@@ -66,6 +66,15 @@ char* put_decoded_utf8_records(std::span<const record_view> records, const decod
                                std::string_view replacement, decode_notes& notes, long& replaced,
                                char* out, char*& sjis);
 
+// How likely a character is in a text, the measure of the reading without shift codes: a
+// single-byte character by its PC code (ASCII 4, half-width katakana 1, a byte that is no
+// character -10), a kanji by its JIS X 0208 row (12 the row of the ideographic space and the
+// common punctuation, 10 the kana rows and the first level of kanji, 8 the other rows in use,
+// 4 rows 0x70-0x74, whose bytes are also the digits 0 to 4, and -1000 the rows that JIS X 0208
+// leaves empty).
+int single_byte_likelihood(std::uint8_t pc);
+int kanji_likelihood(unsigned jis);
+
 // The Shift-JIS pair of a JIS X 0208 code (row in the high byte, cell in the low byte), by the
 // standard arithmetic; rows 0x7F-0x98 give the lead bytes 0xF0-0xFC. 0 when the row is outside
 // 0x21-0x98 or the cell outside 0x21-0x7E.

@@ -1,12 +1,10 @@
 #include "image_tool/diskette.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -286,14 +284,6 @@ int report_program_end(const char* command, const program_end& end) {
     std::fprintf(stderr, image_text::diskette_failed, command, console_file_name(path).c_str(),
                  escape_control_bytes(step).c_str(), why.c_str());
     return end.code == 0 ? 1 : end.code;
-}
-
-bool output_is_utf8_terminal() {
-    if (!isatty(STDOUT_FILENO)) return false;
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
 std::string label_text_for_people(const std::string& pc_text, bool utf8, std::size_t width) {

@@ -79,9 +79,6 @@ int report_program_end(const char* command, const program_end& end);
 // The why of that message.
 std::string program_end_reason(const program_end& end);
 
-// True when standard output is a terminal whose locale is UTF-8.
-bool output_is_utf8_terminal();
-
 // Label text (PC code) for people: ASCII as it is, half-width katakana and double-byte
 // characters in UTF-8 or Shift-JIS, every other byte '?'; filled with blanks to width display
 // columns (a half-width character one column, a double-byte one two).

@@ -30,6 +30,7 @@
 #include "platform/floppy.h"
 #include "platform/host_file.h"
 #include "platform/program_end.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -49,6 +50,18 @@ struct extract_request {
     bool force = false;      // with all: replace files that exist
     bool to_stdout = true;   // standard output rather than a file (or the files of all)
 };
+
+// A data set's name (the label's Shift-JIS) as the console shows it: in its encoding, control
+// bytes escaped.
+std::string shown_data_set(const std::string& sjis) {
+    return escape_control_bytes(sjis_for_console(sjis));
+}
+
+// A host name (a path, the NAME typed) as the console shows it: in its encoding, control bytes
+// escaped.
+std::string shown_host_name(const std::string& name) {
+    return escape_control_bytes(host_name_for_console(name));
+}
 
 bool same_letters(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b)) return false;
@@ -113,7 +126,9 @@ bool read_request(const command_arguments& args, extract_request& r) {
                            : v == "1" ? kanji_shift::without_codes
                                       : kanji_shift::not_converted;
     }
-    r.utf8 = r.to_stdout && output_is_utf8_terminal();
+    // The console's encoding, wherever the text goes: UTF-8 under a UTF-8 locale, else the
+    // Shift-JIS that hostdisk reads.
+    r.utf8 = console_current_encoding() == console_encoding::utf8;
     if (auto it = args.options.find("--encoding"); it != args.options.end()) {
         std::string v = it->second;
         bool utf8 = same_letters(v, "UTF-8") || same_letters(v, "UTF8");
@@ -140,7 +155,7 @@ const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
                                   same_letters(name, short_name.c_str()));
             if (!match) continue;
             if (found != nullptr) {
-                std::fprintf(stderr, image_text::warn_duplicate, escape_control_bytes(name).c_str(),
+                std::fprintf(stderr, image_text::warn_duplicate, shown_data_set(name).c_str(),
                              label_place_text(found->place).c_str());
                 return found;
             }
@@ -226,30 +241,40 @@ bool writes_raw(const extract_request& r) {
     return r.raw || r.decoding.kanji_code == kanji_binary;
 }
 
-void warn_about(const decode_notes& notes, const extract_request& r, bool looks_utf8,
-                std::span<const record_view> records, const char* name) {
-    const bool internal = r.decoding.kanji_code == kanji_internal;
-    if (notes.unknown_bytes > 0)
-        std::fprintf(stderr, image_text::warn_unknown_bytes, name, notes.unknown_bytes,
-                     kanji_code_names[r.decoding.kanji_code]);
-    give_hint(notes, r.decoding, looks_utf8, records);
-    if (r.decoding.shift == kanji_shift::without_codes && !internal)
-        std::fprintf(stderr, image_text::warn_without_codes, name, notes.guessed_kanji);
-    if (notes.folded_letters > 0)
-        std::fprintf(stderr, image_text::warn_folded, name, notes.folded_letters);
-    if (notes.blanked_symbols > 0)
-        std::fprintf(stderr, image_text::warn_blanked, name, notes.blanked_symbols);
-    if (notes.kanji_fill > 0)
-        std::fprintf(stderr, image_text::warn_kanji_fill, name, notes.kanji_fill);
-    if (notes.ejse_f9ea > 0)
-        std::fprintf(stderr, image_text::warn_ejse_f9ea, name, notes.ejse_f9ea);
+// The text of a warning for its count: the one for 1, the other for any other number.
+const char* for_count(long count, const char* one, const char* other) {
+    return count == 1 ? one : other;
 }
 
-// The text of the records, in the requested form.
+void warn_about(const decode_notes& notes, const extract_request& r, bool looks_utf8,
+                std::span<const record_view> records, const char* name) {
+    using namespace image_text;
+    const bool internal = r.decoding.kanji_code == kanji_internal;
+    if (notes.unknown_bytes > 0)
+        std::fprintf(stderr,
+                     for_count(notes.unknown_bytes, warn_unknown_bytes_one, warn_unknown_bytes),
+                     name, notes.unknown_bytes, kanji_code_names[r.decoding.kanji_code]);
+    give_hint(notes, r.decoding, looks_utf8, records);
+    if (r.decoding.shift == kanji_shift::without_codes && !internal)
+        std::fprintf(stderr, warn_without_codes, name, notes.guessed_kanji);
+    if (notes.folded_letters > 0)
+        std::fprintf(stderr, for_count(notes.folded_letters, warn_folded_one, warn_folded), name,
+                     notes.folded_letters);
+    if (notes.blanked_symbols > 0)
+        std::fprintf(stderr, for_count(notes.blanked_symbols, warn_blanked_one, warn_blanked), name,
+                     notes.blanked_symbols);
+    if (notes.kanji_fill > 0)
+        std::fprintf(stderr, for_count(notes.kanji_fill, warn_kanji_fill_one, warn_kanji_fill),
+                     name, notes.kanji_fill);
+    if (notes.ejse_f9ea > 0)
+        std::fprintf(stderr, for_count(notes.ejse_f9ea, warn_ejse_f9ea_one, warn_ejse_f9ea), name,
+                     notes.ejse_f9ea);
+}
+
+// The text of the records, in the requested form; shown_name names them in the warnings.
 std::string make_output(std::span<const record_view> records, const extract_request& r,
-                        const char* data_set) {
-    const std::string shown = escape_control_bytes(data_set);  // for the warnings
-    const char* name = shown.c_str();
+                        const std::string& shown_name) {
+    const char* name = shown_name.c_str();
     std::string output;
     if (writes_raw(r)) {
         output.reserve(records.size() * (records.empty() ? 0 : records[0].size()));
@@ -265,7 +290,10 @@ std::string make_output(std::span<const record_view> records, const extract_requ
     utf8_text utf8 = decoded_utf8_text(records, r.decoding, notes);
     warn_about(notes, r, utf8.looks_utf8, records, name);
     if (utf8.unconverted > 0)
-        std::fprintf(stderr, image_text::warn_no_utf8, name, utf8.unconverted);
+        std::fprintf(
+            stderr,
+            for_count(utf8.unconverted, image_text::warn_no_utf8_one, image_text::warn_no_utf8),
+            name, utf8.unconverted);
     return std::move(utf8.text);
 }
 
@@ -287,7 +315,7 @@ bool write_output(const extract_request& r, const std::string& output) {
     if (r.output.empty()) return write_standard_output(output);
     struct stat target {};
     if (stat(r.output.c_str(), &target) == 0 && is_image(r, target)) {
-        std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(r.output).c_str(),
+        std::fprintf(stderr, image_text::cannot_write, shown_host_name(r.output).c_str(),
                      image_text::output_is_image);
         return false;
     }
@@ -300,7 +328,7 @@ bool write_output(const extract_request& r, const std::string& output) {
         error = errno;
     }
     if (!written)
-        std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(r.output).c_str(),
+        std::fprintf(stderr, image_text::cannot_write, shown_host_name(r.output).c_str(),
                      std::strerror(error));
     return written;
 }
@@ -310,8 +338,8 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
                                                  const extract_request& r) {
     data_set_layout layout = layout_of(d, entry.label);
     if (!layout.known) {
-        std::fprintf(stderr, image_text::records_not_found, escape_control_bytes(r.image).c_str(),
-                     escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
+        std::fprintf(stderr, image_text::records_not_found, shown_host_name(r.image).c_str(),
+                     shown_data_set(entry.label.name).c_str(), layout.note.c_str());
         return std::nullopt;
     }
     data_set_records read;
@@ -319,7 +347,7 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
     if (std::optional<std::vector<record_view>> in_image = records_in_image(d, layout, first)) {
         if (!layout.exact)
             std::fprintf(stderr, image_text::warn_inexact_count,
-                         escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
+                         shown_data_set(entry.label.name).c_str(), layout.note.c_str());
         read.records = std::move(*in_image);
         return read;
     }
@@ -331,7 +359,7 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
     }
     if (!layout.exact)
         std::fprintf(stderr, image_text::warn_inexact_count,
-                     escape_control_bytes(entry.label.name).c_str(), layout.note.c_str());
+                     shown_data_set(entry.label.name).c_str(), layout.note.c_str());
     read.records = records_of(read.sectors, layout, d.sector_size);
     return read;
 }
@@ -344,8 +372,8 @@ int extract(const extract_request& r) {
     const data_set_entry* entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
     if (entry == nullptr) {
         close_diskette();
-        std::fprintf(stderr, image_text::no_such_data_set, escape_control_bytes(r.image).c_str(),
-                     escape_control_bytes(r.name).c_str());
+        std::fprintf(stderr, image_text::no_such_data_set, shown_host_name(r.image).c_str(),
+                     shown_host_name(r.name).c_str());
         return 1;
     }
     std::optional<data_set_records> read = records_of_entry(d, *entry, r);
@@ -353,7 +381,8 @@ int extract(const extract_request& r) {
         close_diskette();
         return 1;
     }
-    std::string output = make_output(read->records, r, r.name.c_str());  // the image still open
+    // The image is still open.
+    std::string output = make_output(read->records, r, shown_host_name(r.name));
     close_diskette();
     return write_output(r, output) ? 0 : 1;
 }
@@ -367,31 +396,36 @@ bool check_targets(const extract_request& r, int directory, const std::vector<st
         if (fstatat(directory, file.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) continue;
         std::string path = r.output_dir + "/" + file;
         if (is_image(r, target)) {
-            std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(path).c_str(),
+            std::fprintf(stderr, image_text::cannot_write, shown_host_name(path).c_str(),
                          image_text::output_is_image);
             fine = false;
         } else if (r.force && S_ISREG(target.st_mode) && target.st_nlink > 1) {
-            std::fprintf(stderr, image_text::cannot_write, path.c_str(),
+            std::fprintf(stderr, image_text::cannot_write, shown_host_name(path).c_str(),
                          image_text::output_has_other_names);
             fine = false;
         } else if (!r.force) {
-            std::fprintf(stderr, image_text::file_exists, escape_control_bytes(path).c_str());
+            std::fprintf(stderr, image_text::file_exists, shown_host_name(path).c_str());
             fine = false;
         }
     }
     return fine;
 }
 
+// The file of each data set, its name in UTF-8 under a UTF-8 locale; a note for each file that
+// is not named as its data set is (%XX, ~2).
 std::vector<std::string> target_names(const std::vector<data_set_entry>& entries,
                                       const extract_request& r) {
     std::vector<std::string> names;
     for (const data_set_entry& e : entries) names.push_back(e.label.name);
-    std::string extension = writes_raw(r) ? ".bin" : ".txt";
-    std::vector<std::string> files = output_file_names(names, extension);
-    for (std::size_t k = 0; k < files.size(); ++k)
-        if (files[k] != names[k] + extension)
-            std::fprintf(stderr, image_text::note_file_name,
-                         label_text_for_people(names[k], false).c_str(), files[k].c_str());
+    const std::string extension = writes_raw(r) ? ".bin" : ".txt";
+    const bool utf8 = console_current_encoding() == console_encoding::utf8;
+    std::vector<std::string> files = output_file_names(names, extension, utf8);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string as_named = utf8 ? sjis_to_utf8(names[k]) : names[k];
+        if (files[k] != as_named + extension)
+            std::fprintf(stderr, image_text::note_file_name, shown_data_set(names[k]).c_str(),
+                         shown_host_name(files[k]).c_str());
+    }
     return files;
 }
 
@@ -406,10 +440,11 @@ int extract_all(const extract_request& r) {
     if (to_files) {
         files = target_names(entries, r);
         directory = open_output_directory(r.output_dir);
+        const int error = errno;
         if (directory < 0 || !check_targets(r, directory, files)) {
             if (directory < 0)
                 std::fprintf(stderr, image_text::cannot_write,
-                             escape_control_bytes(r.output_dir).c_str(), std::strerror(errno));
+                             shown_host_name(r.output_dir).c_str(), std::strerror(error));
             else
                 close(directory);
             close_diskette();
@@ -418,19 +453,19 @@ int extract_all(const extract_request& r) {
     }
     int code = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const char* name = entries[k].label.name.c_str();
         std::optional<data_set_records> read = records_of_entry(d, entries[k], r);
         if (!read) {
             code = 1;
             continue;
         }
-        std::string output = make_output(read->records, r, name);
+        std::string output = make_output(read->records, r, shown_data_set(entries[k].label.name));
         if (!to_files) {
             if (!write_standard_output(output)) code = 1;
         } else if (!write_output_file(directory, files[k], output, r.force)) {
-            std::string path = r.output_dir + "/" + files[k];
-            std::fprintf(stderr, image_text::cannot_write, escape_control_bytes(path).c_str(),
-                         std::strerror(errno));
+            const int error = errno;
+            std::fprintf(stderr, image_text::cannot_write,
+                         shown_host_name(r.output_dir + "/" + files[k]).c_str(),
+                         std::strerror(error));
             code = 1;
         }
     }

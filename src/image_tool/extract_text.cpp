@@ -9,8 +9,10 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/settings.h"
+#include "convert/convert_record.h"
 #include "image_tool/texts.h"
 #include "platform/sjis.h"
 
@@ -149,28 +151,119 @@ bool utf8_answer(utf8_count& c, const unsigned char* last, std::size_t size) {
 
 namespace {
 
-// The kanji code and shift mode under which the records have the fewest bytes that are no
-// character, when that is clearly fewer than now.
-std::optional<decode_options> better_reading(std::span<const record_view> records,
-                                             const decode_options& now, long unknown_now) {
-    std::optional<decode_options> best;
-    long fewest = unknown_now / 2;
-    for (std::int16_t code = kanji_jef; code <= kanji_internal; ++code)
-        for (kanji_shift shift :
-             {kanji_shift::with_codes, kanji_shift::without_codes, kanji_shift::not_converted}) {
-            decode_options other{code, shift};
-            if (code == now.kanji_code && shift == now.shift) continue;
-            decode_notes notes;
-            decoded_text(records, other, notes);
-            if (notes.unknown_bytes < fewest) {
-                fewest = notes.unknown_bytes;
-                best = other;
-            }
+// How a reading of records reads: the characters that do not read, and how likely the rest is.
+struct reading_quality {
+    // Bytes that are no character of the kanji code ('?'), and the pieces of the Shift-JIS
+    // text that are no character of it (U+FFFD in UTF-8, as decoded_utf8_text counts them).
+    long undecodable = 0;
+    long likelihood = 0;  // the sum of single_byte_likelihood and kanji_likelihood
+};
+
+reading_quality quality_of(std::span<const record_view> records, const decode_options& options,
+                           std::string& text) {
+    text.clear();
+    decode_notes notes;
+    append_decoded_records(records, options, notes, text);
+    reading_quality q;
+    q.undecodable = notes.unknown_bytes;
+    const std::uint32_t* utf8 = sjis_packed_utf8();
+    const std::uint16_t* rows = sjis_pair_rows();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned byte = bytes[at];
+        if (byte < 0x80) {
+            if (byte != '\n')
+                q.likelihood += single_byte_likelihood(static_cast<std::uint8_t>(byte));
+            ++at;
+        } else if (rows[byte] != 0 && at + 1 < text.size() &&
+                   utf8[rows[byte] + bytes[at + 1]] != 0) {
+            q.likelihood += kanji_likelihood(
+                sjis_to_jis(static_cast<std::uint16_t>(byte << 8 | bytes[at + 1])));
+            at += 2;
+        } else if (rows[byte] == 0 && utf8[byte] != 0) {
+            q.likelihood += single_byte_likelihood(static_cast<std::uint8_t>(byte));
+            ++at;
+        } else {  // no character: its first byte alone, the next one read anew
+            ++q.undecodable;
+            q.likelihood += single_byte_likelihood(0);
+            ++at;
         }
-    return best;
+    }
+    return q;
+}
+
+// The records that the hint reads: all of them up to sample_bytes, else stretches of about
+// stretch_bytes each, spread evenly over the data set, so that a text that changes along the
+// way is read in every part.
+constexpr std::size_t sample_bytes = 64 * 1024;
+constexpr std::size_t sample_stretches = 16;
+
+std::vector<record_view> sample_of(std::span<const record_view> records) {
+    std::size_t total = 0;
+    for (record_view record : records) total += record.size();
+    if (total <= sample_bytes) return {records.begin(), records.end()};
+    std::vector<record_view> sample;
+    const std::size_t stretch_bytes = sample_bytes / sample_stretches;
+    for (std::size_t s = 0; s < sample_stretches; ++s) {
+        std::size_t bytes = 0;
+        for (std::size_t k = s * records.size() / sample_stretches;
+             k < (s + 1) * records.size() / sample_stretches && bytes < stretch_bytes; ++k) {
+            sample.push_back(records[k]);
+            bytes += records[k].size();
+        }
+    }
+    return sample;
+}
+
+// Every reading that reads differently: JEF, KEIS, EJSE and INTERNAL with shift codes (INTERNAL
+// has none, and reads the same in every mode), JEF, KEIS and EJSE without, and the records as
+// not converted (the same for every code; named with the code in use). In the order that a tie
+// goes by: with shift codes, without, not converted; within one, the code in use first, then
+// JEF, KEIS, EJSE, INTERNAL.
+std::vector<decode_options> readings_to_try(const decode_options& now) {
+    std::vector<decode_options> readings;
+    std::vector<std::int16_t> codes = {now.kanji_code};
+    for (std::int16_t code = kanji_jef; code <= kanji_internal; ++code)
+        if (code != now.kanji_code) codes.push_back(code);
+    for (kanji_shift shift : {kanji_shift::with_codes, kanji_shift::without_codes})
+        for (std::int16_t code : codes)
+            if (code != kanji_internal || shift == kanji_shift::with_codes)
+                readings.push_back({code, shift});
+    readings.push_back({now.kanji_code, kanji_shift::not_converted});
+    return readings;
+}
+
+bool same_reading(const decode_options& a, const decode_options& b) {
+    if (a.shift == kanji_shift::not_converted || b.shift == kanji_shift::not_converted)
+        return a.shift == b.shift;
+    if (a.kanji_code == kanji_internal) return b.kanji_code == kanji_internal;
+    return a.kanji_code == b.kanji_code && a.shift == b.shift;
 }
 
 }  // namespace
+
+std::optional<decode_options> better_reading(std::span<const record_view> records,
+                                             const decode_options& now) {
+    const std::vector<record_view> sample = sample_of(records);
+    std::string text;
+    text.reserve(sample.size() * (sample.empty() ? 0 : sample[0].size() + 1));
+    const reading_quality current = quality_of(sample, now, text);
+    std::optional<decode_options> best;
+    reading_quality best_quality;
+    for (const decode_options& other : readings_to_try(now)) {
+        if (same_reading(other, now)) continue;
+        const reading_quality q = quality_of(sample, other, text);
+        const bool better = !best || q.undecodable < best_quality.undecodable ||
+                            (q.undecodable == best_quality.undecodable &&
+                             other.shift == best->shift && q.likelihood > best_quality.likelihood);
+        if (better) {
+            best = other;
+            best_quality = q;
+        }
+    }
+    if (!best || best_quality.undecodable >= current.undecodable / 2) return std::nullopt;
+    return best;
+}
 
 std::string decoded_text(std::span<const record_view> records, const decode_options& options,
                          decode_notes& notes) {
@@ -187,8 +280,7 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, bool l
         return;
     }
     if (notes.unknown_bytes == 0) return;
-    if (std::optional<decode_options> better =
-            better_reading(records, decoding, notes.unknown_bytes)) {
+    if (std::optional<decode_options> better = better_reading(records, decoding)) {
         int shift = better->shift == kanji_shift::with_codes      ? 0
                     : better->shift == kanji_shift::without_codes ? 1
                                                                   : 2;

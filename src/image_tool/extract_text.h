@@ -1,6 +1,7 @@
 // The text that extract makes of a data set's records.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -24,9 +25,20 @@ struct utf8_text {
 utf8_text decoded_utf8_text(std::span<const record_view> records, const decode_options& options,
                             decode_notes& notes);
 
+// The kanji code and shift mode that read the records best, when that is clearly better than
+// now: the reading with the fewest characters that do not read (bytes that are no character of
+// the code, and pieces of the Shift-JIS text that are no character of it); a tie goes to the
+// reading with shift codes, then without, then as not converted; then to the likelier text
+// (single_byte_likelihood, kanji_likelihood); then to the code in use, then JEF, KEIS, EJSE,
+// INTERNAL. It is named only when it has fewer than half as many such characters as now
+// (rounded down): a stray byte or two are no sign of another code. A data set of more than
+// 64 KB is read in sixteen stretches spread over it, 64 KB in all, for every reading alike.
+std::optional<decode_options> better_reading(std::span<const record_view> records,
+                                             const decode_options& now);
+
 // When the text does not read well, a hint on standard error about how the records were
 // likely written: UTF-8 that went through hostdisk as Shift-JIS (looks_utf8: mostly_utf8 of the
-// text), or another kanji code or shift mode under which far fewer bytes are no character.
+// text), or, when some bytes are no character of the code, the better_reading.
 void give_hint(const decode_notes& notes, const decode_options& decoding, bool looks_utf8,
                std::span<const record_view> records);
 

@@ -5,7 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <set>
+
+#include "platform/sjis.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
@@ -15,17 +20,36 @@ bool keeps_its_place(unsigned char c, bool first) {
     return !(first && c == '.');
 }
 
-std::string safe_name(const std::string& name) {
+void put_escaped(unsigned char c, std::string& out) {
     static const char digits[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 0xF]);
+}
+
+// With utf8, a character beyond ASCII that Shift-JIS has (a kanji, a kana, a half-width
+// katakana) is written as its UTF-8; a byte that begins no character is escaped alone.
+std::string safe_name(const std::string& name, bool utf8) {
     std::string out;
-    for (std::size_t k = 0; k < name.size(); ++k) {
+    for (std::size_t k = 0; k < name.size();) {
         auto c = static_cast<unsigned char>(name[k]);
-        if (keeps_its_place(c, k == 0)) {
-            out.push_back(static_cast<char>(c));
+        if (c < 0x80 || !utf8) {
+            if (keeps_its_place(c, k == 0))
+                out.push_back(static_cast<char>(c));
+            else
+                put_escaped(c, out);
+            ++k;
+            continue;
+        }
+        const std::size_t length = sjis_char_length(name, k);
+        const auto code = static_cast<std::uint16_t>(
+            length == 2 ? c << 8 | static_cast<unsigned char>(name[k + 1]) : c);
+        if (std::optional<std::uint32_t> character = sjis_to_unicode(code)) {
+            append_utf8(out, *character);
+            k += length;
         } else {
-            out.push_back('%');
-            out.push_back(digits[c >> 4]);
-            out.push_back(digits[c & 0xF]);
+            put_escaped(c, out);
+            ++k;
         }
     }
     return out.empty() ? "_" : out;
@@ -53,11 +77,11 @@ bool cut_for_replacing(int file) {
 }  // namespace
 
 std::vector<std::string> output_file_names(const std::vector<std::string>& data_set_names,
-                                           const std::string& extension) {
+                                           const std::string& extension, bool utf8) {
     std::vector<std::string> names;
     std::set<std::string> taken;  // letter case aside
     for (const std::string& data_set : data_set_names) {
-        std::string base = safe_name(data_set);
+        std::string base = safe_name(data_set, utf8);
         std::string name = base + extension;
         for (int n = 2; taken.contains(folded(name)); ++n)
             name = base + "~" + std::to_string(n) + extension;

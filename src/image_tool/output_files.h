@@ -6,11 +6,13 @@
 
 // A host file name for each data set name (PC code), in the same order: the name with every
 // byte that has no place in a file name written as %XX (its hex digits): '/', '\', '%', control
-// bytes, bytes beyond ASCII (Shift-JIS, half-width katakana) and a leading '.'; a blank name is
-// "_". A name that two data sets would share (letter case aside) gets ~2, ~3, ... The
-// extension (".txt") follows.
+// bytes, a leading '.', and the bytes beyond ASCII (Shift-JIS, half-width katakana); with utf8
+// (a UTF-8 locale), each character beyond ASCII that Shift-JIS has is written as its UTF-8
+// instead, and only a byte that begins no character as %XX. A blank name is "_". A name that
+// two data sets would share (letter case aside) gets ~2, ~3, ... The extension (".txt")
+// follows.
 std::vector<std::string> output_file_names(const std::vector<std::string>& data_set_names,
-                                           const std::string& extension);
+                                           const std::string& extension, bool utf8 = false);
 
 // Opens the directory, making it when it does not exist; -1 (errno set) when that fails.
 int open_output_directory(const std::string& path);

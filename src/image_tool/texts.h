@@ -185,17 +185,16 @@ inline constexpr char extract_usage[] =
     "Writes the records of data set NAME back as text: one line per record, trailing blanks\n"
     "removed, single-byte characters through the EBCDIC table, kanji from the kanji code.\n"
     "With --all, every active data set goes to its own file DIR/NAME.txt (NAME.bin with --raw\n"
-    "or BINARY); a byte of the name that has no place in a file name is written as %XX, and a\n"
-    "name two data sets share gets ~2, ~3 (a note says so).\n"
+    "or BINARY), NAME in UTF-8 under a UTF-8 locale; a byte of the name that has no place in a\n"
+    "file name is written as %XX, and a name two data sets share gets ~2, ~3 (a note says so).\n"
     "\n"
     "  --kanji-code CODE  JEF, KEIS, EJSE, INTERNAL or BINARY: the code of the records;\n"
     "                     default: the environment variable KC as hostdisk reads it, else\n"
     "                     JEF. BINARY records are written unchanged, as with --raw\n"
     "  --shift-mode M     how hostdisk /K wrote the kanji: 0 with shift codes (default),\n"
     "                     1 without shift codes, 2 not converted\n"
-    "  --encoding E       sjis or utf-8 (or utf8); default: utf-8 when writing to a terminal with "
-    "a\n"
-    "                     UTF-8 locale, else sjis\n"
+    "  --encoding E       sjis or utf-8 (or utf8); default: utf-8 under a UTF-8 locale, to a\n"
+    "                     terminal, a pipe or a file alike, else sjis\n"
     "  --output FILE      write to FILE instead of standard output ('-': standard output)\n"
     "  --all              every active data set, each to its own file\n"
     "  --output-dir DIR   with --all: the directory of the files (made if missing);\n"
@@ -214,7 +213,10 @@ inline constexpr char extract_usage[] =
     "  - EJSE writes the user-defined kanji 0xF9EA as its shift-out 1A 71: they are read as\n"
     "    that kanji where a shift-out cannot stand, else as the shift-out (at the end of a\n"
     "    record, 0xF9EA cannot be told from the shift-out);\n"
-    "  - a byte that is no character of the code comes back as '?'.\n";
+    "  - a byte that is no character of the code comes back as '?'.\n"
+    "When bytes are no character of the code, every other kanji code and shift mode is tried,\n"
+    "and a hint names the one under which the fewest characters do not read, if that is fewer\n"
+    "than half as many.\n";
 inline constexpr char shift_mode_values[] = "0, 1 or 2";
 inline constexpr char kanji_code_values[] = "JEF, KEIS, EJSE, INTERNAL or BINARY";
 inline constexpr char encoding_values[] = "sjis or utf-8";
@@ -240,8 +242,12 @@ inline constexpr char warn_duplicate[] =
     "extracted\n";
 inline constexpr char warn_inexact_count[] =
     "hostdisk-image extract: warning: %s: the record count cannot be exact: %s\n";
+// Each count of a warning has its text for one (_one) and for any other number.
 inline constexpr char warn_unknown_bytes[] =
     "hostdisk-image extract: warning: %s: %ld bytes are no character of %s and were written as "
+    "'?'\n";
+inline constexpr char warn_unknown_bytes_one[] =
+    "hostdisk-image extract: warning: %s: %ld byte is no character of %s and was written as "
     "'?'\n";
 inline constexpr char hint_utf8_source[] =
     "hostdisk-image extract: (the text looks like UTF-8 that was converted as Shift-JIS; "
@@ -255,18 +261,34 @@ inline constexpr char warn_without_codes[] =
 inline constexpr char warn_folded[] =
     "hostdisk-image extract: warning: %s: INTERNAL has no lower-case letters: %ld letters come "
     "back upper case\n";
+inline constexpr char warn_folded_one[] =
+    "hostdisk-image extract: warning: %s: INTERNAL has no lower-case letters: %ld letter comes "
+    "back upper case\n";
 inline constexpr char warn_blanked[] =
     "hostdisk-image extract: warning: %s: INTERNAL writes ` { | ~ as blanks: %ld blanks inside "
     "lines may have been one of them\n";
+inline constexpr char warn_blanked_one[] =
+    "hostdisk-image extract: warning: %s: INTERNAL writes ` { | ~ as blanks: %ld blank inside "
+    "a line may have been one of them\n";
 inline constexpr char warn_kanji_fill[] =
     "hostdisk-image extract: warning: %s: %ld records end inside a run of JEF kanji: the "
     "blanks behind their last kanji were taken as fill, not as ideographic spaces\n";
+inline constexpr char warn_kanji_fill_one[] =
+    "hostdisk-image extract: warning: %s: %ld record ends inside a run of JEF kanji: the "
+    "blanks behind its last kanji were taken as fill, not as ideographic spaces\n";
 inline constexpr char warn_ejse_f9ea[] =
     "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9EA as its "
     "shift-out 1A 71: %ld were read as F9EA where a shift-out cannot stand; at the end of a "
     "record they are read as the shift-out\n";
+inline constexpr char warn_ejse_f9ea_one[] =
+    "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9EA as its "
+    "shift-out 1A 71: %ld was read as F9EA where a shift-out cannot stand; at the end of a "
+    "record they are read as the shift-out\n";
 inline constexpr char warn_no_utf8[] =
     "hostdisk-image extract: warning: %s: %ld bytes have no UTF-8 form and were written as "
+    "U+FFFD\n";
+inline constexpr char warn_no_utf8_one[] =
+    "hostdisk-image extract: warning: %s: %ld byte has no UTF-8 form and was written as "
     "U+FFFD\n";
 
 // ---- check ----

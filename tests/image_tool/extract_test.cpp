@@ -9,7 +9,20 @@
 
 namespace {
 
-const test::environment no_kc = {{"KC", "<unset>"}};
+// No KC, and a locale that is not UTF-8: extract writes Shift-JIS.
+const test::environment no_kc = {
+    {"KC", "<unset>"}, {"HOSTDISK_CONSOLE", "<unset>"}, {"LANGUAGE", "<unset>"}, {"LC_ALL", "C"}};
+
+// The environment of a locale: LC_ALL (or, with lang, LANG alone) names it; no KC, and no
+// HOSTDISK_CONSOLE.
+test::environment locale_env(const std::string& name, bool lang = false) {
+    return {{"KC", "<unset>"},
+            {"HOSTDISK_CONSOLE", "<unset>"},
+            {"LANGUAGE", "<unset>"},
+            {"LC_CTYPE", "<unset>"},
+            {"LC_ALL", lang ? "<unset>" : name},
+            {"LANG", lang ? name : "<unset>"}};
+}
 
 struct extract_case {
     const char* what;
@@ -24,7 +37,11 @@ TEST(Extract, RecordsBackAsText) {
     const std::string image = test::hand_made_diskette(test::make_temp_dir());
     const std::string foo_sjis = "HELLO\n\x82\xA0\n";
     const std::vector<extract_case> cases = {
-        {"JEF by default, Shift-JIS into a pipe", {"FOO"}, no_kc, foo_sjis, ""},
+        {"JEF by default, Shift-JIS under a locale that is not UTF-8",
+         {"FOO"},
+         no_kc,
+         foo_sjis,
+         ""},
         {"UTF-8 when asked", {"FOO", "--encoding", "utf-8"}, no_kc, "HELLO\n\xE3\x81\x82\n", ""},
         {"the name in small letters", {"foo", "--kanji-code=jef"}, no_kc, foo_sjis, ""},
         {"records spanning sectors, and their trailing blanks", {"BAR"}, no_kc, "ABC\nXYZ\n", ""},
@@ -36,7 +53,7 @@ TEST(Extract, RecordsBackAsText) {
         // The records are JEF; read as KEIS their shift codes are no characters.
         {"KC as hostdisk reads it",
          {"FOO"},
-         {{"KC", "keis"}},
+         {{"KC", "keis"}, {"HOSTDISK_CONSOLE", "<unset>"}, {"LC_ALL", "C"}},
          "HELLO\n?\xCF\xCD?\n",
          "2 bytes are no character of KEIS"},
         {"a count that cannot be exact is said",
@@ -78,7 +95,7 @@ TEST(Extract, WarnsWhereTheTextCannotBeExact) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "A B\x82\xA0\n");
     EXPECT_NE(r.err.find("2 letters come back upper case"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("1 blanks inside lines may have been one of them"), std::string::npos);
+    EXPECT_NE(r.err.find("1 blank inside a line may have been one of them"), std::string::npos);
 
     r = test::image_tool({"extract", image, "NOSHIFT", "--shift-mode", "1"}, no_kc);
     EXPECT_EQ(r.exit_code, 0);
@@ -105,10 +122,111 @@ TEST(Extract, EjseUserDefinedF9EA) {
         EXPECT_EQ(r.exit_code, 0) << format;
         EXPECT_EQ(r.out, "\x88\x9F\xF9\xEA\x88\x9F\x41\n") << format;
         EXPECT_NE(r.err.find("E: EJSE writes the user-defined kanji F9EA as its shift-out 1A 71: "
-                             "1 were read as F9EA"),
+                             "1 was read as F9EA"),
                   std::string::npos)
             << format << ": " << r.err;
     }
+}
+
+// The text into a pipe and into a file is in the locale's encoding: UTF-8 under a UTF-8 locale
+// (named by LC_ALL or LANG, installed or not), else Shift-JIS; --encoding chooses either way.
+TEST(Extract, EncodingFollowsTheLocale) {
+    const std::string dir = test::make_temp_dir();
+    const std::string image = test::hand_made_diskette(dir);
+    const std::string sjis = "HELLO\n\x82\xA0\n", utf8 = "HELLO\n\xE3\x81\x82\n";
+    struct locale_case {
+        std::string locale;
+        bool lang;  // named by LANG, not LC_ALL
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const std::vector<locale_case> cases = {
+        {"C.UTF-8", false, {}, utf8},
+        {"en_US.UTF-8", true, {}, utf8},
+        {"ja_JP.utf8", true, {}, utf8},
+        {"ja_JP.SJIS", false, {}, sjis},
+        {"ja_JP.SJIS", true, {}, sjis},
+        {"C", false, {}, sjis},
+        {"POSIX", false, {}, sjis},
+        {"C.UTF-8", false, {"--encoding", "sjis"}, sjis},
+        {"C", false, {"--encoding", "utf-8"}, utf8},
+    };
+    for (const locale_case& c : cases) {
+        SCOPED_TRACE(c.locale + (c.lang ? " (LANG)" : " (LC_ALL)") +
+                     (c.options.empty() ? "" : " " + c.options[1]));
+        std::vector<std::string> arguments = {"extract", image, "FOO"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        test::run_result piped = test::image_tool(arguments, locale_env(c.locale, c.lang));
+        EXPECT_EQ(piped.exit_code, 0) << piped.err;
+        EXPECT_EQ(piped.out, c.out) << test::first_difference(c.out, piped.out);
+        EXPECT_EQ(piped.err, "");
+        const std::string file = dir + "/foo.txt";
+        arguments.insert(arguments.end(), {"--output", file});
+        test::run_result to_file = test::image_tool(arguments, locale_env(c.locale, c.lang));
+        EXPECT_EQ(to_file.exit_code, 0) << to_file.err;
+        EXPECT_EQ(test::read_file(file), c.out);
+    }
+}
+
+// The names in extract's messages are in the console's encoding, control bytes escaped, and a
+// count of one is said in the singular.
+TEST(Extract, MessagesNameDataSetsInTheConsolesEncoding) {
+    const std::string dir = test::make_temp_dir();
+    const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
+    const std::string kaigi_sjis = "\x89\xEF\x8B\x63", kaigi_utf8 = "会議";
+    // 会議: one byte that is no character of JEF (0xFF); 会/\e: a name with a byte that no
+    // file name takes and a control byte.
+    test::label_spec spec = test::figures("01001", "01002", "00080", "0080", ' ', "00080");
+    spec.name = kaigi_sjis;
+    spec.eoe = "01001";
+    test::put_data_set(image, 256, 8, 0, spec, test::record(test::ebcdic("A") + "\xFF", 80));
+    spec.name = "\x89\xEF/\x1B";
+    spec.boe = spec.eoe = "01002";
+    spec.eod = "01003";
+    test::put_data_set(image, 256, 9, 0, spec, test::record(test::ebcdic("B"), 80));
+    struct console_case {
+        std::string locale, kaigi, slash_name, slash_file;
+    };
+    const std::vector<console_case> cases = {
+        {"C.UTF-8", kaigi_utf8, "会/\\e", "会%2F%1B.txt"},
+        {"ja_JP.SJIS", kaigi_sjis, "\x89\xEF/\\e", "%89%EF%2F%1B.txt"},
+    };
+    for (const console_case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const test::environment env = locale_env(c.locale);
+        test::run_result r = test::image_tool({"extract", image, kaigi_utf8}, env);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "hostdisk-image extract: warning: " + c.kaigi +
+                             ": 1 byte is no character of JEF and was written as '?'\n");
+        const std::string out = dir + "/" + c.locale;
+        r = test::image_tool({"extract", image, "--all", "--output-dir", out}, env);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_NE(r.err.find("hostdisk-image extract: note: data set '" + c.slash_name +
+                             "' is written as " + c.slash_file + "\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("warning: " + c.kaigi + ": 1 byte is"), std::string::npos) << r.err;
+        EXPECT_TRUE(test::file_exists(out + "/" + c.slash_file));
+    }
+}
+
+// A byte that is no character is no sign of another code: no hint, though 0x21 and the 'A'
+// behind it read as the Shift-JIS pair 81 41 (、) when not converted.
+TEST(Extract, NoHintForAStrayByte) {
+    const std::string dir = test::make_temp_dir();
+    const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
+    test::label_spec spec = test::figures("01001", "01002", "00080", "0080", ' ', "00080");
+    spec.eoe = "01001";
+    test::put_data_set(image, 256, 8, 0, spec,
+                       test::record(test::ebcdic("HELLO") + "\x21" + test::ebcdic("A"), 80));
+    test::run_result r = test::image_tool({"extract", image, "FOO"}, no_kc);
+    EXPECT_EQ(r.out, "HELLO?A\n");
+    EXPECT_EQ(r.err,
+              "hostdisk-image extract: warning: FOO: 1 byte is no character of JEF and was "
+              "written as '?'\n");
+    r = test::image_tool({"extract", image, "FOO", "--shift-mode", "2"}, no_kc);
+    EXPECT_EQ(r.out, "HELLO\x81\x41\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Extract, OutputFile) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image_tool/tool_support.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 
@@ -200,6 +201,92 @@ TEST(RoundTrip, Ejse) {
 }
 TEST(RoundTrip, Internal) {
     expect_round_trip("INTERNAL", 0, true);
+}
+
+// A text written by put with each kanji code and shift mode, and extracted with neither: the
+// hint names the code and mode it was written with (nothing when the default reads it), and
+// extracting with those gives the text back. INTERNAL writes no shift codes in any mode;
+// without shift codes KEIS and JEF differ only in the ideographic space (which JEF writes as
+// 0x40 0x40 and reads back as two blanks); EJSE without shift codes is bytes of ASCII text, in
+// which no reading finds a byte that is no character, so no hint can see it.
+TEST(RoundTrip, HintNamesHowTheRecordsWereWritten) {
+    const std::string dir = test::make_temp_dir();
+    const std::string text =
+        "議事録　第３回 会議\n出席者: 山田、佐藤 (敬称略)\nDATE 2024-05-01 ｶﾀｶﾅ\n";
+    std::string long_text;  // some 300 KB of records: the hint reads stretches of them
+    for (int k = 0; k < 1300; ++k) long_text += k % 2 == 0 ? "ABC 123\n" : text;
+    std::mt19937 random(21);
+    const std::string random_text = joined(random_lines(random, 300, 72, 2));
+    test::write_file(dir + "/SHORT.TXT", test::iconv_convert(text, "UTF-8", "CP932"));
+    test::write_file(dir + "/LONG.TXT", test::iconv_convert(long_text, "UTF-8", "CP932"));
+    test::write_file(dir + "/RANDOM.TXT", random_text);
+    struct hint_case {
+        const char* code;
+        const char* mode;
+        std::string hint;  // "" for none
+    };
+    const std::vector<hint_case> cases = {
+        {"JEF", "0", ""},
+        {"JEF", "1", "JEF --shift-mode 1"},
+        {"JEF", "2", "JEF --shift-mode 2"},
+        {"KEIS", "0", "KEIS --shift-mode 0"},
+        {"KEIS", "1", "KEIS --shift-mode 1"},
+        {"EJSE", "0", "EJSE --shift-mode 0"},
+        {"EJSE", "1", ""},
+        {"INTERNAL", "0", "INTERNAL --shift-mode 0"},
+        {"INTERNAL", "1", "INTERNAL --shift-mode 0"},
+    };
+    const test::environment env = {{"KC", "<unset>"},
+                                   {"HOSTDISK_CONSOLE", "<unset>"},
+                                   {"LANGUAGE", "<unset>"},
+                                   {"LC_ALL", "C.UTF-8"}};
+    const std::string hint_start =
+        "hostdisk-image extract: (the records read better with --kanji-code ";
+    int n = 0;
+    for (const hint_case& c : cases) {
+        for (const char* file : {"SHORT", "LONG", "RANDOM"}) {
+            SCOPED_TRACE(std::string(c.code) + " " + c.mode + " " + file);
+            const std::string image = dir + "/disk" + std::to_string(n++) + ".d88";
+            test::formatted_diskette({.path = image});
+            test::run_result put =
+                test::image_tool({"put", image, dir + "/" + file + ".TXT", "--kanji-code", c.code,
+                                  "--shift-mode", c.mode, "--quiet"},
+                                 env);
+            ASSERT_EQ(put.exit_code, 0) << put.err;
+            test::run_result plain = test::image_tool({"extract", image, file}, env);
+            EXPECT_EQ(plain.exit_code, 0);
+            const std::size_t at = plain.err.find(hint_start);
+            if (c.hint.empty()) {
+                EXPECT_EQ(at, std::string::npos) << plain.err;
+                continue;
+            }
+            ASSERT_NE(at, std::string::npos) << plain.err;
+            const std::size_t from = at + hint_start.size();
+            const std::string named = plain.err.substr(from, plain.err.find('\n', from) - from);
+            if (std::string(file) == "RANDOM") {
+                // Random ASCII has "~~", which JEF and KEIS both write as A1 A1, and which reads
+                // likelier as KEIS's ideographic space; random kanji seldom bring one, and then
+                // JEF and KEIS records are the same bytes.
+                if (std::string(c.mode) == "1" && c.hint != "INTERNAL --shift-mode 0")
+                    EXPECT_TRUE(named == "JEF --shift-mode 1)" || named == "KEIS --shift-mode 1)")
+                        << plain.err;
+                else
+                    EXPECT_EQ(named, c.hint + ")") << plain.err;
+                continue;
+            }
+            EXPECT_EQ(named, c.hint + ")") << plain.err;
+            const std::string mode = c.hint.substr(c.hint.size() - 1);
+            test::run_result hinted =
+                test::image_tool({"extract", image, file, "--kanji-code",
+                                  c.hint.substr(0, c.hint.find(' ')), "--shift-mode", mode},
+                                 env);
+            std::string expected = std::string(file) == "SHORT" ? text : long_text;
+            if (std::string(c.code) == "JEF" && mode == "1")  // the ideographic spaces
+                for (std::size_t k; (k = expected.find("　")) != std::string::npos;)
+                    expected.replace(k, 3, "  ");
+            EXPECT_EQ(hinted.out, expected) << test::first_difference(expected, hinted.out);
+        }
+    }
 }
 
 // BINARY records are the file's bytes; the last piece is padded with zero bytes.

@@ -12,6 +12,7 @@
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
 #include "image_tool/tool_support.h"
+#include "platform/sjis.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 
@@ -267,42 +268,68 @@ TEST(Utf8Source, ExtractAllForceRefusesAFileWithOtherNames) {
 }
 
 // Names that have no place in a file name, and names two data sets share: safe, unique, said.
+// Under a locale that is not UTF-8 every byte beyond ASCII is %XX; under a UTF-8 locale the
+// characters of Shift-JIS are their UTF-8, and the text is UTF-8 too.
 TEST(Utf8Source, ExtractAllMakesSafeNames) {
-    const std::string dir = test::make_temp_dir();
-    const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
     struct named {
         std::string name;
-        std::string file;
+        std::string file;  // under a locale that is not UTF-8
+        std::string utf8_file;
     };
     const std::vector<named> names = {
-        {"../UP", "%2E.%2FUP.txt"}, {"A/B", "A%2FB.txt"}, {".HIDDEN", "%2EHIDDEN.txt"},
-        {"\xB6\xC5", "%B6%C5.txt"}, {"DUP", "DUP.txt"},   {"dup", "dup~2.txt"},
+        {"../UP", "%2E.%2FUP.txt", "%2E.%2FUP.txt"},
+        {"A/B", "A%2FB.txt", "A%2FB.txt"},
+        {".HIDDEN", "%2EHIDDEN.txt", "%2EHIDDEN.txt"},
+        {"\xB6\xC5", "%B6%C5.txt", "ｶﾅ.txt"},
+        {"\x89\xEF\x8B\x63", "%89%EF%8Bc.txt", "会議.txt"},
+        {"\x89\xEF/\x8B\x63", "%89%EF%2F%8Bc.txt", "会%2F議.txt"},
+        {"\x80\x82\xA0\x1B", "%80%82%A0%1B.txt", "%80あ%1B.txt"},  // no character, control
+        {"\x81", "%81.txt", "%81.txt"},  // a lead byte without its trail byte
+        {"%\x82\xA0", "%25%82%A0.txt", "%25あ.txt"},
+        {"DUP", "DUP.txt", "DUP.txt"},
+        {"dup", "dup~2.txt", "dup~2.txt"},
     };
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        test::label_spec spec = test::figures("01001", "01002", "00080", "0080", ' ', "00080");
-        spec.name = names[k].name;
-        spec.eoe = "01001";
-        test::put_data_set(image, 256, static_cast<std::int32_t>(8 + k), 0, spec,
-                           test::record(test::ebcdic("X"), 80));
-    }
-    const std::string out = dir + "/out";
-    test::run_result r = test::image_tool({"extract", image, "--all", "--output-dir", out});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    for (const named& n : names) {
-        EXPECT_EQ(test::read_file(out + "/" + n.file), "X\n") << n.file;
-        if (n.file != n.name + ".txt") {
-            EXPECT_EQ(count_of(r.err, "is written as " + n.file + "\n"), 1u) << r.err;
+    struct locale_case {
+        const char* locale;
+        bool utf8;
+    };
+    for (const locale_case& l : {locale_case{"C", false}, locale_case{"C.UTF-8", true}}) {
+        SCOPED_TRACE(l.locale);
+        const test::environment env = {
+            {"HOSTDISK_CONSOLE", "<unset>"}, {"LANGUAGE", "<unset>"}, {"LC_ALL", l.locale}};
+        const std::string dir = test::make_temp_dir();
+        const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            test::label_spec spec = test::figures("01001", "01002", "00080", "0080", ' ', "00080");
+            spec.name = names[k].name;
+            spec.eoe = "01001";
+            test::put_data_set(image, 256, static_cast<std::int32_t>(8 + k), 0, spec,
+                               test::record(test::ebcdic("X") + "\x28\xA4\xA2\x29", 80));
         }
+        const std::string out = dir + "/out";
+        test::run_result r =
+            test::image_tool({"extract", image, "--all", "--output-dir", out}, env);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        const std::string text = l.utf8 ? "Xあ\n" : "X\x82\xA0\n";
+        for (const named& n : names) {
+            const std::string& file = l.utf8 ? n.utf8_file : n.file;
+            EXPECT_EQ(test::read_file(out + "/" + file), text) << file;
+            const bool as_named =
+                l.utf8 ? file == sjis_to_utf8(n.name) + ".txt" : file == n.name + ".txt";
+            EXPECT_EQ(count_of(r.err, "is written as " + file + "\n"), as_named ? 0u : 1u) << r.err;
+        }
+        EXPECT_EQ(test::directory_entries(out).size(), names.size());
+        EXPECT_FALSE(test::file_exists(dir + "/UP.txt"));
+        // A link in the directory is never followed, not even with --force.
+        unlink((out + "/DUP.txt").c_str());
+        ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), (out + "/DUP.txt").c_str()), 0);
+        test::run_result forced =
+            test::image_tool({"extract", image, "--all", "--output-dir", out, "--force"}, env);
+        EXPECT_EQ(forced.exit_code, 1);
+        EXPECT_NE(forced.err.find("cannot write " + out + "/DUP.txt"), std::string::npos)
+            << forced.err;
+        EXPECT_FALSE(test::file_exists(dir + "/elsewhere"));
     }
-    EXPECT_FALSE(test::file_exists(dir + "/UP.txt"));
-    // A link in the directory is never followed, not even with --force.
-    unlink((out + "/DUP.txt").c_str());
-    ASSERT_EQ(symlink((dir + "/elsewhere").c_str(), (out + "/DUP.txt").c_str()), 0);
-    test::run_result forced =
-        test::image_tool({"extract", image, "--all", "--output-dir", out, "--force"});
-    EXPECT_EQ(forced.exit_code, 1);
-    EXPECT_NE(forced.err.find("cannot write " + out + "/DUP.txt"), std::string::npos) << forced.err;
-    EXPECT_FALSE(test::file_exists(dir + "/elsewhere"));
 }
 
 // BINARY copies the bytes as they are, whatever HOSTDISK_SOURCE says.

@@ -62,11 +62,7 @@ int run_as(const run_setup& setup, const std::vector<std::string>& argv,
         rlimit limit{setup.file_size_limit, setup.file_size_limit};
         setrlimit(RLIMIT_FSIZE, &limit);
         if (setup.deadline_seconds != 0) alarm(setup.deadline_seconds);  // kept across exec
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        test::exec_program(argv);
     }
     close(broken[1]);
     int status = 0;

@@ -59,11 +59,7 @@ constexpr std::uint64_t most_fed = 32u << 20;       // what a bounded reader tak
         setrlimit(RLIMIT_AS, &memory);
     }
     test::apply_environment(env);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    test::exec_program(argv);
 }
 
 // A process that writes the line into the pipe over and over until nobody reads it any more

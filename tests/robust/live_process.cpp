@@ -52,11 +52,7 @@ live_process start_program(const std::vector<std::string>& argv, const test::env
         dup2(null, 1);
         dup2(err_pipe[1], 2);
         test::apply_environment(env);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        test::exec_program(argv);
     }
     close(in_pipe[0]);
     close(err_pipe[1]);

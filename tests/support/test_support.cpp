@@ -128,17 +128,21 @@ void run_as_nobody_if_root() {
     if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
 }
 
+void exec_program(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
 run_result run_on_terminal(const std::vector<std::string>& argv, const environment& env) {
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) {
         apply_environment(env);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        exec_program(argv);
     }
     run_result result;
     char buffer[4096];
@@ -170,11 +174,7 @@ run_result run_program(const std::vector<std::string>& argv, const environment& 
         apply_environment(env);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
         if (before_start) before_start();
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        exec_program(argv);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

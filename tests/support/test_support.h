@@ -41,6 +41,10 @@ run_result run_program(const std::vector<std::string>& argv, const environment& 
                        const std::string& input = "", const std::string& cwd = "",
                        const std::function<void()>& before_start = {});
 
+// In a child process: replaces it with the program argv names (argv[0] is its path), or ends
+// it with exit code 127 when that program cannot be started.
+[[noreturn]] void exec_program(const std::vector<std::string>& argv);
+
 // Runs a program with standard input, output and error on a new pseudo-terminal (whose line
 // discipline turns each line end into CR LF); err is what the terminal received, out stays
 // empty.

@@ -22,6 +22,9 @@ void read_drives_from_environment() {
     table.trace = text_of(std::getenv("HOSTDISK_TRACE"));
     table.write_log = text_of(std::getenv("HOSTDISK_WRITE_LOG"));
     table.fault = text_of(std::getenv("HOSTDISK_FAULT"));
+    if (const char* interval = std::getenv("HOSTDISK_SYNC_INTERVAL");
+        interval != nullptr && *interval >= '0' && *interval <= '9')
+        table.sync_interval_ms = std::strtol(interval, nullptr, 10);
 }
 
 drive_binding drive_binding_for(int drive_number) {

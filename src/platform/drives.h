@@ -1,6 +1,7 @@
 // Drive letters A to P and the host paths they are bound to, with the seams of the drills, in
 // one table per process. hostdisk fills it once at start from the environment (HOSTDISK_A ...
-// HOSTDISK_P, HOSTDISK_TRACE, HOSTDISK_WRITE_LOG, HOSTDISK_FAULT); hostdisk-image and the
+// HOSTDISK_P, HOSTDISK_TRACE, HOSTDISK_WRITE_LOG, HOSTDISK_FAULT, HOSTDISK_SYNC_INTERVAL);
+// hostdisk-image and the
 // tests bind letters with bind_drive (bios.h) and set the seams directly.
 //
 // A letter bound to a directory is a host directory drive; a letter bound to any other path
@@ -18,6 +19,9 @@ struct drive_table {
     std::string trace;                           // the BIOS call trace (bios.h); empty: none
     std::string write_log;                       // the host I/O log (host_io.h); empty: none
     std::string fault;                           // the host I/O fault "<n>:<kind>"; empty: none
+    // The least time in milliseconds between two syncs of an image that a run of many data
+    // sets may take (floppy.h); -1: the drive's own (250).
+    long sync_interval_ms = -1;
     // Tests only (no variable sets them): new files made as on a file system without files
     // that have no name (O_TMPFILE fails with this errno value) or without hard links (linkat
     // and link fail with it), such as a FUSE mount of a FAT file system; 0: as the host answers.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -120,6 +121,21 @@ struct floppy_drive {
     std::size_t before_room = 0;
     std::size_t before_kept = 0;
     std::size_t last_end = 0;  // where the last write ended in the file; 0 none
+    // Group commit. A flush barrier after data sets' data need not sync at once: it may be
+    // passed (deferred), and until the next sync every write into the label area is held
+    // back, in the bytes but not in the file, as one stretch (held, with what the file holds
+    // there in held_before). The sync that ends the group writes the data, syncs, then writes
+    // the held stretch with one write and syncs again: a label reaches the file only after
+    // the data it describes is durable, and the labels of a group all at once or none. Writes
+    // outside the label area go to the file as before; nothing the durable labels point to is
+    // among them.
+    bool deferred = false;
+    bool epoch_writes = false;  // since the last barrier: any write
+    bool epoch_data = false;    // and one outside the label area
+    stretch held;
+    std::vector<std::uint8_t> held_before;
+    int label_cylinders = 1;  // cylinders 0 .. label_cylinders - 1: VOL1's extension count
+    timespec last_sync{};     // CLOCK_MONOTONIC, looked at at barriers only
     // track_at[cylinder * 2 + head]: index into table.tracks, -1 none, -2 more than one
     std::array<int, cylinders * heads> track_at{};
     // in_order[cylinder * 2 + head]: the track's sectors are R = 1, 2, 3, ... with one ID
@@ -166,11 +182,14 @@ void index_tracks(floppy_drive& d) {
     }
 }
 
+void read_label_cylinders(floppy_drive& d);
+
 // The table of the sectors as the bytes hold them now.
 bool index_bytes(floppy_drive& d) {
     d.table = sector_table{};
     bool read = d.format->index(d.bytes, d.table);
     index_tracks(d);
+    read_label_cylinders(d);
     return read;
 }
 
@@ -237,6 +256,7 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
     if (!hold_file(d, st)) return false;
     d.links_forbid_rewrite = st.st_nlink > 1 && keeps_sectors_as_one_byte(d.table);
     d.read_only = d.table.write_protected || d.table.damaged || !writable;
+    clock_gettime(CLOCK_MONOTONIC, &d.last_sync);
     return true;
 }
 
@@ -385,6 +405,23 @@ long find_recorded_sector(const floppy_drive& d, std::uint8_t size_code, recordi
     return s.has_data && s.data_length == sector_bytes(size_code) ? found : -1;
 }
 
+// The label area as the volume label in the bytes tells it: cylinder 0 and the extension
+// cylinders behind it (position 65: blank or "0" for none, "1" to "3"; anything else, or no
+// volume label, is taken as all three, which holds back more writes, never fewer).
+void read_label_cylinders(floppy_drive& d) {
+    constexpr std::size_t extension_indicator = 64;
+    int extensions = 3;
+    long found = find_recorded_sector(d, 0, recording::fm, 0, 0, 7);
+    if (found >= 0) {
+        const sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
+        std::uint8_t digit =
+            s.stored_compressed ? s.fill : d.bytes[s.data_offset + extension_indicator];
+        if (digit == 0x40 || digit == 0xF0) extensions = 0;  // EBCDIC blank, "0"
+        if (digit >= 0xF1 && digit <= 0xF3) extensions = digit - 0xF0;
+    }
+    d.label_cylinders = 1 + extensions;
+}
+
 long find_sector(const floppy_drive& d, int cylinder, int head, int record) {
     if (!d.mode_valid) return -1;
     return find_recorded_sector(d, d.size_code, d.mode, cylinder, head, record);
@@ -511,6 +548,8 @@ bool write_stretches(floppy_drive& d, std::span<const stretch> stretches, bool l
             return put_back();
         }
         d.bytes = std::move(now);
+        d.held = {};  // the bytes are the file's now
+        d.held_before.clear();
         index_bytes(d);
         return false;
     }
@@ -566,8 +605,11 @@ std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
         d.bytes.assign(bytes.begin(), bytes.end());
         struct stat st = {};
         hold_file(d, st);
-        d.gathered = {};  // the new file holds every write
+        d.gathered = {};  // the new file holds every write, the held ones too, durable
         d.before_kept = 0;
+        d.held = {};
+        d.held_before.clear();
+        d.deferred = false;
         d.last_end = 0;
         index_tracks(d);
         d.dirty = false;
@@ -607,6 +649,14 @@ std::uint16_t write_in_place(floppy_drive& d, const std::uint8_t* buffer) {
     return written_in_place(d, d.stretches.back().end);
 }
 
+bool overlaps(const stretch& a, const stretch& b) {
+    return a.begin < b.end && b.begin < a.end;
+}
+
+bool meets_held(const floppy_drive& d, const stretch& s) {
+    return d.held.end != d.held.begin && overlaps(d.held, s);
+}
+
 // One sector that continues the gathered stretch, the most common write by far (the next
 // sector of a data set): what write_in_place does, without the lists of targets and
 // stretches. nullopt, with nothing done, for any other write.
@@ -619,11 +669,96 @@ std::optional<std::uint16_t> write_continuing_sector(floppy_drive& d, int cylind
     std::span<const std::uint8_t> data{buffer, s.data_length};
     stretch changed;
     if (!d.format->write_range(s, data, changed.begin, changed.end) ||
-        !continues(d.gathered.end, changed.begin))
+        !continues(d.gathered.end, changed.begin) || meets_held(d, changed))
         return std::nullopt;
     keep_before(d, changed.end);
     d.format->write_in_place(d.bytes, s, data);
     return written_in_place(d, changed.end);
+}
+
+// The most that is held back (the label area of an image in the usual track order is less).
+constexpr std::size_t largest_held = 128 * 1024;
+
+void make_before_room(floppy_drive& d, std::size_t room) {
+    if (room <= d.before_room) return;
+    d.before = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    d.before_room = room;
+}
+
+// The bytes get back what the file holds where writes were held back.
+void drop_held(floppy_drive& d) {
+    if (d.held.end == d.held.begin) return;
+    std::copy(d.held_before.begin(), d.held_before.end(),
+              d.bytes.begin() + static_cast<std::ptrdiff_t>(d.held.begin));
+    d.held = {};
+    d.held_before.clear();
+    index_bytes(d);
+}
+
+// Makes everything written so far durable: the data (every write but the held ones), a sync,
+// then the held stretch and a sync again. On a failure the bytes and the sectors get back what
+// the file holds. looked: the caller has just found the path still naming the held file.
+bool commit(floppy_drive& d, bool looked) {
+    ++counters.flushes;
+    bool durable = write_gathered(d, looked) && host_sync(d.file);
+    if (!durable) {
+        drop_held(d);
+    } else if (d.held.end != d.held.begin) {
+        ++counters.flushes;
+        make_before_room(d, d.held_before.size());
+        std::copy(d.held_before.begin(), d.held_before.end(), d.before.get());
+        d.before_kept = d.held_before.size();
+        d.gathered = d.held;
+        d.held = {};
+        d.held_before.clear();
+        durable = write_gathered(d) && host_sync(d.file);
+    }
+    d.deferred = false;
+    if (durable) d.dirty = false;
+    clock_gettime(CLOCK_MONOTONIC, &d.last_sync);
+    return durable;
+}
+
+// Whether the group has waited long enough for a sync.
+bool sync_is_due(const floppy_drive& d) {
+    long interval = drives_of_run().sync_interval_ms;
+    if (interval < 0) interval = 250;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long elapsed =
+        (now.tv_sec - d.last_sync.tv_sec) * 1000LL + (now.tv_nsec - d.last_sync.tv_nsec) / 1000000;
+    return elapsed >= interval;
+}
+
+// A write that a deferred barrier holds back: into the bytes only, the file's bytes under it
+// kept. A stretch too large to hold makes the group durable first, and the write then goes to
+// the file as any other.
+std::uint16_t hold_back(floppy_drive& d, const std::uint8_t* buffer) {
+    stretch span{d.stretches.front().begin, d.stretches.back().end};
+    if (d.held.end != d.held.begin)
+        span = {std::min(span.begin, d.held.begin), std::max(span.end, d.held.end)};
+    if (span.end - span.begin > largest_held) {
+        if (!commit(d, false)) return transfer | data_lost;
+        return write_in_place(d, buffer);
+    }
+    // What is held must lie beside what the file holds, not beside gathered bytes.
+    if (overlaps(d.gathered, span) && !write_gathered(d)) return transfer | data_lost;
+    auto file_bytes_of = [&](std::size_t begin, std::size_t end) {
+        return std::span<const std::uint8_t>(d.bytes.data() + begin, end - begin);
+    };
+    if (d.held.end == d.held.begin) {
+        auto bytes = file_bytes_of(span.begin, span.end);
+        d.held_before.assign(bytes.begin(), bytes.end());
+    } else {
+        auto front = file_bytes_of(span.begin, d.held.begin);
+        auto back = file_bytes_of(d.held.end, span.end);
+        d.held_before.insert(d.held_before.begin(), front.begin(), front.end());
+        d.held_before.insert(d.held_before.end(), back.begin(), back.end());
+    }
+    d.held = span;
+    give_data(d, buffer);
+    d.dirty = true;
+    return done;
 }
 
 }  // namespace
@@ -682,15 +817,29 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
         refused_for_links[static_cast<std::size_t>(drive)] = true;
         return transfer | write_protected;
     }
-    if (count == 1) {
+    // A write that begins in the label area is held back as a whole while a barrier is
+    // deferred; the cylinders only grow from there.
+    bool label_area = cylinder < d->label_cylinders;
+    bool held = d->deferred && label_area;
+    if (count == 1 && !held) {
         if (std::optional<std::uint16_t> status =
-                write_continuing_sector(*d, cylinder, head, sector, buffer))
+                write_continuing_sector(*d, cylinder, head, sector, buffer)) {
+            d->epoch_writes = true;
+            d->epoch_data = d->epoch_data || !label_area;
             return *status;
+        }
     }
     if (!find_sectors(*d, cylinder, head, sector, count)) return transfer | record_not_found;
     if (d->targets.empty()) return done;
+    d->epoch_writes = true;
+    d->epoch_data = d->epoch_data || !label_area;
     if (!stretches_of(*d, buffer)) return write_anew(*d, buffer);
-    return write_in_place(*d, buffer);
+    held =
+        held || (d->deferred && std::any_of(d->stretches.begin(), d->stretches.end(),
+                                            [&](const stretch& s) { return meets_held(*d, s); }));
+    std::uint16_t status = held ? hold_back(*d, buffer) : write_in_place(*d, buffer);
+    if (cylinder == 0 && status == done) read_label_cylinders(*d);
+    return status;
 }
 
 void floppy_keep_in_memory(int drive, bool in_memory) {
@@ -707,20 +856,31 @@ std::uint16_t floppy_flush(int drive) {
     floppy_drive* d = drive_state(drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     if (!still_the_held_file(*d, true)) return transfer | data_lost;
-    if (!d->dirty) return done;
-    if (d->in_memory) {
+    if (!d->dirty || !d->epoch_writes) return done;
+    if (d->in_memory) {  // the bytes hold every write already: nothing to make durable
         write_gathered(*d, true);
         d->dirty = false;
         d->last_end = 0;
+        d->epoch_writes = false;
+        d->epoch_data = false;
         return done;
     }
-    ++counters.flushes;
-    if (!write_gathered(*d, true) || !host_sync(d->file) || !still_the_held_file(*d, false))
-        return transfer | data_lost;
-    d->dirty = false;
     // What follows a flush continues nothing: the label written right after it must be in the
-    // file when its write returns, even when it lies next to the label written before.
+    // file when its write returns (or be held), even when it lies next to the label before.
     d->last_end = 0;
+    bool data = d->epoch_data;
+    d->epoch_writes = false;
+    d->epoch_data = false;
+    // A barrier after data may wait for the group's sync. One after label writes alone (the
+    // steps of the logical format, the end of the run) makes everything durable now.
+    if (data && !sync_is_due(*d)) {
+        // The data goes to the file now, so that a failure of a later write puts back nothing
+        // that a held label describes.
+        if (!write_gathered(*d, true)) return transfer | data_lost;
+        d->deferred = true;
+        return done;
+    }
+    if (!commit(*d, true) || !still_the_held_file(*d, false)) return transfer | data_lost;
     return done;
 }
 
@@ -729,11 +889,8 @@ bool floppy_release(int drive) {
     floppy_drive& d = drives[static_cast<std::size_t>(drive)];
     bool durable = true;
     // A file found changed under the run was answered with a disk error already.
-    if (d.file.is_open() && d.dirty && !d.lost && !d.in_memory) {
-        ++counters.flushes;
-        durable = still_the_held_file(d, true) && write_gathered(d, true) && host_sync(d.file) &&
-                  still_the_held_file(d, true);
-    }
+    if (d.file.is_open() && d.dirty && !d.lost && !d.in_memory)
+        durable = still_the_held_file(d, true) && commit(d, true) && still_the_held_file(d, true);
     d = floppy_drive{};
     return durable;
 }

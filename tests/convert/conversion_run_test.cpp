@@ -440,26 +440,45 @@ TEST_F(ConversionRun, LabelsInTwoLabelSectors) {
     EXPECT_EQ(disk.label(102, 1).bytes, free_label(256, 30));
 }
 
-// Each label waits for its data: the drive makes the data sectors durable before every label
-// write, once per data set, and once more at the end of the run.
-TEST_F(ConversionRun, EveryLabelWaitsForItsData) {
+// A sync interval for the drive while the test runs (ms; -1 the drive's own).
+struct sync_interval {
+    long previous;
+    explicit sync_interval(long ms) : previous(drives_of_run().sync_interval_ms) {
+        drives_of_run().sync_interval_ms = ms;
+    }
+    ~sync_interval() { drives_of_run().sync_interval_ms = previous; }
+};
+
+// The labels of many data sets wait for their data in one group: the data is synced once and
+// the labels once more, however many files; with no interval each label waits for a sync of
+// its own data as one file at a time does. The image is the same.
+TEST_F(ConversionRun, ManyDataSetsAreMadeDurableInOneGroup) {
     create_image();
-    source_file("A.TXT", numbered_lines(4));
-    source_file("B.TXT", "");
-    source_file("C.TXT", numbered_lines(30));
-    bound_drive source_drive(0, source), image_drive(1, image);
-    std::string err;
-    console_capture(&err);
-    long before = floppy_counters_now().flushes;
-    char program[] = "hostdisk", files[] = "a:*.TXT", drive[] = "b:", blocking[] = "/B25";
-    char* arguments[] = {program, files, drive, blocking, nullptr};
-    int code = run_hostdisk(4, arguments);
-    long flushes = floppy_counters_now().flushes - before;
-    console_capture(nullptr);
-    EXPECT_EQ(code, 0) << err;
-    EXPECT_EQ(flushes, 4);
-    auto disk = reader();
-    EXPECT_EQ(disk.label(10, 0).name(), "C       ");
+    for (int i = 0; i < 20; ++i)
+        source_file("F" + std::to_string(10 + i) + ".TXT", numbered_lines(4 + i, i));
+    source_file("F30.TXT", "");
+    std::string images[2];
+    long syncs[2] = {};
+    for (int pass = 0; pass < 2; ++pass) {
+        create_image();
+        sync_interval interval(pass == 0 ? 3600 * 1000 : 0);
+        bound_drive source_drive(0, source), image_drive(1, image);
+        std::string err;
+        console_capture(&err);
+        long before = floppy_counters_now().flushes;
+        char program[] = "hostdisk", files[] = "a:*.TXT", drive[] = "b:", blocking[] = "/B25";
+        char* arguments[] = {program, files, drive, blocking, nullptr};
+        int code = run_hostdisk(4, arguments);
+        syncs[pass] = floppy_counters_now().flushes - before;
+        console_capture(nullptr);
+        EXPECT_EQ(code, 0) << err;
+        images[pass] = test::read_file(image);
+    }
+    // The empty last file has no data: the barrier before its label, after label writes
+    // alone, makes the group durable (two syncs), and the end syncs its label.
+    EXPECT_EQ(syncs[0], 3);
+    EXPECT_EQ(syncs[1], 22);  // one before each of the 21 labels, one at the end
+    EXPECT_EQ(test::first_difference(images[0], images[1]), "");
 }
 
 // A source file that cannot be opened: no date either ("setftime err" on standard output, the

@@ -64,10 +64,20 @@ TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
     EXPECT_EQ(bios_disk_set_mode(0x21, 0x01, 0x021A), 0x0000);
 }
 
+// A sync interval for the drive while the test runs (ms; -1 the drive's own).
+struct sync_interval {
+    long previous;
+    explicit sync_interval(long ms) : previous(drives_of_run().sync_interval_ms) {
+        drives_of_run().sync_interval_ms = ms;
+    }
+    ~sync_interval() { drives_of_run().sync_interval_ms = previous; }
+};
+
 TEST(ImageFile, FlushOnlyWhatWasWritten) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/b.d88";
     test::blank_diskette_file({.sector_size = 1024, .format = "d88", .path = path});
+    sync_interval interval(0);  // every barrier syncs
     test::bound_drive bound(drive_b, path);
     floppy_counters start = floppy_counters_now();
     auto data = test::sector_pattern(1, 0, 1, 1024 * 8);
@@ -82,6 +92,53 @@ TEST(ImageFile, FlushOnlyWhatWasWritten) {
     EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
     bios_release_drives();
     EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
+}
+
+// A deferred barrier: the labels written behind it stay out of the file until the group's
+// sync, which writes the data, syncs, and only then writes the labels (two labels of one
+// sector too, the later one over the earlier); the data outside the label area goes to the
+// file as it comes. A barrier after label writes alone syncs at once.
+TEST(ImageFile, LabelsBehindADeferredBarrierWaitForTheGroupSync) {
+    for (std::string format : {"d88", "imd"}) {
+        SCOPED_TRACE(format);
+        std::string dir = test::make_temp_dir();
+        std::string path = dir + "/b." + format;
+        test::blank_diskette_file(
+            {.sector_size = 256, .format = format, .path = path, .storage = sector_storage::full});
+        sync_interval interval(3600 * 1000);
+        test::bound_drive bound(drive_b, path);
+        floppy_counters start = floppy_counters_now();
+        auto data = test::sector_pattern(5, 0, 1, 256 * 26);
+        auto label = test::sector_pattern(0, 1, 9, 256);
+        auto file_has = [&](const std::vector<std::uint8_t>& bytes) {
+            std::string file = test::read_file(path);  // (its first sector: 256 bytes)
+            return file.find(std::string(bytes.begin(), bytes.begin() + 256)) != std::string::npos;
+        };
+        ASSERT_EQ(test::drive_write(drive_b, 0x01, 5, 0, 1, data, 26), 0);
+        flush_sectors(drive_b);  // deferred
+        EXPECT_EQ(floppy_counters_now().flushes, start.flushes);
+        ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, 9, label), 0);
+        EXPECT_FALSE(file_has(label));
+        auto second = label;
+        std::fill(second.begin() + 128, second.end(), 0x5A);  // the sector's second label
+        auto more = test::sector_pattern(5, 1, 1, 256 * 26);
+        ASSERT_EQ(test::drive_write(drive_b, 0x01, 5, 1, 1, more, 26), 0);
+        flush_sectors(drive_b);  // deferred again
+        ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, 9, second), 0);
+        EXPECT_TRUE(file_has(data));  // the data went on to the file, unsynced
+        EXPECT_FALSE(file_has(label));
+        EXPECT_FALSE(file_has(second));
+        EXPECT_EQ(floppy_counters_now().flushes, start.flushes);
+        auto read = std::vector<std::uint8_t>(256);
+        ASSERT_EQ(test::drive_read(drive_b, 0x01, 0, 1, 9, read), 0);  // reads see it
+        EXPECT_EQ(read, second);
+        flush_sectors(drive_b);  // label writes alone: the group is made durable now
+        EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
+        EXPECT_TRUE(file_has(second));
+        EXPECT_TRUE(file_has(more));
+        bios_release_drives();
+        EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
+    }
 }
 
 TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {

@@ -40,8 +40,23 @@ diskette_contents read_diskette(const std::string& image) {
         contents.problems += "list: " + list.err;
         return contents;
     }
+    std::vector<std::string> names = names_in_listing(list.out);
+    if (names.size() > 8) {
+        // Many data sets: all of them with one extract (their names are plain ones).
+        std::string dir = image + ".all";
+        test::run_result all =
+            image_tool({"extract", image, "--all", "--raw", "--force", "--output-dir", dir});
+        if (all.exit_code != 0) {
+            contents.consistent = false;
+            contents.problems += "extract --all: " + all.err;
+            return contents;
+        }
+        for (const std::string& name : names)
+            contents.data_sets[trimmed(name)] = test::read_file(dir + "/" + trimmed(name) + ".bin");
+        return contents;
+    }
     std::string records = image + ".records";
-    for (const std::string& name : names_in_listing(list.out)) {
+    for (const std::string& name : names) {
         test::run_result extract =
             image_tool({"extract", image, trimmed(name), "--raw", "--output", records});
         if (extract.exit_code != 0) {

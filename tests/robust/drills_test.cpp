@@ -56,6 +56,23 @@ TEST_P(Drill, DISABLED_EveryHostCallFailing) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, Drill, testing::ValuesIn(robust::standard_setups()), setup_name);
 
+// Power loss on runs of many files, whose labels wait in groups for their data.
+class ManyFilesDrill : public testing::TestWithParam<run_setup> {};
+
+TEST_P(ManyFilesDrill, PowerLossAtSampledPointsLeavesTheFirstFilesWhole) {
+    expect_no_failures("power loss", GetParam(), robust::power_loss_drill(GetParam(), 8, 1, 13));
+}
+
+TEST_P(ManyFilesDrill, DISABLED_PowerLossAtEveryPoint) {
+    auto seed = static_cast<std::uint32_t>(figure("HOSTDISK_DRILL_SEED", 1));
+    int subsets = static_cast<int>(figure("HOSTDISK_DRILL_SUBSETS", 3));
+    expect_no_failures("power loss", GetParam(),
+                       robust::power_loss_drill(GetParam(), 0, subsets, seed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ManyFilesDrill, testing::ValuesIn(robust::many_file_setups()),
+                         setup_name);
+
 // SIGKILL on the plain runs.
 class KillDrill : public testing::TestWithParam<run_setup> {};
 

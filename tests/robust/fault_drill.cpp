@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "platform/messages.h"
+#include "robust/crash_model.h"
 #include "robust/robustness.h"
 
 namespace robust {
@@ -38,13 +40,6 @@ std::vector<injection> injections_of(const std::string& log) {
     return all;
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // Temporary copies of the image that a failed rewrite left behind: none should be.
 void remove_leftovers(const std::string& dir, std::vector<std::string>* found) {
     DIR* d = opendir(dir.c_str());
@@ -72,9 +67,13 @@ bool ends_with_known_message(const std::string& err) {
 }
 
 std::string check_injection(const workspace& w, const run_setup& setup, const injection& i,
-                            const std::map<std::string, std::string>& reference) {
-    test::run_result r =
-        run_hostdisk(w, setup, {{"HOSTDISK_FAULT", std::to_string(i.call) + ":" + i.fault}});
+                            const std::map<std::string, std::string>& reference,
+                            const std::string& start) {
+    std::string log = w.dir + "/failed.log";
+    std::remove(log.c_str());
+    test::run_result r = run_hostdisk(
+        w, setup,
+        {{"HOSTDISK_FAULT", std::to_string(i.call) + ":" + i.fault}, {"HOSTDISK_WRITE_LOG", log}});
     std::vector<std::string> leftovers;
     remove_leftovers(w.dir, &leftovers);
     std::string problems;
@@ -88,11 +87,20 @@ std::string check_injection(const workspace& w, const run_setup& setup, const in
     if (!leftovers.empty()) problems += "left " + leftovers.front() + " behind; ";
     diskette_contents found = read_diskette(w.image);
     problems += compare_with(found, reference);
-    std::size_t completed = count_of(r.err, "レコード数");
-    std::vector<std::string> names = data_set_names_of_sources();
-    if (r.exit_code == 0) completed = names.size();
-    for (std::size_t k = 0; k < completed && k < names.size(); ++k)
-        if (!found.data_sets.count(names[k])) problems += "completed " + names[k] + " is gone; ";
+    // Every data set that the failed run made durable stays: those of the image that its own
+    // synced writes give (the files of its last group may be gone, their lines shown).
+    bytes first(start.begin(), start.end());
+    std::vector<log_event> events = read_write_log(log);
+    bytes durable =
+        crash_image(events, events.size(), w.image, first, [](std::size_t) { return false; });
+    std::string durable_path = w.dir + "/durable." + setup.format;
+    test::write_file(durable_path, std::string(durable.begin(), durable.end()));
+    std::vector<std::string> expected;
+    for (const auto& entry : read_diskette(durable_path).data_sets)
+        if (!setup.format_first || entry.first != "OLD") expected.push_back(entry.first);
+    if (r.exit_code == 0) expected = data_set_names_of_sources();
+    for (const std::string& name : expected)
+        if (!found.data_sets.count(name)) problems += "durable " + name + " is gone; ";
     return problems;
 }
 
@@ -120,7 +128,7 @@ drill_result fault_drill(const run_setup& setup, std::size_t sampled_calls, std:
     for (const injection& i : all) {
         test::write_file(w.image, start);
         ++result.cases;
-        std::string problems = check_injection(w, setup, i, reference);
+        std::string problems = check_injection(w, setup, i, reference, start);
         if (!problems.empty())
             result.failures.push_back("call " + std::to_string(i.call) + " (" + i.call_kind + ") " +
                                       i.fault + ": " + problems);

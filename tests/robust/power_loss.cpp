@@ -54,7 +54,8 @@ drill_result power_loss_drill(const run_setup& setup, std::size_t sampled_prefix
         result.failures.push_back("the full run failed: " + run.err + full.problems);
         return result;
     }
-    for (const std::string& name : data_set_names_of_sources())
+    std::vector<std::string> names = data_set_names_of_sources(setup);
+    for (const std::string& name : names)
         if (!full.data_sets.count(name)) result.failures.push_back("the full run lacks " + name);
     for (const auto& [name, records] : full.data_sets) reference[name] = records;
 
@@ -82,6 +83,13 @@ drill_result power_loss_drill(const run_setup& setup, std::size_t sampled_prefix
                                 (prefix > 0 ? std::to_string(events[prefix - 1].call) : "0") +
                                 ") " + state.subset + ": ";
             if (!v.problem.empty()) result.failures.push_back(where + v.problem);
+            // The run's data sets that are there are those of its first files, in order.
+            std::size_t first = 0;
+            while (first < names.size() && v.names.count(names[first])) ++first;
+            for (std::size_t k = first; k < names.size(); ++k)
+                if (v.names.count(names[k]))
+                    result.failures.push_back(where + names[k] + " is there without " +
+                                              names[first]);
             if (state.subset == "none") {
                 durable = v.names;
                 if (setup.format_first) durable.erase("OLD");  // the format erases it

@@ -65,6 +65,29 @@ std::vector<run_setup> standard_setups() {
     };
 }
 
+std::vector<run_setup> many_file_setups() {
+    run_setup d88{"d88-256-300-files", "d88", 256, {}, false};
+    d88.many_files = 300;
+    d88.sync_interval_ms = 2;
+    run_setup imd{"imd-256-300-files", "imd", 256, {"/B3"}, false};
+    imd.many_files = 300;
+    imd.sync_interval_ms = 2;
+    return {d88, imd};
+}
+
+std::string many_file_name(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d", i + 1);
+    return name;
+}
+
+std::vector<std::string> data_set_names_of_sources(const run_setup& setup) {
+    if (setup.many_files == 0) return data_set_names_of_sources();
+    std::vector<std::string> names;
+    for (int i = 0; i < setup.many_files; ++i) names.push_back(many_file_name(i));
+    return names;
+}
+
 std::vector<std::string> source_names() {
     return {"A.TXT", "B.TXT", "C.TXT", "D.TXT"};
 }
@@ -77,7 +100,7 @@ test::environment hostdisk_environment(const workspace& w, const test::environme
     test::environment env = {{"HOSTDISK_A", w.sources},     {"HOSTDISK_B", w.image},
                              {"HOSTDISK_CONSOLE", "utf-8"}, {"KC", "<unset>"},
                              {"HOSTDISK_TRACE", "<unset>"}, {"HOSTDISK_WRITE_LOG", "<unset>"},
-                             {"HOSTDISK_FAULT", "<unset>"}};
+                             {"HOSTDISK_FAULT", "<unset>"}, {"HOSTDISK_SYNC_INTERVAL", "<unset>"}};
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -90,7 +113,10 @@ std::vector<std::string> hostdisk_arguments(const run_setup& setup) {
 
 test::run_result run_hostdisk(const workspace& w, const run_setup& setup,
                               const test::environment& extra) {
-    return test::run_program(hostdisk_arguments(setup), hostdisk_environment(w, extra),
+    test::environment env = extra;
+    if (setup.sync_interval_ms >= 0)
+        env.insert(env.begin(), {"HOSTDISK_SYNC_INTERVAL", std::to_string(setup.sync_interval_ms)});
+    return test::run_program(hostdisk_arguments(setup), hostdisk_environment(w, env),
                              setup.format_first ? "y" : "");
 }
 
@@ -108,6 +134,16 @@ workspace make_workspace(const run_setup& setup) {
     w.sources = w.dir + "/src";
     w.image = w.dir + "/b." + setup.format;
     mkdir(w.sources.c_str(), 0755);
+    if (setup.many_files > 0) {
+        for (int i = 0; i < setup.many_files; ++i)
+            write_source(w.sources + "/" + many_file_name(i) + ".TXT", text_file(1 + i % 7, i));
+        test::formatted_diskette({.sector_size = setup.sector_size,
+                                  .extension_cylinders = 3,
+                                  .format = setup.format,
+                                  .path = w.image,
+                                  .storage = sector_storage::full});
+        return w;
+    }
     write_source(w.sources + "/A.TXT", text_file(40, 1));
     write_source(w.sources + "/B.TXT", text_file(150, 2));
     write_source(w.sources + "/C.TXT", "");

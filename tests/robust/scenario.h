@@ -23,6 +23,11 @@ struct run_setup {
     // An IMD whose uniform sectors are stored as one byte (as other tools write them): the
     // first write of other bytes makes the drive write the whole image anew.
     bool compact = false;
+    // Many small files (F001.TXT ...) on a diskette with three extension cylinders in place of
+    // the four of every other setup, and the least time between two syncs of the run
+    // (HOSTDISK_SYNC_INTERVAL, ms; -1 the drive's own), so that a short run has many groups.
+    int many_files = 0;
+    long sync_interval_ms = -1;
 };
 
 // gtest prints a setup by its name.
@@ -32,6 +37,8 @@ inline void PrintTo(const run_setup& setup, std::ostream* out) {
 
 // The runs that the tests go through: the three blocking schemes on both formats, and /F.
 std::vector<run_setup> standard_setups();
+// Runs of many files.
+std::vector<run_setup> many_file_setups();
 
 struct workspace {
     std::string dir;
@@ -47,6 +54,7 @@ workspace make_workspace(const run_setup& setup);
 // they become.
 std::vector<std::string> source_names();
 std::vector<std::string> data_set_names_of_sources();
+std::vector<std::string> data_set_names_of_sources(const run_setup& setup);
 
 // Runs hostdisk "a:*.* b:" with the setup's options; y answers the format question.
 test::run_result run_hostdisk(const workspace& w, const run_setup& setup,

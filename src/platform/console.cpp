@@ -301,8 +301,22 @@ void format_counter(int count) {
 }
 
 // The clock is looked at once every so many counts: between two looks the counter grows by
-// well under the 4 KB that are written out anyway.
+// well under the 4 KB that are written out anyway (and on a terminal, where a count takes the
+// place of the one before, not at all).
 constexpr unsigned counts_per_clock = 64;
+
+// On a terminal the count takes the place of the one before it while that one is still
+// pending: a counter that steps back over as many columns as it then fills shows the same over
+// the one before as alone, so the terminal draws it at most every 40 ms, and with its last
+// value before anything else is written. The original console keeps every count's bytes.
+void put_counter_pending() {
+    const std::size_t size = counter.bytes.size();
+    if (!current_mode().original && counter.collapsible && pending_error.size() >= size &&
+        steps_back_over_itself(std::string_view(pending_error).substr(pending_error.size() - size)))
+        pending_error.replace(pending_error.size() - size, size, counter.bytes);
+    else
+        pending_error.append(counter.bytes);
+}
 
 void write_counter() {
     if (captured_error != nullptr) {
@@ -317,7 +331,7 @@ void write_counter() {
             feed_lines(counter.bytes);
         return;
     }
-    pending_error.append(counter.bytes);
+    put_counter_pending();
     if (pending_error.size() < largest_pending && ++counter.since_clock < counts_per_clock) return;
     counter.since_clock = 0;
     std::timespec now{};

@@ -253,7 +253,8 @@ struct counter_text {
     int count = 0;
     bool collapsible = false;  // ESC [ n D and then n one-column characters
     unsigned generation = 0;
-    unsigned since_clock = 0;  // counts written since the clock was looked at
+    unsigned since_clock = 0;    // counts written since the clock was looked at
+    std::size_t pending_at = 0;  // where in the pending bytes the last count went
 };
 
 counter_text counter;
@@ -309,13 +310,29 @@ constexpr unsigned counts_per_clock = 64;
 // pending: a counter that steps back over as many columns as it then fills shows the same over
 // the one before as alone, so the terminal draws it at most every 40 ms, and with its last
 // value before anything else is written. The original console keeps every count's bytes.
-void put_counter_pending() {
+[[gnu::always_inline]] inline bool counter_is_pending() {
     const std::size_t size = counter.bytes.size();
-    if (!current_mode().original && counter.collapsible && pending_error.size() >= size &&
-        steps_back_over_itself(std::string_view(pending_error).substr(pending_error.size() - size)))
-        pending_error.replace(pending_error.size() - size, size, counter.bytes);
-    else
-        pending_error.append(counter.bytes);
+    if (!counter.collapsible || pending_error.size() != counter.pending_at + size) return false;
+    for (std::size_t i = 0; i < counter.field; ++i)
+        if (pending_error[counter.pending_at + i] != counter.bytes[i]) return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline void put_pending_digits() {
+    for (std::size_t i = counter.field; i <= counter.last_digit; ++i)
+        pending_error[counter.pending_at + i] = counter.bytes[i];
+}
+
+[[gnu::always_inline]] inline void write_pending_when_due() {
+    if (pending_error.size() < largest_pending && ++counter.since_clock < counts_per_clock) return;
+    counter.since_clock = 0;
+    std::timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (pending_error.size() >= largest_pending ||
+        nanoseconds_since(last_written, now) >= pending_nanoseconds) {
+        write_pending();
+        last_written = now;
+    }
 }
 
 void write_counter() {
@@ -331,16 +348,13 @@ void write_counter() {
             feed_lines(counter.bytes);
         return;
     }
-    put_counter_pending();
-    if (pending_error.size() < largest_pending && ++counter.since_clock < counts_per_clock) return;
-    counter.since_clock = 0;
-    std::timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    if (pending_error.size() >= largest_pending ||
-        nanoseconds_since(last_written, now) >= pending_nanoseconds) {
-        write_pending();
-        last_written = now;
+    if (!current_mode().original && counter_is_pending()) {
+        put_pending_digits();
+    } else {
+        counter.pending_at = pending_error.size();
+        pending_error.append(counter.bytes);
     }
+    write_pending_when_due();
 }
 
 }  // namespace
@@ -476,6 +490,16 @@ void console_record_counter(int count) {
         count == counter.count + 1 && counter_columns == counter_columns_at_first &&
         step_counter()) {
         counter.count = count;
+        return;
+    }
+    // The next count over the one still pending for a terminal: only its digits step, there.
+    if (count == counter.count + 1 && count < 100000 && captured_error == nullptr && chosen_mode &&
+        !chosen_mode->original && !chosen_mode->lines_only &&
+        counter.generation == mode_generation && counter_columns == counter_columns_at_first &&
+        counter_is_pending() && step_counter()) {
+        put_pending_digits();
+        counter.count = count;
+        write_pending_when_due();
         return;
     }
     show_record_counter(count);

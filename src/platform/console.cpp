@@ -474,6 +474,16 @@ void write_record_counter(int count) {
 namespace {
 // Any count but the next one of a deferred counter (out of line, so that one costs little).
 [[gnu::noinline]] void show_record_counter(int count) {
+    // The next count over the one still pending for a terminal: only its digits step, there.
+    if (count == counter.count + 1 && count < 100000 && captured_error == nullptr && chosen_mode &&
+        !chosen_mode->original && !chosen_mode->lines_only &&
+        counter.generation == mode_generation && counter_columns == counter_columns_at_first &&
+        counter_is_pending() && step_counter()) {
+        put_pending_digits();
+        counter.count = count;
+        write_pending_when_due();
+        return;
+    }
     if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
     if (counter_columns == counter_columns_at_first)
         write_record_counter(count);
@@ -490,16 +500,6 @@ void console_record_counter(int count) {
         count == counter.count + 1 && counter_columns == counter_columns_at_first &&
         step_counter()) {
         counter.count = count;
-        return;
-    }
-    // The next count over the one still pending for a terminal: only its digits step, there.
-    if (count == counter.count + 1 && count < 100000 && captured_error == nullptr && chosen_mode &&
-        !chosen_mode->original && !chosen_mode->lines_only &&
-        counter.generation == mode_generation && counter_columns == counter_columns_at_first &&
-        counter_is_pending() && step_counter()) {
-        put_pending_digits();
-        counter.count = count;
-        write_pending_when_due();
         return;
     }
     show_record_counter(count);

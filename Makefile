@@ -60,7 +60,9 @@ package: all
 bench:
 	@sh tools/configure.sh build-bench -DCMAKE_BUILD_TYPE=Release -DHOSTDISK_BENCH=ON -DHOSTDISK_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	bash bench/run.sh build-bench
+	@sh tools/configure.sh build-bench-default -DHOSTDISK_TESTS=OFF
+	cmake --build build-bench-default -j $(JOBS) --target hostdisk hostdisk-image
+	bash bench/run.sh build-bench build-bench-default
 
 # Every libFuzzer target for FUZZ_SECONDS each (clang; builds into build-fuzz).
 FUZZ_SECONDS ?= 300
@@ -76,4 +78,4 @@ format-check:
 	sh tools/format_check.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-bench-default build-fuzz

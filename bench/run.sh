@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# The goal table of the benchmark (make bench): whole runs of hostdisk against the I/O floor,
-# the peer pipelines and a C++ hello world, extract against list, and instruction counts,
-# on two generated corpora. Every timed command runs once per round, all of them side by side
-# (hostdisk_measure), and each ratio is taken within a round: min / median / max over rounds.
+# The goal table of the benchmark (make bench): whole runs of hostdisk, in the default build
+# (what make install gives) and the Release one, against the C floors (physical, conversion),
+# the peer pipelines and a C hello world; a run on a terminal against one into a file; extract
+# against list; instruction counts. Two generated corpora. Every timed command runs once per
+# round, all of them side by side (hostdisk_measure), and each ratio is taken within a round:
+# min / median / max over rounds.
 #
-#   bash bench/run.sh [build directory]      (make bench: build-bench)
-#   HOSTDISK_BENCH_ROUNDS=n                  rounds (default 31)
+#   bash bench/run.sh [Release build] [default build]   (make bench: build-bench build-bench-default)
+#   HOSTDISK_BENCH_ROUNDS=n                              rounds (default 31)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
+default=$(cd "${2:-build-bench-default}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 rounds=${HOSTDISK_BENCH_ROUNDS:-31}
-hostdisk=$build/hostdisk
-image_tool=$build/hostdisk-image
+hostdisk=$default/hostdisk
+image_tool=$default/hostdisk-image
 bench=$build/bench
 
 # The tools of the benchmark, installed when missing (as root), else named.
 tools=(uconv:icu-devtools iconv:libc-bin nkf:nkf valgrind:valgrind callgrind_annotate:valgrind
-    strace:strace python3:python3 dd:coreutils)
+    strace:strace python3:python3 dd:coreutils script:bsdutils)
 missing=()
 for tool in "${tools[@]}"; do
     command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool#*:}")
@@ -118,10 +121,12 @@ STRACE
 
 # The inputs of corpus $1 in $work/$1: one/TEXT.TXT filling the diskette to $target records,
 # many/ (300 files of about 36 records, filling most of a diskette with three label extension
-# cylinders), line/ (one line). The sizes come from a trial run: the records a byte and a line of the mix.
+# cylinders), all/ (383 files, as many as those labels hold, of as many lines as fit), ten/ (the
+# first 10 of them), line/ (one line). The sizes come from a trial run: the records a byte and a
+# line of the mix.
 make_inputs() {  # mix
-    local dir=$work/$1 trial lines bytes got per_file
-    mkdir -p "$dir/one" "$dir/line" "$dir/trial"
+    local dir=$work/$1 trial lines bytes got per_file per_file_all
+    mkdir -p "$dir/one" "$dir/line" "$dir/trial" "$dir/ten"
     python3 "$here/make_corpus.py" file "$dir/trial/TEXT.TXT" 300000 "$1"
     trial=$(records "$dir/trial" "$work/blank.d88")
     lines=$(wc -l <"$dir/trial/TEXT.TXT")
@@ -140,36 +145,77 @@ make_inputs() {  # mix
         records "$dir/many" "$work/blank3.d88" >/dev/null && break
         per_file=$((per_file - 1))
     done
+    per_file_all=$((per_file * 300 / 383))
+    ((per_file_all > 0)) || per_file_all=1
+    for _ in 1 2 3; do
+        rm -rf "$dir/all"
+        python3 "$here/make_corpus.py" files "$dir/all" 383 "$per_file_all" "$1"
+        records "$dir/all" "$work/blank3.d88" >/dev/null && break
+        per_file_all=$((per_file_all - 1))
+    done
+    cp "$dir"/all/F00{01..10}.TXT "$dir/ten"
     python3 "$here/make_corpus.py" line "$dir/line/LINE.TXT" "$1"
-    echo "corpus $1 $(stat -c %s "$dir/one/TEXT.TXT") $got $capacity $per_file" >"$dir/facts"
+    echo "corpus $1 $(stat -c %s "$dir/one/TEXT.TXT") $got $capacity $per_file $per_file_all" \
+        >"$dir/facts"
 }
 
 # The plan of corpus $1 for hostdisk_measure: one command a line, fields separated by tabs.
+# Each run of hostdisk is there twice: NAME in the default build, NAME.release in the Release
+# one. The floors take the stretches that the checked run (default build) wrote.
 plan() {  # mix
     local dir=$work/$1 text=$work/$1/one/TEXT.TXT disk=$work/disk groups
-    local peer_out="status=none of=$work/peer.out"
+    local peer_out="status=none of=$work/peer.out" floor=$bench/hostdisk_floor
     line() { local IFS=$'\t'; echo "$*"; }
+    # hostdisk NAME BLANK DIRECTORY: the run onto a fresh copy of BLANK in both builds.
+    runs() {
+        local suffix program
+        for suffix in "" .release; do
+            program=$default/hostdisk
+            [[ -z $suffix ]] || program=$build/hostdisk
+            line "$1$suffix" "$(prepare "$2" "$disk.$1")" \
+                "HOSTDISK_A=$3" "HOSTDISK_B=$disk.$1" "$program" 'a:*.TXT' b:
+        done
+    }
     for format in d88 imd; do
         groups=$(stretches "$dir/one" "$work/blank.$format")
         cp "$disk" "$dir/full.$format"
-        line "$format" "$(prepare "$work/blank.$format" "$disk.$format")" \
-            "HOSTDISK_A=$dir/one" "HOSTDISK_B=$disk.$format" "$hostdisk" 'a:*.TXT' b:
-        line "$format.floor" "$(prepare "$work/blank.$format" "$disk.$format")" \
-            "$bench/hostdisk_io_floor" "$disk.$format" "$groups" "$text"
+        runs "$format" "$work/blank.$format" "$dir/one"
+        line "$format.physical" "$(prepare "$work/blank.$format" "$disk.$format")" \
+            "$floor" "$disk.$format" "$groups"
+        line "$format.convert" "$(prepare "$work/blank.$format" "$disk.$format")" \
+            "$floor" "$disk.$format" "$groups" "$text"
+        if [[ $format == d88 ]]; then
+            line d88.unsynced "$(prepare "$work/blank.d88" "$disk.d88")" \
+                "$floor" --no-syncs "$disk.d88" "$groups"
+        fi
     done
     groups=$(stretches "$dir/many" "$work/blank3.d88")
-    line many "$(prepare "$work/blank3.d88" "$disk.d88")" \
-        "HOSTDISK_A=$dir/many" "HOSTDISK_B=$disk.d88" "$hostdisk" 'a:*.TXT' b:
-    line many.floor "$(prepare "$work/blank3.d88" "$disk.d88")" \
-        "$bench/hostdisk_io_floor" "$disk.d88" "$groups" "$dir/many"/*.TXT
+    runs many "$work/blank3.d88" "$dir/many"
+    line many.floor "$(prepare "$work/blank3.d88" "$disk.many")" \
+        "$floor" --two-syncs "$disk.many" "$groups" "$dir/many"/*.TXT
+    stretches "$dir/all" "$work/blank3.d88" >/dev/null
+    cp "$disk" "$dir/all.d88"
+    runs all "$work/blank3.d88" "$dir/all"
+    stretches "$dir/ten" "$work/blank3.d88" >/dev/null
+    cp "$disk" "$dir/ten.d88"
+    groups=$(stretches "$dir/line" "$work/blank.d88")
+    runs oneline "$work/blank.d88" "$dir/line"
+    line oneline.convert "$(prepare "$work/blank.d88" "$disk.oneline")" \
+        "$floor" "$disk.oneline" "$groups" "$dir/line/LINE.TXT"
+    # On a terminal (script gives the run one) and, for the reference, under the same script
+    # with standard error into a file.
+    local run="$default/hostdisk 'a:*.TXT' b:"
+    line terminal "$(prepare "$work/blank.d88" "$disk.terminal")" \
+        "HOSTDISK_A=$dir/one" "HOSTDISK_B=$disk.terminal" script -qec "$run" /dev/null
+    line terminal.file "$(prepare "$work/blank.d88" "$disk.terminal")" \
+        "HOSTDISK_A=$dir/one" "HOSTDISK_B=$disk.terminal" script -qec \
+        "$run 2>$work/console.file" /dev/null
     line "peer.uconv" "" /bin/sh -c \
         "uconv -f shift_jis -t ibm-930 '$text' | tr '\\045' '\\n' | dd conv=block cbs=80 $peer_out"
     line "peer.iconv" "" /bin/sh -c \
         "iconv -f SHIFT_JIS -t EUC-JP '$text' | dd conv=ebcdic,block cbs=80 $peer_out"
     line "peer.nkf" "" /bin/sh -c "nkf -S -e -x '$text' | dd conv=ebcdic,block cbs=80 $peer_out"
     line shell "" /bin/sh -c true
-    line oneline "$(prepare "$work/blank.d88" "$disk.d88")" \
-        "HOSTDISK_A=$dir/line" "HOSTDISK_B=$disk.d88" "$hostdisk" 'a:*.TXT' b:
     line hello "" "$bench/hostdisk_hello"
     line list "" "$image_tool" list "$dir/full.d88"
     line extract.utf8 "" "$image_tool" extract "$dir/full.d88" TEXT --encoding utf-8
@@ -185,21 +231,31 @@ profile() {  # case kind command...
         python3 "$here/callgrind_share.py" "$name" "$kind"
 }
 
-# Instruction counts (callgrind) of corpus $1: the full D88 run, the 300 files, the one-line
-# run, the hello world, list and extract, each with its parts; and the record conversion over
-# one pass of the file under JEF/K0 and KEIS/K0.
+# Instruction counts (callgrind) of corpus $1, in the default build: the full D88 run, the 300
+# files, the one-line run, the hello world, list and extract, each with its parts; the full and
+# the one-line run in the Release build; check of the diskettes of 383, 10 and no data sets
+# (blank, three label extension cylinders); and the record conversion over one pass of the file
+# under JEF/K0 and KEIS/K0.
 count() {  # mix
     local dir=$work/$1
     eval "$(prepare "$work/blank.d88" "$work/disk")"
     HOSTDISK_A=$dir/one HOSTDISK_B=$work/disk profile d88 run "$hostdisk" 'a:*.TXT' b:
+    eval "$(prepare "$work/blank.d88" "$work/disk")"
+    HOSTDISK_A=$dir/one HOSTDISK_B=$work/disk profile d88.release run "$build/hostdisk" 'a:*.TXT' b:
     eval "$(prepare "$work/blank3.d88" "$work/disk")"
     HOSTDISK_A=$dir/many HOSTDISK_B=$work/disk profile many run "$hostdisk" 'a:*.TXT' b:
     eval "$(prepare "$work/blank.d88" "$work/disk")"
     HOSTDISK_A=$dir/line HOSTDISK_B=$work/disk profile oneline run "$hostdisk" 'a:*.TXT' b:
+    eval "$(prepare "$work/blank.d88" "$work/disk")"
+    HOSTDISK_A=$dir/line HOSTDISK_B=$work/disk profile oneline.release run "$build/hostdisk" \
+        'a:*.TXT' b:
     profile hello run "$bench/hostdisk_hello"
     profile list image_tool "$image_tool" list "$dir/full.d88"
     profile extract.utf8 image_tool "$image_tool" extract "$dir/full.d88" TEXT --encoding utf-8
     profile extract.sjis image_tool "$image_tool" extract "$dir/full.d88" TEXT --encoding sjis
+    profile check.383 image_tool "$image_tool" check "$dir/all.d88"
+    profile check.10 image_tool "$image_tool" check "$dir/ten.d88"
+    profile check.0 image_tool "$image_tool" check "$work/blank3.d88"
     local counted
     for code in JEF KEIS; do
         valgrind --tool=callgrind --callgrind-out-file="$work/cg" --toggle-collect='convert_run_record*' \

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 #include "image_tool/commands.h"
 #include "image_tool/damage.h"
@@ -74,16 +75,30 @@ struct checker {
         if (!layout.exact) problem(who, layout.note);
     }
 
+    // Every pair of extents that share a sector, in the order of the pairs of labels (the
+    // first label, then the second): the extents sorted by their beginning, each meets only
+    // the ones after it that begin within it.
     void check_overlaps() {
-        for (std::size_t i = 0; i < extents.size(); ++i)
-            for (std::size_t j = i + 1; j < extents.size(); ++j) {
-                const extent &a = extents[i], &b = extents[j];
-                std::int32_t first = std::max(a.first, b.first), last = std::min(a.last, b.last);
-                if (first <= last)
-                    problems.push_back(a.who + " and " + b.who + ": extents overlap at " +
-                                       five_digits(first) +
-                                       (first == last ? "" : " to " + five_digits(last)));
-            }
+        std::vector<std::size_t> by_first(extents.size());
+        for (std::size_t i = 0; i < by_first.size(); ++i) by_first[i] = i;
+        std::stable_sort(by_first.begin(), by_first.end(), [&](std::size_t a, std::size_t b) {
+            return extents[a].first < extents[b].first;
+        });
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (std::size_t k = 0; k < by_first.size(); ++k)
+            for (std::size_t m = k + 1;
+                 m < by_first.size() && extents[by_first[m]].first <= extents[by_first[k]].last;
+                 ++m)
+                pairs.emplace_back(std::min(by_first[k], by_first[m]),
+                                   std::max(by_first[k], by_first[m]));
+        std::sort(pairs.begin(), pairs.end());
+        for (auto [i, j] : pairs) {
+            const extent &a = extents[i], &b = extents[j];
+            std::int32_t first = std::max(a.first, b.first), last = std::min(a.last, b.last);
+            problems.push_back(a.who + " and " + b.who + ": extents overlap at " +
+                               five_digits(first) +
+                               (first == last ? "" : " to " + five_digits(last)));
+        }
     }
 };
 
@@ -92,7 +107,8 @@ struct checker {
 std::vector<std::string> label_problems(const std::vector<label_place>& places, int sector_size,
                                         int extension_cylinders) {
     checker c{sector_size, extension_cylinders, {}, {}};
-    std::vector<std::pair<std::string, std::string>> names;  // eight-character name, who
+    // eight-character name -> the places of the active labels before that bear it, in order
+    std::unordered_map<std::string, std::vector<std::string>> names;
     for (const label_place& place : places) {
         if (!is_active_label(place.label)) continue;
         data_set_label d = read_data_set_label(place.label);
@@ -100,9 +116,10 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
         bool positions = c.check_positions(place, d);
         c.check_lengths(who, d, positions);
         std::string name = d.identifier.substr(0, 8);
-        for (const auto& [other_name, other] : names)
-            if (other_name == name) c.problem(who, "its name is also on the active label " + other);
-        names.emplace_back(name, label_place_text(place));
+        std::vector<std::string>& others = names[name];
+        for (const std::string& other : others)
+            c.problem(who, "its name is also on the active label " + other);
+        others.push_back(label_place_text(place));
     }
     c.check_overlaps();
     return c.problems;

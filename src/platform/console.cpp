@@ -260,7 +260,8 @@ struct counter_text {
     int count = 0;
     bool collapsible = false;  // ESC [ n D and then n one-column characters
     unsigned generation = 0;
-    unsigned since_clock = 0;  // counts written since the clock was looked at
+    unsigned since_clock = 0;    // counts written since the clock was looked at
+    std::size_t pending_at = 0;  // where in the pending bytes the last count went
 };
 
 counter_text counter;
@@ -308,8 +309,38 @@ void format_counter(int count) {
 }
 
 // The clock is looked at once every so many counts: between two looks the counter grows by
-// well under the 4 KB that are written out anyway.
+// well under the 4 KB that are written out anyway (and on a terminal, where a count takes the
+// place of the one before, not at all).
 constexpr unsigned counts_per_clock = 64;
+
+// On a terminal the count takes the place of the one before it while that one is still
+// pending: a counter that steps back over as many columns as it then fills shows the same over
+// the one before as alone, so the terminal draws it at most every 40 ms, and with its last
+// value before anything else is written. The original console keeps every count's bytes.
+[[gnu::always_inline]] inline bool counter_is_pending() {
+    const std::size_t size = counter.bytes.size();
+    if (!counter.collapsible || pending_error.size() != counter.pending_at + size) return false;
+    for (std::size_t i = 0; i < counter.field; ++i)
+        if (pending_error[counter.pending_at + i] != counter.bytes[i]) return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline void put_pending_digits() {
+    for (std::size_t i = counter.field; i <= counter.last_digit; ++i)
+        pending_error[counter.pending_at + i] = counter.bytes[i];
+}
+
+[[gnu::always_inline]] inline void write_pending_when_due() {
+    if (pending_error.size() < largest_pending && ++counter.since_clock < counts_per_clock) return;
+    counter.since_clock = 0;
+    std::timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (pending_error.size() >= largest_pending ||
+        nanoseconds_since(last_written, now) >= pending_nanoseconds) {
+        write_pending();
+        last_written = now;
+    }
+}
 
 void write_counter() {
     if (captured_error != nullptr) {
@@ -324,16 +355,13 @@ void write_counter() {
             feed_lines(counter.bytes);
         return;
     }
-    pending_error.append(counter.bytes);
-    if (pending_error.size() < largest_pending && ++counter.since_clock < counts_per_clock) return;
-    counter.since_clock = 0;
-    std::timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    if (pending_error.size() >= largest_pending ||
-        nanoseconds_since(last_written, now) >= pending_nanoseconds) {
-        write_pending();
-        last_written = now;
+    if (!current_mode().original && counter_is_pending()) {
+        put_pending_digits();
+    } else {
+        counter.pending_at = pending_error.size();
+        pending_error.append(counter.bytes);
     }
+    write_pending_when_due();
 }
 
 }  // namespace
@@ -467,6 +495,16 @@ void write_record_counter(int count) {
 namespace {
 // Any count but the next one of a deferred counter (out of line, so that one costs little).
 [[gnu::noinline]] void show_record_counter(int count) {
+    // The next count over the one still pending for a terminal: only its digits step, there.
+    if (count == counter.count + 1 && count < 100000 && captured_error == nullptr && chosen_mode &&
+        !chosen_mode->original && !chosen_mode->lines_only &&
+        counter.generation == mode_generation && counter_columns == counter_columns_at_first &&
+        counter_is_pending() && step_counter()) {
+        put_pending_digits();
+        counter.count = count;
+        write_pending_when_due();
+        return;
+    }
     if (count <= 1) counter_columns = counter_columns_at_first;  // a new console line
     if (counter_columns == counter_columns_at_first)
         write_record_counter(count);

@@ -15,6 +15,42 @@
 
 namespace {
 
+// A terminal is shown the record counter at most every 40 ms, and its last value before the
+// line goes on; HOSTDISK_CONSOLE keeps the counter of every record.
+TEST(ConsoleLocale, CounterOnATerminal) {
+    std::string dir = test::make_temp_dir();
+    std::string lines;
+    for (int k = 0; k < 10000; ++k) lines += "line\n";
+    test::write_file(dir + "/A.TXT", lines);
+    std::string image = test::formatted_diskette().path;
+    for (const char* forced : {"<unset>", "sjis"}) {
+        SCOPED_TRACE(std::string("HOSTDISK_CONSOLE=") + forced);
+        ASSERT_EQ(
+            test::run_program({test::hostdisk_image_bin, "create", "--force", image}).exit_code, 0);
+        std::string err = test::run_on_terminal({test::hostdisk_bin, "a:*.TXT", "b:"},
+                                                {{"LANGUAGE", "<unset>"},
+                                                 {"LC_ALL", "<unset>"},
+                                                 {"LC_MESSAGES", "<unset>"},
+                                                 {"LC_CTYPE", "<unset>"},
+                                                 {"LANG", "C"},
+                                                 {"HOSTDISK_CONSOLE", forced},
+                                                 {"KC", "<unset>"},
+                                                 {"HOSTDISK_A", dir},
+                                                 {"HOSTDISK_B", image}})
+                              .err;
+        std::size_t draws = 0, last = std::string::npos;
+        for (std::size_t at = err.find("\033[7D("); at != std::string::npos;
+             at = err.find("\033[7D(", at + 1))
+            ++draws, last = at;
+        ASSERT_NE(last, std::string::npos) << err;
+        EXPECT_EQ(err.substr(last, 11), "\033[7D(10000)");
+        if (std::string(forced) == "sjis")
+            EXPECT_EQ(draws, 10000u);
+        else
+            EXPECT_LT(draws, 1000u);
+    }
+}
+
 enum class where { terminal, pipe };
 
 struct locale_case {

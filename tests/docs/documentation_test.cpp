@@ -227,7 +227,12 @@ TEST_F(ImageToolDocumentation, EveryOptionOfACommandIsInItsUsageManPageAndComple
         strings usage;
         read_notations(c.usage, "usage", c, usage);
         EXPECT_EQ(usage, table) << "the usage of " << c.name;
-        strings described = all_matches(c.help, R"(\n  (--?[a-z][a-z-]*))", 1);
+        // The option list: "  --name VALUE   what it does", "  -r, --recursive   ...".
+        strings described;
+        for (const std::string& line : lines_of(c.help))
+            if (line.rfind("  -", 0) == 0)
+                for (const std::string& o : options_in(line.substr(0, line.find("  ", 2))))
+                    described.insert(o);
         EXPECT_EQ(described, table) << "the option list of " << c.name << " --help";
 
         strings synopsis;
@@ -244,7 +249,7 @@ TEST_F(ImageToolDocumentation, EveryOptionOfACommandIsInItsUsageManPageAndComple
             for (const std::string& tag : e.tags) {
                 std::smatch m;
                 if (!std::regex_search(tag, m, std::regex(R"(^(--?[a-z][a-z-]*)(.*)$)"))) continue;
-                tagged.insert(m[1]);
+                for (const std::string& o : options_in(tag)) tagged.insert(o);
                 std::string rest = m[2];
                 if (c.options.contains(m[1]) && !rest.empty())
                     c.options[m[1]].notations["OPTIONS"] = rest[0] == ' ' ? rest.substr(1) : rest;
@@ -487,8 +492,8 @@ TEST(HostdiskDocumentation, TheOptionsOfTheUsageScreenAreInTheManPageAndCompleti
                 EXPECT_TRUE(e.body.find(o + v) != std::string::npos ||
                             std::regex_search(e.body, std::regex("\\b" + v + "\\b")))
                     << "hostdisk(1) " << tag << " does not name " << v;
-        } else if (std::regex_search(tag, m, std::regex(R"(^(--?[a-z][a-z-]*))"))) {
-            tagged.insert(m[1]);
+        } else {
+            for (const std::string& o : options_in(tag)) tagged.insert(o);  // "-h, --help"
         }
     }
     strings documented = slash;

@@ -20,7 +20,7 @@ setup = @sh tools/setup.sh
 check_setup = @sh tools/setup.sh --check
 endif
 
-.PHONY: all configure test demo install package bench fuzz asan format format-check clean
+.PHONY: all configure test demo install package bench fuzz asan drills format format-check clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,19 +29,34 @@ configure:
 	$(check_setup) build
 	@sh tools/configure.sh $(BUILD) $(CMAKE_FLAGS)
 
+# ctest, then one line per kind of test: what ran, what was skipped and why (the exit status
+# is ctest's).
+run_tests = ctest --test-dir $(1) --output-on-failure -j $(JOBS) --output-junit test-results.xml; \
+	status=$$?; echo; sh tools/test_summary.sh $(1)/test-results.xml; exit $$status
+tests_built = ! grep -q "^HOSTDISK_TESTS_LEFT_OUT:INTERNAL=ON" $(BUILD)/CMakeCache.txt || \
+	{ echo "hostdisk: the tests are not built (GoogleTest, libgtest-dev, is missing)" >&2; exit 1; }
+
 test:
 	$(setup) test
 	@$(MAKE) --no-print-directory all SETUP=no
-	@! grep -q "^HOSTDISK_TESTS_LEFT_OUT:INTERNAL=ON" $(BUILD)/CMakeCache.txt || \
-	    { echo "hostdisk: the tests are not built (GoogleTest, libgtest-dev, is missing)" >&2; exit 1; }
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(tests_built)
+	@$(call run_tests,$(BUILD))
 
 # The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 asan:
 	$(setup) test
 	@sh tools/configure.sh $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DHOSTDISK_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@$(call run_tests,$(ASAN_BUILD))
+
+# The robustness drills whole (make test runs a sample of each): a power loss at every point
+# of the write log, every host I/O call failing, SIGKILLs; about a minute.
+drills:
+	$(setup) test
+	@$(MAKE) --no-print-directory all SETUP=no
+	@$(tests_built)
+	@status=0; for drill in power faults kill; do \
+	    bash tests/robust/drill.sh $$drill $(BUILD) || status=1; done; exit $$status
 
 demo:
 	$(setup) build

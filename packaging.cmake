@@ -1,21 +1,18 @@
 # The Debian package (make package, cpack -G DEB): the programs stripped, the man pages and
-# the documentation compressed where Debian keeps them, dependencies computed from the
-# shared libraries the programs use.
+# the documentation compressed where Debian keeps them, the bash and zsh completions,
+# dependencies computed from the shared libraries the programs use.
 find_program(GZIP_EXECUTABLE gzip)
-foreach(page hostdisk.1 hostdisk-image.1)
-  add_custom_command(OUTPUT ${page}.gz
-    COMMAND ${GZIP_EXECUTABLE} -9nc ${PROJECT_SOURCE_DIR}/man/${page} > ${page}.gz
-    DEPENDS man/${page})
-  list(APPEND compressed_pages ${CMAKE_CURRENT_BINARY_DIR}/${page}.gz)
-endforeach()
 add_custom_command(OUTPUT changelog.gz
   COMMAND ${GZIP_EXECUTABLE} -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog > changelog.gz
   DEPENDS packaging/changelog)
-add_custom_target(compressed_docs ALL DEPENDS ${compressed_pages} changelog.gz)
-
-install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(compressed_docs ALL DEPENDS changelog.gz)
 install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The man pages and the zsh completions are placed at install time, when the prefix is known
+# (make install PREFIX=..., /usr for the package): packaging/install_man_pages.cmake.in.
+configure_file(packaging/install_man_pages.cmake.in install_man_pages.cmake @ONLY)
+install(SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install_man_pages.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hostdisk)

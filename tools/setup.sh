@@ -21,7 +21,7 @@ fi
 build="cmake ninja-build g++ make"
 test="$build libgtest-dev mame-tools libdsk-utils groff-base"
 package="$build dpkg-dev file"
-ci="$test dpkg-dev file libbenchmark-dev icu-devtools clang libclang-rt-14-dev clang-format lintian"
+ci="$test dpkg-dev file libbenchmark-dev icu-devtools clang libclang-rt-14-dev clang-format lintian zsh"
 
 case "${1:-}" in
 build) wanted=$build ;;

@@ -1,6 +1,5 @@
-// The man pages render without a warning and name what the programs offer: every option of
-// hostdisk-image's help screens (which its bash completion offers too) and every environment
-// variable the sources read.
+// The man pages render without a warning and name every environment variable the sources
+// read (documentation_test.cpp holds them to the programs' options).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,24 +37,6 @@ TEST(ManPages, RenderWithoutWarnings) {
         test::run_result r = test::run_program({groff, "-k", "-man", "-ww", "-z", "-Tutf8", page});
         EXPECT_EQ(r.exit_code, 0) << page;
         EXPECT_EQ(r.err, "") << page;
-    }
-}
-
-// The bash completion offers the same commands and options.
-TEST(ManPages, EveryOptionOfTheHelpIsInTheManPageAndTheCompletion) {
-    std::string page = test::read_file(image_page);
-    std::string completion = test::read_file(test::source_dir + "/completion/hostdisk-image");
-    std::string help = test::run_program({test::hostdisk_image_bin, "--help"}).out;
-    std::set<std::string> commands = matches(help, std::regex("\n  ([a-z]+) "), 1);
-    ASSERT_GE(commands.size(), 5u) << help;
-    for (const std::string& command : commands) {
-        EXPECT_NE(page.find(".SS " + command + "\n"), std::string::npos) << command;
-        EXPECT_NE(completion.find("    " + command + ") options="), std::string::npos) << command;
-        help += test::run_program({test::hostdisk_image_bin, command, "--help"}).out;
-    }
-    for (const std::string& option : matches(help, std::regex("--[a-z][a-z-]*"))) {
-        EXPECT_NE(page.find(in_roff(option)), std::string::npos) << option;
-        EXPECT_NE(completion.find(option), std::string::npos) << option;
     }
 }
 

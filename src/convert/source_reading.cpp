@@ -210,7 +210,7 @@ void prepare_source_text(conversion_state& state) {
             console_text(text::cursor_back_13);
             report_read_error(state);
         }
-        state.text_notes.looks_utf8 = looks_like_utf8(start, false);
+        state.text_notes.looks_utf8 = look_of_text(start, false) != text_look::shift_jis;
         return;
     }
     auto stream = std::make_shared<text_stream>();
@@ -222,7 +222,10 @@ void prepare_source_text(conversion_state& state) {
         stream->from_utf8 = true;
     } else {
         bool whole = gather_text_start(state, *stream);
-        stream->from_utf8 = looks_like_utf8(stream->gathered, whole);
+        text_look look = look_of_text(stream->gathered, whole);
+        stream->from_utf8 = look == text_look::utf8;
+        // Read as Shift-JIS, it is still said to look like UTF-8.
+        state.text_notes.looks_utf8 = look == text_look::utf8_or_katakana;
     }
     state.text_notes.chosen =
         stream->from_utf8 ? source_encoding::utf8 : source_encoding::shift_jis;
@@ -240,7 +243,10 @@ void report_source_text(const conversion_state& state, const std::string& file_n
     const source_text_notes& notes = state.text_notes;
     const char* name = file_name.c_str();
     if (notes.looks_utf8) console_format(text::source_looks_utf8, name);
-    if (settings.source == source_encoding::automatic)
+    // The choice is said when it was asked for; by default only UTF-8 is, the code that a file
+    // was not read as before.
+    if (settings.source == source_encoding::automatic &&
+        (settings.source_asked || notes.chosen == source_encoding::utf8))
         console_format(notes.chosen == source_encoding::utf8 ? text::source_chosen_utf8
                                                              : text::source_chosen_sjis,
                        name);

@@ -23,14 +23,16 @@ namespace {
 
 constexpr int read_only_attribute = 0x01;  // ordinary and read-only files
 
-// --help and --version come before the command line proper: an MS-DOS file name cannot begin
-// with '-', so neither can be a source path.
+// --help and --version (-h and -V) come before the command line proper, in the first argument
+// alone; a source file whose name is one of them is given with its folder (./-h).
 void answer_long_options(int argument_count, char** arguments) {
     if (argument_count < 2) return;
     std::string_view first = arguments[1];
-    if (first == "--help") show_help();
-    if (first == "--version") show_version();
-    if (first == "--help" || first == "--version") end_program(0);
+    bool help = first == "--help" || first == "-h";
+    bool version = first == "--version" || first == "-V";
+    if (help) show_help();
+    if (version) show_version();
+    if (help || version) end_program(0);
 }
 
 void run(int argument_count, char** arguments) {

@@ -15,6 +15,7 @@
 #include "platform/disk_status.h"
 #include "platform/dos.h"
 #include "platform/drive_type.h"
+#include "platform/drives.h"
 #include "platform/end_message.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
@@ -48,6 +49,10 @@ void run(int argument_count, char** arguments) {
 
 std::int16_t read_run_settings(int argument_count, char** arguments) {
     if (parse_command_line(argument_count, arguments) != 0) return 1;
+    // A drive configuration file that could not be read stops the run before anything is
+    // opened: its letters may be the ones the run was meant to use.
+    if (drives_of_run().configuration.fault != configuration_fault::none)
+        end_program({1, end_reason::bad_drive_configuration});
     // The destination before the options: its volume label gives /R and /F their limits. The
     // diskette is only read.
     check_drive_type(settings.drive);

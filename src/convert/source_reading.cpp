@@ -144,12 +144,14 @@ text_bounds text_that_can_fit(const conversion_state& state) {
     return {records, 3 * (record_length + 2) * records + 3};
 }
 
-// Reads the start of the text into s.gathered to choose its code: up to its end, or until it
-// holds more than can fit (text_that_can_fit). True when it reached the end of the text. Runs
-// of blanks are kept as their first blank and a count, which tells the code as well as the
-// whole run (a blank is one byte in both).
+// Reads the start of the text into s.gathered to choose its code: up to its end, until it
+// holds more than can fit (text_that_can_fit), or until what it holds decides the code (a
+// Shift-JIS text mostly does in its first piece: bytes that are no UTF-8). True when it reached
+// the end of the text. Runs of blanks are kept as their first blank and a count, which tells
+// the code as well as the whole run (a blank is one byte in both).
 bool gather_text_start(conversion_state& state, text_stream& s) {
     const text_bounds most = text_that_can_fit(state);
+    std::size_t checked = 0;  // of s.gathered, found to be well-formed UTF-8
     std::uint64_t line_ends = 0, bytes = 0;
     std::uint64_t blanks = 0;  // of the run being read
     auto end_run = [&](bool fills_line) {
@@ -183,6 +185,7 @@ bool gather_text_start(conversion_state& state, text_stream& s) {
                 ++bytes;
                 if (c == '\n') ++line_ends;
             }
+            if (look_is_decided(s.gathered, checked)) break;
         }
         end_run(false);
     } catch (const std::bad_alloc&) {

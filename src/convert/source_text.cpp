@@ -107,6 +107,16 @@ text_look look_of_text(std::string_view bytes, bool complete) {
     return beyond_ascii ? look_of_valid_utf8(bytes, complete) : text_look::shift_jis;
 }
 
+bool look_is_decided(std::string_view start, std::size_t& checked) {
+    if (start.starts_with(byte_order_mark)) return true;
+    while (checked < start.size()) {
+        utf8_character c = utf8_character_at(start, checked);
+        if (!c.code_point) return !c.cut;
+        checked += c.length;
+    }
+    return false;
+}
+
 bool looks_like_utf8(std::string_view bytes, bool complete) {
     return look_of_text(bytes, complete) == text_look::utf8;
 }

@@ -165,6 +165,42 @@ TEST(SourceText, KatakanaThatIsValidUtf8) {
     }
 }
 
+// The start of a text decides its look once it holds bytes that are no UTF-8, or begins with a
+// byte order mark; a start that grows is looked at from where the last look ended.
+TEST(SourceText, TheStartDecidesTheLook) {
+    const std::string sjis = cp932("かな漢字\n");
+    const std::string utf8 = "かな漢字\n";
+    struct start_case {
+        std::string start;
+        bool decided;
+    };
+    for (const start_case& c : std::vector<start_case>{
+             {sjis, true},
+             {"\xEF\xBB\xBF"
+              "abc",
+              true},
+             {utf8, false},
+             {utf8.substr(0, 4), false},  // a character cut at the end
+             {"plain\n", false},
+             {"", false},
+         }) {
+        std::size_t checked = 0;
+        EXPECT_EQ(look_is_decided(c.start, checked), c.decided) << c.start;
+        if (!c.decided) {
+            EXPECT_EQ(look_of_text(c.start + sjis, false), text_look::shift_jis) << c.start;
+        }
+    }
+    std::string growing = utf8.substr(0, 4);
+    std::size_t checked = 0;
+    EXPECT_FALSE(look_is_decided(growing, checked));
+    EXPECT_EQ(checked, 3u);
+    growing += utf8.substr(4) + "\xE3";
+    EXPECT_FALSE(look_is_decided(growing, checked));  // a character cut at the end
+    EXPECT_EQ(checked, utf8.size());
+    growing += "A";
+    EXPECT_TRUE(look_is_decided(growing, checked));
+}
+
 TEST(SourceText, AutomaticChoice) {
     const std::string utf8 = "かな\n", sjis = cp932("かな\n");
     sjis_text from_utf8 = source_to_sjis(utf8, source_encoding::automatic);

@@ -204,16 +204,36 @@ std::string line_list(const std::vector<long>& lines) {
     return list;
 }
 
+// The bytes at the start of the file, as they are, without reading them.
+std::string_view peek_at_start(conversion_state& state) {
+    std::string_view start = dos_peek(*state.source);
+    if (state.source->failed) {
+        console_text(text::cursor_back_13);
+        report_read_error(state);
+    }
+    return start;
+}
+
+// Whether the file's first bytes, as far as its text goes (0x1A ends it), decide that it is
+// Shift-JIS: they hold bytes that are no UTF-8 (text mode takes away only carriage returns,
+// which no UTF-8 character holds). Then it is read as it is, as a Shift-JIS run reads it.
+bool starts_as_shift_jis(conversion_state& state) {
+    std::string_view start = peek_at_start(state);
+    start = start.substr(0, start.find('\x1A'));
+    std::size_t checked = 0;
+    return look_is_decided(start, checked) && look_of_text(start, false) == text_look::shift_jis;
+}
+
 }  // namespace
 
 void prepare_source_text(conversion_state& state) {
     if (settings.source == source_encoding::shift_jis) {
-        std::string_view start = dos_peek(*state.source);
-        if (state.source->failed) {
-            console_text(text::cursor_back_13);
-            report_read_error(state);
-        }
-        state.text_notes.looks_utf8 = look_of_text(start, false) != text_look::shift_jis;
+        state.text_notes.looks_utf8 =
+            look_of_text(peek_at_start(state), false) != text_look::shift_jis;
+        return;
+    }
+    if (settings.source == source_encoding::automatic && starts_as_shift_jis(state)) {
+        state.text_notes.chosen = source_encoding::shift_jis;
         return;
     }
     auto stream = std::make_shared<text_stream>();

@@ -110,7 +110,10 @@ class sjis_generator {
     std::string file() {
         if (below(6) == 0) return katakana_that_is_utf8();
         std::string text;
-        const std::size_t length = below(4) == 0 ? below(40) : below(6000);
+        // ASCII alone for more than the first piece that the choice reads (64 KB), with long
+        // runs of blanks, before the Shift-JIS: the choice reads ahead to the Shift-JIS.
+        if (below(5) == 0) text = ascii_lines(64 * 1024 + below(70000));
+        const std::size_t length = text.size() + (below(4) == 0 ? below(40) : below(6000));
         while (text.size() < length) text += piece();
         if (below(5) == 0) {
             text += '\x1A';
@@ -163,6 +166,15 @@ class sjis_generator {
             default:
                 return below(4) == 0 ? "\r" : " ";
         }
+    }
+
+    std::string ascii_lines(std::size_t length) {
+        std::string text;
+        while (text.size() < length) {
+            text += below(3) == 0 ? std::string(1 + below(60), ' ') : "DATA 0123 ";
+            if (below(4) == 0) text += below(2) == 0 ? "\r\n" : "\n";
+        }
+        return text;
     }
 
     // Pairs of a katakana from 0xC2-0xDF and one from 0xA1-0xBF (in UTF-8, a two-byte

@@ -14,7 +14,7 @@ enum kanji_code_value : std::int16_t {
 };
 
 // The code of the source files' text (HOSTDISK_SOURCE): Shift-JIS, UTF-8, or either as each
-// file looks.
+// file looks (the default).
 enum class source_encoding { shift_jis, utf8, automatic };
 
 // shift_mode: 0 kanji with shift codes (/K0), 1 without (/K1), 2 no kanji conversion (/K2);
@@ -33,7 +33,8 @@ struct settings_record {
     std::int16_t extension_cylinders = 0;
     std::int16_t data_sector_size = 0;                    // 256, 512 or 1024
     std::int16_t blocking_factor = 0;                     // 0 = automatic blocking
-    source_encoding source = source_encoding::shift_jis;  // text files only, not BINARY
+    source_encoding source = source_encoding::automatic;  // text files only, not BINARY
+    bool source_asked = false;  // HOSTDISK_SOURCE named the code (the automatic choice is said)
 };
 
 // The run's buffers: the record buffers from read_options, the index image from

@@ -19,7 +19,7 @@ inline constexpr std::size_t label_sector_size = 256;
 
 // What the source text's code was found to be (text files only).
 struct source_text_notes {
-    bool looks_utf8 = false;  // a Shift-JIS run on a file that seems to be UTF-8
+    bool looks_utf8 = false;  // read as Shift-JIS, a file that seems to be UTF-8
     source_encoding chosen = source_encoding::shift_jis;
     long unconverted = 0;  // characters written as the geta mark
     std::vector<long> unconverted_lines;

@@ -145,12 +145,14 @@ text_bounds text_that_can_fit(const conversion_state& state) {
     return {records, 3 * (record_length + 2) * records + 3};
 }
 
-// Reads the start of the text into s.gathered to choose its code: up to its end, or until it
-// holds more than can fit (text_that_can_fit). True when it reached the end of the text. Runs
-// of blanks are kept as their first blank and a count, which tells the code as well as the
-// whole run (a blank is one byte in both).
+// Reads the start of the text into s.gathered to choose its code: up to its end, until it
+// holds more than can fit (text_that_can_fit), or until what it holds decides the code (a
+// Shift-JIS text mostly does in its first piece: bytes that are no UTF-8). True when it reached
+// the end of the text. Runs of blanks are kept as their first blank and a count, which tells
+// the code as well as the whole run (a blank is one byte in both).
 bool gather_text_start(conversion_state& state, text_stream& s) {
     const text_bounds most = text_that_can_fit(state);
+    std::size_t checked = 0;  // of s.gathered, found to be well-formed UTF-8
     std::uint64_t line_ends = 0, bytes = 0;
     std::uint64_t blanks = 0;  // of the run being read
     auto end_run = [&](bool fills_line) {
@@ -184,6 +186,7 @@ bool gather_text_start(conversion_state& state, text_stream& s) {
                 ++bytes;
                 if (c == '\n') ++line_ends;
             }
+            if (look_is_decided(s.gathered, checked)) break;
         }
         end_run(false);
     } catch (const std::bad_alloc&) {
@@ -202,16 +205,36 @@ std::string line_list(const std::vector<long>& lines) {
     return list;
 }
 
+// The bytes at the start of the file, as they are, without reading them.
+std::string_view peek_at_start(conversion_state& state) {
+    std::string_view start = dos_peek(*state.source);
+    if (state.source->failed) {
+        console_text(text::cursor_back_13);
+        report_read_error(state);
+    }
+    return start;
+}
+
+// Whether the file's first bytes, as far as its text goes (0x1A ends it), decide that it is
+// Shift-JIS: they hold bytes that are no UTF-8 (text mode takes away only carriage returns,
+// which no UTF-8 character holds). Then it is read as it is, as a Shift-JIS run reads it.
+bool starts_as_shift_jis(conversion_state& state) {
+    std::string_view start = peek_at_start(state);
+    start = start.substr(0, start.find('\x1A'));
+    std::size_t checked = 0;
+    return look_is_decided(start, checked) && look_of_text(start, false) == text_look::shift_jis;
+}
+
 }  // namespace
 
 void prepare_source_text(conversion_state& state) {
     if (settings.source == source_encoding::shift_jis) {
-        std::string_view start = dos_peek(*state.source);
-        if (state.source->failed) {
-            console_text(text::cursor_back_13);
-            report_read_error(state);
-        }
-        state.text_notes.looks_utf8 = looks_like_utf8(start, false);
+        state.text_notes.looks_utf8 =
+            look_of_text(peek_at_start(state), false) != text_look::shift_jis;
+        return;
+    }
+    if (settings.source == source_encoding::automatic && starts_as_shift_jis(state)) {
+        state.text_notes.chosen = source_encoding::shift_jis;
         return;
     }
     auto stream = std::make_shared<text_stream>();
@@ -223,7 +246,10 @@ void prepare_source_text(conversion_state& state) {
         stream->from_utf8 = true;
     } else {
         bool whole = gather_text_start(state, *stream);
-        stream->from_utf8 = looks_like_utf8(stream->gathered, whole);
+        text_look look = look_of_text(stream->gathered, whole);
+        stream->from_utf8 = look == text_look::utf8;
+        // Read as Shift-JIS, it is still said to look like UTF-8.
+        state.text_notes.looks_utf8 = look == text_look::utf8_or_katakana;
     }
     state.text_notes.chosen =
         stream->from_utf8 ? source_encoding::utf8 : source_encoding::shift_jis;
@@ -242,7 +268,10 @@ void report_source_text(const conversion_state& state, const std::string& file_n
     const std::string shown = sjis_for_console(file_name);  // the MS-DOS name, in Shift-JIS
     const char* name = shown.c_str();
     if (notes.looks_utf8) console_format(text::source_looks_utf8, name);
-    if (settings.source == source_encoding::automatic)
+    // The choice is said when it was asked for; by default only UTF-8 is, the code that a file
+    // was not read as before.
+    if (settings.source == source_encoding::automatic &&
+        (settings.source_asked || notes.chosen == source_encoding::utf8))
         console_format(notes.chosen == source_encoding::utf8 ? text::source_chosen_utf8
                                                              : text::source_chosen_sjis,
                        name);

@@ -1,8 +1,9 @@
-// The code of a source text file on its way into records: a UTF-8 file (HOSTDISK_SOURCE) is
-// converted to Shift-JIS as it is read; a Shift-JIS run looks at the file's start to warn when
-// it seems to be UTF-8. The automatic choice reads the text up to its end first, or as far as
-// the diskette could take it: what it read is kept (bounded by the free data area) and read
-// again by the records. What was found is told behind the file's console line.
+// The code of a source text file on its way into records: a UTF-8 file (HOSTDISK_SOURCE, or the
+// automatic choice) is converted to Shift-JIS as it is read; a Shift-JIS run looks at the
+// file's start to warn when it seems to be UTF-8. The automatic choice reads the text up to its
+// end first, or as far as the diskette could take it: what it read is kept (bounded by the free
+// data area) and read again by the records. What was found is told behind the file's console
+// line.
 #pragma once
 
 #include <string>

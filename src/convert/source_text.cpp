@@ -26,42 +26,99 @@ bool mostly_common(long pairs, long common) {
     return pairs > 0 && 4 * common >= 3 * pairs;
 }
 
-// Plausible Shift-JIS: every byte is part of a character of the code, there is at least one
-// double-byte character, and at least three quarters of them are common ones. UTF-8 Japanese
-// read as Shift-JIS has a second-level kanji (lead bytes 0xE3-0xE9) in every second or third
-// pair; UTF-8 of other scripts gives few pairs, or none.
-bool plausible_sjis(std::string_view text, bool complete) {
+// Letters of Latin script beyond ASCII: Latin-1 and Latin Extended-A and -B, but for the
+// signs × and ÷.
+bool is_latin_letter(std::uint32_t cp) {
+    return cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7;
+}
+
+bool is_ascii_letter(std::uint32_t cp) {
+    return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z');
+}
+
+// Whether valid UTF-8 reads as words in Latin script: every character beyond ASCII is a Latin
+// letter in a word (a run of letters) that holds an ASCII letter too, as in "café" or "Ärger".
+bool reads_as_latin_words(std::string_view text) {
+    bool in_word = false, word_has_ascii = false, word_has_latin = false;
+    for (std::size_t i = 0; i <= text.size();) {
+        std::uint32_t cp = ' ';  // the end of the text ends its last word
+        std::size_t length = 1;
+        if (i < text.size()) {
+            utf8_character c = utf8_character_at(text, i);
+            cp = c.code_point.value_or(' ');  // a character cut at the end of a text's start
+            length = c.length;
+        }
+        if (cp >= 0x80 && !is_latin_letter(cp)) return false;
+        if (is_ascii_letter(cp) || is_latin_letter(cp)) {
+            in_word = true;
+            word_has_ascii = word_has_ascii || is_ascii_letter(cp);
+            word_has_latin = word_has_latin || is_latin_letter(cp);
+        } else if (in_word) {
+            if (word_has_latin && !word_has_ascii) return false;
+            in_word = word_has_ascii = word_has_latin = false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Whether valid UTF-8 is plausible Shift-JIS as well: every byte is part of a character of the
+// code, and either there is a double-byte character and at least three quarters of them are
+// common ones, or there is none. UTF-8 Japanese read as Shift-JIS has a second-level kanji
+// (lead bytes 0xE3-0xE9) in every second or third pair; UTF-8 of other scripts gives few pairs.
+// Without pairs the text is ASCII and half-width katakana: UTF-8 only of two-byte characters
+// whose second byte is 0xA1-0xBF (accented Latin letters, a few signs, some Greek and Cyrillic
+// letters), and short katakana such as ﾏｲﾅｽ or ﾊｲ are such UTF-8 as well.
+text_look look_of_valid_utf8(std::string_view text, bool complete) {
     long pairs = 0, common = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned c = byte_at(text, i);
         if (!is_lead_byte(c)) {
-            if (!sjis_to_unicode(static_cast<std::uint16_t>(c))) return false;
+            if (!sjis_to_unicode(static_cast<std::uint16_t>(c))) return text_look::utf8;
             continue;
         }
-        if (i + 1 == text.size()) return !complete && mostly_common(pairs, common);
+        if (i + 1 == text.size())
+            return !complete && mostly_common(pairs, common) ? text_look::shift_jis
+                                                             : text_look::utf8;
         auto code = static_cast<std::uint16_t>(c << 8 | byte_at(text, ++i));
-        if (!sjis_to_unicode(code)) return false;
+        if (!sjis_to_unicode(code)) return text_look::utf8;
         ++pairs;
         if (is_common_double_byte(code)) ++common;
     }
-    return mostly_common(pairs, common);
+    if (pairs > 0) return mostly_common(pairs, common) ? text_look::shift_jis : text_look::utf8;
+    // Katakana it is, but for words in Latin script (café): those are UTF-8.
+    return reads_as_latin_words(text) ? text_look::utf8 : text_look::utf8_or_katakana;
 }
 
 }  // namespace
 
-bool looks_like_utf8(std::string_view bytes, bool complete) {
-    if (bytes.starts_with(byte_order_mark)) return true;
+text_look look_of_text(std::string_view bytes, bool complete) {
+    if (bytes.starts_with(byte_order_mark)) return text_look::utf8;
     bool beyond_ascii = false;
     for (std::size_t i = 0; i < bytes.size();) {
         utf8_character c = utf8_character_at(bytes, i);
         if (!c.code_point) {
             if (c.cut && !complete) break;
-            return false;
+            return text_look::shift_jis;
         }
         beyond_ascii = beyond_ascii || *c.code_point >= 0x80;
         i += c.length;
     }
-    return beyond_ascii && !plausible_sjis(bytes, complete);
+    return beyond_ascii ? look_of_valid_utf8(bytes, complete) : text_look::shift_jis;
+}
+
+bool look_is_decided(std::string_view start, std::size_t& checked) {
+    if (start.starts_with(byte_order_mark)) return true;
+    while (checked < start.size()) {
+        utf8_character c = utf8_character_at(start, checked);
+        if (!c.code_point) return !c.cut;
+        checked += c.length;
+    }
+    return false;
+}
+
+bool looks_like_utf8(std::string_view bytes, bool complete) {
+    return look_of_text(bytes, complete) == text_look::utf8;
 }
 
 void utf8_to_sjis_piece(utf8_to_sjis_stream& stream, std::string_view piece, bool last,

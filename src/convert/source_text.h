@@ -47,7 +47,21 @@ struct utf8_to_sjis_stream {
 void utf8_to_sjis_piece(utf8_to_sjis_stream& stream, std::string_view piece, bool last,
                         std::string& out);
 
-// Whether the bytes look like UTF-8: they begin with a byte order mark, or they are valid UTF-8
-// with at least one character beyond ASCII and not plausible Shift-JIS. When the bytes are only
-// the start of a text (complete false), a character cut at their end is no fault.
+// What a text's bytes look like: Shift-JIS (ASCII alone too; not valid UTF-8; or valid UTF-8
+// that is plausible Shift-JIS with double-byte characters, mostly common ones), UTF-8 (they
+// begin with a byte order mark, or they are valid UTF-8 with characters beyond ASCII and not
+// plausible Shift-JIS), or both: valid UTF-8 beyond ASCII whose bytes are ASCII and half-width
+// katakana alone, and not words in Latin script (café) as UTF-8. When the bytes are only the
+// start of a text (complete false), a character cut at their end is no fault.
+enum class text_look { shift_jis, utf8, utf8_or_katakana };
+text_look look_of_text(std::string_view bytes, bool complete = true);
+
+// Whether the start of a text decides its look whatever follows: it begins with a byte order
+// mark, or it holds bytes that are no well-formed UTF-8 (other than a character cut at its
+// end). checked: how much of the start was found well-formed before (0 at first); moved on, so
+// that a start that grows is looked at once.
+bool look_is_decided(std::string_view start, std::size_t& checked);
+
+// Whether the bytes are to be read as UTF-8: look_of_text says UTF-8 (a text that is both
+// is Shift-JIS).
 bool looks_like_utf8(std::string_view bytes, bool complete = true);

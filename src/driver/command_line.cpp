@@ -133,11 +133,11 @@ void allocate_record_buffers() {
     }
 }
 
-// HOSTDISK_SOURCE: the code of the source files' text. Nothing when it is set to a value that
-// names none.
+// HOSTDISK_SOURCE: the code of the source files' text, automatic when it is not set (or
+// empty). Nothing when it is set to a value that names none.
 std::optional<source_encoding> source_encoding_named(const char* value) {
-    if (value == nullptr || *value == '\0' || equal_letter_case_aside(value, "SJIS"))
-        return source_encoding::shift_jis;
+    if (value == nullptr || *value == '\0') return source_encoding::automatic;
+    if (equal_letter_case_aside(value, "SJIS")) return source_encoding::shift_jis;
     if (equal_letter_case_aside(value, "UTF-8") || equal_letter_case_aside(value, "UTF8"))
         return source_encoding::utf8;
     if (equal_letter_case_aside(value, "AUTO")) return source_encoding::automatic;
@@ -185,8 +185,10 @@ void read_options(int argument_count, char** arguments) {
 std::int16_t parse_command_line(int argument_count, char** arguments) {
     settings.kanji_code = kanji_code_from_environment();
     environment = {std::getenv("KC"), std::getenv("HOSTDISK_SOURCE")};
+    // A value that names no code reads Shift-JIS, as before there was a choice.
     settings.source =
         source_encoding_named(environment.source).value_or(source_encoding::shift_jis);
+    settings.source_asked = environment.source != nullptr && *environment.source != '\0';
     if (argument_count > 1 && equal_letter_case_aside(arguments[1], "/H")) {
         show_examples();
         end_program(0);

@@ -15,6 +15,7 @@
 #include "platform/disk_status.h"
 #include "platform/dos.h"
 #include "platform/drive_type.h"
+#include "platform/drives.h"
 #include "platform/end_message.h"
 #include "platform/messages.h"
 #include "platform/program_end.h"
@@ -83,14 +84,16 @@ void explain_stop(const program_end& end, int unconverted, int argument_count, c
         console_text(text::quote_the_source);
 }
 
-// --help and --version come before the command line proper: an MS-DOS file name cannot begin
-// with '-', so neither can be a source path.
+// --help and --version (-h and -V) come before the command line proper, in the first argument
+// alone; a source file whose name is one of them is given with its folder (./-h).
 void answer_long_options(int argument_count, char** arguments) {
     if (argument_count < 2) return;
     std::string_view first = arguments[1];
-    if (first == "--help") show_help();
-    if (first == "--version") show_version();
-    if (first == "--help" || first == "--version") end_program(0);
+    bool help = first == "--help" || first == "-h";
+    bool version = first == "--version" || first == "-V";
+    if (help) show_help();
+    if (version) show_version();
+    if (help || version) end_program(0);
 }
 
 void run(int argument_count, char** arguments) {
@@ -106,6 +109,10 @@ void run(int argument_count, char** arguments) {
 
 std::int16_t read_run_settings(int argument_count, char** arguments) {
     if (parse_command_line(argument_count, arguments) != 0) return 1;
+    // A drive configuration file that could not be read stops the run before anything is
+    // opened: its letters may be the ones the run was meant to use.
+    if (drives_of_run().configuration.fault != configuration_fault::none)
+        end_program({1, end_reason::bad_drive_configuration});
     // The destination before the options: its volume label gives /R and /F their limits. The
     // diskette is only read.
     check_drive_type(settings.drive);

@@ -94,6 +94,7 @@ std::string reasons(const program_end& end) {
         case end_reason::extension_not_possible:
         case end_reason::blocking_factor_too_large:
         case end_reason::no_matching_file:
+        case end_reason::bad_drive_configuration:  // hostdisk's drive letters
         case end_reason::unspecified:
             break;
     }

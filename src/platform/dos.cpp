@@ -203,6 +203,24 @@ directory_listing listing_of(const std::string& directory) {
     return listing;
 }
 
+// The file that a name without wildcards names by its host name: the file of exactly that
+// name, else the one file whose name is that name with the letter case of a-z aside, as
+// MS-DOS names are matched; nothing when none is, or when more than one is.
+std::optional<std::size_t> host_file_named(const directory_listing& listing,
+                                           const std::string& name) {
+    const std::string wanted = dos_style_name(name);
+    std::optional<std::size_t> folded;
+    int folding = 0;
+    for (std::size_t k = 0; k < listing.host_names.size(); ++k) {
+        if (listing.host_names[k] == name) return k;
+        if (dos_style_name(listing.host_names[k]) == wanted) {
+            folded = k;
+            ++folding;
+        }
+    }
+    return folding == 1 ? folded : std::nullopt;
+}
+
 // A file that the search found under another name than its own alias, because that alias is
 // another file's: said on the locale console (the original console has no such line).
 void warn_about_moved_alias(const directory_listing& listing, std::size_t k) {
@@ -301,17 +319,19 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
     std::optional<std::string> directory = host_directory_of(parts.directory);
     if (!directory || parts.last.empty()) return dos_no_more_files;
     // The pattern as MS-DOS would get it: in Shift-JIS, a character without a code as a byte
-    // that no MS-DOS name holds. A pattern without wildcards also names the host file of
-    // exactly that name, under its MS-DOS name: a name that cannot be an MS-DOS name, or one of
-    // two files whose names differ only in letter case (both under their aliases).
+    // that no MS-DOS name holds. A pattern without wildcards also names a host file by its
+    // name (host_file_named), found under its MS-DOS name: a name that cannot be an MS-DOS
+    // name, or one of two files whose names differ only in letter case (both under their
+    // aliases).
     std::string pattern = host_name_in_sjis(parts.last, '\x7F').bytes;
-    bool host_name_pattern = parts.last.find_first_of("*?") == std::string::npos;
     directory_listing listing = listing_of(*directory);
+    std::optional<std::size_t> named;
+    if (parts.last.find_first_of("*?") == std::string::npos)
+        named = host_file_named(listing, parts.last);
     state.host_directory = *directory;
     state.dos_directory = parts.directory;
     for (std::size_t k = 0; k < listing.names.size(); ++k) {
-        if (dos_name_matches(pattern, listing.names[k]) ||
-            (host_name_pattern && listing.host_names[k] == parts.last)) {
+        if (dos_name_matches(pattern, listing.names[k]) || k == named) {
             state.names.push_back(listing.names[k]);
             state.host_names.push_back(listing.host_names[k]);
             warn_about_moved_alias(listing, k);

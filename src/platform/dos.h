@@ -38,8 +38,9 @@ bool dos_path_exists(const std::string& dos_path);
 // subdirectories, no names beginning with a dot, nothing that is not a regular file). The
 // pattern is the last component of the source path, taken into Shift-JIS as a host name is;
 // it is matched against the MS-DOS names. A pattern without wildcards also finds the host file
-// of exactly that name. Results are sorted by MS-DOS name, byte by byte. A file found that
-// could not take its own alias (another file of the directory has it) is said on the locale
+// of exactly that name, else the one host file whose name it is with the letter case of a-z
+// aside (none when two or more are). Results are sorted by MS-DOS name, byte by byte. A file found
+// that could not take its own alias (another file of the directory has it) is said on the locale
 // console.
 struct dos_find_state {
     std::string dos_directory;            // the directory part of the search, as written

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/disk_status.h"
+#include "platform/drives.h"
 #include "platform/messages.h"
 #include "platform/sjis.h"
 
@@ -46,10 +47,37 @@ void disk_error_message(std::uint16_t status) {
     console_text(text::disk_error_end);
 }
 
+// What made the drive configuration file unfit (the drive table keeps it), naming the file
+// and the line.
+void configuration_message(const configuration_problem& problem) {
+    const std::string file = console_shown_name(problem.file);
+    const std::string detail = console_shown_name(problem.detail);
+    switch (problem.fault) {
+        case configuration_fault::none:  // a table filled anew since: the file is all it knows
+        case configuration_fault::unreadable:
+            return console_format(text::drives_file_unreadable, file.c_str(), detail.c_str());
+        case configuration_fault::not_owned:
+            return console_format(text::drives_file_not_owned, file.c_str());
+        case configuration_fault::writable_by_others:
+            return console_format(text::drives_file_writable, file.c_str());
+        case configuration_fault::bad_line:
+            return console_format(text::drives_bad_line, file.c_str(), problem.line,
+                                  detail.c_str());
+        case configuration_fault::letter_twice:
+            return console_format(text::drives_letter_twice, file.c_str(), problem.line,
+                                  detail.c_str(), problem.first_line);
+        case configuration_fault::cannot_expand:
+            return console_format(text::drives_cannot_expand, file.c_str(), problem.line,
+                                  detail.c_str());
+    }
+}
+
 }  // namespace
 
 void console_end_message(const program_end& end) {
     if (end.reason == end_reason::disk_error) return disk_error_message(end.status);
+    if (end.reason == end_reason::bad_drive_configuration)
+        return configuration_message(drives_of_run().configuration);
     // A file that changed while it was read could not be read as a whole.
     if (end.reason == end_reason::source_unreadable || end.reason == end_reason::source_changed)
         return console_format(text::file_read_error, end.file.c_str());

@@ -186,6 +186,23 @@ inline constexpr char trace_write_failed[] =
 // closed pipe): the run ends with exit code 1.
 inline constexpr char stdout_failed[] = "標準出力に書き込めません.\n";
 
+// ---- the drive configuration file: each stops the run before anything is opened ----
+// the file, the system's reason
+inline constexpr char drives_file_unreadable[] = "ドライブ設定ファイル %s が読めません (%s)\n";
+// the file
+inline constexpr char drives_file_not_owned[] =
+    "ドライブ設定ファイル %s は他のユーザーのものなので読みません\n";
+inline constexpr char drives_file_writable[] =
+    "ドライブ設定ファイル %s は他のユーザーが書き込めるので読みません (chmod o-w で直ります)\n";
+// the file, the line's number, the line
+inline constexpr char drives_bad_line[] =
+    "%s の %d 行目 \"%s\" はドライブ名 (a: から p:) とパスの形ではありません\n";
+// the file, the line's number, the letter ("b:"), the line that bound it before
+inline constexpr char drives_letter_twice[] = "%s の %d 行目: %s は %d 行目で指定済みです\n";
+// the file, the line's number, what cannot be expanded ("~user", "$TMP")
+inline constexpr char drives_cannot_expand[] =
+    "%s の %d 行目: %s は展開できません (展開するのは ~ と $HOME だけです)\n";
+
 }  // namespace text
 
 // ---- the texts above in English, shown under a locale whose language is English ----
@@ -291,6 +308,16 @@ inline constexpr translation english_texts[] = {
     {record_count_done, "records    : %5d\n"},  // after console_back_over_counter
 
     {stdout_failed, "Standard output cannot be written.\n"},
+
+    {drives_file_unreadable, "The drive configuration file %s cannot be read (%s)\n"},
+    {drives_file_not_owned,
+     "The drive configuration file %s belongs to another user, so it is not read\n"},
+    {drives_file_writable,
+     "The drive configuration file %s can be written by other users, so it is not read (chmod "
+     "o-w fixes this)\n"},
+    {drives_bad_line, "%s, line %d: \"%s\" is not a drive letter (a: to p:) followed by a path\n"},
+    {drives_letter_twice, "%s, line %d: %s is bound on line %d already\n"},
+    {drives_cannot_expand, "%s, line %d: %s cannot be expanded (only ~ and $HOME are)\n"},
 
     {image_has_links,
      "\nThe image file has more than one hard link, so it is not written. Use a copy."},

@@ -23,6 +23,7 @@ enum class end_reason : std::uint8_t {
     extension_not_possible,     // /F1 to /F3 on a diskette without 256-byte sectors
     blocking_factor_too_large,  // the block is longer than a track, or /B is negative
     no_matching_file,           // the source path matches no file
+    bad_drive_configuration,    // the drive table's configuration problem says what
     // The destination.
     not_a_1mb_floppy,
     disk_error,  // a disk BIOS status other than 0 and 8004h: status holds it

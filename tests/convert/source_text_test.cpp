@@ -141,6 +141,66 @@ TEST(SourceText, LooksLikeUtf8) {
         EXPECT_EQ(looks_like_utf8(c.bytes, c.complete), c.utf8) << c.what;
 }
 
+// Short katakana whose bytes are valid UTF-8 as well are Shift-JIS; words in Latin script are
+// UTF-8. The katakana look like UTF-8 still, for the note of a Shift-JIS reading.
+TEST(SourceText, KatakanaThatIsValidUtf8) {
+    const std::vector<std::pair<std::string, text_look>> cases = {
+        {cp932("ﾏｲﾅｽ\r\n"), text_look::utf8_or_katakana},  // ϲŽ
+        {cp932("ﾊｲ"), text_look::utf8_or_katakana},        // ʲ
+        {cp932("ﾐｷ ﾎｼ\n"), text_look::utf8_or_katakana},   // з μ
+        {cp932("ﾃｨ 1"), text_look::utf8_or_katakana},      // è, a word without ASCII
+        {cp932("ﾃｽﾄ"), text_look::shift_jis},              // no UTF-8
+        {"café naïve", text_look::utf8},                   // cafﾃｩ naﾃｯve as Shift-JIS
+        {"été\n", text_look::utf8},
+        {"±5°C\n", text_look::utf8_or_katakana},  // no Latin word: ﾂｱ5ﾂｰC
+    };
+    for (const auto& [bytes, look] : cases) {
+        EXPECT_EQ(look_of_text(bytes), look) << bytes;
+        EXPECT_EQ(looks_like_utf8(bytes), look == text_look::utf8) << bytes;
+        sjis_text read = source_to_sjis(bytes, source_encoding::automatic);
+        if (look != text_look::utf8) {
+            EXPECT_EQ(read.chosen, source_encoding::shift_jis) << bytes;
+            EXPECT_EQ(read.bytes, bytes);
+        }
+    }
+}
+
+// The start of a text decides its look once it holds bytes that are no UTF-8, or begins with a
+// byte order mark; a start that grows is looked at from where the last look ended.
+TEST(SourceText, TheStartDecidesTheLook) {
+    const std::string sjis = cp932("かな漢字\n");
+    const std::string utf8 = "かな漢字\n";
+    struct start_case {
+        std::string start;
+        bool decided;
+    };
+    for (const start_case& c : std::vector<start_case>{
+             {sjis, true},
+             {"\xEF\xBB\xBF"
+              "abc",
+              true},
+             {utf8, false},
+             {utf8.substr(0, 4), false},  // a character cut at the end
+             {"plain\n", false},
+             {"", false},
+         }) {
+        std::size_t checked = 0;
+        EXPECT_EQ(look_is_decided(c.start, checked), c.decided) << c.start;
+        if (!c.decided) {
+            EXPECT_EQ(look_of_text(c.start + sjis, false), text_look::shift_jis) << c.start;
+        }
+    }
+    std::string growing = utf8.substr(0, 4);
+    std::size_t checked = 0;
+    EXPECT_FALSE(look_is_decided(growing, checked));
+    EXPECT_EQ(checked, 3u);
+    growing += utf8.substr(4) + "\xE3";
+    EXPECT_FALSE(look_is_decided(growing, checked));  // a character cut at the end
+    EXPECT_EQ(checked, utf8.size());
+    growing += "A";
+    EXPECT_TRUE(look_is_decided(growing, checked));
+}
+
 TEST(SourceText, AutomaticChoice) {
     const std::string utf8 = "かな\n", sjis = cp932("かな\n");
     sjis_text from_utf8 = source_to_sjis(utf8, source_encoding::automatic);

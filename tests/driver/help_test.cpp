@@ -136,17 +136,25 @@ TEST(HelpScreens, RunReturnsTheCodesInProcess) {
 
 namespace {
 
-// --help and --version answer on standard output with exit code 0; neither is a source path.
+// --help and --version (-h and -V) answer on standard output with exit code 0; neither is a
+// source path.
 TEST(HelpScreens, LongOptionsOnStandardOutput) {
-    test::run_result help = run({"--help"});
-    EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out, screen_in_sjis(expected_usage))
-        << test::first_difference(screen_in_sjis(expected_usage), help.out);
-    EXPECT_EQ(help.err, "");
-    test::run_result version = run({"--version", "b:"});
-    EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out, "hostdisk 2.0.0\n");
-    EXPECT_EQ(version.err, "");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"-h", "b:"}}) {
+        test::run_result help = run(arguments);
+        EXPECT_EQ(help.exit_code, 0) << arguments[0];
+        EXPECT_EQ(help.out, screen_in_sjis(expected_usage))
+            << arguments[0] << ": "
+            << test::first_difference(screen_in_sjis(expected_usage), help.out);
+        EXPECT_EQ(help.err, "") << arguments[0];
+    }
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version", "b:"}, {"-V"}, {"-V", "b:"}}) {
+        test::run_result version = run(arguments);
+        EXPECT_EQ(version.exit_code, 0) << arguments[0];
+        EXPECT_EQ(version.out, "hostdisk 2.0.0\n") << arguments[0];
+        EXPECT_EQ(version.err, "") << arguments[0];
+    }
 }
 
 }  // namespace

@@ -139,9 +139,14 @@ TEST(Utf8Source, WarningsEachOnce) {
     const std::vector<warning_case> cases = {
         {"a Shift-JIS run on UTF-8 files",
          {},
-         {},
+         {{"HOSTDISK_SOURCE", "sjis"}},
          {"\nU.TXT" + looks, "\nB.TXT" + looks},
-         {"S.TXT" + looks, "A.TXT" + looks, "ありません"}},
+         {"S.TXT" + looks, "A.TXT" + looks, "ありません", "から変換しました"}},
+        {"the automatic choice by default says UTF-8 only",
+         {},
+         {},
+         {"\nU.TXT : UTF-8 から変換しました\n", "\nB.TXT : UTF-8 から変換しました\n"},
+         {"Shift-JIS から変換しました", "のようですが", "ありません"}},
         {"auto says what it chose",
          {},
          {{"HOSTDISK_SOURCE", "auto"}},
@@ -190,7 +195,7 @@ TEST(Utf8Source, WarningsEachOnce) {
 TEST(Utf8Source, WarningInShiftJisAndExtractHint) {
     workspace w = make_workspace({{"U.TXT", "日本語のテキストです。かな漢字\n", ""}});
     test::run_result r =
-        hostdisk(w, {}, {{"HOSTDISK_CONSOLE", "sjis"}, {"HOSTDISK_SOURCE", "<unset>"}});
+        hostdisk(w, {}, {{"HOSTDISK_CONSOLE", "sjis"}, {"HOSTDISK_SOURCE", "sjis"}});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string warning = test::iconv_convert(
         "U.TXT は UTF-8 のようですが Shift-JIS として変換しました (HOSTDISK_SOURCE=utf-8 で UTF-8 "

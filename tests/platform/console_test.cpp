@@ -84,6 +84,12 @@ std::vector<const char*> all_texts() {
                            text::source_chosen_sjis,
                            text::source_unconverted,
                            text::source_unconverted_lines,
+                           text::drives_file_unreadable,
+                           text::drives_file_not_owned,
+                           text::drives_file_writable,
+                           text::drives_bad_line,
+                           text::drives_letter_twice,
+                           text::drives_cannot_expand,
                            text::version});
     return all;
 }

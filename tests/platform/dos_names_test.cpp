@@ -268,6 +268,41 @@ TEST_F(HostNamesRun, ALongNameGivenWholeFindsItsFile) {
     EXPECT_EQ(r.err, fixture::banner() + fixture::file_line("INV~FNM7.TXT", "INV~FNM7", 1));
 }
 
+// A host name given whole finds its file whatever the letter case of a-z, as MS-DOS names
+// are found, when no other file of the folder has that name so; of two that have, only the
+// one of exactly that name is found.
+TEST_F(HostNamesRun, AHostNameGivenWholeFindsItsFileInAnyLetterCase) {
+    source_file("my file.txt", "A\r\n");
+    source_file("Report 2024.txt", "B\r\nB\r\n");
+    source_file("case twin.txt", "C\r\nC\r\nC\r\n");
+    source_file("Case Twin.txt", "D\r\nD\r\nD\r\nD\r\n");
+    if (test::read_file(source + "/case twin.txt") != "C\r\nC\r\nC\r\n")
+        GTEST_SKIP() << "case-insensitive file system";
+    struct named_case {
+        const char* source;
+        int records;  // of the file found; 0: none is
+    };
+    const std::vector<named_case> cases = {
+        {"a:my file.txt", 1},     {"a:MY FILE.TXT", 1},   {"a:My File.Txt", 1},
+        {"a:report 2024.TXT", 2}, {"a:case twin.txt", 3}, {"a:Case Twin.txt", 4},
+        {"a:CASE TWIN.TXT", 0},   {"a:my  file.txt", 0},  {"a:my file.txt.", 0},
+    };
+    for (const named_case& c : cases) {
+        SCOPED_TRACE(c.source);
+        create_image();
+        test::run_result r = hostdisk({c.source, "b:"});
+        if (c.records == 0) {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.err, sjis("指定されたファイルがありません\n"));
+            continue;
+        }
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string done = test::sjis_of(text::record_count_done, c.records);
+        EXPECT_NE(r.err.find(done), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(" --> "), r.err.rfind(" --> ")) << r.err;  // one file
+    }
+}
+
 // The active labels of the diskette, each with the sectors of its extent (small data sets,
 // within one track), by data set name.
 std::map<std::string, std::string> data_sets_on(const fixture::diskette_reader& disk) {

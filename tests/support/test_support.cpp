@@ -26,6 +26,14 @@
 
 namespace test {
 
+namespace {
+
+// The tests bind their drive letters themselves: the programs they run read no drive
+// configuration file of the user or of the machine (a test that wants one names it).
+[[maybe_unused]] const bool no_drive_configuration = setenv("HOSTDISK_CONFIG", "", 1) == 0;
+
+}  // namespace
+
 void apply_environment(const environment& env) {
     for (const auto& [name, value] : env) {
         if (value == "<unset>")

@@ -309,7 +309,8 @@ void report_text_notes(const std::string& file, const source_text_notes& notes,
         lines += (k == 0 ? "" : ", ") + std::to_string(notes.unconverted_lines[k]);
     if (notes.unconverted_lines.size() > 10) lines += ", ...";
     std::fprintf(stderr, image_text::put_unconverted, shown.c_str(), notes.unconverted,
-                 lines.c_str());
+                 notes.unconverted == 1 ? "character" : "characters",
+                 notes.unconverted_lines.size() == 1 ? "line" : "lines", lines.c_str());
 }
 
 // What was stored: on a terminal the line of the file; in a dry run, on standard output, where

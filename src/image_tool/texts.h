@@ -431,10 +431,10 @@ inline constexpr char put_looks_utf8[] =
     "(--source-encoding utf-8 converts it from UTF-8)\n";
 // file, "UTF-8" or "Shift-JIS"
 inline constexpr char put_chosen[] = "%s: read as %s\n";
-// file, count, lines
+// file, count, "line" or "lines", the line numbers
 inline constexpr char put_unconverted[] =
-    "hostdisk-image put: warning: %s: %ld characters with no Shift-JIS form written as the geta "
-    "mark (lines %s)\n";
+    "hostdisk-image put: warning: %s: %ld %s with no Shift-JIS form written as the geta mark "
+    "(%s %s)\n";
 inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
 inline constexpr char put_stdin_needs_name[] =
     "hostdisk-image %s: FILE '-' (standard input) needs --name\n";

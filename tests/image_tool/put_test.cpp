@@ -123,8 +123,8 @@ TEST(Put, Utf8SameAsHostdisk) {
     ASSERT_EQ(p.exit_code, 0) << p.err;
     EXPECT_TRUE(test::read_file(h_image) == test::read_file(p_image));
     EXPECT_EQ(p.err, "hostdisk-image put: warning: " + f.source +
-                         "/U.TXT: 1 characters with no Shift-JIS form written as the geta mark "
-                         "(lines 1)\n");
+                         "/U.TXT: 1 character with no Shift-JIS form written as the geta mark "
+                         "(line 1)\n");
     test::run_result s = test::image_tool(
         {"put", p_image, f.source + "/U.TXT", "--source-encoding", "sjis", "--name", "AGAIN"});
     EXPECT_EQ(s.exit_code, 0) << s.err;

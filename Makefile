@@ -50,7 +50,7 @@ asan:
 	@$(call run_tests,$(ASAN_BUILD))
 
 # The robustness drills whole (make test runs a sample of each): a power loss at every point
-# of the write log, every host I/O call failing, SIGKILLs; about a minute.
+# of the write log, every host I/O call failing, SIGKILLs; about four minutes.
 drills:
 	$(setup) test
 	@$(MAKE) --no-print-directory all SETUP=no

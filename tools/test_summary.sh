@@ -69,4 +69,4 @@ END {
     }
 }
 ' "$results"
-echo "drills (power loss, failing host calls, SIGKILL): not run by make test; make drills runs them, about a minute"
+echo "drills (power loss, failing host calls, SIGKILL): not run by make test; make drills runs them, about four minutes"

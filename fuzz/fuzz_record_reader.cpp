@@ -123,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.record_length = static_cast<std::int16_t>(record_length);
     settings.kanji_code = static_cast<std::int16_t>(choices % 5);
     settings.shift_mode = static_cast<std::int16_t>(shift % 4);
+    // The models are of the Shift-JIS reading; a file taken as UTF-8 is converted first.
+    settings.source = source_encoding::shift_jis;
     auto length = static_cast<std::size_t>(record_length);
     run_state.input_record_buffer.assign(length + 10, 0);
     run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);

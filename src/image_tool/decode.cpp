@@ -183,14 +183,14 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
 
 // INTERNAL marks its kanji by their first byte: its records read the same with or without
 // shift codes.
-void decode_internal(record_reader& r, decode_notes& notes) {
+void decode_internal(record_reader& r, std::int16_t kanji_code, decode_notes& notes) {
     while (r.at < r.length) {
-        if (unsigned jis = r.pair_jis(kanji_internal); jis != 0) {
+        if (unsigned jis = r.pair_jis(kanji_code); jis != 0) {
             r.put_kanji(jis);
         } else if (ank_to_jis_row[ebcdic_to_ank[r.bytes[r.at]]] != 0) {
             r.put_unknown(notes);  // a kanji's first byte without a second
         } else {
-            r.put_single(kanji_internal, notes);
+            r.put_single(kanji_code, notes);
         }
     }
 }
@@ -305,13 +305,13 @@ void append_decoded_record(const std::uint8_t* record, std::size_t length,
     switch (options.shift) {
         case kanji_shift::with_codes:
             if (marks_kanji_by_first_byte(options.kanji_code))
-                decode_internal(reader, notes);
+                decode_internal(reader, options.kanji_code, notes);
             else
                 decode_with_shift_codes(reader, options, notes);
             break;
         case kanji_shift::without_codes:
             if (marks_kanji_by_first_byte(options.kanji_code))
-                decode_internal(reader, notes);
+                decode_internal(reader, options.kanji_code, notes);
             else
                 decode_by_likelihood(reader, options, notes);
             break;

@@ -39,10 +39,11 @@ std::vector<decode_options> readings_to_try(std::span<const kanji_code_info> cod
 // now: the reading with the fewest characters that do not read (bytes that are no character of
 // the code, and pieces of the Shift-JIS text that are no character of it); a tie goes to the
 // reading with shift codes, then without, then as not converted; then to the likelier text
-// (single_byte_likelihood, kanji_likelihood); then to the code in use, then JEF, KEIS, EJSE,
-// INTERNAL. It is named only when it has fewer than half as many such characters as now
-// (rounded down): a stray byte or two are no sign of another code. A data set of more than
-// 64 KB is read in sixteen stretches spread over it, 64 KB in all, for every reading alike.
+// (single_byte_likelihood, kanji_likelihood); then to the code in use, then the others in the
+// order of kanji_codes (JEF, KEIS, EJSE, INTERNAL). It is named only when it has fewer than half as
+// many such characters as now (rounded down): a stray byte or two are no sign of another code. A
+// data set of more than 64 KB is read in sixteen stretches spread over it, 64 KB in all, for every
+// reading alike.
 std::optional<decode_options> better_reading(std::span<const record_view> records,
                                              const decode_options& now);
 

@@ -27,7 +27,8 @@ constexpr kanji_code_value dummy_value = static_cast<kanji_code_value>(kanji_cod
 constexpr std::array<kanji_code_info, kanji_codes.size() + 1> with_dummy_code() {
     std::array<kanji_code_info, kanji_codes.size() + 1> codes{};
     for (std::size_t i = 0; i < kanji_codes.size(); ++i) codes[i] = kanji_codes[i];
-    codes[kanji_codes.size()] = {dummy_value, "DUMMY", true, {2, {0x0E, 0x42}, {0x0F, 0x41}}, false};
+    codes[kanji_codes.size()] = {
+        dummy_value, "DUMMY", true, {2, {0x0E, 0x42}, {0x0F, 0x41}}, false};
     return codes;
 }
 constexpr auto dummy_codes = with_dummy_code();
@@ -100,8 +101,8 @@ std::vector<written_list> written_lists() {
     for (const text::translation& t : text::english_texts)
         if (std::string(t.english).find("xxx is one of") != std::string::npos)
             lists.push_back({"the English usage screen", first_list_in(t.english)});
-    lists.push_back({"extract --help", first_list_in(line_after(image_text::extract_usage,
-                                                                "  --kanji-code CODE"))});
+    lists.push_back({"extract --help",
+                     first_list_in(line_after(image_text::extract_usage, "  --kanji-code CODE"))});
     lists.push_back(
         {"put --help", first_list_in(line_after(image_text::put_usage, "  --kanji-code CODE"))});
 
@@ -126,8 +127,8 @@ std::vector<written_list> written_lists() {
     const std::string zsh_image = test::read_file(completion + "_hostdisk-image");
     for (std::size_t at = zsh_image.find("kanji code:("); at != std::string::npos;
          at = zsh_image.find("kanji code:(", at + 1))
-        lists.push_back({"zsh hostdisk-image", first_list_in(line_after(zsh_image.substr(at),
-                                                                        "kanji code:"))});
+        lists.push_back(
+            {"zsh hostdisk-image", first_list_in(line_after(zsh_image.substr(at), "kanji code:"))});
     return lists;
 }
 
@@ -170,15 +171,15 @@ TEST(KanjiCodeLists, ExtractTriesEveryCodeOfTheTable) {
             return x.kanji_code == y.kanji_code && x.shift == y.shift;
         });
     };
-    const std::vector<r> real = {{kanji_keis, with},     {kanji_jef, with},
-                                 {kanji_ejse, with},     {kanji_internal, with},
-                                 {kanji_keis, without},  {kanji_jef, without},
-                                 {kanji_ejse, without},  {kanji_keis, not_converted}};
+    const std::vector<r> real = {{kanji_keis, with},    {kanji_jef, with},
+                                 {kanji_ejse, with},    {kanji_internal, with},
+                                 {kanji_keis, without}, {kanji_jef, without},
+                                 {kanji_ejse, without}, {kanji_keis, not_converted}};
     EXPECT_TRUE(same(readings_to_try(kanji_codes, {kanji_keis, without}), real));
-    const std::vector<r> dummy = {{kanji_keis, with},    {kanji_jef, with},
-                                  {kanji_ejse, with},    {kanji_internal, with},
-                                  {dummy_value, with},   {kanji_keis, without},
-                                  {kanji_jef, without},  {kanji_ejse, without},
+    const std::vector<r> dummy = {{kanji_keis, with},     {kanji_jef, with},
+                                  {kanji_ejse, with},     {kanji_internal, with},
+                                  {dummy_value, with},    {kanji_keis, without},
+                                  {kanji_jef, without},   {kanji_ejse, without},
                                   {dummy_value, without}, {kanji_keis, not_converted}};
     EXPECT_TRUE(same(readings_to_try(dummy_codes, {kanji_keis, without}), dummy));
 }

@@ -90,7 +90,17 @@ names kanji_code_options_in(const std::string& script) {
 struct written_list {
     std::string where;
     names listed;
+    bool kanji_only = false;  // the codes with kanji alone
 };
+
+// The text of `text` from `from` to the next line end at or behind `to`.
+std::string text_between(const std::string& text, const std::string& from, const std::string& to) {
+    std::size_t start = text.find(from);
+    if (start == std::string::npos) return {};
+    std::size_t end = text.find(to, start);
+    end = end == std::string::npos ? text.size() : text.find('\n', end);
+    return std::regex_replace(text.substr(start, end - start), std::regex("\n"), " ");
+}
 
 // The lists of kanji codes written out in the help screens, man pages and completions.
 std::vector<written_list> written_lists() {
@@ -109,12 +119,17 @@ std::vector<written_list> written_lists() {
     const std::string hostdisk_page = test::read_file(test::source_dir + "/man/hostdisk.1");
     for (const std::string& body : roff_bodies(hostdisk_page, ".BI /KC= xxx"))
         lists.push_back({"hostdisk(1) /KC=", first_list_in(body)});
+    lists.push_back({"hostdisk(1) DESCRIPTION",
+                     first_list_in(line_after(hostdisk_page, "the mainframe's kanji code")), true});
     std::string environment = hostdisk_page.substr(hostdisk_page.find("\n.SH ENVIRONMENT"));
     for (const std::string& body : roff_bodies(environment, ".B KC"))
         lists.push_back({"hostdisk(1) KC", first_list_in(body)});
     const std::string image_page = test::read_file(test::source_dir + "/man/hostdisk-image.1");
     for (const std::string& body : roff_bodies(image_page, R"(.BI \-\-kanji\-code " code")"))
         lists.push_back({"hostdisk-image(1) --kanji-code", first_list_in(body)});
+    lists.push_back({"hostdisk-image(1) the hint's order",
+                     first_list_in(text_between(image_page, "then to the code in use", ".")),
+                     true});
 
     const std::string completion = test::source_dir + "/completion/";
     lists.push_back(
@@ -132,16 +147,25 @@ std::vector<written_list> written_lists() {
     return lists;
 }
 
+// Whether the code of that name has kanji.
+bool has_kanji_named(std::span<const kanji_code_info> codes, const std::string& name) {
+    int value = kanji_code_named(codes, name);
+    return value >= 0 && codes[static_cast<std::size_t>(value)].has_kanji;
+}
+
 // The names in the order the lists write them (kanji_code_list's order).
-names listed_names(std::span<const kanji_code_info> codes) {
-    return first_list_in(kanji_code_list(codes));
+names listed_names(std::span<const kanji_code_info> codes, bool kanji_only = false) {
+    names all = first_list_in(kanji_code_list(codes)), listed;
+    for (const std::string& name : all)
+        if (!kanji_only || has_kanji_named(codes, name)) listed.push_back(name);
+    return listed;
 }
 
 // The written lists that do not list exactly these codes, in their order.
 std::vector<std::string> lists_that_differ(std::span<const kanji_code_info> codes) {
     std::vector<std::string> differ;
     for (const written_list& list : written_lists()) {
-        names expected = listed_names(codes);
+        names expected = listed_names(codes, list.kanji_only);
         if (list.listed != expected) differ.push_back(list.where);
     }
     return differ;
@@ -186,10 +210,10 @@ TEST(KanjiCodeLists, ExtractTriesEveryCodeOfTheTable) {
 
 TEST(KanjiCodeLists, TheWrittenListsNameExactlyTheTablesCodes) {
     std::vector<written_list> lists = written_lists();
-    // Two usage screens, two help texts, four man page entries, five completion lists.
-    EXPECT_EQ(lists.size(), 13u);
+    // Two usage screens, two help texts, six places of the man pages, five completion lists.
+    EXPECT_EQ(lists.size(), 15u);
     for (const written_list& list : lists)
-        EXPECT_EQ(list.listed, listed_names(kanji_codes)) << list.where;
+        EXPECT_EQ(list.listed, listed_names(kanji_codes, list.kanji_only)) << list.where;
     EXPECT_EQ(lists_that_differ(kanji_codes), std::vector<std::string>{});
 
     // A code added to the table is missed by every written list until it is written there.

@@ -7,28 +7,6 @@
 settings_record settings;
 run_state_record run_state;
 
-const char* const kanji_code_names[kanji_code_count] = {"BINARY", "JEF", "KEIS", "EJSE",
-                                                        "INTERNAL"};
-
-namespace {
-
-char upper_case(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
-int kanji_code_named(const char* name) {
-    for (int code = 0; code < kanji_code_count; ++code) {
-        const char* a = name;
-        const char* b = kanji_code_names[code];
-        for (; *a != '\0' && *b != '\0' && upper_case(*a) == upper_case(*b); ++a, ++b) {
-        }
-        if (*a == '\0' && *b == '\0') return code;
-    }
-    return -1;
-}
-
 std::int16_t kanji_code_from_environment() {
     const char* value = std::getenv("KC");
     int code = value != nullptr ? kanji_code_named(value) : -1;

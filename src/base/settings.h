@@ -5,13 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-enum kanji_code_value : std::int16_t {
-    kanji_binary = 0,
-    kanji_jef = 1,
-    kanji_keis = 2,
-    kanji_ejse = 3,
-    kanji_internal = 4,
-};
+#include "base/kanji_code_table.h"
 
 // The code of the source files' text (HOSTDISK_SOURCE): Shift-JIS, UTF-8, or either as each
 // file looks (the default).
@@ -51,16 +45,8 @@ extern run_state_record run_state;
 // Both back to the state at program start (tests run several runs in one process).
 void reset_settings();
 
-inline constexpr int kanji_code_count = 5;
-
-// Names of the kanji codes, indexed by kanji_code: "BINARY", "JEF", "KEIS", "EJSE", "INTERNAL".
-extern const char* const kanji_code_names[kanji_code_count];
-
-// The kanji code that a name stands for (the letters A to Z in either case), or -1.
-int kanji_code_named(const char* name);
-
 // The kanji code named by the environment variable KC (letter case aside); JEF when KC is not
-// set or names none of the five codes.
+// set or names none of the codes.
 std::int16_t kanji_code_from_environment();
 
 // The largest record and block length on a data area of this sector size: one track

@@ -29,7 +29,8 @@ void open_conversion(conversion_state& state, const std::string& file_name,
     console_format(text::file_line_name, sjis_for_console(file_name, 12).c_str());
     // The date comes from the file as it is opened for reading, in one open. A file that
     // cannot be opened is asked for its date on its own, for the warning that says so.
-    auto mode = settings.kanji_code == kanji_binary ? dos_open_mode::binary : dos_open_mode::text;
+    auto mode = kanji_code_info_of(settings.kanji_code).has_kanji ? dos_open_mode::text
+                                                                  : dos_open_mode::binary;
     state.source = opened ? std::move(opened) : dos_open(state.full_path, mode);
     if (state.source)
         state.creation_date = creation_date_from(dos_file_date(*state.source), dos_system_date());

@@ -39,6 +39,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "base/code_tables.h"
 #include "base/settings.h"
@@ -204,7 +205,7 @@ template <int code, bool with_shifts>
 int convert_text(const std::uint8_t* in, std::uint8_t* out, int length, int text) {
     constexpr shift_codes shift = with_shifts ? shift_codes_of(code) : shift_codes{};
     constexpr int shift_length = static_cast<int>(shift.length);
-    const word_table& single = code == kanji_internal ? internal_single : ebcdic_single;
+    const word_table& single = folds_single_bytes(code) ? internal_single : ebcdic_single;
     const std::uint8_t* const text_stop = in + text;
     std::uint8_t* const record_stop = out + length;
     const std::uint8_t* p = in;
@@ -292,15 +293,27 @@ int convert_binary(const std::uint8_t* in, std::uint8_t* out, int length, int) {
     return length;
 }
 
-// By kanji code, then by shift mode: 0 with shift codes, 1 without, 2 no kanji conversion.
-constexpr record_converter::function converters[5][3] = {
-    {convert_binary, convert_binary, convert_binary},
-    {convert_text<kanji_jef, true>, convert_text<kanji_jef, false>, convert_bytes_of<false>},
-    {convert_text<kanji_keis, true>, convert_text<kanji_keis, false>, convert_bytes_of<false>},
-    {convert_text<kanji_ejse, true>, convert_text<kanji_ejse, false>, convert_bytes_of<false>},
-    {convert_text<kanji_internal, true>, convert_text<kanji_internal, false>,
-     convert_bytes_of<true>},
-};
+// A kanji code's conversions by shift mode: 0 with shift codes, 1 without, 2 no kanji
+// conversion; the record's bytes as they are for a code without kanji.
+using converter_row = std::array<record_converter::function, 3>;
+template <int code>
+constexpr converter_row converters_of() {
+    if constexpr (!kanji_codes[code].has_kanji)
+        return {convert_binary, convert_binary, convert_binary};
+    else
+        return {convert_text<code, true>, convert_text<code, false>,
+                convert_bytes_of<folds_single_bytes(code)>};
+}
+
+template <std::size_t... codes>
+constexpr std::array<converter_row, sizeof...(codes)> converters_by_code(
+    std::index_sequence<codes...>) {
+    return {converters_of<static_cast<int>(codes)>()...};
+}
+
+// By kanji code, then by shift mode.
+constexpr std::array<converter_row, kanji_codes.size()> converters =
+    converters_by_code(std::make_index_sequence<kanji_codes.size()>{});
 
 // A short text of single-byte characters only, the blanks behind it the record's fill (most
 // often the rest of a line that the record before could not hold): converted here, without
@@ -348,14 +361,14 @@ conversion_options run_conversion_options() {
 
 record_converter record_converter_for(const conversion_options& options) {
     int code = options.kanji_code;
-    if (code < kanji_binary || code > kanji_internal)
-        code = kanji_jef;  // none the command line gives
+    if (!is_kanji_code(code)) code = kanji_jef;  // none the command line gives
     int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
-    const word_table& single = mode == 2 ? (code == kanji_internal ? internal_bytes : ebcdic_bytes)
-                               : code == kanji_internal ? internal_single
-                                                        : ebcdic_single;
-    return {converters[code][mode], options.record_length,
-            code == kanji_binary ? nullptr : single.data()};
+    const bool folds = folds_single_bytes(code);
+    const word_table& single = mode == 2 ? (folds ? internal_bytes : ebcdic_bytes)
+                               : folds   ? internal_single
+                                         : ebcdic_single;
+    return {converters[static_cast<std::size_t>(code)][static_cast<std::size_t>(mode)],
+            options.record_length, kanji_code_info_of(code).has_kanji ? single.data() : nullptr};
 }
 
 int convert_run_record(const record_converter& converter, int text_length) {

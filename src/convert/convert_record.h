@@ -9,7 +9,7 @@
 
 struct conversion_options {
     std::int16_t record_length = 80;
-    std::int16_t kanji_code = kanji_jef;  // any other value than the five converts as JEF
+    std::int16_t kanji_code = kanji_jef;  // a value that names no code converts as JEF
     std::int16_t shift_mode = 0;          // 1 without shift codes, 2 no kanji; any other: 0
 };
 

@@ -33,7 +33,7 @@ std::string kanji_bytes(int code, unsigned j) {
 // The EBCDIC byte of a single-byte character (or of a lone lead byte under /K2).
 char single_byte(int code, unsigned c) {
     unsigned f = c;
-    if (code == kanji_internal && !is_lead_byte(c)) {
+    if (folds_single_bytes(code) && !is_lead_byte(c)) {
         if (c >= 0x61 && c <= 0x7A) f = c - 0x20;
         if (ank_to_jis_row[f] != 0) f = 0x20;
     }
@@ -45,7 +45,7 @@ int text_step_by_step(std::span<const std::uint8_t> in, std::span<std::uint8_t> 
     shift_codes codes = shift_codes_of(code);
     std::string shift_in = as_text(codes.shift_in, codes.length);
     std::string shift_out = as_text(codes.shift_out, codes.length);
-    bool shifts = mode != 1 && mode != 2 && code != kanji_internal;
+    bool shifts = mode != 1 && mode != 2 && has_shift_codes(code);
     auto limit = static_cast<std::size_t>(length);
     std::string out;
     std::size_t i = 0;
@@ -87,10 +87,10 @@ int text_step_by_step(std::span<const std::uint8_t> in, std::span<std::uint8_t> 
 int convert_record_step_by_step(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                                 const conversion_options& options) {
     int code = options.kanji_code;
-    if (code < kanji_binary || code > kanji_internal) code = kanji_jef;
+    if (!is_kanji_code(code)) code = kanji_jef;
     int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
     auto length = static_cast<std::size_t>(options.record_length);
-    if (code == kanji_binary) {
+    if (!kanji_code_info_of(code).has_kanji) {
         std::copy_n(input.begin(), length, output.begin());
         return options.record_length;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "base/code_tables.h"
 #include "base/kanji_code_table.h"
@@ -180,9 +181,11 @@ constexpr bool pair_loop_is_exact() {
     }
     return true;
 }
-static_assert(pair_loop_is_exact<kanji_jef>());
-static_assert(pair_loop_is_exact<kanji_keis>());
-static_assert(pair_loop_is_exact<kanji_ejse>());
-static_assert(pair_loop_is_exact<kanji_internal>());
+template <std::size_t... codes>
+constexpr bool pair_loops_are_exact(std::index_sequence<codes...>) {
+    return ((!kanji_codes[codes].has_kanji || pair_loop_is_exact<static_cast<int>(codes)>()) &&
+            ...);
+}
+static_assert(pair_loops_are_exact(std::make_index_sequence<kanji_codes.size()>{}));
 
 }  // namespace record_tables

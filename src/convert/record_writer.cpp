@@ -249,7 +249,7 @@ void report_read_error(const conversion_state& state) {
 
 void read_records(conversion_state& state,
                   const std::function<std::size_t(std::size_t)>& take_record) {
-    if (settings.kanji_code == kanji_binary) {
+    if (!kanji_code_info_of(settings.kanji_code).has_kanji) {
         while (read_binary_record(state)) take_record(static_cast<std::size_t>(whole_record));
     } else {
         prepare_source_text(state);

@@ -20,7 +20,7 @@ constexpr int most_arguments = 7;  // source, destination and five options
 
 // What the options named that is no kanji code, for the warnings once the run can go on.
 struct unnamed_codes {
-    std::vector<std::string> kanji_code_options;  // "/KC=" arguments that name none of the five
+    std::vector<std::string> kanji_code_options;  // "/KC=" arguments that name none of the codes
     bool kanji_code_option_given = false;         // a "/KC=" that names one
 };
 unnamed_codes unnamed;
@@ -49,7 +49,7 @@ bool is_kanji_code_option(const char* argument) {
     return true;
 }
 
-// The kanji code of a "/KC=" option that is one of the five, or -1.
+// The kanji code of a "/KC=" option that names one of the codes, or -1.
 int kanji_code_option(const char* argument) {
     return is_kanji_code_option(argument) ? kanji_code_named(argument + 4) : -1;
 }
@@ -149,7 +149,7 @@ std::optional<source_encoding> source_encoding_named(const char* value) {
 void warn_about_unnamed_codes() {
     const char* kc = environment.kc;
     const char* source = environment.source;
-    const char* used = kanji_code_names[settings.kanji_code];
+    const char* used = kanji_code_name(settings.kanji_code);
     for (const std::string& option : unnamed.kanji_code_options)
         console_format(text::unnamed_kanji_code_option, option.c_str(), used);
     if (kc != nullptr && *kc != '\0' && kanji_code_named(kc) < 0 &&

@@ -137,7 +137,7 @@ void convert_matching_files(const std::string& source_path) {
     if (dos_find_first(source_path, read_only_attribute, search) != 0)
         end_program({1, end_reason::no_matching_file});
     console_text(text::banner);
-    console_format(text::kanji_code_line, kanji_code_names[settings.kanji_code]);
+    console_format(text::kanji_code_line, kanji_code_name(settings.kanji_code));
     prepare_index_image(settings.drive, settings.extension_cylinders);
     do {
         // A file refused as a duplicate is said on its console line; the run goes on.

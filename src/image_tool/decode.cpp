@@ -99,7 +99,7 @@ struct record_reader {
     void put_single(std::int16_t kanji_code, decode_notes& notes) {
         std::uint8_t pc = ebcdic_to_ank[bytes[at]];
         if (!is_single_byte(pc)) return put_unknown(notes);
-        if (kanji_code == kanji_internal && pc >= 'A' && pc <= 'Z') ++notes.folded_letters;
+        if (folds_single_bytes(kanji_code) && pc >= 'A' && pc <= 'Z') ++notes.folded_letters;
         line.push_back(static_cast<char>(pc));
         ++at;
     }
@@ -183,14 +183,14 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
 
 // INTERNAL marks its kanji by their first byte: its records read the same with or without
 // shift codes.
-void decode_internal(record_reader& r, decode_notes& notes) {
+void decode_internal(record_reader& r, std::int16_t kanji_code, decode_notes& notes) {
     while (r.at < r.length) {
-        if (unsigned jis = r.pair_jis(kanji_internal); jis != 0) {
+        if (unsigned jis = r.pair_jis(kanji_code); jis != 0) {
             r.put_kanji(jis);
         } else if (ank_to_jis_row[ebcdic_to_ank[r.bytes[r.at]]] != 0) {
             r.put_unknown(notes);  // a kanji's first byte without a second
         } else {
-            r.put_single(kanji_internal, notes);
+            r.put_single(kanji_code, notes);
         }
     }
 }
@@ -304,14 +304,14 @@ void append_decoded_record(const std::uint8_t* record, std::size_t length,
     record_reader reader{record, length, 0, out};
     switch (options.shift) {
         case kanji_shift::with_codes:
-            if (options.kanji_code == kanji_internal)
-                decode_internal(reader, notes);
+            if (marks_kanji_by_first_byte(options.kanji_code))
+                decode_internal(reader, options.kanji_code, notes);
             else
                 decode_with_shift_codes(reader, options, notes);
             break;
         case kanji_shift::without_codes:
-            if (options.kanji_code == kanji_internal)
-                decode_internal(reader, notes);
+            if (marks_kanji_by_first_byte(options.kanji_code))
+                decode_internal(reader, options.kanji_code, notes);
             else
                 decode_by_likelihood(reader, options, notes);
             break;
@@ -322,7 +322,7 @@ void append_decoded_record(const std::uint8_t* record, std::size_t length,
     while (out.size() > start && out.back() == ' ') out.pop_back();
     // A blank inside the line may have been one of the symbols that INTERNAL blanks (a
     // Shift-JIS byte 0x20 is always a blank: no kanji byte takes that value).
-    if (options.kanji_code == kanji_internal)
+    if (folds_single_bytes(options.kanji_code))
         for (std::size_t i = start; i < out.size(); ++i)
             notes.blanked_symbols += out[i] == ' ' ? 1 : 0;
 }

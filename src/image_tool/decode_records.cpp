@@ -70,16 +70,26 @@ fast_tables make_tables(std::int16_t kanji_code) {
     return t;
 }
 
+// By kanji code: the tables of each code with shift codes (the others have no fast reading).
+using tables_by_code = std::array<fast_tables, kanji_codes.size()>;
+
+const tables_by_code& fast_tables_by_code() {
+    static const tables_by_code tables = [] {
+        tables_by_code t{};
+        for (const kanji_code_info& code : kanji_codes)
+            if (code.shifts.length > 0)
+                t[static_cast<std::size_t>(code.value)] = make_tables(code.value);
+        return t;
+    }();
+    return tables;
+}
+
 const fast_tables& tables_of(std::int16_t kanji_code) {
-    static const std::array<fast_tables, 3> tables = {
-        make_tables(kanji_jef), make_tables(kanji_keis), make_tables(kanji_ejse)};
-    return tables[static_cast<std::size_t>(kanji_code - kanji_jef)];
+    return fast_tables_by_code()[static_cast<std::size_t>(kanji_code)];
 }
 
 bool has_fast_reading(const decode_options& options) {
-    return options.shift == kanji_shift::with_codes &&
-           (options.kanji_code == kanji_jef || options.kanji_code == kanji_keis ||
-            options.kanji_code == kanji_ejse);
+    return options.shift == kanji_shift::with_codes && has_shift_codes(options.kanji_code);
 }
 
 bool starts_with(const std::uint8_t* at, const std::uint8_t* end,
@@ -261,10 +271,14 @@ utf8_singles make_utf8_singles(const fast_tables& t) {
 // it does not.
 const utf8_singles* utf8_singles_of(const record_decoding& d) {
     if (d.t == nullptr) return nullptr;
-    static const std::array<utf8_singles, 3> singles = {make_utf8_singles(tables_of(kanji_jef)),
-                                                        make_utf8_singles(tables_of(kanji_keis)),
-                                                        make_utf8_singles(tables_of(kanji_ejse))};
-    const utf8_singles& u = singles[static_cast<std::size_t>(d.options.kanji_code - kanji_jef)];
+    static const std::array<utf8_singles, kanji_codes.size()> singles = [] {
+        std::array<utf8_singles, kanji_codes.size()> u{};
+        for (const kanji_code_info& code : kanji_codes)
+            if (code.shifts.length > 0)
+                u[static_cast<std::size_t>(code.value)] = make_utf8_singles(tables_of(code.value));
+        return u;
+    }();
+    const utf8_singles& u = singles[static_cast<std::size_t>(d.options.kanji_code)];
     return u.whole ? &u : nullptr;
 }
 

@@ -111,7 +111,7 @@ bool read_request(const command_arguments& args, extract_request& r) {
     if (auto it = args.options.find("--kanji-code"); it != args.options.end()) {
         int code = kanji_code_named(it->second.c_str());
         if (code < 0) {
-            report_bad_value(command_name, it->first, it->second, image_text::kanji_code_values);
+            report_bad_value(command_name, it->first, it->second, kanji_code_list().c_str());
             return false;
         }
         r.decoding.kanji_code = static_cast<std::int16_t>(code);
@@ -238,7 +238,7 @@ std::optional<std::vector<record_view>> records_in_image(const diskette& d,
 }
 
 bool writes_raw(const extract_request& r) {
-    return r.raw || r.decoding.kanji_code == kanji_binary;
+    return r.raw || !kanji_code_info_of(r.decoding.kanji_code).has_kanji;
 }
 
 // The text of a warning for its count: the one for 1, the other for any other number.
@@ -249,13 +249,13 @@ const char* for_count(long count, const char* one, const char* other) {
 void warn_about(const decode_notes& notes, const extract_request& r, bool looks_utf8,
                 std::span<const record_view> records, const char* name) {
     using namespace image_text;
-    const bool internal = r.decoding.kanji_code == kanji_internal;
+    const bool by_first_byte = marks_kanji_by_first_byte(r.decoding.kanji_code);
     if (notes.unknown_bytes > 0)
         std::fprintf(stderr,
                      for_count(notes.unknown_bytes, warn_unknown_bytes_one, warn_unknown_bytes),
-                     name, notes.unknown_bytes, kanji_code_names[r.decoding.kanji_code]);
+                     name, notes.unknown_bytes, kanji_code_name(r.decoding.kanji_code));
     give_hint(notes, r.decoding, looks_utf8, records);
-    if (r.decoding.shift == kanji_shift::without_codes && !internal)
+    if (r.decoding.shift == kanji_shift::without_codes && !by_first_byte)
         std::fprintf(stderr, warn_without_codes, name, notes.guessed_kanji);
     if (notes.folded_letters > 0)
         std::fprintf(stderr, for_count(notes.folded_letters, warn_folded_one, warn_folded), name,

@@ -215,32 +215,30 @@ std::vector<record_view> sample_of(std::span<const record_view> records) {
     return sample;
 }
 
-// Every reading that reads differently: JEF, KEIS, EJSE and INTERNAL with shift codes (INTERNAL
-// has none, and reads the same in every mode), JEF, KEIS and EJSE without, and the records as
-// not converted (the same for every code; named with the code in use). In the order that a tie
-// goes by: with shift codes, without, not converted; within one, the code in use first, then
-// JEF, KEIS, EJSE, INTERNAL.
-std::vector<decode_options> readings_to_try(const decode_options& now) {
-    std::vector<decode_options> readings;
-    std::vector<std::int16_t> codes = {now.kanji_code};
-    for (std::int16_t code = kanji_jef; code <= kanji_internal; ++code)
-        if (code != now.kanji_code) codes.push_back(code);
-    for (kanji_shift shift : {kanji_shift::with_codes, kanji_shift::without_codes})
-        for (std::int16_t code : codes)
-            if (code != kanji_internal || shift == kanji_shift::with_codes)
-                readings.push_back({code, shift});
-    readings.push_back({now.kanji_code, kanji_shift::not_converted});
-    return readings;
-}
-
 bool same_reading(const decode_options& a, const decode_options& b) {
     if (a.shift == kanji_shift::not_converted || b.shift == kanji_shift::not_converted)
         return a.shift == b.shift;
-    if (a.kanji_code == kanji_internal) return b.kanji_code == kanji_internal;
+    if (marks_kanji_by_first_byte(a.kanji_code)) return b.kanji_code == a.kanji_code;
     return a.kanji_code == b.kanji_code && a.shift == b.shift;
 }
 
 }  // namespace
+
+std::vector<decode_options> readings_to_try(std::span<const kanji_code_info> codes,
+                                            const decode_options& now) {
+    std::vector<const kanji_code_info*> order;
+    for (const kanji_code_info& code : codes)
+        if (code.value == now.kanji_code) order.push_back(&code);
+    for (const kanji_code_info& code : codes)
+        if (code.has_kanji && code.value != now.kanji_code) order.push_back(&code);
+    std::vector<decode_options> readings;
+    for (kanji_shift shift : {kanji_shift::with_codes, kanji_shift::without_codes})
+        for (const kanji_code_info* code : order)
+            if (code->shifts.length > 0 || shift == kanji_shift::with_codes)
+                readings.push_back({code->value, shift});
+    readings.push_back({now.kanji_code, kanji_shift::not_converted});
+    return readings;
+}
 
 std::optional<decode_options> better_reading(std::span<const record_view> records,
                                              const decode_options& now) {
@@ -250,7 +248,7 @@ std::optional<decode_options> better_reading(std::span<const record_view> record
     const reading_quality current = quality_of(sample, now, text);
     std::optional<decode_options> best;
     reading_quality best_quality;
-    for (const decode_options& other : readings_to_try(now)) {
+    for (const decode_options& other : readings_to_try(kanji_codes, now)) {
         if (same_reading(other, now)) continue;
         const reading_quality q = quality_of(sample, other, text);
         const bool better = !best || q.undecodable < best_quality.undecodable ||
@@ -284,7 +282,7 @@ void give_hint(const decode_notes& notes, const decode_options& decoding, bool l
         int shift = better->shift == kanji_shift::with_codes      ? 0
                     : better->shift == kanji_shift::without_codes ? 1
                                                                   : 2;
-        std::fprintf(stderr, image_text::hint_other_code, kanji_code_names[better->kanji_code],
+        std::fprintf(stderr, image_text::hint_other_code, kanji_code_name(better->kanji_code),
                      shift);
     }
 }

@@ -126,8 +126,7 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     if (auto it = o.find("--kanji-code"); it != o.end()) {
         int code = kanji_code_named(it->second.c_str());
         if (code < 0)
-            return report_bad_value(command_name, it->first, it->second,
-                                    "JEF, KEIS, EJSE, INTERNAL or BINARY"),
+            return report_bad_value(command_name, it->first, it->second, kanji_code_list().c_str()),
                    false;
         r.kanji_code = static_cast<std::int16_t>(code);
     }
@@ -627,8 +626,9 @@ int run_put(int argument_count, char** arguments) {
     // empty file.
     std::unique_ptr<dos_file> input;
     if (from_standard_input) {
-        input = dos_open_standard_input(r.kanji_code == kanji_binary ? dos_open_mode::binary
-                                                                     : dos_open_mode::text);
+        input = dos_open_standard_input(!kanji_code_info_of(r.kanji_code).has_kanji
+                                            ? dos_open_mode::binary
+                                            : dos_open_mode::text);
         if (!input) {
             const char* why =
                 std::strerror(host_descriptor_was_closed(STDIN_FILENO) ? EBADF : errno);

@@ -218,7 +218,6 @@ inline constexpr char extract_usage[] =
     "and a hint names the one under which the fewest characters do not read, if that is fewer\n"
     "than half as many.\n";
 inline constexpr char shift_mode_values[] = "0, 1 or 2";
-inline constexpr char kanji_code_values[] = "JEF, KEIS, EJSE, INTERNAL or BINARY";
 inline constexpr char encoding_values[] = "sjis or utf-8";
 inline constexpr char no_such_data_set[] =
     "hostdisk-image extract: %s: no active data set named '%s'\n";  // path, name

@@ -31,7 +31,7 @@ void expect_records(const std::vector<record_case>& cases) {
         test::converted_record r =
             convert_text(c.text, c.record_length, c.kanji_code, c.shift_mode);
         EXPECT_EQ(to_hex(r.bytes), c.expected)
-            << c.what << " (" << kanji_code_names[c.kanji_code] << ", shift_mode " << c.shift_mode
+            << c.what << " (" << kanji_code_name(c.kanji_code) << ", shift_mode " << c.shift_mode
             << ", record_length " << c.record_length << ")";
         if (c.consumed >= 0) {
             EXPECT_EQ(r.consumed, c.consumed) << c.what;
@@ -57,7 +57,7 @@ TEST(ConvertRecord, WorkedExampleForEveryCodeAndShiftMode) {
         for (int mode = 0; mode < 3; ++mode) {
             test::converted_record r = convert_text(example_line, 10, text_codes[code], mode);
             EXPECT_EQ(to_hex(r.bytes), expected[code][mode])
-                << kanji_code_names[text_codes[code]] << ", shift_mode " << mode;
+                << kanji_code_name(text_codes[code]) << ", shift_mode " << mode;
         }
     }
 }
@@ -253,7 +253,7 @@ TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
                 for (int told : {whole_record, static_cast<int>(text.size())}) {
                     test::converted_record fast = convert_text(text, length, code, mode, told);
                     ASSERT_EQ(to_hex(fast.bytes), to_hex(slow.bytes))
-                        << "input " << to_hex(text) << ", " << kanji_code_names[code]
+                        << "input " << to_hex(text) << ", " << kanji_code_name(code)
                         << ", shift_mode " << mode << ", told " << told;
                     ASSERT_EQ(fast.consumed, slow.consumed) << "input " << to_hex(text);
                     // Nothing is written beyond record_length + 2.

@@ -466,7 +466,8 @@ TEST(HostdiskDocumentation, TheOptionsOfTheUsageScreenAreInTheManPageAndCompleti
     for (const auto& [o, doc] : options) slash.insert(o);
     ASSERT_TRUE(slash.contains("/H") && slash.contains("/KC=") && slash.size() >= 6)
         << joined(slash);
-    strings codes(std::begin(kanji_code_names), std::end(kanji_code_names));
+    strings codes;
+    for (const kanji_code_info& code : kanji_codes) codes.insert(code.name);
     EXPECT_EQ(options["/KC="].values, codes) << "the usage screen's kanji codes";
 
     std::vector<test::roff_section> page = test::read_roff_page(test::read_file(hostdisk_page));

@@ -66,7 +66,7 @@ TEST(Driver, BannerAndKanjiCodeLineOnceAFileMatches) {
     for (int code = 0; code < 5; ++code) {
         run_outcome outcome = run_from_search(dir + "/*.TXT", static_cast<std::int16_t>(code));
         std::string expected = test::sjis_of(text::banner) +
-                               test::sjis_of(text::kanji_code_line, kanji_code_names[code]);
+                               test::sjis_of(text::kanji_code_line, kanji_code_name(code));
         // No diskette is bound to drive B, so the run stops after the banner.
         EXPECT_EQ(outcome.code, 1);
         EXPECT_EQ(outcome.err.substr(0, expected.size()), expected)

@@ -44,10 +44,10 @@ std::string decode_and_compare(const std::vector<std::string>& records,
     decode_notes fast_notes;
     std::string fast;
     append_decoded_records(views, options, fast_notes, fast);
-    EXPECT_EQ(fast, lines) << kanji_code_names[options.kanji_code] << " shift "
+    EXPECT_EQ(fast, lines) << kanji_code_name(options.kanji_code) << " shift "
                            << static_cast<int>(options.shift) << ": "
                            << test::first_difference(lines, fast);
-    EXPECT_TRUE(fast_notes == notes) << kanji_code_names[options.kanji_code];
+    EXPECT_TRUE(fast_notes == notes) << kanji_code_name(options.kanji_code);
     return lines;
 }
 
@@ -98,7 +98,7 @@ TEST(Decode, RecordsOfEveryCodeAndShiftMode) {
     };
     for (const record_case& c : cases)
         EXPECT_EQ(decode(c.record, c.code, c.shift), c.line)
-            << kanji_code_names[c.code] << " shift " << static_cast<int>(c.shift) << ": "
+            << kanji_code_name(c.code) << " shift " << static_cast<int>(c.shift) << ": "
             << test::first_difference(c.line, decode(c.record, c.code, c.shift));
 }
 
@@ -183,11 +183,11 @@ TEST(Decode, EveryKanjiComesBack) {
                 std::string record = encode(line, code, 12);
                 std::string got = decode(record, code, kanji_shift::with_codes);
                 if (got != expected && ++failures <= 3)
-                    ADD_FAILURE() << kanji_code_names[code] << std::hex << " pair " << lead << trail
+                    ADD_FAILURE() << kanji_code_name(code) << std::hex << " pair " << lead << trail
                                   << ": " << test::first_difference(expected, got);
             }
         }
-        EXPECT_EQ(failures, 0) << kanji_code_names[code];
+        EXPECT_EQ(failures, 0) << kanji_code_name(code);
     }
     reset_settings();
 }
@@ -242,7 +242,7 @@ TEST(Decode, WithoutShiftCodesTheLikeliestReading) {
                     expected.replace(at, 2, "  ");
             std::string record = encode(line, code, 60, 1);
             EXPECT_EQ(decode(record, code, kanji_shift::without_codes), expected)
-                << kanji_code_names[code] << ": " << utf8;
+                << kanji_code_name(code) << ": " << utf8;
         }
     }
     reset_settings();

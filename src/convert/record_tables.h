@@ -181,11 +181,16 @@ constexpr bool pair_loop_is_exact() {
     }
     return true;
 }
+// One check a code, each its own constant expression: one for all of them would go past the
+// steps that a compiler allows one evaluation (clang's 1,048,576).
+template <std::size_t code>
+struct pair_loop_check {
+    static_assert(!kanji_codes[code].has_kanji || pair_loop_is_exact<static_cast<int>(code)>());
+};
 template <std::size_t... codes>
-constexpr bool pair_loops_are_exact(std::index_sequence<codes...>) {
-    return ((!kanji_codes[codes].has_kanji || pair_loop_is_exact<static_cast<int>(codes)>()) &&
-            ...);
+constexpr bool pair_loops_checked(std::index_sequence<codes...>) {
+    return ((sizeof(pair_loop_check<codes>) > 0) && ...);
 }
-static_assert(pair_loops_are_exact(std::make_index_sequence<kanji_codes.size()>{}));
+static_assert(pair_loops_checked(std::make_index_sequence<kanji_codes.size()>{}));
 
 }  // namespace record_tables

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::size_t cleared_block_bytes = 8192;
-constexpr std::size_t largest_sector = largest_data_track.sector_size;
 
 // A read error in the middle of the file: the message takes the place of the counter.
 [[noreturn]] void reading_failed(const conversion_state& state) {

@@ -114,6 +114,45 @@ bool read_track(image_bytes file, std::size_t offset, track_entry& track, sector
     return true;
 }
 
+// Where the records of the track at offset end, from their lengths alone: where read_track
+// ends, and false where it does, without the sectors. count: the sectors its first record
+// announces; records: those that lie wholly inside the file.
+bool walk_track(image_bytes file, std::size_t offset, std::size_t& end, std::uint16_t& count,
+                std::uint32_t& records) {
+    count = 0;
+    records = 0;
+    end = offset;
+    if (!image_range_fits(file, offset, record_header_size) || !get_u16le(file, offset + 4, count))
+        return false;
+    // One look at each record's length: the walk is what an outline costs. A track formatted
+    // in order has records of one length, all inside the file, found by arithmetic and checked
+    // with one comparison each; the others are walked record by record from the first that
+    // differs.
+    const std::uint8_t* bytes = file.data();
+    const std::size_t size = file.size();
+    std::size_t position = offset;  // never beyond size
+    std::uint16_t i = 0;
+    const std::size_t stride = record_header_size + (bytes[offset + 14] | bytes[offset + 15] << 8);
+    if (count * stride <= size - offset) {
+        const std::uint8_t length_low = bytes[offset + 14], length_high = bytes[offset + 15];
+        while (i < count && bytes[position + 14] == length_low &&
+               bytes[position + 15] == length_high) {
+            position += stride;
+            ++i;
+        }
+    }
+    for (; i < count; ++i) {
+        if (size - position < record_header_size) break;
+        std::size_t next = position + record_header_size +
+                           (bytes[position + 14] | std::size_t{bytes[position + 15]} << 8);
+        if (next > size) break;
+        position = next;
+    }
+    records = i;
+    end = position;
+    return i == count;
+}
+
 // Where a track lies in the file.
 struct track_extent {
     std::size_t begin = 0, end = 0;
@@ -152,7 +191,9 @@ probe_result d88_probe(image_bytes file) {
     return probe_result::this_format;
 }
 
-bool d88_index(image_bytes file, sector_table& table) {
+// The table of the tracks: what the header and the chain of each track's records tell (every
+// damage the file holds), without reading the sectors.
+bool d88_outline(image_bytes file, sector_table& table) {
     std::size_t entries = track_table_length(file);
     if (entries == 0 || file.size() > UINT32_MAX) return false;
     std::uint32_t disk_size = 0;
@@ -174,14 +215,34 @@ bool d88_index(image_bytes file, sector_table& table) {
         track.head = static_cast<std::uint8_t>(one_side ? 0 : k % 2);
         std::size_t end = offset;
         std::uint16_t count = 0;
-        bool whole = read_track(file, offset, track, table, end, count);
+        std::uint32_t records = 0;
+        bool whole = walk_track(file, offset, end, count, records);
         if (!whole)
             note_damage(table, {damage_kind::track_cut_off, offset, track.cylinder, track.head,
-                                track.count, count});
+                                records, count});
         extents.push_back({offset, end, track.cylinder, track.head});
-        if (whole || track.count != 0) table.tracks.push_back(track);
+        if (whole || records != 0) {
+            track.indexed = false;
+            track.offset = offset;
+            table.tracks.push_back(track);
+        }
     }
     note_overlaps(std::move(extents), table);
+    return true;
+}
+
+void d88_index_track(image_bytes file, sector_table& table, std::size_t track) {
+    track_entry& t = table.tracks[track];
+    std::size_t end = t.offset;
+    std::uint16_t count = 0;
+    t.count = 0;
+    read_track(file, t.offset, t, table, end, count);  // the outline noted where it ends short
+    t.indexed = true;
+}
+
+bool d88_index(image_bytes file, sector_table& table) {
+    if (!d88_outline(file, table)) return false;
+    for (std::size_t i = 0; i < table.tracks.size(); ++i) d88_index_track(file, table, i);
     return true;
 }
 

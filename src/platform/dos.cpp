@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <system_error>
 
 #include "platform/console.h"
@@ -184,6 +186,8 @@ directory_listing listing_of(const std::string& directory) {
                 host_names.emplace_back(host_name);
         }
         closedir(entries);
+    } else if (errno == ENOMEM) {
+        throw std::bad_alloc();  // (its room for the entries): not an empty directory
     }
     dos_directory_names found = dos_directory_names_of(host_names);
     std::vector<std::string>& names = found.names;

@@ -139,7 +139,7 @@ struct floppy_drive {
     // track_at[cylinder * 2 + head]: index into table.tracks, -1 none, -2 more than one
     std::array<int, cylinders * heads> track_at{};
     // in_order[cylinder * 2 + head]: the track's sectors are R = 1, 2, 3, ... with one ID
-    // field otherwise (as formatted), so that sector R is the R-th
+    // field otherwise (as formatted), so that sector R is the R-th (known once it is indexed)
     std::array<bool, cylinders * heads> in_order{};
     // The mode set: the sectors the next transfers look for.
     bool mode_valid = false;
@@ -178,18 +178,44 @@ void index_tracks(floppy_drive& d) {
         if (t.cylinder >= cylinders || t.head >= heads) continue;
         int& slot = d.track_at[t.cylinder * heads + t.head];
         slot = slot == -1 ? static_cast<int>(i) : -2;
-        d.in_order[t.cylinder * heads + t.head] = sectors_in_order(d.table, t);
+        d.in_order[t.cylinder * heads + t.head] = t.indexed && sectors_in_order(d.table, t);
     }
+}
+
+// The sectors of the track that the drive finds at the position (at: cylinder * 2 + head),
+// read from the bytes the first time it is looked at. Two tracks at one position are never
+// looked into: the drive finds no sector there.
+void index_track_at(floppy_drive& d, std::size_t at) {
+    int index = d.track_at[at];
+    if (index < 0) return;
+    track_entry& t = d.table.tracks[static_cast<std::size_t>(index)];
+    if (t.indexed) return;
+    d.format->index_track(d.bytes, d.table, static_cast<std::size_t>(index));
+    d.in_order[at] = sectors_in_order(d.table, t);
+}
+
+// Every track's sectors, for a caller that needs the whole diskette.
+void index_every_track(floppy_drive& d) {
+    for (std::size_t i = 0; i < d.table.tracks.size(); ++i)
+        if (!d.table.tracks[i].indexed) d.format->index_track(d.bytes, d.table, i);
+    index_tracks(d);
 }
 
 void read_label_cylinders(floppy_drive& d);
 
-// The table of the sectors as the bytes hold them now.
+// The table of the sectors as the bytes hold them now. Where the format can outline the file,
+// only the tracks are listed, with every damage the file's structure shows; the label area
+// (cylinder 0 and the extension cylinders that VOL1 names) is indexed now, every other track
+// when the drive first looks at it.
 bool index_bytes(floppy_drive& d) {
     d.table = sector_table{};
-    bool read = d.format->index(d.bytes, d.table);
+    bool outlined = d.format->outline != nullptr;
+    bool read = outlined ? d.format->outline(d.bytes, d.table) : d.format->index(d.bytes, d.table);
     index_tracks(d);
     read_label_cylinders(d);
+    if (outlined)
+        for (int at = 0; at < d.label_cylinders * heads; ++at)
+            index_track_at(d, static_cast<std::size_t>(at));
     return read;
 }
 
@@ -226,6 +252,7 @@ bool open_locked(floppy_drive& d, const std::string& path, bool& writable) {
     return false;
 }
 
+// (A format that outlines its tables keeps every sector in full.)
 bool keeps_sectors_as_one_byte(const sector_table& table) {
     for (const sector_entry& s : table.sectors)
         if (s.stored_compressed) return true;
@@ -376,12 +403,13 @@ std::uint16_t transfer_unavailable(floppy_drive* d) {
 
 // The one sector with this ID and the recording of the mode set on the addressed track, with
 // a data field of its size; -1 when there is none, or more than one.
-long find_recorded_sector(const floppy_drive& d, std::uint8_t size_code, recording mode,
-                          int cylinder, int head, int record) {
+long find_recorded_sector(floppy_drive& d, std::uint8_t size_code, recording mode, int cylinder,
+                          int head, int record) {
     if (cylinder >= cylinders || head >= heads) return -1;
     auto at = static_cast<std::size_t>(cylinder * heads + head);
     int index = d.track_at[at];
     if (index < 0) return -1;
+    index_track_at(d, at);
     const track_entry& track = d.table.tracks[static_cast<std::size_t>(index)];
     if (track.data_rate != drive_data_rate) return -1;
     auto has_id = [&](const sector_entry& s) {
@@ -422,7 +450,7 @@ void read_label_cylinders(floppy_drive& d) {
     d.label_cylinders = 1 + extensions;
 }
 
-long find_sector(const floppy_drive& d, int cylinder, int head, int record) {
+long find_sector(floppy_drive& d, int cylinder, int head, int record) {
     if (!d.mode_valid) return -1;
     return find_recorded_sector(d, d.size_code, d.mode, cylinder, head, record);
 }
@@ -571,12 +599,15 @@ bool write_gathered(floppy_drive& d, bool looked = false) {
 // differ): the whole image is written anew with every sector in full, so that this and every
 // later write fits in place. The new copy takes the old one's place only when it is complete.
 std::uint16_t write_anew(floppy_drive& d, const std::uint8_t* buffer) {
+    index_every_track(d);
     disk_image next;
     image_from_table(d.bytes, d.table, next);
     std::size_t offset = 0;
     for (std::uint32_t target : d.targets) {
-        std::uint32_t track = 0;
-        while (d.table.tracks[track].first + d.table.tracks[track].count <= target) ++track;
+        std::uint32_t track = 0;  // the one whose sectors hold it (tracks indexed late lie behind)
+        while (target < d.table.tracks[track].first ||
+               target >= d.table.tracks[track].first + d.table.tracks[track].count)
+            ++track;
         image_sector& s = next.tracks[track].sectors[target - d.table.tracks[track].first];
         std::copy(buffer + offset, buffer + offset + s.data.size(), s.data.begin());
         s.deleted = false;

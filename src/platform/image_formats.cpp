@@ -8,9 +8,9 @@ namespace {
 // The format with a signature is asked first; D88 has none, only its header's structure.
 constexpr image_format formats[] = {
     {"imd", ".imd", imd_probe, imd_read, imd_write, imd_patch, imd_index, imd_write_range,
-     imd_write_in_place},
+     imd_write_in_place, nullptr, nullptr},
     {"d88", ".d88 .d77 .88d", d88_probe, d88_read, d88_write, d88_patch, d88_index, d88_write_range,
-     d88_write_in_place},
+     d88_write_in_place, d88_outline, d88_index_track},
 };
 
 std::string lower_case(std::string_view text) {

@@ -51,6 +51,13 @@ struct image_format {
                         std::size_t& begin, std::size_t& end);
     void (*write_in_place)(std::span<std::uint8_t> file, sector_entry& sector,
                            std::span<const std::uint8_t> data);
+    // The table of the tracks alone, none of them indexed, with every damage that index finds
+    // (what the file's structure tells: its header, where each track's records begin and end);
+    // false as index answers false. Indexing each track then gives index's table. nullptr for
+    // a format that is indexed whole.
+    bool (*outline)(image_bytes file, sector_table& table);
+    // The sectors of an outlined track (table.tracks[track], not indexed) into the table.
+    void (*index_track)(image_bytes file, sector_table& table, std::size_t track);
 };
 
 std::span<const image_format> image_formats();
@@ -78,6 +85,8 @@ bool d88_write_range(const sector_entry& sector, std::span<const std::uint8_t> d
                      std::size_t& begin, std::size_t& end);
 void d88_write_in_place(std::span<std::uint8_t> file, sector_entry& sector,
                         std::span<const std::uint8_t> data);
+bool d88_outline(image_bytes file, sector_table& table);
+void d88_index_track(image_bytes file, sector_table& table, std::size_t track);
 
 probe_result imd_probe(image_bytes file);
 bool imd_read(image_bytes file, disk_image& image);

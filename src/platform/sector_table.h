@@ -37,6 +37,11 @@ struct track_entry {
     recording mode = recording::mfm;
     std::uint32_t first = 0;  // its sectors: sectors[first, first + count)
     std::uint32_t count = 0;
+    // A table made by a format's outline holds its tracks before their sectors: a track not
+    // indexed yet has none in `sectors` (count 0) until the format's index_track reads them
+    // from its first record at `offset` in the file.
+    bool indexed = true;
+    std::uint32_t offset = 0;
 };
 
 struct sector_table {

@@ -213,6 +213,99 @@ TEST_P(Drive, DamagedImageIsReadButNeverWritten) {
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, Drive, testing::Values("d88", "imd"));
 
+// What the drive must answer for a read with the mode at the position, from the model: the one
+// sector with that ID in MFM on the track, with a data field of its size, and its marks.
+std::uint16_t expected_read(const disk_image& image, std::uint8_t mode, int c, int h, int r) {
+    const image_track* track = nullptr;
+    for (const image_track& t : image.tracks)
+        if (t.cylinder == c && t.head == h) {
+            if (track != nullptr) return 0x8008;
+            track = &t;
+        }
+    if (track == nullptr) return 0x8008;
+    const image_sector* found = nullptr;
+    for (const image_sector& s : track->sectors)
+        if (s.cylinder == c && s.head == h && s.record == r && s.size_code == mode &&
+            s.mode == recording::mfm) {
+            if (found != nullptr) return 0x8008;
+            found = &s;
+        }
+    if (found == nullptr || !found->has_data || found->data.size() != sector_bytes(mode))
+        return 0x8008;
+    std::uint16_t bits = (found->deleted ? 0x04 : 0) | (found->data_error ? 0x10 : 0);
+    return bits == 0 ? 0 : static_cast<std::uint16_t>(0x8000 | bits);
+}
+
+// A D88's data tracks are indexed when the drive first looks at them: they answer every read
+// as the model says, odd sectors too, and writes to them, also one that runs on from a track
+// looked at before into one that is not, land where a whole index puts them.
+TEST(DriveD88, TracksFirstUsedAfterTheOpenAnswerAsTheModelSays) {
+    std::string dir = test::make_temp_dir();
+    std::string path = test::formatted_diskette({.sector_size = 512, .path = dir + "/d.d88"}).path;
+    std::string formatted = test::read_file(path);
+    disk_image image;
+    ASSERT_TRUE(d88_read(
+        std::span(reinterpret_cast<const std::uint8_t*>(formatted.data()), formatted.size()),
+        image));
+    for (image_track& t : image.tracks)
+        if (t.cylinder > 0)
+            for (image_sector& s : t.sectors)
+                s.data = test::sector_pattern(t.cylinder, t.head, s.record, s.data.size());
+    image_track& odd = image.tracks[80];  // cylinder 40 head 0
+    odd.sectors[1].deleted = true;
+    odd.sectors[2].data_error = true;
+    odd.sectors[3].deleted = odd.sectors[3].data_error = true;
+    odd.sectors[4].has_data = false;
+    odd.sectors[5].data.resize(100);  // R 6: a data field of another length
+    odd.sectors[6].cylinder = 9;
+    std::swap(odd.sectors[8], odd.sectors[9]);  // out of order: R 10 before R 9
+    odd.sectors.push_back(odd.sectors[11]);     // R 12 twice
+    image.tracks[83].sectors.pop_back();        // cylinder 41 head 1: no R 15
+    test::save_image(path, "d88", image);
+    {
+        test::bound_drive bound(drive_b, path);
+        std::vector<std::uint8_t> data;
+        ASSERT_EQ(test::drive_read(drive_b, 0x80, 0, 0, 7, data), 0x0000);  // VOL1: the open
+        for (std::uint8_t mode : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}})
+            for (int c = 39; c <= 42; ++c)
+                for (int h = 0; h < 2; ++h)
+                    for (int r = 0; r <= 17; ++r) {
+                        SCOPED_TRACE(testing::Message() << "mode " << int{mode} << " at " << c
+                                                        << "/" << h << "/" << r);
+                        std::uint16_t want = expected_read(image, mode, c, h, r);
+                        ASSERT_EQ(test::drive_read(drive_b, mode, c, h, r, data), want);
+                        if (want == 0 || want == 0x8004 || want == 0x8010 || want == 0x8014) {
+                            EXPECT_EQ(data, test::sector_of(image, c, h, r).data);
+                        }
+                    }
+        // The data area's first track, then from the end of one first used now into the next.
+        std::vector<std::uint8_t> block;
+        for (int i = 0; i < 4; ++i) {
+            auto s = test::sector_pattern(i, 1, 1, 512, 3);
+            block.insert(block.end(), s.begin(), s.end());
+        }
+        ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 1, block), 0x0000);
+        ASSERT_EQ(test::drive_write(drive_b, 0x02, 50, 1, 14, block, 4), 0x0000);
+        ASSERT_EQ(test::drive_write(drive_b, 0x02, 40, 0, 3, block), 0x0000);  // the data error
+        EXPECT_EQ(bios_disk_flush(0x20 | drive_b), 0x0000);
+    }
+    auto put = [&](int c, int h, int r, int i) {
+        image_sector& s = test::sector_of(image, c, h, r);
+        s.data = test::sector_pattern(i, 1, 1, 512, 3);
+        s.deleted = s.data_error = false;
+    };
+    put(1, 0, 1, 0);
+    put(50, 1, 14, 0);
+    put(50, 1, 15, 1);
+    put(51, 0, 1, 2);
+    put(51, 0, 2, 3);
+    put(40, 0, 3, 0);
+    std::vector<std::uint8_t> expected = d88_write(image, sector_storage::full);
+    EXPECT_EQ(test::first_difference(std::string(expected.begin(), expected.end()),
+                                     test::read_file(path)),
+              "");
+}
+
 TEST(DriveD88, WriteProtectedImage) {
     disk_image image = odd_diskette();
     image.write_protected = true;

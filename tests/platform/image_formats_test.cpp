@@ -268,3 +268,52 @@ TEST(ImageFormats, D88SectorWithAnotherDataLengthHasNoUsableData) {
 }
 
 }  // namespace
+
+// The outline and each track indexed from it give the whole index: the same tracks, sectors
+// and damage, whatever the tracks hold or however the file is damaged.
+TEST(ImageFormats, D88OutlineAndItsTracksAreTheWholeIndex) {
+    disk_image odd = test::patterned_odd_diskette();
+    image_track& data = odd.tracks[80];  // cylinder 40 head 0
+    std::swap(data.sectors[3], data.sectors[4]);
+    data.sectors[6].data.resize(100);  // a data field shorter than its ID says
+    data.sectors.push_back(data.sectors[1]);
+    auto whole = written("d88", odd);
+    auto cut = whole;
+    cut.resize(whole.size() / 2 + 100);
+    auto counted = whole;
+    put_u16le(counted, u32_at(whole, 0x20 + 4 * 90) + 4, 0xFFFF);
+    auto shared = whole;
+    put_u32le(shared, 0x20 + 4 * 91, u32_at(whole, 0x20 + 4 * 90) + 272);
+    auto beyond = whole;
+    put_u32le(beyond, 0x20 + 4 * 100, static_cast<std::uint32_t>(whole.size() + 9));
+    const std::pair<const char*, std::vector<std::uint8_t>> images[] = {
+        {"odd sectors", whole},
+        {"cut in a track", cut},
+        {"a count too large", counted},
+        {"tracks shared", shared},
+        {"a track beyond the end", beyond}};
+    for (const auto& [what, bytes] : images) {
+        SCOPED_TRACE(what);
+        sector_table full, outlined;
+        ASSERT_TRUE(d88_index(bytes, full));
+        ASSERT_TRUE(d88_outline(bytes, outlined));
+        EXPECT_EQ(outlined.damaged, full.damaged);
+        ASSERT_EQ(outlined.damage.size(), full.damage.size());
+        for (std::size_t i = 0; i < full.damage.size(); ++i) {
+            EXPECT_EQ(outlined.damage[i].kind, full.damage[i].kind);
+            EXPECT_EQ(outlined.damage[i].offset, full.damage[i].offset);
+            EXPECT_EQ(outlined.damage[i].count, full.damage[i].count);
+            EXPECT_EQ(outlined.damage[i].of, full.damage[i].of);
+        }
+        EXPECT_TRUE(outlined.sectors.empty());
+        // Tracks indexed in any order: from the back.
+        for (std::size_t t = outlined.tracks.size(); t-- > 0;) d88_index_track(bytes, outlined, t);
+        disk_image a, b;
+        image_from_table(bytes, full, a);
+        image_from_table(bytes, outlined, b);
+        expect_same_sectors(a, b);
+        if (std::string(what) != "odd sectors") {
+            EXPECT_TRUE(full.damaged);
+        }
+    }
+}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # hostdisk: the build is CMake; this file only wraps it.
 #
 # make demo and make test first install the Debian packages they need and miss

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package (make package, cpack -G DEB): the programs stripped, the man pages and
 # the documentation compressed where Debian keeps them, the bash and zsh completions,
 # dependencies computed from the shared libraries the programs use.

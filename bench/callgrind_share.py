@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads `callgrind_annotate --inclusive=yes` of one process on standard input and prints its
 total instruction count and the inclusive count of each part of the kind of run:
 

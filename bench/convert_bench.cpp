@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the record conversion on a generated Shift-JIS text, against the C library's iconv
 // converting the same text from Shift-JIS to EUC-JP.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floors of a run, in plain C (no C++ runtime, nothing before main but the C library's
  * start): what any program must at least do to put the same bytes into the image.
  *

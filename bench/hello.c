@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The start-up yardstick: a C hello world (cc -O2, the shared C library only). */
 #include <stdio.h>
 

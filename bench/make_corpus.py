@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Deterministic Shift-JIS text for the whole-run benchmark, in two mixes.
 
     make_corpus.py file PATH BYTES [MIX]        one text file of at least BYTES bytes

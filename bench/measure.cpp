@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs commands side by side in rounds and prints what each run cost: in every round each
 // command of the plan runs once, the first command of the round one further each round and
 // every other round in the reverse order, so that all of them meet the same machine load, each

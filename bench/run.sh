@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The goal table of the benchmark (make bench): whole runs of hostdisk, in the default build
 # (what make install gives) and the Release one, against the C floors (physical, conversion),
 # the peer pipelines and a C hello world; a run on a terminal against one into a file; extract

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the goal table of bench/run.sh from the measurements of each corpus.
 
     table.py ROUNDS DIR...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line with any arguments and any KC: read_run_settings from the start, as the run
 // does it (parse_command_line, the drive type, the volume label of drives B, C and D, which
 // hold formatted diskettes in a temporary directory, then the options), and the option stage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // convert_record under any settings: record length 1 to 8192, every kanji code, any shift
 // mode, any input bytes. The buffers are exactly as large as the run's own (AddressSanitizer
 // watches their ends): the input holds what the record reader gives (record_length + 1 bytes,

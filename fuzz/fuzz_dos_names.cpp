@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The MS-DOS names of one directory's host files, for any set of host names (any bytes but
 // '/' and NUL). Checked: every name is an 8.3 name and unique; the same set in reverse order
 // gets the same names; a host name that is an 8.3 name once upper-cased keeps it unless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual drive on any image file and any sequence of mode sets, reads, writes and
 // flushes. Every write that succeeds must read back at once, and again after the drive has
 // let go of the file and loaded it anew: what a run wrote is in the file, in place or in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image list, list --json, check, map and extract on hostile images: a diskette with
 // data sets (D88 or IMD, as hostdisk wrote it) with any bytes patched in and cut anywhere, or
 // any file at all. The command must end with exit code 0 or 1, never crash or hang; list

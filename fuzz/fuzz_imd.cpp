@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The IMD reader on any bytes: read, write back, read again, and sectors written in place.
 #include "support.h"
 

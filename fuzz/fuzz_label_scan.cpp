@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label scan on any index image: a free label area with labels written over it from the
 // input. Checked against a scan of its own over every label place: a duplicate name is
 // refused, a full index ends the run, so does an active label whose extent is damaged and a

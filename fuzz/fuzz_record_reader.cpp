@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record reader on any file: text lines (or fixed pieces under BINARY) into the input
 // buffer, each converted by convert_record, the unconsumed rest carried into the next record
 // unless nothing but blanks follow it in its line. Checked against a model written from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole hostdisk run: one to three source files of any content under any record length,
 // blocking factor, shift mode and kanji code, onto a freshly formatted diskette (D88 or IMD;
 // 256-byte sectors with an extension cylinder, 512 or 1024) with up to three labels planted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 source text into Shift-JIS, and the look of a file's code, for any bytes. The Shift-JIS
 // is whole characters of the table (each reads back and is written again with the same code),
 // keeps the line ends, and takes at most two bytes for each input byte; the geta marks are at

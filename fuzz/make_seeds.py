@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the small seed images of the D88 and IMD fuzz targets into corpus/<target>/.
 
 A whole diskette is 1 MB; the fuzzer learns as much from a few short tracks that show every

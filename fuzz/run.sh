@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of a build for a number of seconds each, one after the other.
 #   bash fuzz/run.sh <build-dir> <seconds>
 # Each target starts from its seeds (fuzz/corpus/<target>) and the inputs of earlier findings

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI: builds the fuzz targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) into
 # build-fuzz and runs each for a short while (FUZZ_SECONDS, 30 by default).
 set -euo pipefail

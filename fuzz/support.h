@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared parts of the fuzz targets: the input taken apart piece by piece, a check that stops
 // the run with a message, a quiet console, and the image format round trip.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures a build tree when it needs it:
 #
 #   tools/configure.sh BUILD_DIR [CMAKE_ARGUMENTS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The fresh-machine check, run by hand as root: a minimal Debian 12 root (debootstrap
 # --variant=minbase) with nothing in it but make and a clone of this repository's HEAD, where
 # first an ordinary user without sudo runs `make test` (which must stop before building and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a make target needs and that are missing.
 #
 #   tools/setup.sh [--check] build|test|package|ci

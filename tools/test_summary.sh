@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The last lines of make test and make asan: one line per kind of test, what ran and what was
 # skipped and why, from the JUnit file that ctest wrote (--output-junit):
 #

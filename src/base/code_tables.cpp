@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The invariants of the code tables, checked while the library is compiled.
 #include "base/code_tables.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single-byte code tables between the PC code (ASCII and JIS X 0201 half-width katakana) and
 // EBCDIC with katakana, and the JIS row tables of the INTERNAL kanji code.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry of an IBM exchange diskette in a 1 MB drive, for every layer that needs it.
 //
 // 77 cylinders of two heads. Cylinder 0, the index cylinder, is fixed: head 0 has 26 sectors

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/kanji_code_table.h"
 
 #include <vector>

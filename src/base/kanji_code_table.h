@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kanji codes, one row each: the name, what the records hold beside the characters, and
 // the lists that the command line, the help texts and the messages take from them; and the
 // byte classes of the PC code (Shift-JIS): one table for the conversion into the mainframe's

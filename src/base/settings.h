@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two records of the run: its settings (options and the figures derived from them) and its
 // state (the buffers). Integers are 16-bit as the option reader produces them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert/allocation.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first stage of a conversion: the data set name, the creation date, and the label scan
 // that finds a free label slot and the first free sector behind the highest active extent.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert/conversion_state.h"
 
 #include "base/settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of one file's conversion into one data set, shared by its three stages: the
 // allocation (label slot and extent), the record writer and the label completion.
 #pragma once

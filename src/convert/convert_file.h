@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion of one source file into one data set: allocation, records, label.
 #pragma once
 

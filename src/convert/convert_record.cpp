@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of one text record from the PC code into the mainframe's code.
 //
 // The PC text is Shift-JIS: ASCII (0x20-0x7E) and half-width katakana (0xA1-0xDF) take one

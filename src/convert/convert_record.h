@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of one record from the PC code into the mainframe's code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record conversion one character at a time, as convert_record.cpp's comments describe it.
 // Nothing here is fast; everything is in the order a reader follows the record format.
 #include <algorithm>

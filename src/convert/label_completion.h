@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last stage of a conversion: the free label slot becomes the data set's HDR1 label,
 // stored in the index image and written to the diskette.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookup tables of the record conversion's loops, all derived from the code tables and the
 // Shift-JIS arithmetic while compiling, and the kanji bytes written from them. Only
 // convert_record.cpp uses them.

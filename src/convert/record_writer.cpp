@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert/record_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The middle stage of a conversion: the source file is read record by record (text lines, or
 // fixed-size pieces under BINARY), each record converted and placed by the blocking scheme,
 // and the blocks written to the data area from state.data_set_start on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code of a source text file on its way into records: a UTF-8 file (HOSTDISK_SOURCE, or the
 // automatic choice) is converted to Shift-JIS as it is read; a Shift-JIS run looks at the
 // file's start to warn when it seems to be UTF-8. The automatic choice reads the text up to its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert/source_text.h"
 
 #include <algorithm>

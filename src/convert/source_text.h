@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a source file in the code the records are made from: Shift-JIS.
 //
 // A source file is Shift-JIS unless it is said (or, with automatic choice, seen) to be UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "disk/disk_address.h"
 
 #include "platform/bios.h"

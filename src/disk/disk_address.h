@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Positions on the diskette and the geometry in use.
 //
 // A position is the decimal CCHSS number (cylinder x 1000 + head x 100 + sector), the form in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "disk/sector_io.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing sectors of the destination diskette, and the translation of label
 // sectors between EBCDIC (on the diskette) and the PC code (in memory).
 #pragma once

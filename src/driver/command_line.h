@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line and the environment variable KC, read into settings.
 #pragma once
 

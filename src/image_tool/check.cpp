@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image check: the image file is whole, the labels of a diskette keep their rules, and
 // every sector of every active extent can be read.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image check: the labels of a diskette agree with each other and with the volume.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of hostdisk-image. Each gets its own arguments, argument 0 being the command's
 // name, and returns the exit code: 0 done, 1 failed, 2 usage error.
 #pragma once

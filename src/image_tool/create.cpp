@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image create: a new blank diskette, physically formatted, with the label area that
 // the logical format writes (the same code, reached through the virtual drive).
 #include <sys/stat.h>

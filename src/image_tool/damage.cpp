@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_tool/damage.h"
 
 #include "disk/disk_address.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the drive sees of a damaged diskette: the parts of the image file that its format's
 // reader could not understand (the drive then writes nothing to it), and the sectors of the
 // data sets that cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_tool/data_set.h"
 
 #include <algorithm>

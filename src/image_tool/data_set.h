@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the labels of a diskette say, read for people and scripts: the data set labels in label
 // order, their fields as numbers, and the records a data set holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records back to text.
 //
 // Single-byte characters go back through ebcdic_to_ank; a byte whose PC code is no printable

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records back to text: the inverse of hostdisk's record conversion.
 //
 // A record of EBCDIC with katakana and kanji in JEF, KEIS, EJSE or INTERNAL becomes one line of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole data sets back to text, fast: the records of JEF, KEIS and EJSE with shift codes (what
 // hostdisk writes by default) go through byte tables and a pointer into the text, in Shift-JIS
 // or straight in UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A diskette image opened for reading by hostdisk-image list, extract, check and map.
 //
 // The image goes into a virtual floppy drive (a free drive letter bound to it) and is read the

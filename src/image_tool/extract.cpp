@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image extract: the records of a data set, back as text lines or as they are.
 //
 // The whole output is made in memory (a diskette holds at most about a megabyte) and written

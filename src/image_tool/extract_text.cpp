@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text that extract makes of records: decoded, read for a hint on how they were written,
 // turned into UTF-8.
 #include "image_tool/extract_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text that extract makes of a data set's records.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_tool/image_tool.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image: create, inspect and extract diskette images.
 #pragma once
 

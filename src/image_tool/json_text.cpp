@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_tool/json_text.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text as a JSON string, for the --json output of the commands.
 #pragma once
 

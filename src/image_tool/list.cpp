@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image list: the volume and the data sets of a diskette, as a table or as JSON.
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image map: where the label area, the data sets and the free space lie.
 #include <unistd.h>
 

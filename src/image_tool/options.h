@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arguments of a command: positional arguments and long options ("--name value" or
 // "--name=value"; "--" ends the options).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files that extract --all writes: one per data set, inside one directory.
 #pragma once
 

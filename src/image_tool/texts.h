@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text that hostdisk-image shows, in one place. It is our own tool: its texts are
 // English, messages go to standard error and results to standard output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "index/index_image.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-memory image of the label sectors (run_state.index_image): loaded from the diskette,
 // or built by the logical format when /F was given.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "index/label_area.h"
 
 #include "index/labels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the label area the way the allocation of a new data set reads it: the labels in
 // label order, which of them are active, where the data area begins, and where a new data set
 // would go behind the active extents. hostdisk loads, formats and allocates with it;

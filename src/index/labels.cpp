@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "index/labels.h"
 
 #include <algorithm>

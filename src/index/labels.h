@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label area of an IBM exchange diskette: where each label lives, its fields, the order
 // of the data set labels, and the templates of a fresh label area.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "index/logical_format.h"
 
 #include <cstring>

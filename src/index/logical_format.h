@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logical format of the label area: fresh ERMAP, VOL1 and free labels.
 #pragma once
 

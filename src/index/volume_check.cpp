@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "index/volume_check.h"
 
 #include "disk/disk_address.h"

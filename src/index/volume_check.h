@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check of the destination's volume label (VOL1 at cylinder 0, head 0, sector 7).
 #pragma once
 

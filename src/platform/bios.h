@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine services that hostdisk reaches the diskette through: the disk BIOS (mode set,
 // sector read, multi-sector write), the display service console_call and the
 // system-information call. Here they work on the virtual 1 MB floppy drives (floppy.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: every text the program shows goes through here.
 //
 // Texts are kept in UTF-8 (see messages.h). The character set of the locale chooses how they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal finally shows of the console's bytes, line by line, for a log or a pipe.
 //
 // The console rewrites its lines: the record counter steps the cursor back and writes over

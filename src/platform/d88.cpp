@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // D88: the disk image format of the Japanese PC emulators (P88SR, M88, Quasi88, ...), documented
 // in the emulators' own notes and read the same way by MAME (src/lib/formats/d88_dsk.cpp).
 // All numbers are little-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/disk_error.h"
 
 #include "platform/disk_status.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reporting of a disk BIOS status that is not 0.
 #pragma once
 

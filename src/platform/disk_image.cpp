@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/disk_image.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diskette in memory: its tracks, and on each track its sectors in physical order with
 // their ID fields (C H R N), recording, marks and data.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disk BIOS status word and what each of its values means, in one table for the drive
 // that sets them, the disk error reporting that prints them and the front ends that explain
 // them. The mode set returns AH alone (bit 7 clear); a transfer sets bit 7 of AH and puts its

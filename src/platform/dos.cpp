@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MS-DOS paths on the host, the directory search, and the wildcard match.
 #include "platform/dos.h"
 

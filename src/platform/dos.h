@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MS-DOS-like file services over the host file system.
 //
 // Paths are MS-DOS paths: an optional drive letter and colon, then components separated by

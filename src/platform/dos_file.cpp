@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading files as MS-DOS delivers them, and the dates of files and of the system.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One key without echo, and the terminal that this leaves as it found it.
 //
 // On a terminal the key is read in raw mode without echo; the mode is restored as soon as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host file names as MS-DOS sees them on a long-name file system: the names in Shift-JIS, an
 // 8.3 name kept as it is (upper-cased), every other name under a short alias BAS~HHHH.EXT whose
 // characters after the ~ come from a hash of the whole host name, so that a file keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check that the destination is a 1 MB floppy drive.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drive letters A to P and the host paths they are bound to, with the seams of the drills, in
 // one table per process. hostdisk fills it once at start from the drive configuration file and
 // the environment (HOSTDISK_A ... HOSTDISK_P, HOSTDISK_TRACE, HOSTDISK_WRITE_LOG,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/end_message.h"
 
 #include "platform/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What hostdisk says when the program ends early: the Japanese console text of a program_end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/floppy.h"
 
 #include <fcntl.h>

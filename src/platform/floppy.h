@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual 1 MB floppy drives: a drive letter bound to a file path (drives.h) is a drive
 // with 77 cylinders and 2 heads at 500 kbit/s, the file (D88 or IMD) its diskette.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physical format: a new image file holding a blank diskette in the IBM layout.
 #include <cerrno>
 

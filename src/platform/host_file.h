@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host file operations of the virtual drive, in one place: every byte that reaches or
 // leaves an image file goes through here.
 #pragma once

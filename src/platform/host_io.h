@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host system calls that read, write or make durable an image file or read a source file,
 // behind one thin layer so that tests can watch and break them. Unless the drive table's seams
 // (drives.h) switch them on, each one is the plain system call; hostdisk reads them from:

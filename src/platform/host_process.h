@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process as the host hands it over, made safe before anything else is opened.
 #pragma once
 

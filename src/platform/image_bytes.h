@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little-endian fields of an image file, read at named offsets with bounds checks.
 //
 // Every getter answers false when the field does not lie wholly inside the bytes, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The diskette image formats, recognised by their content.
 //
 // Each format is one file of free functions (d88.cpp, imd.cpp) and one row of the table in

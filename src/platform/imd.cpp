@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IMD: the format of Dave Dunfield's ImageDisk (IMD.TXT in its distribution), read the same way
 // by MAME (src/lib/formats/imd_dsk.cpp) and libdsk (lib/drvimd.c).
 //

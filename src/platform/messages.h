@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text that hostdisk shows on its console, in one place.
 //
 // The texts are UTF-8 here so that they can be read; the console writes them in its encoding

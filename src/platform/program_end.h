@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending the program.
 //
 // The function that meets a stop builds a program_end that says what happened and calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files that the seams of the drive table append lines to: the BIOS trace (HOSTDISK_TRACE,
 // bios.cpp) and the host I/O log (HOSTDISK_WRITE_LOG, host_io.cpp).
 //

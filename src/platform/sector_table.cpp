@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sector_table.h"
 
 #include <algorithm>

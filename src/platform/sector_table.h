@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sectors of an image file as a table that points into the file's bytes: what the virtual
 // drive keeps of a diskette (one buffer, the file's bytes, and this table; no copy of the data).
 //

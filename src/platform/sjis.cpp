@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sjis.h"
 
 #include <algorithm>

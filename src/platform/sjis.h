@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-JIS text, the code of MS-DOS names and of the console, and its way to and from UTF-8
 // through the program's own table (sjis_table.h: unicode_to_sjis, sjis_to_unicode). The byte
 // classes of Shift-JIS are those of base/kanji_code_table.h (is_lead_byte, is_trail_byte).

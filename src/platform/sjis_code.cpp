@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookups in the Shift-JIS table (sjis_table.cpp), both directions.
 #include <algorithm>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-JIS as Windows has it (CP932): the code of every character (generated table), and the
 // lookups in both directions.
 #pragma once

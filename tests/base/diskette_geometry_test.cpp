@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/diskette_geometry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tools/configure.sh, which make runs before every build: the arguments given are the ones in
 // effect, and a configure that failed does not stand in the way of the next one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data set name, the creation date and the label scan over an index image built here.
 #include "convert/allocation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/code_tables.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of hostdisk onto diskette images made by hostdisk-image create: the typical run,
 // the label of each blocking scheme, the allocation of label slots and extents, the creation
 // date and the console output, all read back from the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "convert/convert_record.h"
 
 #include <gtest/gtest.h>

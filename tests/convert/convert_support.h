@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the record conversion on one line of text the way the record reader sets it up.
 #pragma once
 

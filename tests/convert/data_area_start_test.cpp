@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the next data set starts, end to end through build/hostdisk: behind the last sector of
 // the data area there is no room, and an end of extent that is no sector of the diskette is a
 // damaged label; either way the next file (empty or not) stops the run as a full diskette does,

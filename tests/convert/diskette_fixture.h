@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of build/hostdisk on real diskette images made by hostdisk-image create, with drive A
 // bound to a source directory and drive B to the image, and the diskette read back through
 // the library's own drive.

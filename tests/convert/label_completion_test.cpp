@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HDR1 label that a data set gets, by blocking scheme, over a free label written here.
 #include "convert/label_completion.h"
 

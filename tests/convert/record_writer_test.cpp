@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How source files become records on the diskette, end to end through build/hostdisk: text
 // lines and their ends, long lines, binary pieces, every kanji code, the end of the data area,
 // the record counter, and a source file that cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A free label that another system released, with everything its data set had, becomes the
 // same HDR1 label as a freshly formatted free label does: nothing of the old data set stays.
 #include <gtest/gtest.h>

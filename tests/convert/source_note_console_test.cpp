@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notes on a source file's code name the file in the console's encoding (an ASCII console
 // escapes it), and their English counts in the singular when there is one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A source file whose size changes between its open and the end of its reading (another
 // program appends to it or cuts it) is no whole file: the conversion stops with the read error
 // before the label is written, whatever the code of the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 source text into Shift-JIS, and the look of a file's code, against the C library's
 // CP932 converter.
 #include "convert/source_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sector reads and writes as the rest of the program makes them, seen through the trace of
 // the platform calls.
 #include "disk/sector_io.h"

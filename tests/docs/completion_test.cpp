@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bash completions as a person pressing TAB meets them (tests/support/complete.bash
 // sources a script and runs its function on a command line), without the bash-completion
 // package: hostdisk's drive letters and the files behind them, from the environment and from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usage texts of the programs, their man pages and their bash and zsh completions name the
 // same commands, options and option values, both ways: what a command takes is documented and
 // completed, and nothing is documented or completed that it refuses. The usage texts are read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What make install and the package put where: the man pages name the documentation and
 // completion directories of the prefix they are installed under, and the completions go where
 // bash and zsh look for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every place that lists the kanji codes lists the rows of the kanji code table: the lists that
 // the programs make from the table (the names the command line takes, the values a refusal
 // names, extract's readings for its hint), and the lists written out in the help screens, the

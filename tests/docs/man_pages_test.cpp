@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man pages render without a warning and name every environment variable the sources
 // read (documentation_test.cpp holds them to the programs' options).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The option stage (with the data sector size that the volume label would give), the number
 // reader, the default kanji code, and the steps before the drive check run end to end.
 #include "driver/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The split of the source path and the run from the directory search on.
 #include "driver/driver.h"
 

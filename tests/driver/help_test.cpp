@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both help screens, byte for byte, from the lines as the screens are printed.
 #include "driver/help.h"
 

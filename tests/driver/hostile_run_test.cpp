@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run as cron, a shell pipeline or an unlucky user starts it: standard descriptors closed,
 // its console a pipe that nobody reads, a file size limit, a trace that names the diskette, the
 // diskette replaced while the run waits at the format question.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk reads its sources with the automatic choice unless HOSTDISK_SOURCE names a code: a
 // Shift-JIS file makes the very diskette that HOSTDISK_SOURCE=sjis makes (the test corpora,
 // random Shift-JIS text, Shift-JIS that is valid UTF-8 too), and a UTF-8 file is converted from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the locale console says besides a stop's message: a full diskette keeps the line of the
 // file that did not fit and counts the matched files left unconverted, in a log and on a
 // terminal, and INDEX FULL counts them too; a command line that a shell's expansion of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diskettes made by hostdisk-image create, as other programs see them: floptool recognises
 // both formats, and libdsk reads the label area and the blank data area of the IMD.
 #include <gtest/gtest.h>

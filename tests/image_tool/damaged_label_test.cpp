@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A damaged active label on a diskette that hostdisk wrote: no program places a data set behind
 // it, on the data of the damaged data set, and list and check name it with the same words.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-JIS to UTF-8 for extract: every character through the program's own table, what is
 // no character as U+FFFD, counted, and a text longer than the converter's working room.
 #include "image_tool/extract_text.h"

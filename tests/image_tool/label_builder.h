@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data set labels built in a test, in the PC code, field by field.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names of half-width katakana and kanji in list and map: columns counted in display columns,
 // the names in UTF-8 unless Shift-JIS is asked for, in list --json as their characters, and
 // extract finding a name typed in UTF-8.

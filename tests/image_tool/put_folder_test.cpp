@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image put with folders (-r), --dry-run, '--' in every command, and the names in put's
 // lines in the console's encoding.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What put and hostdisk read: standard input and files as streams, never more of them kept
 // than the diskette can take, no copy left behind by a killed run, a closed standard input
 // refused, a source that grows while it is read stopped; and one hold on the diskette for the

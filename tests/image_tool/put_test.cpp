@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image put: the same diskette as a hostdisk run on the same files and options, on both
 // image formats and every sector size; the exit codes of its failures.
 #include <gtest/gtest.h>

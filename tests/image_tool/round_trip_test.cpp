@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole path, both ways: random Shift-JIS text files converted onto a diskette image by
 // hostdisk with each kanji code (shift codes on), then extracted by hostdisk-image, give back
 // their lines less trailing blanks. INTERNAL has no lower-case letters and writes ` { | ~ as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a script reads from the programs is true: a standard output that cannot be written (a
 // full disk, a closed pipe) fails the run with a message; put --json gives its document also
 // when a file fails, and nothing else on standard output; names that are no UTF-8 are valid

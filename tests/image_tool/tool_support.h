@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diskettes for the tests of list, extract, check and map: made by hostdisk-image create, with
 // data sets written by hand through the virtual drive (label and records) or by hostdisk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 files through HOSTDISK_SOURCE=utf-8 hostdisk and back through extract --all: the text
 // comes back less trailing blanks, with the geta mark where a character has no Shift-JIS form;
 // the warnings about codes, each once; the files of extract --all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the tests of the label area: the volume label changed in place, the label sectors
 // in label order, and runs of build/hostdisk with a trace.
 #pragma once

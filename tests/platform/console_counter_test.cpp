@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record counter made by stepping digits gives the bytes that formatting it gives, on
 // every kind of console: the capture, the forced byte stream, and the lines of a log.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A log or a pipe gets each console line as a terminal shows it at its end.
 #include "platform/console_lines.h"
 

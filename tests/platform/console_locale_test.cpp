@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console follows the locale: its character set chooses the encoding (UTF-8, Shift-JIS,
 // EUC-JP, else English in ASCII), terminal or not; its language chooses English or Japanese;
 // only a terminal sees the record counter move, and what the terminal finally shows of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The disk error report and the drive type check, as the user sees them.
 #include "platform/disk_error.h"
 

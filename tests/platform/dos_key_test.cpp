@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One key without echo: from a pipe, and from a terminal that is left as it was found, also
 // when a signal ends the program while it waits, and that is in key mode again after a stop.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host file names as MS-DOS sees them: Shift-JIS, 8.3 names kept, aliases for the rest, and
 // the names through whole runs onto D88 and IMD diskettes.
 #include "platform/dos_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MS-DOS paths, the directory search, text- and binary-mode reading, file dates.
 #include "platform/dos.h"
 

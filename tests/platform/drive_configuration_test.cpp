@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drive configuration file: where it is looked for, how its lines bind letters, what makes
 // it unfit (the run then stops before it opens anything), and HOSTDISK_A ... HOSTDISK_P over it.
 #include <gtest/gtest.h>

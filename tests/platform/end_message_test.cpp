@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What hostdisk says for each way the program ends early.
 #include "platform/end_message.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the drive does to the image file: writes in place, one lock per run, the flush
 // barrier, the IMD written anew, host failures.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual drive through the disk BIOS: every status it gives, and what the user reads
 // for it.
 #include "platform/floppy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test seams of the host I/O: the call log and the injected failures.
 #include "platform/host_io.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/image_formats.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The image file as something else may change it: replaced, written, touched or cut short
 // under the run, shared by hard links, owned by another user, and the temporary copies that an
 // ended process left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console texts of hostdisk, written out here once more as the system shows them, byte for
 // byte: a wrong entry in messages.h fails here (the other tests take their texts from the
 // table). The help screens are pinned by help_test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Other programs that know these image formats agree with the drive: MAME's floptool
 // recognises and loads the images it writes, libdsk reads the same sector bytes from its IMD
 // images, and the drive reads the IMD images that libdsk writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record counter of the console line past 99,999 records: each step back is as wide as the
 // counter before it, and the closing text steps back over 変換中 and the counter as shown.
 #include <gtest/gtest.h>

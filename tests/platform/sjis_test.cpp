@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shift-JIS text helpers over the program's table: character lengths, UTF-8 both ways, the
 // console form of a name.
 #include "platform/sjis.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two runs on one image at the same time: the one that comes second finds the drive not
 // ready and leaves the image as it was; the first completes.
 #include <fcntl.h>

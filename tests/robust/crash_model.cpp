@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "robust/crash_model.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A model of what a power loss leaves of a run's writes, built from the call log of the host
 // I/O layer (HOSTDISK_WRITE_LOG, platform/host_io.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The power-loss model on a log written by hand: what survives a crash behind each event.
 #include "robust/crash_model.h"
 

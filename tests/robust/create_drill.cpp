@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk-image create killed at random moments.
 #include <dirent.h>
 #include <unistd.h>

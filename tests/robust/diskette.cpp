@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What hostdisk-image finds on a diskette.
 #include "robust/scenario.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one robustness drill whole, on every kind of run, and prints its figures:
 #   tests/robust/drill.sh power|faults|kill [build directory]
 # power: every prefix of the write log (HOSTDISK_DRILL_SUBSETS random subsets each, 3), on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The robustness drills on whole runs: power loss at sampled points of the write log, sampled
 // host I/O calls failing, SIGKILL at random moments. The DISABLED_ cases run every point;
 // tests/robust/*.sh start them by hand.

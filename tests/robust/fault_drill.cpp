@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every host I/O call of a run fails once.
 #include <dirent.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order in which /F reaches the diskette: a power loss at any moment of the format must
 // leave either the old label area or the new one in force, never old data set labels beside a
 // volume label that already counts other extension cylinders, nor data over extents that are

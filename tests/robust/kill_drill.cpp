@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hostdisk killed at random moments of its run.
 #include <dirent.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "robust/live_process.h"
 
 #include <fcntl.h>

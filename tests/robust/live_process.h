@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program running beside the test: started with pipes for standard input and error, then
 // talked to, waited for or killed.
 #pragma once

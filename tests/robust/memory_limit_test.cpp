@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Out of memory is an error, not an abort: under an address-space limit too small for the run,
 // each program says that memory ran out and ends with exit code 1, the image as it was.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Power loss at every point of a run's write log.
 #include <algorithm>
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three robustness drills on whole runs of build/hostdisk: power loss at every point of
 // the write log, every host I/O call failing once, and SIGKILL at random moments. Each one
 // returns its figures and a note per failure; the tests sample them, the scripts under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "robust/scenario.h"
 
 #include <sys/stat.h>

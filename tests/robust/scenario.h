@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of build/hostdisk on real images, for the robustness tests: a directory of
 // source files bound to drive A, a fresh image bound to drive B, and what hostdisk-image then
 // finds on the image.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a bash completion script offers for a command line, as a person pressing TAB would see
 # the word at the end of the line completed:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console texts of messages.h as a run shows them: filled in as printf fills them, in
 // Shift-JIS. The texts themselves are pinned byte for byte in tests/platform/messages_test.cpp.
 #pragma once

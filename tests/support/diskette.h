@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diskette images for the tests, made as a user makes them, and a drive bound to one for a
 // scope that reads and writes its sectors through the core's sector layer.
 #pragma once

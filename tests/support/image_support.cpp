@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/image_support.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the drive tests: images built in the test, a drive letter bound for one test,
 // transfers at the disk BIOS level.
 #pragma once

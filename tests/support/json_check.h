@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A strict JSON reader for the --json output of the programs: RFC 8259 JSON in well-formed
 // UTF-8, nothing before or after the one value.
 #pragma once

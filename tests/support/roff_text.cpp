@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/roff_text.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man pages as the documentation tests read them: each section (.SH, or .SS within one)
 // with its lines as groff breaks them at .br and its tagged paragraphs (.TP, .TQ), the text of
 // the roff macros and escapes that the pages use, fonts dropped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers of the tests: temporary directories, files, running a program.
 #pragma once
 

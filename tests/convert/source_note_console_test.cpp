@@ -46,18 +46,13 @@ TEST_F(SourceNoteConsole, NamesInTheConsoleEncodingAndCountsInTheRightNumber) {
         SCOPED_TRACE(c.what);
         create_image();
         source_file("会議.TXT", c.text);
-        test::run_result r = test::run_program({test::hostdisk_bin, "a:*.TXT", "b:"},
-                                               {{"HOSTDISK_A", source},
-                                                {"HOSTDISK_B", image},
-                                                {"KC", "<unset>"},
-                                                {"HOSTDISK_TRACE", "<unset>"},
-                                                {"HOSTDISK_CONSOLE", "<unset>"},
-                                                {"LANGUAGE", "<unset>"},
-                                                {"LC_ALL", "<unset>"},
-                                                {"LC_MESSAGES", "<unset>"},
-                                                {"LC_CTYPE", "<unset>"},
-                                                {"LANG", c.lang},
-                                                {"HOSTDISK_SOURCE", c.source}});
+        test::run_result r =
+            test::run_program({test::hostdisk_bin, "a:*.TXT", "b:"},
+                              test::locale_console(c.lang, {{"HOSTDISK_A", source},
+                                                            {"HOSTDISK_B", image},
+                                                            {"KC", "<unset>"},
+                                                            {"HOSTDISK_TRACE", "<unset>"},
+                                                            {"HOSTDISK_SOURCE", c.source}}));
         EXPECT_EQ(r.exit_code, 0) << r.err;
         std::string note = c.iconv ? test::iconv_convert(c.note, "UTF-8", c.iconv) : c.note;
         ASSERT_FALSE(note.empty());

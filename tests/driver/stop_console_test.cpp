@@ -17,16 +17,10 @@ namespace {
 
 struct StopConsole : fixture::diskette_run {
     test::environment locale(const std::string& lang) const {
-        return {{"HOSTDISK_A", source},
-                {"HOSTDISK_B", image},
-                {"KC", "<unset>"},
-                {"HOSTDISK_TRACE", "<unset>"},
-                {"HOSTDISK_CONSOLE", "<unset>"},
-                {"LANGUAGE", "<unset>"},
-                {"LC_ALL", "<unset>"},
-                {"LC_MESSAGES", "<unset>"},
-                {"LC_CTYPE", "<unset>"},
-                {"LANG", lang}};
+        return test::locale_console(lang, {{"HOSTDISK_A", source},
+                                           {"HOSTDISK_B", image},
+                                           {"KC", "<unset>"},
+                                           {"HOSTDISK_TRACE", "<unset>"}});
     }
     // A diskette whose data area has room for six sectors only: an old data set ends at 74120.
     void nearly_full_diskette() {

@@ -35,6 +35,14 @@ namespace {
 
 }  // namespace
 
+environment locale_console(const std::string& lang, const environment& more) {
+    environment env = {{"HOSTDISK_CONSOLE", "<unset>"}, {"LANGUAGE", "<unset>"},
+                       {"LC_ALL", "<unset>"},           {"LC_MESSAGES", "<unset>"},
+                       {"LC_CTYPE", "<unset>"},         {"LANG", lang}};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
 void apply_environment(const environment& env) {
     for (const auto& [name, value] : env) {
         if (value == "<unset>")

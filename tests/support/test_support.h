@@ -35,6 +35,11 @@ int in_child(const std::function<int()>& body);
 // For a child about to run a program.
 void apply_environment(const environment& env);
 
+// The console that the locale lang gives: every other variable that chooses the console's
+// encoding and language (HOSTDISK_CONSOLE, LANGUAGE, LC_ALL, LC_MESSAGES, LC_CTYPE) unset, LANG
+// set to lang ("<unset>" too), then the variables of more.
+environment locale_console(const std::string& lang, const environment& more = {});
+
 // Runs a program (argv[0] is its path) with standard input fed from input, the given variables
 // added to (or, with an empty value "<unset>", removed from) the environment, in cwd if given.
 // before_start, when given, runs in the child just before the program starts (see below).

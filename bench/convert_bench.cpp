@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kanji_code_table.h"
 #include "base/settings.h"
 #include "convert/convert_record.h"
 
@@ -214,9 +215,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 };
 
 int code_of(const std::string& name) {
-    for (int code = 0; code < 5; ++code) {
-        if (name == kanji_code_names[code]) return code;
-    }
+    for (const kanji_code_info& code : kanji_codes)
+        if (name == code.name) return code.value;
     return -1;
 }
 
@@ -241,10 +241,11 @@ int main(int argc, char** argv) {
         std::printf("%zu %zu %zu\n", text.size(), pass.consumed, pass.records);
         return 0;
     }
-    for (int code = 1; code <= 4; ++code) {
+    for (const kanji_code_info& info : kanji_codes) {
+        if (!info.has_kanji) continue;
+        int code = info.value;
         for (int mode = 0; mode <= 2; ++mode) {
-            std::string name =
-                std::string("convert/") + kanji_code_names[code] + "/K" + std::to_string(mode);
+            std::string name = std::string("convert/") + info.name + "/K" + std::to_string(mode);
             benchmark::RegisterBenchmark(name.c_str(), bench_convert, code, mode);
         }
     }

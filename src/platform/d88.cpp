@@ -163,8 +163,10 @@ struct track_extent {
 // Two tracks sharing bytes would change each other when one is written: each track that
 // begins inside the one before it in the file is damage.
 void note_overlaps(std::vector<track_extent> extents, sector_table& table) {
-    std::sort(extents.begin(), extents.end(),
-              [](const track_extent& a, const track_extent& b) { return a.begin < b.begin; });
+    auto by_begin = [](const track_extent& a, const track_extent& b) { return a.begin < b.begin; };
+    // A diskette written track after track has them in order already.
+    if (!std::is_sorted(extents.begin(), extents.end(), by_begin))
+        std::sort(extents.begin(), extents.end(), by_begin);
     for (std::size_t i = 1; i < extents.size(); ++i)
         if (extents[i].begin < extents[i - 1].end)
             note_damage(table, {damage_kind::track_overlaps, extents[i].begin, extents[i].cylinder,
@@ -206,6 +208,8 @@ bool d88_outline(image_bytes file, sector_table& table) {
     for (std::size_t i = 0; i < 16 && file[i] != 0; ++i) table.label += static_cast<char>(file[i]);
 
     std::vector<track_extent> extents;
+    extents.reserve(entries);
+    table.tracks.reserve(entries);
     for (std::size_t k = 0; k < entries; ++k) {
         std::uint32_t offset = 0;
         get_u32le(file, track_table_offset + 4 * k, offset);

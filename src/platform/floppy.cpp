@@ -186,7 +186,7 @@ void index_tracks(floppy_drive& d) {
 // The sectors of the track that the drive finds at the position (at: cylinder * 2 + head),
 // read from the bytes the first time it is looked at. Two tracks at one position are never
 // looked into: the drive finds no sector there.
-void index_track_at(floppy_drive& d, std::size_t at) {
+[[gnu::noinline, gnu::cold]] void index_track_at(floppy_drive& d, std::size_t at) {
     int index = d.track_at[at];
     if (index < 0) return;
     track_entry& t = d.table.tracks[static_cast<std::size_t>(index)];
@@ -410,8 +410,8 @@ long find_recorded_sector(floppy_drive& d, std::uint8_t size_code, recording mod
     auto at = static_cast<std::size_t>(cylinder * heads + head);
     int index = d.track_at[at];
     if (index < 0) return -1;
-    index_track_at(d, at);
     const track_entry& track = d.table.tracks[static_cast<std::size_t>(index)];
+    if (!track.indexed) index_track_at(d, at);  // once a track: kept out of the lookup's way
     if (track.data_rate != drive_data_rate) return -1;
     auto has_id = [&](const sector_entry& s) {
         return s.cylinder == cylinder && s.head == head && s.record == record &&

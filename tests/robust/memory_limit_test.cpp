@@ -31,6 +31,16 @@ struct memory_case {
     std::string message;  // on standard error
 };
 
+// Whether standard error says the case's message. The image tool may say it as the reason of
+// the step it was taking ("hostdisk-image put: IMAGE: writing FILE failed: not enough memory").
+bool says_out_of_memory(const memory_case& c, const std::string& err) {
+    if (err.find(c.message) != std::string::npos) return true;
+    const std::string reason = ": not enough memory\n";
+    if (!c.message.ends_with(reason)) return false;
+    std::string program = c.message.substr(0, c.message.size() - reason.size()) + ": ";
+    return err.starts_with(program) && err.ends_with("failed" + reason);
+}
+
 TEST(MemoryLimit, RunningOutOfMemoryIsAnError) {
     if (sanitized) GTEST_SKIP() << "an address-space limit leaves a sanitized program no room";
     const std::string dir = test::make_temp_dir();
@@ -90,7 +100,7 @@ TEST(MemoryLimit, RunningOutOfMemoryIsAnError) {
             completed = r.exit_code == 0;
             if (completed) break;
             ASSERT_EQ(r.exit_code, 1) << at << ": " << r.err;
-            EXPECT_NE(r.err.find(c.message), std::string::npos) << at << ": " << r.err;
+            EXPECT_TRUE(says_out_of_memory(c, r.err)) << at << ": " << r.err;
             EXPECT_EQ(test::read_file(image), clean) << at;
             ++stopped;
         }

@@ -400,7 +400,13 @@ bool check_targets(const extract_request& r, int directory, const std::vector<st
             std::fprintf(stderr, image_text::cannot_write, shown_host_name(path).c_str(),
                          image_text::output_is_image);
             fine = false;
-        } else if (r.force && S_ISREG(target.st_mode) && target.st_nlink > 1) {
+        } else if (r.force && !S_ISREG(target.st_mode)) {
+            // A FIFO would stop the command until something reads it; a device or a folder is
+            // no file of a data set.
+            std::fprintf(stderr, image_text::cannot_write, shown_host_name(path).c_str(),
+                         image_text::output_not_regular);
+            fine = false;
+        } else if (r.force && target.st_nlink > 1) {
             std::fprintf(stderr, image_text::cannot_write, shown_host_name(path).c_str(),
                          image_text::output_has_other_names);
             fine = false;

@@ -63,11 +63,15 @@ std::string folded(std::string name) {
 }
 
 // A file that is replaced is cut to nothing, unless it has other names (hard links): writing
-// it would change the file that they name too (EMLINK).
+// it would change the file that they name too (EMLINK); or unless it is no regular file (one
+// that took the name since the targets were looked at: EINVAL).
 bool cut_for_replacing(int file) {
     struct stat status {};
     if (fstat(file, &status) != 0) return false;
-    if (!S_ISREG(status.st_mode)) return true;
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
     if (status.st_nlink > 1) {
         errno = EMLINK;
         return false;
@@ -104,7 +108,8 @@ bool output_file_exists(int directory, const std::string& name) {
 
 bool write_output_file(int directory, const std::string& name, const std::string& bytes,
                        bool replace) {
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (replace ? 0 : O_EXCL);
+    // Without waiting: a FIFO that took the name meanwhile is refused, never waited for.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (replace ? 0 : O_EXCL);
     int file = openat(directory, name.c_str(), flags, 0666);
     if (file < 0) return false;
     if (replace && !cut_for_replacing(file)) {

@@ -226,6 +226,7 @@ inline constexpr char records_not_found[] =
     "hostdisk-image extract: %s: the records of %s cannot be found: %s\n";  // path, name, why
 inline constexpr char cannot_write[] = "hostdisk-image extract: cannot write %s: %s\n";
 inline constexpr char output_is_image[] = "it is the image itself";
+inline constexpr char output_not_regular[] = "it is not a regular file; nothing is written";
 inline constexpr char output_has_other_names[] =
     "it has more than one hard link, so it is not replaced (writing it would change the file "
     "of its other names); nothing is written";

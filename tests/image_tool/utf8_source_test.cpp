@@ -271,6 +271,23 @@ TEST(Utf8Source, ExtractAllForceRefusesAFileWithOtherNames) {
     close(directory);
     EXPECT_EQ(test::read_file(elsewhere), "precious");
     EXPECT_EQ(test::read_file(out + "/C.txt"), "three\n");
+
+    // A FIFO in the file's place is refused, not waited for (alarm: the command that waits on
+    // it ends with SIGALRM).
+    ASSERT_EQ(unlink((out + "/B.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo((out + "/B.txt").c_str(), 0644), 0);
+    test::run_result fifo = test::run_program(
+        {test::hostdisk_image_bin, "extract", w.image, "--all", "--output-dir", out, "--force"}, {},
+        "", "", [] { alarm(30); });
+    EXPECT_EQ(fifo.exit_code, 1);
+    EXPECT_EQ(fifo.err, "hostdisk-image extract: cannot write " + out +
+                            "/B.txt: " + image_text::output_not_regular + "\n");
+    directory = open_output_directory(out);
+    ASSERT_GE(directory, 0);
+    errno = 0;
+    EXPECT_FALSE(write_output_file(directory, "B.txt", "two\n", true));
+    EXPECT_EQ(errno, ENXIO);  // a FIFO without a reader: refused at once
+    close(directory);
 }
 
 // Names that have no place in a file name, and names two data sets share: safe, unique, said.

@@ -95,8 +95,10 @@ std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
     if (!digits || yymmdd[0] == ' ') return std::nullopt;
     int yy = *digits / 10000, mm = *digits / 100 % 100, dd = *digits % 100;
     if (mm < 1 || mm > 12 || dd < 1 || dd > 31) return std::nullopt;
+    // Exchange diskettes date from 1973: a two-digit year from 70 on is of the 1900s, below it
+    // of the 2000s.
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", yy >= 80 ? 1900 + yy : 2000 + yy, mm, dd);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", yy >= 70 ? 1900 + yy : 2000 + yy, mm, dd);
     return std::string(text);
 }
 

@@ -87,6 +87,9 @@ TEST(LabelFields, NumbersDatesAndPositions) {
     EXPECT_EQ(number(" 12 4"), std::nullopt);
     EXPECT_EQ(creation_date_iso("050312"), "2005-03-12");
     EXPECT_EQ(creation_date_iso("911107"), "1991-11-07");
+    EXPECT_EQ(creation_date_iso("730101"), "1973-01-01");  // the first exchange diskettes
+    EXPECT_EQ(creation_date_iso("700101"), "1970-01-01");
+    EXPECT_EQ(creation_date_iso("691231"), "2069-12-31");
     EXPECT_EQ(creation_date_iso("051312"), std::nullopt);
     EXPECT_EQ(creation_date_iso("      "), std::nullopt);
     set_geometry_sector_size(1024);

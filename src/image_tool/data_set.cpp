@@ -229,7 +229,10 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
     layout.block_length = *label.block_length;
     layout.sectors = *sectors;
     // Several records to a block are blocked records: the label says B.
-    int record_length = label.record_length.value_or(0);
+    // A blank record length is the block length, as IBM's label layout defines it: one record a
+    // block, exactly.
+    const bool blank = label.record_length_text.find_first_not_of(' ') == std::string::npos;
+    int record_length = label.record_length.value_or(blank ? layout.block_length : 0);
     bool divides = record_length > 0 && record_length <= layout.block_length &&
                    layout.block_length % record_length == 0;
     if (divides && (record_length == layout.block_length || label.record_attribute == 'B')) {

@@ -49,8 +49,10 @@ TEST(RecordCount, FromLabelFigures) {
          test::figures("01001", "01005", "00240", "0080", 'B', "00170"), 12, 4, false},
         {"several records to a block not marked blocked", 256,
          test::figures("01001", "01005", "00240", "0080", ' ', "     "), 4, 4, false},
-        {"no record length on a short block", 256,
-         test::figures("01001", "01005", "00080", "    ", 'B', "     "), 4, 4, false},
+        {"a blank record length is the block length", 256,
+         test::figures("01001", "01005", "00080", "    ", 'B', "     "), 4, 4, true},
+        {"a record length that is no number on a short block", 256,
+         test::figures("01001", "01005", "00080", "00x0", 'B', "     "), 4, 4, false},
     };
     for (const layout_case& c : cases) {
         set_geometry_sector_size(static_cast<std::int16_t>(c.sector_size));

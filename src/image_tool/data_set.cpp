@@ -144,15 +144,6 @@ std::optional<damaged_label> first_damaged_label(const std::vector<label_place>&
 
 namespace {
 
-std::string formatted(const char* format, const std::string& a, const std::string& b = "",
-                      const std::string& c = "", const std::string& d = "") {
-    int length = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str(), d.c_str());
-    std::string out(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(out.data(), out.size(), format, a.c_str(), b.c_str(), c.c_str(), d.c_str());
-    out.resize(out.size() - 1);
-    return out;
-}
-
 const char* position_field_name(label_field field) {
     if (field.offset == beginning_of_extent_field.offset) return "beginning of extent";
     if (field.offset == end_of_extent_field.offset) return "end of extent";
@@ -163,30 +154,34 @@ const char* position_field_name(label_field field) {
 
 std::string damaged_label_text(const damaged_label& damaged, int extension_cylinders) {
     const extent_check& c = damaged.check;
-    const std::string field = position_field_name(c.field);
+    const char* field = position_field_name(c.field);
     const std::string text = field_text(damaged.place.label, c.field);
     std::string what;
     switch (c.fault) {
         case extent_fault::not_a_number:
-            what = text.find_first_not_of(' ') == std::string::npos
-                       ? formatted(image_text::extent_blank, field)
-                       : formatted(image_text::extent_not_a_number, field, text);
+            what =
+                text.find_first_not_of(' ') == std::string::npos
+                    ? image_text::formatted(image_text::extent_blank, field)
+                    : image_text::formatted(image_text::extent_not_a_number, field, text.c_str());
             break;
         case extent_fault::no_sector:
-            what = formatted(image_text::extent_no_sector, field, text);
+            what = image_text::formatted(image_text::extent_no_sector, field, text.c_str());
             break;
         case extent_fault::outside_data_area:
-            what = formatted(image_text::extent_outside_data_area, field, text,
-                             five_digits(first_data_sector(extension_cylinders)),
-                             five_digits(last_data_sector(sectors_per_data_track())));
+            what = image_text::formatted(
+                image_text::extent_outside_data_area, field, text.c_str(),
+                five_digits(first_data_sector(extension_cylinders)).c_str(),
+                five_digits(last_data_sector(sectors_per_data_track())).c_str());
             break;
         case extent_fault::before_beginning:
-            what = formatted(image_text::extent_before_beginning, five_digits(c.end),
-                             five_digits(c.beginning));
+            what =
+                image_text::formatted(image_text::extent_before_beginning,
+                                      five_digits(c.end).c_str(), five_digits(c.beginning).c_str());
             break;
         case extent_fault::end_of_data_outside:
-            what = formatted(image_text::extent_end_of_data_outside, five_digits(c.end_of_data),
-                             five_digits(c.beginning), five_digits(c.behind_end));
+            what = image_text::formatted(
+                image_text::extent_end_of_data_outside, five_digits(c.end_of_data).c_str(),
+                five_digits(c.beginning).c_str(), five_digits(c.behind_end).c_str());
             break;
         case extent_fault::none:
             break;
@@ -194,7 +189,7 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
     data_set_label label = read_data_set_label(damaged.place.label);
     std::string who = label_place_text(damaged.place);
     if (!label.name.empty()) who += " (" + label.name + ")";
-    return formatted(image_text::damaged_label, who, what);
+    return image_text::formatted(image_text::damaged_label, who.c_str(), what.c_str());
 }
 
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {

@@ -59,16 +59,6 @@ constexpr option_definition put_options[] = {
 
 constexpr char standard_input[] = "-";
 
-// printf into a string.
-[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
-
 // A whole decimal number from low to high, or nothing.
 std::optional<int> whole_number(const std::string& text, int low, int high) {
     if (text.empty() || text.size() > 6) return std::nullopt;
@@ -174,12 +164,12 @@ bool read_put_options(const command_arguments& args, put_request& r) {
 bool set_run_settings(const put_request& r, const diskette& d, std::string& failure) {
     std::int32_t track = track_capacity(d.sector_size);
     if (r.record_length > track) {
-        failure = formatted(image_text::put_record_too_long, r.record_length, track);
+        failure = image_text::formatted(image_text::put_record_too_long, r.record_length, track);
         return false;
     }
     std::int32_t block_length = r.blocking_factor * r.record_length;
     if (block_length > track) {
-        failure = formatted(image_text::put_block_too_long, block_length, track);
+        failure = image_text::formatted(image_text::put_block_too_long, block_length, track);
         return false;
     }
     settings.record_length = static_cast<std::int16_t>(r.record_length);
@@ -487,8 +477,9 @@ void put_directory(put_run& run, const diskette& d, const std::string& directory
     const put_request& r = run.r;
     subfolders below = subfolders_of(directory);
     if (below.error != 0) {  // not taken for an empty folder
-        report_failure(run.failures, directory, directory,
-                       formatted(image_text::put_folder_unread, std::strerror(below.error)));
+        report_failure(
+            run.failures, directory, directory,
+            image_text::formatted(image_text::put_folder_unread, std::strerror(below.error)));
         run.code = 1;
         return;
     }
@@ -634,7 +625,7 @@ int run_put(int argument_count, char** arguments) {
             const char* why =
                 std::strerror(host_descriptor_was_closed(STDIN_FILENO) ? EBADF : errno);
             report_failure(failures, standard_input, "",
-                           formatted(image_text::put_stdin_unread, why));
+                           image_text::formatted(image_text::put_stdin_unread, why));
             return finish(1);
         }
     }
@@ -658,8 +649,9 @@ int run_put(int argument_count, char** arguments) {
         if (r.format >= 0) {
             if (r.format != 0 && d.sector_size != extension_sector_size) {
                 close_diskette();
-                report_failure(failures, std::nullopt, "",
-                               formatted(image_text::put_extensions_need_256, d.sector_size));
+                report_failure(
+                    failures, std::nullopt, "",
+                    image_text::formatted(image_text::put_extensions_need_256, d.sector_size));
                 return finish(1);
             }
             if (!format_agreed(r, code, failures)) {

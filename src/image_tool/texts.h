@@ -3,7 +3,25 @@
 // English, messages go to standard error and results to standard output.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
 namespace image_text {
+
+// A text of this table with its values filled in, as printf fills them.
+[[gnu::format(printf, 1, 2)]] inline std::string formatted(const char* format, ...) {
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), format, again);
+    va_end(again);
+    out.resize(out.size() - 1);
+    return out;
+}
 
 inline constexpr char version[] = "hostdisk-image 2.0.0\n";
 

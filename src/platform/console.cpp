@@ -93,13 +93,19 @@ bool locale_is_english() {
 // HOSTDISK_CONSOLE=sjis or utf-8 gives the original console, byte for byte, in that encoding
 // wherever it goes; so does a capture. Otherwise the locale decides the encoding and the
 // language, and a terminal gets the rewritten lines, a log or a pipe only their final form.
+// The encoding of the original console that HOSTDISK_CONSOLE asks for, if it asks for one.
+std::optional<console_encoding> forced_encoding() {
+    const char* forced = std::getenv("HOSTDISK_CONSOLE");
+    if (forced == nullptr) return std::nullopt;
+    if (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)
+        return console_encoding::utf8;
+    if (std::strcmp(forced, "sjis") == 0) return console_encoding::shift_jis;
+    return std::nullopt;
+}
+
 console_mode decide_mode() {
-    if (const char* forced = std::getenv("HOSTDISK_CONSOLE")) {
-        if (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)
-            return {console_encoding::utf8, false, false, true};
-        if (std::strcmp(forced, "sjis") == 0)
-            return {console_encoding::shift_jis, false, false, true};
-    }
+    if (std::optional<console_encoding> forced = forced_encoding())
+        return {*forced, false, false, true};
     if (captured_error != nullptr) return {.original = true};
     console_mode mode;
     mode.original = false;
@@ -546,11 +552,9 @@ void console_flush() {
 void console_text_without_memory(std::string_view utf8_text) {
     console_encoding encoding = console_encoding::shift_jis;
     bool english = false;
-    const char* forced = std::getenv("HOSTDISK_CONSOLE");
-    if (forced != nullptr &&
-        (std::strcmp(forced, "utf-8") == 0 || std::strcmp(forced, "utf8") == 0)) {
-        encoding = console_encoding::utf8;
-    } else if (forced == nullptr || std::strcmp(forced, "sjis") != 0) {
+    if (std::optional<console_encoding> forced = forced_encoding()) {
+        encoding = *forced;
+    } else {
         const char* name = locale_name_of_environment();
         encoding =
             name != nullptr ? console_encoding_of_locale_name(name) : console_encoding::ascii;
@@ -612,6 +616,13 @@ int console_stdout_error() {
 
 namespace {
 
+void put_hex_escape(unsigned char b, std::string& out) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += "\\x";
+    out.push_back(hex[b >> 4]);
+    out.push_back(hex[b & 0x0F]);
+}
+
 std::string escape_bytes(std::string_view bytes, bool non_ascii) {
     std::string out;
     out.reserve(bytes.size());
@@ -634,12 +645,8 @@ std::string escape_bytes(std::string_view bytes, bool non_ascii) {
             case 0x1B:
                 out += "\\e";
                 break;
-            default: {
-                static constexpr char hex[] = "0123456789abcdef";
-                out += "\\x";
-                out.push_back(hex[b >> 4]);
-                out.push_back(hex[b & 0x0F]);
-            }
+            default:
+                put_hex_escape(b, out);
         }
     }
     return out;
@@ -653,6 +660,13 @@ std::string escape_control_bytes(std::string_view bytes) {
 
 std::string escape_non_ascii_bytes(std::string_view bytes) {
     return escape_bytes(bytes, true);
+}
+
+std::string escape_every_byte(std::string_view bytes) {
+    std::string out;
+    out.reserve(4 * bytes.size());
+    for (char c : bytes) put_hex_escape(static_cast<unsigned char>(c), out);
+    return out;
 }
 
 std::string console_shown_name(std::string_view bytes) {

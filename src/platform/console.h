@@ -57,6 +57,9 @@ int console_stdout_error();
 std::string escape_control_bytes(std::string_view bytes);
 // The same, and every byte from 0x80 on as \xNN too: what an ASCII console shows of a name.
 std::string escape_non_ascii_bytes(std::string_view bytes);
+// Every byte as \xNN: both bytes of a double-byte character on an ASCII console, its second
+// one too where that is an ASCII byte.
+std::string escape_every_byte(std::string_view bytes);
 // A name (a file's, a directory's, a data set's) as the console shows it: on the locale console
 // its control bytes escaped (escape_control_bytes), so that no name can move the cursor or
 // colour the terminal, and on an ASCII console every byte that is no ASCII as well

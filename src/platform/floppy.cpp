@@ -731,8 +731,10 @@ void drop_held(floppy_drive& d) {
 // then the held stretch and a sync again. On a failure the bytes and the sectors get back what
 // the file holds. looked: the caller has just found the path still naming the held file.
 bool commit(floppy_drive& d, bool looked) {
+    // A diskette kept in memory has nothing in its file to make durable.
+    auto sync = [&d] { return d.in_memory || host_sync(d.file); };
     ++counters.flushes;
-    bool durable = write_gathered(d, looked) && host_sync(d.file);
+    bool durable = write_gathered(d, looked) && sync();
     if (!durable) {
         drop_held(d);
     } else if (d.held.end != d.held.begin) {
@@ -743,7 +745,7 @@ bool commit(floppy_drive& d, bool looked) {
         d.gathered = d.held;
         d.held = {};
         d.held_before.clear();
-        durable = write_gathered(d) && host_sync(d.file);
+        durable = write_gathered(d) && sync();
     }
     d.deferred = false;
     if (durable) d.dirty = false;
@@ -889,14 +891,6 @@ std::uint16_t floppy_flush(int drive) {
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     if (!still_the_held_file(*d, true)) return transfer | data_lost;
     if (!d->dirty || !d->epoch_writes) return done;
-    if (d->in_memory) {  // the bytes hold every write already: nothing to make durable
-        write_gathered(*d, true);
-        d->dirty = false;
-        d->last_end = 0;
-        d->epoch_writes = false;
-        d->epoch_data = false;
-        return done;
-    }
     // What follows a flush continues nothing: the label written right after it must be in the
     // file when its write returns (or be held), even when it lies next to the label before.
     d->last_end = 0;
@@ -921,7 +915,7 @@ bool floppy_release(int drive) {
     floppy_drive& d = drives[static_cast<std::size_t>(drive)];
     bool durable = true;
     // A file found changed under the run was answered with a disk error already.
-    if (d.file.is_open() && d.dirty && !d.lost && !d.in_memory)
+    if (d.file.is_open() && d.dirty && !d.lost)
         durable = still_the_held_file(d, true) && commit(d, true) && still_the_held_file(d, true);
     d = floppy_drive{};
     return durable;

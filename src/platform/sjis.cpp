@@ -307,17 +307,8 @@ std::string sjis_for_console(std::string_view sjis, std::size_t width) {
             for (std::size_t at = 0; at < padded.size();) {
                 std::size_t length = sjis_char_length(padded, at);
                 std::string_view character(padded.data() + at, length);
-                if (length == 2) {
-                    for (char c : character) {
-                        static constexpr char hex[] = "0123456789abcdef";
-                        auto b = static_cast<unsigned char>(c);
-                        out += "\\x";
-                        out.push_back(hex[b >> 4]);
-                        out.push_back(hex[b & 0x0F]);
-                    }
-                } else {
-                    out += escape_non_ascii_bytes(character);
-                }
+                out +=
+                    length == 2 ? escape_every_byte(character) : escape_non_ascii_bytes(character);
                 at += length;
             }
             return out;

@@ -7,15 +7,15 @@
 #include <new>
 #include <string>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "convert/record_writer.h"
 #include "convert/source_text.h"
 #include "disk/disk_address.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
+#include "drive/bios.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -103,10 +103,7 @@ inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\
 inline constexpr char reason_not_ready[] =
     "the drive is not ready (the file is no readable D88 or IMD image, or another run is "
     "using it)";
-inline constexpr char reason_d88_header_cut[] =
-    "the file is a D88 image cut short inside its header (the drive is not ready)";
-inline constexpr char reason_imd_no_comment_end[] =
-    "the file is an IMD image whose comment has no end (no 1Ah byte; the drive is not ready)";
+// What a container says of a file it cannot read is its row's (image/image_formats.h).
 inline constexpr char reason_write_protected[] = "the image is write-protected";
 // After reason_write_protected: why, for an IMD that would have to be written anew.
 inline constexpr char reason_hard_links[] =

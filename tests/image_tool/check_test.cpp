@@ -215,8 +215,8 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     {
         std::string bytes = test::read_file(bad_label);
         disk_image model;
-        ASSERT_TRUE(
-            d88_read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model));
+        ASSERT_TRUE(image_format_named("d88")->read(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model));
         test::sector_of(model, 0, 1, 5).has_data = false;
         test::save_image(bad_label, "d88", model);
     }

@@ -7,13 +7,16 @@
 // The rows, each defined in its container's file.
 extern const image_format imd_container;
 extern const image_format d88_container;
+extern const image_format raw_container;
 
 namespace {
 
-// The containers with a signature are asked first; D88 has none, only its header's structure.
+// The containers with a signature are asked first; D88 has none, only its header's structure;
+// a raw image has neither, only its size, and is asked last.
 constexpr const image_format* formats[] = {
     &imd_container,
     &d88_container,
+    &raw_container,
 };
 
 std::string lower_case(std::string_view text) {

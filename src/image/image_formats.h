@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The diskette image containers, recognised by their content.
 //
-// Each container is one file (d88.cpp, imd.cpp) that defines its row, an
+// Each container is one file (d88.cpp, imd.cpp, raw.cpp) that defines its row, an
 // image_format, and one line of the table in image_formats.cpp: adding a container is one new
 // file and one row. Everything a container knows of its files lives in its file: its name and
 // endings, its probe, its table of sectors, its writer, its write in place and its texts; the

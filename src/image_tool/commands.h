@@ -9,3 +9,4 @@ int run_extract(int argument_count, char** arguments);
 int run_check(int argument_count, char** arguments);
 int run_map(int argument_count, char** arguments);
 int run_put(int argument_count, char** arguments);
+int run_convert(int argument_count, char** arguments);

@@ -28,6 +28,7 @@ constexpr command commands[] = {
     {"check", run_check, image_text::check_summary},
     {"map", run_map, image_text::map_summary},
     {"put", run_put, image_text::put_summary},
+    {"convert", run_convert, image_text::convert_summary},
 };
 
 int show_usage(std::FILE* stream) {

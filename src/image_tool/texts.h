@@ -62,7 +62,7 @@ inline constexpr char extra_argument[] = "hostdisk-image %s: unexpected argument
 inline constexpr char create_summary[] = "make a new, formatted blank diskette image";
 inline constexpr char create_usage[] =
     "Usage: hostdisk-image create IMAGE [--sector-size 256|512|1024]\n"
-    "                             [--extension-cylinders 0-3] [--format d88|imd] [--force]\n"
+    "                             [--extension-cylinders 0-3] [--format d88|imd|raw] [--force]\n"
     "\n"
     "Makes a new blank diskette image: every track physically formatted in the IBM exchange\n"
     "layout, and the label area (ERMAP, VOL1, free data set labels DATA08 ...) written the\n"
@@ -71,12 +71,13 @@ inline constexpr char create_usage[] =
     "  --sector-size N           bytes per data sector: 256 (default), 512 or 1024\n"
     "  --extension-cylinders X   label extension cylinders, 0 (default) to 3;\n"
     "                            only with 256-byte sectors\n"
-    "  --format d88|imd          image format; default: from the name's extension\n"
-    "                            (.d88 .d77 .88d: D88, .imd: IMD), else D88\n"
+    "  --format d88|imd|raw      image format; default: from the name's extension\n"
+    "                            (.d88 .d77 .88d: D88, .imd: IMD, .img .dkt .bin: raw\n"
+    "                            sectors), else D88\n"
     "  --force                   replace IMAGE if it exists\n";
 inline constexpr char sector_size_values[] = "256, 512 or 1024";
 inline constexpr char extension_values[] = "0 to 3";
-inline constexpr char format_values[] = "d88 or imd";
+inline constexpr char format_values[] = "d88, imd or raw";
 inline constexpr char extensions_need_256[] =
     "hostdisk-image create: label extension cylinders need 256-byte sectors "
     "(--sector-size 256)\n";
@@ -94,6 +95,36 @@ inline constexpr char label_area_failed[] =
 inline constexpr char created[] =
     "%s: %s image, %d-byte data sectors, %d label extension cylinders, %d free labels\n";
 
+// ---- convert ----
+inline constexpr char convert_summary[] = "copy a diskette into an image of another container";
+inline constexpr char convert_usage[] =
+    "Usage: hostdisk-image convert IN OUT [--format d88|imd|raw]\n"
+    "\n"
+    "Copies the diskette of the image IN, sector for sector, into the new image OUT: every\n"
+    "track, every sector's ID, data, deleted-data mark and data error. A conversion that\n"
+    "would lose any of it is refused, naming what would be lost (a raw image has no place\n"
+    "for deleted-data marks or data errors); so is a damaged IN (hostdisk-image check says\n"
+    "what is damaged) and an OUT that exists.\n"
+    "\n"
+    "  --format d88|imd|raw      OUT's image format; default: from OUT's extension\n"
+    "                            (.d88 .d77 .88d: D88, .imd: IMD, .img .dkt .bin: raw\n"
+    "                            sectors), else D88\n";
+inline constexpr char missing_in[] = "hostdisk-image %s: no IN given\n";
+inline constexpr char missing_out[] = "hostdisk-image %s: no OUT given\n";
+// IN, why
+inline constexpr char convert_cannot_read[] = "hostdisk-image convert: %s: %s\n";
+inline constexpr char convert_in_use[] = "another run is using it";
+inline constexpr char convert_damaged[] =
+    "the image is damaged (hostdisk-image check shows where); only a whole diskette is "
+    "converted";
+// OUT, its format, why
+inline constexpr char convert_would_lose[] =
+    "hostdisk-image convert: %s: a %s image cannot hold this diskette: %s\n";
+inline constexpr char convert_exists[] = "hostdisk-image convert: %s already exists\n";
+inline constexpr char convert_cannot_write[] = "hostdisk-image convert: cannot write %s: %s\n";
+// OUT, its format, IN, IN's format, tracks, sectors
+inline constexpr char converted[] = "%s: %s image of %s (%s), %d tracks, %d sectors\n";
+
 // ---- reading a diskette: list, extract, check, map ----
 inline constexpr char cannot_open[] = "hostdisk-image %s: cannot open %s: %s\n";  // command, path
 inline constexpr char not_a_file[] = "not a regular file";
@@ -101,8 +132,8 @@ inline constexpr char reason_cannot_open[] = "the image cannot be opened: ";  //
 // command, path, what was being done, why it failed
 inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\n";
 inline constexpr char reason_not_ready[] =
-    "the drive is not ready (the file is no readable D88 or IMD image, or another run is "
-    "using it)";
+    "the drive is not ready (the file is no readable D88, IMD or raw sector image, or another "
+    "run is using it)";
 // What a container says of a file it cannot read is its row's (image/image_formats.h).
 inline constexpr char reason_write_protected[] = "the image is write-protected";
 // After reason_write_protected: why, for an IMD that would have to be written anew.

@@ -393,7 +393,7 @@ TEST(PhysicalFormat, RefusesBadArgumentsAndExistingFiles) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/new.d88";
     EXPECT_EQ(physical_format(path, "d88", 128, 0xE5, false), EINVAL);
-    EXPECT_EQ(physical_format(path, "raw", 256, 0xE5, false), EINVAL);
+    EXPECT_EQ(physical_format(path, "td0", 256, 0xE5, false), EINVAL);
     EXPECT_FALSE(test::file_exists(path));
     test::write_file(path, "keep me");
     EXPECT_EQ(physical_format(path, "d88", 256, 0xE5, false), EEXIST);

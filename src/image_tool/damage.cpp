@@ -34,7 +34,7 @@ std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, s
     std::vector<bad_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
     std::int32_t previous = 0;
-    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < end_of_data_area;
+    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
          disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.drive, p, sector.data());
         bool bad = !disk_status_accepted(status);

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "base/diskette_geometry.h"
 #include "image_tool/data_set.h"
 #include "platform/host_file.h"
 #include "platform/program_end.h"
 
 struct diskette {
     std::string path;
+    const diskette_type* type = &diskette_2d;  // as its tracks are recorded
     std::int16_t drive = -1;  // the drive letter bound to the image, 0 = A
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
@@ -35,6 +37,12 @@ enum class diskette_writes { to_file, in_memory };
 bool open_diskette(const char* command, const std::string& path, diskette& d,
                    std::string* failure = nullptr,
                    diskette_writes writes = diskette_writes::to_file);
+
+// Finds the diskette's type from its tracks, reads its volume label into d and checks it for
+// that type, setting the geometry, the sector size and the extension cylinders (also in the
+// settings); a label the check refuses ends the program, and its message names the field and
+// the value found.
+void check_diskette_volume_label(diskette& d);
 
 // The bytes of `count` sectors from `first` on, in the order of the geometry.
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,

@@ -115,10 +115,10 @@ inline constexpr track_geometry fm_data_tracks[] = {
 
 struct diskette_type {
     diskette_kind kind;
-    std::string_view name;      // "1", "2", "2D", as --type takes it
-    char surface_indicator;     // VOL1 position 72
-    std::int16_t heads;         // 1 or 2
-    bool data_fm;               // the cylinders from 1 on are FM (else MFM)
+    std::string_view name;        // "1", "2", "2D", as --type takes it
+    char surface_indicator;       // VOL1 position 72
+    std::int16_t heads;           // 1 or 2
+    bool data_fm;                 // the cylinders from 1 on are FM (else MFM)
     track_geometry index_head_1;  // cylinder 0 head 1 (two heads only)
     bool index_head_1_fm;
     bool labels_on_index_head_1;  // two data set labels in each of its sectors
@@ -131,10 +131,34 @@ struct diskette_type {
 };
 
 inline constexpr diskette_type diskette_types[] = {
-    {diskette_kind::one, "1", ' ', 1, true, {128, 0, 26, 0}, true, false, 0, 73, fm_data_tracks,
-     128, 360, 250},
-    {diskette_kind::two, "2", '2', 2, true, {128, 0, 26, 0}, true, false, 0, 74, fm_data_tracks,
-     128, 360, 250},
+    {diskette_kind::one,
+     "1",
+     ' ',
+     1,
+     true,
+     {128, 0, 26, 0},
+     true,
+     false,
+     0,
+     73,
+     fm_data_tracks,
+     128,
+     360,
+     250},
+    {diskette_kind::two,
+     "2",
+     '2',
+     2,
+     true,
+     {128, 0, 26, 0},
+     true,
+     false,
+     0,
+     74,
+     fm_data_tracks,
+     128,
+     360,
+     250},
     {diskette_kind::two_d, "2D", 'M', 2, false, index_head_1_track, false, true, 3,
      last_data_cylinder, data_tracks, 256, 360, 500},
 };
@@ -147,8 +171,8 @@ constexpr const diskette_type* diskette_type_named(std::string_view name) {
         if (t.name.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size(); ++i) {
-            char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A')
-                                                       : name[i];
+            char c =
+                name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
             same = same && c == t.name[i];
         }
         if (same) return &t;

@@ -44,11 +44,8 @@ struct create_request {
 };
 
 constexpr option_definition create_options[] = {
-    {"--type", true},
-    {"--sector-size", true},
-    {"--extension-cylinders", true},
-    {"--format", true},
-    {"--force", false},
+    {"--type", true},   {"--sector-size", true}, {"--extension-cylinders", true},
+    {"--format", true}, {"--force", false},
 };
 
 // The format that the file name's ending names (the format table's endings); else D88.

@@ -112,8 +112,7 @@ bool is_data_position(std::int32_t cchss, int first_data_cylinder) {
     if (cchss < 0) return false;
     disk_address p = address_at(cchss);
     return p.cylinder >= first_data_cylinder && p.cylinder <= geometry_type().last_data_cylinder &&
-           p.head < geometry_type().heads &&
-           p.sector >= 1 && p.sector <= sectors_per_data_track();
+           p.head < geometry_type().heads && p.sector >= 1 && p.sector <= sectors_per_data_track();
 }
 
 std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) {
@@ -169,10 +168,10 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
             what = image_text::formatted(image_text::extent_no_sector, field, text.c_str());
             break;
         case extent_fault::outside_data_area:
-            what = image_text::formatted(
-                image_text::extent_outside_data_area, field, text.c_str(),
-                five_digits(first_data_sector(extension_cylinders)).c_str(),
-                five_digits(data_area_last_sector()).c_str());
+            what =
+                image_text::formatted(image_text::extent_outside_data_area, field, text.c_str(),
+                                      five_digits(first_data_sector(extension_cylinders)).c_str(),
+                                      five_digits(data_area_last_sector()).c_str());
             break;
         case extent_fault::before_beginning:
             what =

@@ -20,7 +20,7 @@
 struct diskette {
     std::string path;
     const diskette_type* type = &diskette_2d;  // as its tracks are recorded
-    std::int16_t drive = -1;  // the drive letter bound to the image, 0 = A
+    std::int16_t drive = -1;                   // the drive letter bound to the image, 0 = A
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code

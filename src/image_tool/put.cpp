@@ -175,8 +175,8 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
         }
         if (r.blocking_factor * r.record_length > d.sector_size) {
             failure = image_text::formatted(image_text::put_block_over_sector,
-                                            r.blocking_factor * r.record_length, type_length,
-                                            type, d.sector_size);
+                                            r.blocking_factor * r.record_length, type_length, type,
+                                            d.sector_size);
             return false;
         }
     }

@@ -44,9 +44,8 @@ disk_image blank_diskette(const diskette_type& type, int data_sector_size, std::
     disk_image image;
     image.tracks.push_back(blank_track(0, 0, index_head_0_track, recording::fm, fill));
     if (type.heads > 1)
-        image.tracks.push_back(blank_track(0, 1, type.index_head_1,
-                                           type.index_head_1_fm ? recording::fm : recording::mfm,
-                                           fill));
+        image.tracks.push_back(blank_track(
+            0, 1, type.index_head_1, type.index_head_1_fm ? recording::fm : recording::mfm, fill));
     for (int cylinder = 1; cylinder < diskette_cylinders; ++cylinder)
         for (int head = 0; head < type.heads; ++head)
             image.tracks.push_back(blank_track(cylinder, head, *data_track, data_mode, fill));

@@ -833,8 +833,7 @@ std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_co
                                                  std::uint16_t cylinder, std::uint8_t head,
                                                  std::uint8_t sector, recording mode) {
     floppy_drive* d = drive_state(drive);
-    if (transfer_unavailable(d) != 0 || size_code > 3 ||
-        (mode == recording::mfm && size_code < 1))
+    if (transfer_unavailable(d) != 0 || size_code > 3 || (mode == recording::mfm && size_code < 1))
         return {};
     long found = find_recorded_sector(*d, size_code, mode, cylinder, head, sector);
     if (found < 0) return {};

@@ -23,9 +23,9 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
                            std::uint8_t sector, std::uint16_t count, const std::uint8_t* buffer);
 // The data of one sector (MFM: size code 1 to 3; FM: 0 to 3) where the image holds it, for a
 // reader that only looks (hostdisk-image): the bytes that floppy_read gives after a mode set
-// of that size code and recording, without a copy. Empty where that read would not be clean (no such sector, a deleted mark,
-// a data error, the drive not ready) and for a sector that the file keeps as its fill. Valid
-// until the drive is released or written.
+// of that size code and recording, without a copy. Empty where that read would not be clean (no
+// such sector, a deleted mark, a data error, the drive not ready) and for a sector that the file
+// keeps as its fill. Valid until the drive is released or written.
 std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_code,
                                                  std::uint16_t cylinder, std::uint8_t head,
                                                  std::uint8_t sector,

@@ -8,8 +8,8 @@
 
 int physical_format(const std::string& path, std::string_view format_name, int data_sector_size,
                     std::uint8_t fill, bool replace_existing, sector_storage storage) {
-    return physical_format(path, format_name, diskette_2d, data_sector_size, fill,
-                           replace_existing, storage);
+    return physical_format(path, format_name, diskette_2d, data_sector_size, fill, replace_existing,
+                           storage);
 }
 
 int physical_format(const std::string& path, std::string_view format_name,

@@ -64,6 +64,7 @@ struct image_damage {
 struct disk_image {
     std::vector<image_track> tracks;  // in file order
     bool write_protected = false;     // the image says so (D88 header)
+    std::uint16_t rpm = 360;          // the rotation of its drive (bit-stream formats)
     bool damaged = false;             // parts of the file could not be understood: `damage`
     std::vector<image_damage> damage;
     // Kept so that a rewritten file says what the original said.

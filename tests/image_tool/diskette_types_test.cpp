@@ -38,20 +38,20 @@ TEST(DisketteTypes, EveryCommandOnEveryTypeSizeAndContainer) {
                 const std::string size = std::to_string(track.sector_size);
                 SCOPED_TRACE(type_name + " " + size + " " + format);
                 const std::string image = dir + "/t" + type_name + "-" + size + "." + format;
-                test::run_result r = test::image_tool(
-                    {"create", image, "--type", type_name, "--sector-size", size});
+                test::run_result r =
+                    test::image_tool({"create", image, "--type", type_name, "--sector-size", size});
                 ASSERT_EQ(r.exit_code, 0) << r.err;
                 r = test::image_tool({"put", image, dir + "/TEXT.TXT", dir + "/SHORT.TXT"});
                 ASSERT_EQ(r.exit_code, 0) << r.err;
                 r = test::image_tool({"list", image, "--json"});
                 ASSERT_EQ(r.exit_code, 0) << r.err;
-                EXPECT_NE(r.out.find("\"type\": \"" + type_name + "\",\n    \"sector_size\": " +
-                                     size + ","),
+                EXPECT_NE(r.out.find("\"type\": \"" + type_name +
+                                     "\",\n    \"sector_size\": " + size + ","),
                           std::string::npos)
                     << r.out;
-                EXPECT_NE(r.out.find("\"labels\": " +
-                                     std::to_string(label_count_of(type, 0)) + ","),
-                          std::string::npos);
+                EXPECT_NE(
+                    r.out.find("\"labels\": " + std::to_string(label_count_of(type, 0)) + ","),
+                    std::string::npos);
                 r = test::image_tool({"check", image});
                 EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
                 r = test::image_tool({"map", image});
@@ -63,8 +63,8 @@ TEST(DisketteTypes, EveryCommandOnEveryTypeSizeAndContainer) {
                           std::string::npos);
                 EXPECT_EQ(r.out.find('|') != std::string::npos, type.heads == 2);
                 const std::string out = test::make_temp_dir();
-                r = test::run_program({test::hostdisk_image_bin, "extract", image, "--all"},
-                                      {}, "", out);
+                r = test::run_program({test::hostdisk_image_bin, "extract", image, "--all"}, {}, "",
+                                      out);
                 ASSERT_EQ(r.exit_code, 0) << r.err;
                 std::string back = test::read_file(out + "/TEXT.txt");
                 EXPECT_TRUE(back == text) << test::first_difference(text, back);

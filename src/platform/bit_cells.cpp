@@ -7,8 +7,7 @@ namespace {
 
 constexpr std::uint8_t fm_mark_clock = 0xC7;
 constexpr std::uint8_t fm_index_clock = 0xD7;
-constexpr std::uint8_t id_mark = 0xFE, data_mark = 0xFB, deleted_mark = 0xF8,
-                       index_mark = 0xFC;
+constexpr std::uint8_t id_mark = 0xFE, data_mark = 0xFB, deleted_mark = 0xF8, index_mark = 0xFC;
 
 struct cell_writer {
     recording mode;

@@ -108,8 +108,8 @@ std::vector<std::uint8_t> hfe_write(const disk_image& image, sector_storage) {
             for (std::size_t i = 0; i < track.size(); ++i) {
                 if (!track[i]) continue;
                 std::size_t byte = i / 8, in_block = byte % 256, chunk = byte / 256;
-                std::size_t at = first * block + chunk * block + static_cast<std::size_t>(head) * 256 +
-                                 in_block;
+                std::size_t at =
+                    first * block + chunk * block + static_cast<std::size_t>(head) * 256 + in_block;
                 out[at] = static_cast<std::uint8_t>(out[at] | (1u << (i % 8)));
             }
         }

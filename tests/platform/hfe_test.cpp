@@ -25,7 +25,8 @@ std::vector<std::uint8_t> pattern(int c, int h, int r, std::size_t size) {
 
 void fill_with_patterns(disk_image& image) {
     for (image_track& t : image.tracks)
-        for (image_sector& s : t.sectors) s.data = pattern(s.cylinder, s.head, s.record, s.data.size());
+        for (image_sector& s : t.sectors)
+            s.data = pattern(s.cylinder, s.head, s.record, s.data.size());
 }
 
 // Every sector of a track of each recording and size comes back from its cells with its ID,
@@ -36,7 +37,8 @@ TEST(BitCells, OurTracksDecodeBackToTheirSectors) {
         for (std::uint8_t size_code = mode == recording::fm ? 0 : 1;
              size_code <= (mode == recording::fm ? 2 : 3); ++size_code) {
             SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + " " + std::to_string(size_code));
-            const int sectors = size_code == 0 ? 26 : size_code == 1 ? (mode == recording::fm ? 15 : 26)
+            const int sectors = size_code == 0   ? 26
+                                : size_code == 1 ? (mode == recording::fm ? 15 : 26)
                                 : size_code == 2 ? (mode == recording::fm ? 8 : 15)
                                                  : 8;
             image_track track;
@@ -178,7 +180,8 @@ TEST_F(FloptoolHfe, OurDecoderReadsMamesFmCells) {
         SCOPED_TRACE(std::string(type.name));
         disk_image image = blank_diskette(type, 256, 0xE5);
         fill_with_patterns(image);
-        std::vector<std::uint8_t> imd = image_format_named("imd")->write(image, sector_storage::full);
+        std::vector<std::uint8_t> imd =
+            image_format_named("imd")->write(image, sector_storage::full);
         test::write_file(dir + "/in.imd", std::string(imd.begin(), imd.end()));
         test::run_result r = test::run_program(
             {floptool, "flopconvert", "imd", "mfm", dir + "/in.imd", dir + "/out.mfm"});
@@ -195,14 +198,15 @@ TEST_F(FloptoolHfe, OurDecoderReadsMamesFmCells) {
         std::size_t found = 0;
         for (std::size_t k = 0; k < tracks * sides; ++k) {
             const std::size_t entry = list + 11 * k;
-            const std::size_t cylinder = u16(entry), head = static_cast<unsigned char>(mfm[entry + 2]);
+            const std::size_t cylinder = u16(entry),
+                              head = static_cast<unsigned char>(mfm[entry + 2]);
             const std::size_t size = u32(entry + 3), offset = u32(entry + 7);
             if (cylinder >= 77 || head >= static_cast<std::size_t>(type.heads)) continue;
             std::vector<std::uint8_t> cells;
             for (std::size_t i = 0; i < size; ++i)
                 for (int bit = 7; bit >= 0; --bit)
-                    cells.push_back(
-                        static_cast<std::uint8_t>((static_cast<unsigned char>(mfm[offset + i]) >> bit) & 1));
+                    cells.push_back(static_cast<std::uint8_t>(
+                        (static_cast<unsigned char>(mfm[offset + i]) >> bit) & 1));
             std::vector<image_sector> sectors = decode_ibm_track(cells, recording::fm);
             const image_track* ours = nullptr;
             for (const image_track& tr : image.tracks)

@@ -70,7 +70,8 @@ const command* command_named(int argument_count, char** arguments) {
 // "hostdisk-image" and the command, as the messages of the program as a whole begin.
 std::string program_and_command(int argument_count, char** arguments) {
     const command* c = command_named(argument_count, arguments);
-    return c == nullptr ? "hostdisk-image" : std::string("hostdisk-image ") + c->name;
+    return c == nullptr ? std::string(image_text::program_name)
+                        : std::string(image_text::program_name) + " " + c->name;
 }
 
 // What the command wrote on standard output reached it; else (a full disk, a closed pipe) the
@@ -93,7 +94,7 @@ int image_tool_without_memory(int argument_count, char** arguments) {
     // Nothing allocated: the command's name as it stands in the table.
     const command* c = command_named(argument_count, arguments);
     if (c == nullptr)
-        std::fprintf(stderr, image_text::out_of_memory, "hostdisk-image");
+        std::fprintf(stderr, image_text::out_of_memory, image_text::program_name);
     else
         std::fprintf(stderr, image_text::command_out_of_memory, c->name);
     return 1;

@@ -122,7 +122,7 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
                     label_text_for_people(x.name, utf8, 17).c_str(),
                     label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
                     label_text_for_people(x.end_of_extent_text, utf8).c_str(), count,
-                    count == 1 ? "" : "s");
+                    image_text::plural_s(count));
     }
     if (static_cast<int>(entries.size()) > lettered)
         std::printf(image_text::map_more, static_cast<int>(entries.size()) - lettered);

@@ -146,15 +146,7 @@ void print_problems(const std::string& image, const std::vector<std::string>& pr
 
 }  // namespace
 
-int run_check(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, std::span<const option_definition>(),
-                                 args))
-        return 2;
-    if (args.help) {
-        std::fputs(image_text::check_usage, stdout);
-        return 0;
-    }
+int run_check(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     try {
         diskette d;

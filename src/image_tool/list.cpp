@@ -277,13 +277,9 @@ void print_json(const diskette& d, const listing& l) {
 
 }  // namespace
 
-int run_list(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, list_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::list_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> list_command_options = list_options;
+
+int run_list(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     bool utf8 = true;
     if (!read_encoding_option(command_name, args, utf8)) return 2;

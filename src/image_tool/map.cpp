@@ -130,13 +130,9 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
 
 }  // namespace
 
-int run_map(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, map_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::map_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> map_command_options = map_options;
+
+int run_map(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     const char* no_color = std::getenv("NO_COLOR");
     bool colour = isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');

@@ -50,7 +50,7 @@ constexpr option_definition put_options[] = {
     {"--quiet", false},
     {"--name", true},
     {"--json", false},
-    {"--format", true},
+    {"--format", true, "0"},  // alone: no extension cylinders
     {"--yes", false},
     {"-r", false},
     {"--recursive", false},
@@ -580,22 +580,9 @@ void format_label_area(diskette& d, int extension_cylinders) {
 
 }  // namespace
 
-int run_put(int argument_count, char** arguments) {
-    command_arguments args;
-    // --format alone formats without extension cylinders.
-    std::vector<std::string> words(arguments, arguments + argument_count);
-    for (std::string& word : words)
-        if (word == "--format")
-            word = "--format=0";
-        else if (word == "--")
-            break;
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    if (!parse_command_arguments(argument_count, argv.data(), put_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::put_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> put_command_options = put_options;
+
+int run_put(const command_arguments& args) {
     put_request r;
     if (args.positional.empty()) {
         report_usage_error(command_name, image_text::missing_image, "");

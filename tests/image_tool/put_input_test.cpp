@@ -19,7 +19,7 @@
 
 #include "console/messages.h"
 #include "host/drives.h"
-#include "image_tool/commands.h"
+#include "image_tool/image_tool.h"
 #include "image_tool/tool_support.h"
 #include "support/console_texts.h"
 #include "support/diskette.h"
@@ -266,13 +266,13 @@ int put_in_child(const std::vector<std::string>& arguments, const std::string& t
     return test::in_child([&] {
         drives_of_run().trace = trace;
         drives_of_run().write_log = write_log;
-        std::vector<std::string> words = {"put"};
+        std::vector<std::string> words = {"hostdisk-image", "put"};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err_fd, STDERR_FILENO);
-        return run_put(static_cast<int>(argv.size()), argv.data());
+        return run_image_tool(static_cast<int>(argv.size()), argv.data());
     });
 }
 

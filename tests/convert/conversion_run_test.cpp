@@ -27,7 +27,7 @@ TEST_F(ConversionRun, TypicalRun) {
         SCOPED_TRACE(format);
         create_image(256, 0, format);
         std::string path = source_file("FOO.TXT", numbered_lines(30, 20));
-        set_file_date(path, 2005, 3, 12);
+        test::set_file_date(path, 2005, 3, 12);
         test::run_result r = hostdisk({"a:*.*", "b:", "/B25"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         std::string expected_console = banner() + file_line("FOO.TXT", "FOO     ", 30);
@@ -239,7 +239,7 @@ TEST_F(ConversionRun, LabelFiguresByBlockingScheme) {
         SCOPED_TRACE(row.what);
         create_image(row.sector_size);
         std::string path = source_file("DATA.TXT", numbered_lines(row.lines, row.record_length));
-        set_file_date(path, 1991, 11, 7);
+        test::set_file_date(path, 1991, 11, 7);
         std::vector<std::string> arguments = {"a:DATA.TXT", "b:"};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
         test::run_result r = hostdisk(arguments);
@@ -391,7 +391,7 @@ TEST_F(ConversionRun, CreationDates) {
                          row{1970, 6, 1, today_yymmdd()}}) {  // before 1980: no valid date
         create_image();
         std::string path = source_file("D.TXT", "X\r\n");
-        set_file_date(path, d.year, d.month, d.day);
+        test::set_file_date(path, d.year, d.month, d.day);
         test::run_result r = hostdisk({"a:D.TXT", "b:"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, "");

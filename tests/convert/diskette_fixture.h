@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -73,19 +72,6 @@ inline std::string active_label_over(std::string free_label, const std::string& 
     free_label.replace(end_of_extent_field.offset, 5, end_of_extent);
     free_label.replace(end_of_data_field.offset, 5, beginning_of_extent);
     return free_label;
-}
-
-// Sets a file's last-write time to noon (local time) of a day.
-inline void set_file_date(const std::string& path, int year, int month, int day) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = std::mktime(&t);
-    ASSERT_EQ(utime(path.c_str(), &times), 0);
 }
 
 inline std::string today_yymmdd() {

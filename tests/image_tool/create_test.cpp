@@ -341,15 +341,12 @@ TEST(CreateImage, WithoutUnnamedFilesOrHardLinks) {
 TEST(CreateImage, RemovesWhatAKilledCreateLeft) {
     std::string dir = test::make_temp_dir();
     std::string image = dir + "/b.imd";
-    pid_t killed = fork();
-    if (killed == 0) {
-        std::string temporary;
-        host_file left = host_create_temporary_beside(image, temporary);
-        _exit(left.is_open() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(killed, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(test::in_child([&] {  // ends without removing it, as a killed create does
+                  std::string temporary;
+                  host_file left = host_create_temporary_beside(image, temporary);
+                  return left.is_open() ? 0 : 1;
+              }),
+              0);
     std::string running;
     host_file own = host_create_temporary_beside(image, running);
     ASSERT_EQ(names_in(dir).size(), 2u);

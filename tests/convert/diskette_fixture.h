@@ -108,13 +108,17 @@ struct diskette_run : ::testing::Test {
         test::write_file(path, bytes);
         return path;
     }
-    test::run_result hostdisk(std::vector<std::string> arguments) {
+    // build/hostdisk with these arguments; input: its standard input (the answer to /F's
+    // question).
+    test::run_result hostdisk(std::vector<std::string> arguments, const std::string& input = "") {
         arguments.insert(arguments.begin(), test::hostdisk_bin);
-        return test::run_program(arguments, {{"HOSTDISK_A", source},
-                                             {"HOSTDISK_B", image},
-                                             {"HOSTDISK_CONSOLE", "sjis"},
-                                             {"HOSTDISK_TRACE", "<unset>"},
-                                             {"KC", "<unset>"}});
+        return test::run_program(arguments,
+                                 {{"HOSTDISK_A", source},
+                                  {"HOSTDISK_B", image},
+                                  {"HOSTDISK_CONSOLE", "sjis"},
+                                  {"HOSTDISK_TRACE", "<unset>"},
+                                  {"KC", "<unset>"}},
+                                 input);
     }
     diskette_reader reader() { return diskette_reader(image, data_sector_size); }
 };

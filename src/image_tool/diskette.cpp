@@ -55,8 +55,9 @@ std::string damaged_label_reason(const program_end& end) {
         label_places(run_state.index_image, settings.extension_cylinders);
     std::optional<damaged_label> damaged =
         first_damaged_label(places, settings.extension_cylinders);
-    std::string text = damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
-                               : std::string("label ") + end.label + " is damaged";
+    std::string text =
+        damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
+                : image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
     return text + image_text::damaged_label_run_check;
 }
 
@@ -145,14 +146,14 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     d.drive = static_cast<std::int16_t>(letter);
     settings.drive = d.drive;
     sector_being_read = -1;
-    current_step = "checking the volume label";
+    current_step = image_text::step_volume_label;
     check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
     settings.data_sector_size = d.sector_size;
     settings.extension_cylinders = d.extension_cylinders;
     read_one_sector(d, vol1_sector, d.volume_label.data());
     labels_to_pc(d.volume_label.data(), label_size);
     sector_being_read = -1;
-    current_step = "reading the label area";
+    current_step = image_text::step_label_area;
     prepare_index_image(d.drive, d.extension_cylinders);
     d.places = label_places(run_state.index_image, d.extension_cylinders);
     current_step.clear();
@@ -279,10 +280,12 @@ std::string program_end_reason(const program_end& end) {
 int report_program_end(const char* command, const program_end& end) {
     std::string why = program_end_reason(end);
     std::string step =
-        sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
+        sector_being_read >= 0
+            ? image_text::formatted(image_text::step_sector, five_digits(sector_being_read).c_str())
+            : current_step;
     std::string path = image_path;
     close_diskette();
-    if (step.empty()) step = "reading the diskette";
+    if (step.empty()) step = image_text::step_diskette;
     std::fprintf(stderr, image_text::diskette_failed, command, console_file_name(path).c_str(),
                  escape_control_bytes(step).c_str(), why.c_str());
     return end.code == 0 ? 1 : end.code;

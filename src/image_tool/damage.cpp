@@ -3,18 +3,20 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "platform/disk_error.h"
-#include "platform/image_formats.h"
+#include "drive/disk_error.h"
+#include "image/image_formats.h"
+#include "image_tool/texts.h"
 
 namespace {
 
+using image_text::formatted;
+
 std::string track_text(const image_damage& damage) {
-    return "track " + std::to_string(damage.cylinder) + " head " + std::to_string(damage.head) +
-           " at file offset " + std::to_string(damage.offset);
+    return formatted(image_text::damage_track, damage.cylinder, damage.head, damage.offset);
 }
 
-std::string plural(std::size_t n, const char* word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+const char* plural(std::size_t n) {
+    return image_text::plural_s(static_cast<long>(n));
 }
 
 // A run of sectors of one extent that cannot be read for the same reason.
@@ -24,10 +26,12 @@ struct bad_run {
 };
 
 std::string run_text(const bad_run& run) {
-    std::string where = run.first == run.last
-                            ? "sector " + five_digits(run.first)
-                            : "sectors " + five_digits(run.first) + " to " + five_digits(run.last);
-    return where + " cannot be read: " + status_reasons(run.status);
+    const std::string why = status_reasons(run.status);
+    if (run.first == run.last)
+        return formatted(image_text::check_unreadable_sector, five_digits(run.first).c_str(),
+                         why.c_str());
+    return formatted(image_text::check_unreadable_sectors, five_digits(run.first).c_str(),
+                     five_digits(run.last).c_str(), why.c_str());
 }
 
 std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last) {
@@ -63,25 +67,26 @@ namespace {
 std::string damage_text(const image_damage& damage) {
     switch (damage.kind) {
         case damage_kind::file_cut_short:
-            return "the file holds " + plural(damage.offset, "byte") + ", its header says " +
-                   std::to_string(damage.count) + ": it was cut short";
+            return formatted(image_text::damage_file_cut_short, damage.offset,
+                             plural(damage.offset), damage.count);
         case damage_kind::track_cut_off:
             if (damage.of == 0)
-                return track_text(damage) + ": the file ends before its first sector";
-            return track_text(damage) + ": the file ends inside it (" +
-                   std::to_string(damage.count) + " of its " + plural(damage.of, "sector") +
-                   " whole)";
+                return formatted(image_text::damage_track_empty, track_text(damage).c_str());
+            return formatted(image_text::damage_track_cut_off, track_text(damage).c_str(),
+                             damage.count, damage.of, plural(damage.of));
         case damage_kind::track_overlaps:
-            return track_text(damage) + ": shares bytes with the track before it in the file";
+            return formatted(image_text::damage_track_overlaps, track_text(damage).c_str());
         case damage_kind::track_repeated:
-            return track_text(damage) + ": the same track once more (the drive reads neither copy)";
-        case damage_kind::unknown_record:
-            return (damage.cylinder < 0 ? "file offset " + std::to_string(damage.offset)
-                                        : track_text(damage)) +
-                   ": no record of the format begins here; the " + plural(damage.count, "byte") +
-                   " from here to the end cannot be read";
+            return formatted(image_text::damage_track_repeated, track_text(damage).c_str());
+        case damage_kind::unknown_record: {
+            std::string where = damage.cylinder < 0
+                                    ? formatted(image_text::damage_offset, damage.offset)
+                                    : track_text(damage);
+            return formatted(image_text::damage_unknown_record, where.c_str(), damage.count,
+                             plural(damage.count));
+        }
     }
-    return "damaged";
+    return image_text::damage_unknown;
 }
 
 bool past_the_end(const image_damage& damage) {
@@ -102,11 +107,8 @@ std::vector<std::string> damage_lines(const std::vector<image_damage>& damage) {
             continue;
         }
         const image_damage &a = damage[i], &b = damage[last];
-        lines.push_back("tracks " + std::to_string(a.cylinder) + " head " + std::to_string(a.head) +
-                        " to " + std::to_string(b.cylinder) + " head " + std::to_string(b.head) +
-                        " (" + std::to_string(last - i + 1) + " tracks, file offsets " +
-                        std::to_string(a.offset) + " to " + std::to_string(b.offset) +
-                        "): the file ends before them");
+        lines.push_back(formatted(image_text::damage_tracks_missing, a.cylinder, a.head, b.cylinder,
+                                  b.head, last - i + 1, a.offset, b.offset));
         i = last;
     }
     return lines;

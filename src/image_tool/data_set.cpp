@@ -40,7 +40,7 @@ std::string label_place_text(const label_place& place) {
 }
 
 std::string data_set_who(const label_place& place, const data_set_label& label) {
-    return label_place_text(place) + " " + (label.name.empty() ? "(no name)" : label.name);
+    return label_place_text(place) + " " + (label.name.empty() ? image_text::no_name : label.name);
 }
 
 std::string five_digits(std::int32_t cchss) {
@@ -145,9 +145,10 @@ std::optional<damaged_label> first_damaged_label(const std::vector<label_place>&
 namespace {
 
 const char* position_field_name(label_field field) {
-    if (field.offset == beginning_of_extent_field.offset) return "beginning of extent";
-    if (field.offset == end_of_extent_field.offset) return "end of extent";
-    return "end of data";
+    if (field.offset == beginning_of_extent_field.offset)
+        return image_text::field_beginning_of_extent;
+    if (field.offset == end_of_extent_field.offset) return image_text::field_end_of_extent;
+    return image_text::field_end_of_data;
 }
 
 }  // namespace
@@ -213,11 +214,11 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
                               std::optional<std::int32_t> sectors) {
     data_set_layout layout;
     if (!label.block_length || *label.block_length == 0) {
-        layout.note = "the block length is not a number";
+        layout.note = image_text::note_no_block_length;
         return layout;
     }
     if (!sectors) {
-        layout.note = "the extent does not reach its end of data";
+        layout.note = image_text::note_extent_short;
         return layout;
     }
     layout.known = true;
@@ -236,10 +237,9 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
         layout.record_length = layout.block_length;
         if (layout.block_length <= sector_size) {
             layout.exact = false;
-            layout.note = !label.record_length ? "no record length: one record per block assumed"
-                          : divides ? "records not marked blocked: one record per block assumed"
-                                    : "the record length does not divide the block length: "
-                                      "one record per block assumed";
+            layout.note = !label.record_length ? image_text::note_no_record_length
+                          : divides            ? image_text::note_not_blocked
+                                               : image_text::note_not_dividing;
         }
     }
     layout.records_per_block = layout.block_length / layout.record_length;
@@ -247,8 +247,8 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
     layout.blocks = layout.sectors / layout.sectors_per_block;
     if (layout.sectors % layout.sectors_per_block != 0) {
         layout.exact = false;
-        layout.note = "the sectors are no whole number of blocks: the last " +
-                      std::to_string(layout.sectors % layout.sectors_per_block) + " not counted";
+        layout.note = image_text::formatted(image_text::note_partial_block,
+                                            layout.sectors % layout.sectors_per_block);
     }
     layout.records = layout.blocks * layout.records_per_block;
     if (layout.blocks > 0 && layout.records_per_block > 1 && label.offset_to_next_record) {
@@ -257,9 +257,7 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
             layout.records -= free_bytes / layout.record_length;
         } else {
             layout.exact = false;
-            layout.note =
-                "the offset to the next record space is no whole number of free "
-                "records: the last block counted as full";
+            layout.note = image_text::note_offset_not_whole;
         }
     }
     return layout;

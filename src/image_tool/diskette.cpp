@@ -13,25 +13,25 @@
 #include <optional>
 
 #include "base/kanji_code_table.h"
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "dos/dos_names.h"
+#include "drive/bios.h"
+#include "drive/disk_status.h"
+#include "drive/floppy.h"
+#include "host/drives.h"
+#include "host/host_file.h"
+#include "host/host_io.h"
+#include "image/image_formats.h"
 #include "image_tool/texts.h"
 #include "index/index_image.h"
 #include "index/labels.h"
 #include "index/volume_check.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/disk_status.h"
-#include "platform/dos_names.h"
-#include "platform/drives.h"
-#include "platform/floppy.h"
-#include "platform/host_file.h"
-#include "platform/host_io.h"
-#include "platform/image_formats.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
-#include "platform/sjis_table.h"
+#include "text/sjis.h"
+#include "text/sjis_table.h"
 
 namespace {
 
@@ -84,8 +84,9 @@ std::string damaged_label_reason(const program_end& end) {
         label_places(run_state.index_image, settings.extension_cylinders);
     std::optional<damaged_label> damaged =
         first_damaged_label(places, settings.extension_cylinders);
-    std::string text = damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
-                               : std::string("label ") + end.label + " is damaged";
+    std::string text =
+        damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
+                : image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
     return text + image_text::damaged_label_run_check;
 }
 
@@ -176,7 +177,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     sector_being_read = -1;
     check_diskette_volume_label(d);
     sector_being_read = -1;
-    current_step = "reading the label area";
+    current_step = image_text::step_label_area;
     prepare_index_image(d.drive, d.extension_cylinders);
     d.places = label_places(run_state.index_image, d.extension_cylinders);
     current_step.clear();
@@ -185,7 +186,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
 }
 
 void check_diskette_volume_label(diskette& d) {
-    current_step = "checking the volume label";
+    current_step = image_text::step_volume_label;
     sector_being_read = -1;
     d.type = &recorded_diskette_type(d.drive);
     checked_type = d.type;
@@ -317,10 +318,12 @@ std::string program_end_reason(const program_end& end) {
 int report_program_end(const char* command, const program_end& end) {
     std::string why = program_end_reason(end);
     std::string step =
-        sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
+        sector_being_read >= 0
+            ? image_text::formatted(image_text::step_sector, five_digits(sector_being_read).c_str())
+            : current_step;
     std::string path = image_path;
     close_diskette();
-    if (step.empty()) step = "reading the diskette";
+    if (step.empty()) step = image_text::step_diskette;
     std::fprintf(stderr, image_text::diskette_failed, command, console_file_name(path).c_str(),
                  escape_control_bytes(step).c_str(), why.c_str());
     return end.code == 0 ? 1 : end.code;

@@ -16,8 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "disk/disk_address.h"
+#include "dos/dos_names.h"
+#include "drive/floppy.h"
+#include "host/host_file.h"
 #include "image_tool/commands.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
@@ -26,12 +31,7 @@
 #include "image_tool/options.h"
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
-#include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/floppy.h"
-#include "platform/host_file.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -130,16 +130,7 @@ bool read_request(const command_arguments& args, extract_request& r) {
     // The console's encoding, wherever the text goes: UTF-8 under a UTF-8 locale, else the
     // Shift-JIS that hostdisk reads.
     r.utf8 = console_current_encoding() == console_encoding::utf8;
-    if (auto it = args.options.find("--encoding"); it != args.options.end()) {
-        std::string v = it->second;
-        bool utf8 = same_letters(v, "UTF-8") || same_letters(v, "UTF8");
-        if (!same_letters(v, "SJIS") && !utf8) {
-            report_bad_value(command_name, it->first, v, image_text::encoding_values);
-            return false;
-        }
-        r.utf8 = utf8;
-    }
-    return true;
+    return read_encoding_option(command_name, args, r.utf8);
 }
 
 // The active data set of that name: exactly as the label has it, else with the letters a-z
@@ -485,13 +476,9 @@ int extract_all(const extract_request& r) {
 
 }  // namespace
 
-int run_extract(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, extract_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::extract_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> extract_command_options = extract_options;
+
+int run_extract(const command_arguments& args) {
     extract_request request;
     if (!read_request(args, request)) return 2;
     try {

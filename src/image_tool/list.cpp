@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
+#include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/damage.h"
 #include "image_tool/diskette.h"
@@ -14,10 +16,8 @@
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
-#include "platform/sjis_table.h"
+#include "text/sjis.h"
+#include "text/sjis_table.h"
 
 namespace {
 
@@ -56,11 +56,13 @@ std::vector<volume_field> volume_fields_of(const std::array<std::uint8_t, 128>& 
         label_field field;
     };
     const named_field named[] = {
-        {"label_identifier", "identifier", vol1_identifier},
-        {"label_extension_indicator", "extension indicator", vol1_extension_indicator},
-        {"surface_indicator", "surface", vol1_surface_indicator},
-        {"physical_record_length_code", "record length code", vol1_record_length_code},
-        {"label_version", "version", vol1_label_version},
+        {"label_identifier", image_text::vol1_identifier_title, vol1_identifier},
+        {"label_extension_indicator", image_text::vol1_extension_indicator_title,
+         vol1_extension_indicator},
+        {"surface_indicator", image_text::vol1_surface_title, vol1_surface_indicator},
+        {"physical_record_length_code", image_text::vol1_record_length_code_title,
+         vol1_record_length_code},
+        {"label_version", image_text::vol1_version_title, vol1_label_version},
     };
     std::vector<bool> named_position(label_size, false);
     std::vector<volume_field> fields;
@@ -78,7 +80,8 @@ std::vector<volume_field> volume_fields_of(const std::array<std::uint8_t, 128>& 
         }
         std::size_t end = k;
         while (end < label_size && !named_position[end] && vol1[end] != ' ') ++end;
-        std::string positions = "positions " + std::to_string(k + 1) + "-" + std::to_string(end);
+        // The JSON document names such a run as the table titles it.
+        std::string positions = image_text::formatted(image_text::vol1_positions_title, k + 1, end);
         fields.push_back({positions, positions,
                           std::string(reinterpret_cast<const char*>(vol1.data()) + k, end - k)});
         k = end;
@@ -148,9 +151,7 @@ void print_table(const diskette& d, const listing& l, bool utf8) {
         int name_width = 8;
         for (const listed_data_set& s : l.data_sets)
             name_width = std::max(name_width, static_cast<int>(s.entry.label.name.size()));
-        std::printf("%-8s %-*s %-5s %-5s %-5s %5s %5s %s %-10s %9s %7s %8s\n", "LABEL", name_width,
-                    "NAME", "BOE", "EOE", "EOD", "BLOCK", "RECL", "A", "CREATED", "RECORDS",
-                    "SECTORS", "BYTES");
+        std::printf(image_text::list_heading, name_width, image_text::list_name_heading);
         int notes = 0;
         for (const listed_data_set& s : l.data_sets) {
             const data_set_label& x = s.entry.label;
@@ -278,13 +279,9 @@ void print_json(const diskette& d, const listing& l) {
 
 }  // namespace
 
-int run_list(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, list_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::list_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> list_command_options = list_options;
+
+int run_list(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     bool utf8 = true;
     if (!read_encoding_option(command_name, args, utf8)) return 2;

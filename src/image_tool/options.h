@@ -12,6 +12,9 @@
 struct option_definition {
     const char* name;  // with its dashes: "--force"
     bool takes_value;
+    // With takes_value: the value of the option given alone ("--format", not "--format=2"),
+    // which then takes no next word; nullptr when it needs its value.
+    const char* value_alone = nullptr;
 };
 
 struct command_arguments {
@@ -39,6 +42,7 @@ void report_usage_error(const char* command, const char* format, const std::stri
 bool expect_positional(const char* command, const command_arguments& args,
                        std::initializer_list<const char*> missing);
 
-// --encoding sjis|utf-8 (or utf8, letter case aside), as extract reads it: true in utf8 for
-// UTF-8, the default here. False (with the usage error printed) for any other value.
+// --encoding sjis|utf-8 (or utf8, letter case aside): true in utf8 for UTF-8; utf8 keeps the
+// command's default when the option is not given. False (with the usage error printed) for any
+// other value.
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);

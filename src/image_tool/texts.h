@@ -23,7 +23,13 @@ namespace image_text {
     return out;
 }
 
+// The ending of a count's word: "" for one, "s" for any other number ("%d record%s").
+inline const char* plural_s(long count) {
+    return count == 1 ? "" : "s";
+}
+
 inline constexpr char version[] = "hostdisk-image 2.0.0\n";
+inline constexpr char program_name[] = "hostdisk-image";
 
 // ---- the program as a whole ----
 inline constexpr char usage[] =
@@ -155,12 +161,25 @@ inline constexpr char reason_source_unreadable[] = "the file cannot be read";
 inline constexpr char reason_source_changed[] =
     "the file cannot be read: its size changed while it was read";
 inline constexpr char reason_unknown[] = "the diskette cannot be read";
+// What was being done when a diskette_failed message came.
+inline constexpr char step_volume_label[] = "checking the volume label";
+inline constexpr char step_label_area[] = "reading the label area";
+inline constexpr char step_sector[] = "reading sector %s";  // CCHSS
+inline constexpr char step_diskette[] = "reading the diskette";
+inline constexpr char step_formatting[] = "formatting the label area";
+inline constexpr char step_writing[] = "writing %s";  // the file
 inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 
 // ---- a damaged label (an active extent that cannot be read): list, check, put ----
 // the label's place and name ("00011/0 (STOCK)"), what is wrong with its extent
 inline constexpr char damaged_label[] = "label %s is damaged: %s";
 inline constexpr char damaged_label_run_check[] = "; run check";  // put adds it
+// When the label, read again, shows nothing wrong: the label's place
+inline constexpr char damaged_label_plain[] = "label %s is damaged";
+// the fields of an extent, as extent_blank and the others name them
+inline constexpr char field_beginning_of_extent[] = "beginning of extent";
+inline constexpr char field_end_of_extent[] = "end of extent";
+inline constexpr char field_end_of_data[] = "end of data";
 // the field ("end of extent"), and its text or number
 inline constexpr char extent_blank[] = "its %s is blank";
 inline constexpr char extent_not_a_number[] = "its %s '%s' is not a number";
@@ -174,6 +193,22 @@ inline constexpr char extent_before_beginning[] =
 // end of data, beginning of extent, the sector behind the end of extent
 inline constexpr char extent_end_of_data_outside[] =
     "its end of data %s lies outside %s to %s (its extent and the sector behind it)";
+
+// ---- a data set as the commands name it, and how its records are counted ----
+inline constexpr char no_name[] = "(no name)";  // after the label's place, for a blank name
+inline constexpr char note_no_block_length[] = "the block length is not a number";
+inline constexpr char note_extent_short[] = "the extent does not reach its end of data";
+inline constexpr char note_no_record_length[] = "no record length: one record per block assumed";
+inline constexpr char note_not_blocked[] =
+    "records not marked blocked: one record per block assumed";
+inline constexpr char note_not_dividing[] =
+    "the record length does not divide the block length: one record per block assumed";
+// the sectors left over
+inline constexpr char note_partial_block[] =
+    "the sectors are no whole number of blocks: the last %d not counted";
+inline constexpr char note_offset_not_whole[] =
+    "the offset to the next record space is no whole number of free records: the last block "
+    "counted as full";
 
 // ---- list ----
 inline constexpr char list_summary[] = "show the volume and the data sets of a diskette";
@@ -201,6 +236,18 @@ inline constexpr char list_image[] = "Image:   %s\n";
 inline constexpr char list_volume[] =  // type, sector size, extension cylinders
     "Volume:  Diskette %s, %d-byte data sectors, %d label extension cylinders\n";
 inline constexpr char list_vol1[] = "VOL1:    ";
+// The titles of the named fields of VOL1 in the VOL1 line; the other runs of positions that
+// are not blank, by their first and last position.
+inline constexpr char vol1_identifier_title[] = "identifier";
+inline constexpr char vol1_extension_indicator_title[] = "extension indicator";
+inline constexpr char vol1_surface_title[] = "surface";
+inline constexpr char vol1_record_length_code_title[] = "record length code";
+inline constexpr char vol1_version_title[] = "version";
+inline constexpr char vol1_positions_title[] = "positions %zu-%zu";
+// The heading of the table: the width of the NAME column, and that heading
+inline constexpr char list_heading[] =
+    "LABEL    %-*s BOE   EOE   EOD   BLOCK  RECL A CREATED      RECORDS SECTORS    BYTES\n";
+inline constexpr char list_name_heading[] = "NAME";
 inline constexpr char list_damaged[] =
     "Damaged: the image file is damaged; hostdisk will not write to it (hostdisk-image check "
     "shows where)\n";
@@ -357,6 +404,43 @@ inline constexpr char check_damaged[] =
     "write-protected)\n";
 // path, active data sets, free labels
 inline constexpr char check_passed[] = "%s: consistent: %d data sets, %d free labels\n";
+// What is wrong with a data set (after its label's place and name): the code, the sector size
+inline constexpr char check_code_not_sector_size[] =
+    "physical record length code '%c' does not name the volume's %d-byte sectors";
+inline constexpr char check_no_block_length[] = "block length '%s' is no length";     // its text
+inline constexpr char check_same_name[] = "its name is also on the active label %s";  // place
+// the two data sets, the sector they share, or the first and last of the sectors
+inline constexpr char check_overlap[] = "%s and %s: extents overlap at %s";
+inline constexpr char check_overlap_run[] = "%s and %s: extents overlap at %s to %s";
+// sectors of an active extent that cannot be read for the same reasons: CCHSS (the first and
+// last), why
+inline constexpr char check_unreadable_sector[] = "sector %s cannot be read: %s";
+inline constexpr char check_unreadable_sectors[] = "sectors %s to %s cannot be read: %s";
+
+// ---- damage in the image file: check (and list's Damaged line) ----
+// cylinder, head, file offset: the track that the texts below begin with
+inline constexpr char damage_track[] = "track %d head %d at file offset %zu";
+inline constexpr char damage_offset[] = "file offset %zu";  // where no track is known
+// bytes in the file, "s" or "", bytes the header says
+inline constexpr char damage_file_cut_short[] =
+    "the file holds %zu byte%s, its header says %zu: it was cut short";
+// the track (damage_track or damage_offset), then what is wrong with it
+inline constexpr char damage_track_empty[] = "%s: the file ends before its first sector";
+// whole sectors, sectors of the track, "s" or ""
+inline constexpr char damage_track_cut_off[] =
+    "%s: the file ends inside it (%zu of its %zu sector%s whole)";
+inline constexpr char damage_track_overlaps[] =
+    "%s: shares bytes with the track before it in the file";
+inline constexpr char damage_track_repeated[] =
+    "%s: the same track once more (the drive reads neither copy)";
+// bytes left, "s" or ""
+inline constexpr char damage_unknown_record[] =
+    "%s: no record of the format begins here; the %zu byte%s from here to the end cannot be read";
+inline constexpr char damage_unknown[] = "damaged";
+// first cylinder and head, last cylinder and head, tracks, first and last file offset
+inline constexpr char damage_tracks_missing[] =
+    "tracks %d head %d to %d head %d (%zu tracks, file offsets %zu to %zu): the file ends before "
+    "them";
 
 // ---- map ----
 inline constexpr char map_summary[] = "draw where the data sets lie on a diskette";
@@ -424,6 +508,11 @@ inline constexpr char put_usage[] =
     "\n"
     "Exit status: 0 every file stored, 1 a file failed or was refused, 2 usage error.\n";
 inline constexpr char put_missing_file[] = "hostdisk-image %s: no FILE given\n";
+// what a refused option value may be
+inline constexpr char record_length_values[] = "1 to 8192";
+inline constexpr char blocking_factor_values[] = "0 to 8192";
+inline constexpr char source_encoding_values[] = "sjis, utf-8 or auto";
+inline constexpr char data_set_name_values[] = "1 to 8 characters, no blank or dot";
 // why; what the failure concerns (a FILE or the image), why
 inline constexpr char put_failed[] = "hostdisk-image put: %s\n";
 inline constexpr char put_failed_on[] = "hostdisk-image put: %s: %s\n";
@@ -469,12 +558,14 @@ inline constexpr char put_extensions_need_256[] =
 inline constexpr char put_looks_utf8[] =
     "hostdisk-image put: warning: %s looks like UTF-8 but was converted as Shift-JIS "
     "(--source-encoding utf-8 converts it from UTF-8)\n";
-// file, "UTF-8" or "Shift-JIS"
+// file, put_read_as_utf8 or put_read_as_sjis
 inline constexpr char put_chosen[] = "%s: read as %s\n";
-// file, count, "line" or "lines", the line numbers
+inline constexpr char put_read_as_utf8[] = "UTF-8";
+inline constexpr char put_read_as_sjis[] = "Shift-JIS";
+// file, count, "s" or "", "s" or "" (for the lines), the line numbers
 inline constexpr char put_unconverted[] =
-    "hostdisk-image put: warning: %s: %ld %s with no Shift-JIS form written as the geta mark "
-    "(%s %s)\n";
+    "hostdisk-image put: warning: %s: %ld character%s with no Shift-JIS form written as the geta "
+    "mark (line%s %s)\n";
 inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
 inline constexpr char put_stdin_needs_name[] =
     "hostdisk-image %s: FILE '-' (standard input) needs --name\n";

@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cerrno>
 #include <ctime>
@@ -15,10 +14,10 @@
 #include <vector>
 
 #include "base/code_tables.h"
+#include "base/program_end.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "image_tool/label_builder.h"
-#include "platform/program_end.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 
@@ -67,18 +66,6 @@ inline void put_data_set(const std::string& image, std::int16_t sector_size,
     } catch (const program_end&) {
         ADD_FAILURE() << "the drive refused to write " << image;
     }
-}
-
-// Sets a file's modification time to noon of that day, local time.
-inline void set_date(const std::string& path, int year, int month, int day) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    utimbuf times{std::mktime(&t), std::mktime(&t)};
-    utime(path.c_str(), &times);
 }
 
 inline label_spec figures(std::string boe, std::string eod, std::string block, std::string record,

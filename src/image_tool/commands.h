@@ -9,3 +9,6 @@ int run_extract(int argument_count, char** arguments);
 int run_check(int argument_count, char** arguments);
 int run_map(int argument_count, char** arguments);
 int run_put(int argument_count, char** arguments);
+int run_delete(int argument_count, char** arguments);
+int run_undelete(int argument_count, char** arguments);
+int run_rename(int argument_count, char** arguments);

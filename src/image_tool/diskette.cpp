@@ -227,6 +227,60 @@ std::vector<data_set_entry> active_data_sets(const diskette& d) {
     return entries;
 }
 
+std::vector<data_set_entry> deleted_data_sets(const diskette& d) {
+    std::vector<data_set_entry> entries;
+    for (const label_place& place : d.places)
+        if (label_kind_of(place.label) == label_kind::free &&
+            check_extent(place.label, d.extension_cylinders).fault == extent_fault::none)
+            entries.push_back({place, read_data_set_label(place.label)});
+    return entries;
+}
+
+std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set_label& label) {
+    if (!label.beginning_of_extent || !label.end_of_extent) return std::nullopt;
+    const std::int32_t first = *label.beginning_of_extent, last = *label.end_of_extent;
+    if (last < first) return std::nullopt;  // empty
+    for (const data_set_entry& e : active_data_sets(d)) {
+        if (damaged_label_at(e.place, d.extension_cylinders)) continue;
+        const std::int32_t a = *e.label.beginning_of_extent, b = *e.label.end_of_extent;
+        if (b >= a && a <= last && first <= b) return e;
+    }
+    return std::nullopt;
+}
+
+std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
+                                            const std::string& sjis_name) {
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    for (bool exact : {true, false}) {
+        std::vector<data_set_entry> found;
+        const std::string wanted = exact ? sjis_name : upper(sjis_name);
+        for (const data_set_entry& e : entries) {
+            std::string short_name = e.label.identifier.substr(0, data_set_name_field.width);
+            short_name.erase(short_name.find_last_not_of(' ') + 1);
+            if (e.label.name == wanted || short_name == wanted) found.push_back(e);
+        }
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+void write_label_sector(const diskette& d, const label_place& place) {
+    std::array<std::uint8_t, image_slot_size> sector{};
+    std::memcpy(sector.data(), run_state.index_image.data() + image_slot_offset(place.sector),
+                sector.size());
+    // What was written before is durable before the label is; the label is when this returns.
+    set_diskette_step("writing the label sector " + five_digits(place.sector.cchss));
+    flush_sectors(d.drive);
+    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()));
+    write_sectors(d.drive, place.sector, sector.data(), 1);
+    flush_sectors(d.drive);
+    set_diskette_step("");
+}
+
 data_set_layout layout_of(const diskette& d, const data_set_label& label) {
     std::optional<std::int32_t> sectors;
     if (label.beginning_of_extent && label.end_of_data &&

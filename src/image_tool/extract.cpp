@@ -142,29 +142,16 @@ bool read_request(const command_arguments& args, extract_request& r) {
     return true;
 }
 
-// The active data set of that name: exactly as the label has it, else with the letters a-z
-// taken as A-Z. More than one: the first in label order, with a warning.
-const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
-                                    const std::string& name) {
-    for (bool exact : {true, false}) {
-        const data_set_entry* found = nullptr;
-        for (const data_set_entry& e : entries) {
-            std::string short_name = e.label.identifier.substr(0, 8);
-            short_name.erase(short_name.find_last_not_of(' ') + 1);
-            bool match = exact ? (e.label.name == name || short_name == name)
-                               : (same_letters(name, e.label.name.c_str()) ||
-                                  same_letters(name, short_name.c_str()));
-            if (!match) continue;
-            if (found != nullptr) {
-                std::fprintf(stderr, image_text::warn_duplicate, shown_data_set(name).c_str(),
-                             label_place_text(found->place).c_str());
-                return found;
-            }
-            found = &e;
-        }
-        if (found != nullptr) return found;
-    }
-    return nullptr;
+// The active data set of that name (data_sets_named). More than one: the first in label
+// order, with a warning.
+std::optional<data_set_entry> find_data_set(const std::vector<data_set_entry>& entries,
+                                            const std::string& name) {
+    std::vector<data_set_entry> found = data_sets_named(entries, name);
+    if (found.empty()) return std::nullopt;
+    if (found.size() > 1)
+        std::fprintf(stderr, image_text::warn_duplicate, shown_data_set(name).c_str(),
+                     label_place_text(found[0].place).c_str());
+    return found[0];
 }
 
 // The sectors of a data set and its records, each record_length bytes of them, in order.
@@ -370,8 +357,8 @@ int extract(const extract_request& r) {
     if (!open_diskette(command_name, r.image, d)) return 1;
     std::vector<data_set_entry> entries = active_data_sets(d);
     // The name as the label holds it: Shift-JIS (a name typed in UTF-8 is converted).
-    const data_set_entry* entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
-    if (entry == nullptr) {
+    std::optional<data_set_entry> entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
+    if (!entry) {
         close_diskette();
         std::fprintf(stderr, image_text::no_such_data_set, shown_host_name(r.image).c_str(),
                      shown_host_name(r.name).c_str());

@@ -28,6 +28,9 @@ constexpr command commands[] = {
     {"check", run_check, image_text::check_summary},
     {"map", run_map, image_text::map_summary},
     {"put", run_put, image_text::put_summary},
+    {"delete", run_delete, image_text::delete_summary},
+    {"undelete", run_undelete, image_text::undelete_summary},
+    {"rename", run_rename, image_text::rename_summary},
 };
 
 int show_usage(std::FILE* stream) {

@@ -157,23 +157,33 @@ inline constexpr char extent_end_of_data_outside[] =
 // ---- list ----
 inline constexpr char list_summary[] = "show the volume and the data sets of a diskette";
 inline constexpr char list_usage[] =
-    "Usage: hostdisk-image list IMAGE [--json] [--encoding utf-8|sjis]\n"
+    "Usage: hostdisk-image list IMAGE [--json] [--deleted] [--encoding utf-8|sjis]\n"
     "\n"
     "Shows what is on a diskette: the volume (data sector size, label extension cylinders,\n"
     "the VOL1 fields that are not blank), one row per active data set in label order, the\n"
-    "free labels and the free data sectors behind the highest extent.\n"
+    "free labels and the free data sectors behind the highest extent. The other fields of a\n"
+    "data set label that are set (bypass, security, write protect, expiration date, verify\n"
+    "mark, organisation, reserved positions) follow the table, a line per data set.\n"
     "\n"
     "  LABEL      the label's sector (CCHSS) and half (0: bytes 0-127, 1: 128-255)\n"
     "  BOE EOE    beginning and end of extent (CCHSS)\n"
     "  EOD        end of data: the first sector behind the data\n"
-    "  BLOCK RECL block length and record length in bytes ('-': blank)\n"
+    "  BLOCK RECL block length and record length in bytes ('-': blank; a blank record\n"
+    "             length is the block length)\n"
     "  A          record attribute (B: blocked)\n"
+    "  X          exchange type\n"
+    "  VOL        multivolume indicator (C: continued on another volume, L: the last\n"
+    "             volume) and volume sequence number; '-' for a data set of one volume\n"
+    "  CREATED    the creation date (a two-digit year from 70 on is 19xx, below 70 20xx)\n"
     "  RECORDS    records held, from the extent, end of data, blocking and offset to the\n"
     "             next record space; '~' marks a count that cannot be exact (the reason\n"
     "             follows the table), '?' one that cannot be made\n"
     "  SECTORS    sectors of the extent, BYTES their bytes\n"
     "\n"
     "  --json        one JSON document for scripts instead (its fields: see the README)\n"
+    "  --deleted     also the deleted data sets: free (DDR1) labels that still describe an\n"
+    "                extent, with their old name, and whether an active data set now holds\n"
+    "                a sector of it (undelete takes back only one whose extent is free)\n"
     "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n";
 inline constexpr char list_image[] = "Image:   %s\n";
 // sector size, extension cylinders
@@ -185,6 +195,13 @@ inline constexpr char list_damaged[] =
     "shows where)\n";
 inline constexpr char list_no_data_sets[] = "No data sets.\n";
 inline constexpr char list_note[] = "(%d) %s: %s\n";  // note number, name, reason
+// label place, name, the fields ("bypass B, expires 1999-12-31")
+inline constexpr char list_other_fields[] = "%s %s: %s\n";
+inline constexpr char list_deleted_heading[] =
+    "\nDeleted data sets (free labels that still describe an extent):\n";
+inline constexpr char list_no_deleted[] = "none\n";
+inline constexpr char list_extent_free[] = "free";
+inline constexpr char list_extent_used[] = "used by %s";  // the label place and name
 inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
 // sectors, bytes, first free sector, last sector of the data area
 inline constexpr char list_free_data[] = "Free data:   %d sectors (%d bytes) from %s to %s\n";
@@ -359,6 +376,68 @@ inline constexpr char map_legend[] = "= label area   . free   ! two data sets\n"
 // (the name is filled to 17 columns beforehand)
 inline constexpr char map_legend_line[] = "%s  %s %s to %s  %d sector%s\n";
 inline constexpr char map_more[] = "*  %d more data sets\n";
+
+// ---- a data set name as put --name and rename take it ----
+inline constexpr char data_set_name_values[] = "1 to 8 characters, no blank or dot";
+
+// ---- delete, undelete, rename: one label written ----
+inline constexpr char delete_summary[] = "delete a data set, its extent kept for undelete";
+inline constexpr char delete_usage[] =
+    "Usage: hostdisk-image delete IMAGE NAME\n"
+    "\n"
+    "Deletes data set NAME as IBM systems do: its label becomes a free (DDR1) label that keeps\n"
+    "its name, extent and every other field, so that undelete can take it back. Its sectors\n"
+    "are not written. The label is the first free one a later put or hostdisk run takes,\n"
+    "when no free label comes before it in label order, and the data area behind the\n"
+    "highest active extent is where their data sets go: there its sectors are written over.\n"
+    "list --deleted shows the deleted data sets.\n";
+inline constexpr char undelete_summary[] = "take back a deleted data set whose extent is free";
+inline constexpr char undelete_usage[] =
+    "Usage: hostdisk-image undelete IMAGE NAME\n"
+    "\n"
+    "Makes the deleted data set NAME (a free label that still describes an extent, as list\n"
+    "--deleted shows it) active again, as it was. Refused when an active data set holds a\n"
+    "sector of its extent (its data may have been written over), when an active data set\n"
+    "bears its name, or when an active label is damaged.\n";
+inline constexpr char rename_summary[] = "give a data set another name";
+inline constexpr char rename_usage[] =
+    "Usage: hostdisk-image rename IMAGE OLD NEW\n"
+    "\n"
+    "Gives the active data set OLD the name NEW (1 to 8 characters, no blank or dot; letters\n"
+    "upper-cased, as put --name takes it): the data set identifier, positions 6 to 22 of its\n"
+    "label, holds NEW and blanks. Refused when another active data set bears the name NEW.\n";
+inline constexpr char missing_old_name[] = "hostdisk-image %s: no OLD name given\n";
+inline constexpr char missing_new_name[] = "hostdisk-image %s: no NEW name given\n";
+// command, path, name
+inline constexpr char edit_no_active[] = "hostdisk-image %s: %s: no active data set named '%s'\n";
+inline constexpr char edit_no_deleted[] =
+    "hostdisk-image %s: %s: no deleted data set named '%s' (list --deleted shows them)\n";
+// command, path, name, the label places
+inline constexpr char edit_ambiguous[] =
+    "hostdisk-image %s: %s: '%s' is on more than one label (%s); nothing is changed\n";
+// path, name, label place, beginning and end of extent
+inline constexpr char deleted[] =
+    "%s: %s deleted (label %s; its extent %s to %s is kept for undelete until a data set is "
+    "written there)\n";
+// path, name, label place
+inline constexpr char undeleted[] = "%s: %s is active again (label %s)\n";
+// path, old name, new name, label place
+inline constexpr char renamed[] = "%s: %s renamed %s (label %s)\n";
+// path, name, the active data set (label place and name)
+inline constexpr char undelete_extent_used[] =
+    "hostdisk-image undelete: %s: the extent of %s is no longer free: %s holds a sector of it "
+    "(its data may have been written over); nothing is changed\n";
+// path, name, the active label place
+inline constexpr char undelete_name_taken[] =
+    "hostdisk-image undelete: %s: an active data set named %s is on label %s (rename it "
+    "first); nothing is changed\n";
+// path, damaged_label's text
+inline constexpr char undelete_damaged[] =
+    "hostdisk-image undelete: %s: %s, so its extent cannot be told from the deleted one's; "
+    "nothing is changed (see check)\n";
+// path, new name, the label place of the data set that has it
+inline constexpr char rename_name_taken[] =
+    "hostdisk-image rename: %s: the name %s is on the active label %s; nothing is changed\n";
 
 // ---- put ----
 inline constexpr char put_summary[] =

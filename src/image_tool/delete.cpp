@@ -25,12 +25,12 @@ int run_delete(int argument_count, char** arguments) {
         std::fputs(image_text::delete_usage, stdout);
         return 0;
     }
-    if (!expect_positional(command_name, args, {image_text::missing_image, image_text::missing_name}))
+    if (!expect_positional(command_name, args,
+                           {image_text::missing_image, image_text::missing_name}))
         return 2;
     return edit_labels(command_name, args.positional[0], [&](const diskette& d) {
-        std::optional<data_set_entry> e =
-            only_data_set_named(command_name, d, active_data_sets(d), args.positional[1],
-                                image_text::edit_no_active);
+        std::optional<data_set_entry> e = only_data_set_named(
+            command_name, d, active_data_sets(d), args.positional[1], image_text::edit_no_active);
         if (!e) return 1;
         // Positions 1-3 alone: "DDR1" is a free label, and everything else stays for undelete.
         std::memcpy(label_in_index_image(e->place) + label_state.offset, "DDR", label_state.width);

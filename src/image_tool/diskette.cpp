@@ -112,10 +112,11 @@ std::string not_ready_detail(const std::string& path) {
                             : image_text::reason_imd_no_comment_end;
 }
 
-void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
+// The status of the read: 0, or a deleted-data mark (any other ends the program).
+std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
     disk_address position = address_at(cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
-    read_sector(d.drive, position, destination);
+    return read_sector(d.drive, position, destination);
 }
 
 }  // namespace
@@ -161,12 +162,16 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
 }
 
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
-                                            std::int32_t count) {
+                                            std::int32_t count, std::vector<bool>* deleted_marks) {
     const auto size = static_cast<std::size_t>(d.sector_size);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
+    if (deleted_marks != nullptr) deleted_marks->assign(static_cast<std::size_t>(count), false);
     disk_address position = address_at(first);
     for (std::int32_t k = 0; k < count; ++k) {
-        read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        std::uint16_t status =
+            read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        if (deleted_marks != nullptr && (status & disk_status::deleted_mark) != 0)
+            (*deleted_marks)[static_cast<std::size_t>(k)] = true;
         disk_address_next(position);
     }
     current_step.clear();

@@ -37,9 +37,11 @@ bool open_diskette(const char* command, const std::string& path, diskette& d,
                    std::string* failure = nullptr,
                    diskette_writes writes = diskette_writes::to_file);
 
-// The bytes of `count` sectors from `first` on, in the order of the geometry.
+// The bytes of `count` sectors from `first` on, in the order of the geometry; in
+// deleted_marks (when given) whether each has a deleted-data mark (its bytes read all the same).
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
-                                            std::int32_t count);
+                                            std::int32_t count,
+                                            std::vector<bool>* deleted_marks = nullptr);
 
 // Releases the drive and its binding, and ends hide_core_console; also done by
 // report_program_end.

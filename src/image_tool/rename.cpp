@@ -46,10 +46,9 @@ int run_rename(int argument_count, char** arguments) {
             if (label_place_text(a.place) != label_place_text(e->place) &&
                 a.label.identifier.substr(0, data_set_name_field.width) ==
                     identifier.substr(0, data_set_name_field.width)) {
-                std::fprintf(stderr, image_text::rename_name_taken,
-                             console_file_name(d.path).c_str(),
-                             console_data_set_name(*new_name).c_str(),
-                             label_place_text(a.place).c_str());
+                std::fprintf(
+                    stderr, image_text::rename_name_taken, console_file_name(d.path).c_str(),
+                    console_data_set_name(*new_name).c_str(), label_place_text(a.place).c_str());
                 return 1;
             }
         std::memcpy(label_in_index_image(e->place) + data_set_identifier.offset, identifier.data(),

@@ -215,8 +215,10 @@ inline constexpr char extract_summary[] = "write a data set's records back as te
 inline constexpr char extract_usage[] =
     "Usage: hostdisk-image extract IMAGE NAME [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                              [--encoding sjis|utf-8] [--output FILE|-] [--raw]\n"
+    "                              [--include-deleted]\n"
     "       hostdisk-image extract IMAGE --all [--output-dir DIR] [--force] [--output -]\n"
     "                              [the options above]\n"
+    "       hostdisk-image extract IMAGE... NAME --volumes [the options of one extract]\n"
     "\n"
     "Writes the records of data set NAME back as text: one line per record, trailing blanks\n"
     "removed, single-byte characters through the EBCDIC table, kanji from the kanji code.\n"
@@ -237,7 +239,18 @@ inline constexpr char extract_usage[] =
     "                     default: the current directory\n"
     "  --force            with --all: replace files that exist (else nothing is written)\n"
     "  --raw              write the records' bytes unchanged, one after the other\n"
+    "  --include-deleted  keep the records in sectors with a deleted-data mark; without it\n"
+    "                     they are left out, as archive readers leave them, and a note names\n"
+    "                     each such sector\n"
+    "  --volumes          NAME is a data set on several volumes, a part on each IMAGE: the\n"
+    "                     parts are joined in the order of their volume sequence numbers\n"
+    "                     (a blank one is 1). Refused when a number is missing or twice,\n"
+    "                     when the last part is marked continued (C) or one before it last\n"
+    "                     (L), or when the parts' record length, block length or record\n"
+    "                     attribute differ\n"
     "\n"
+    "A data set marked as one part of a data set on several volumes (multivolume indicator C,\n"
+    "or L with a volume sequence number above 1) is extracted alone with a warning.\n"
     "Where the records cannot tell exactly what the text was, a warning on standard error\n"
     "says so, and the text is read this way:\n"
     "  - without shift codes, the likeliest way: two bytes are read as a kanji where that is\n"
@@ -266,6 +279,44 @@ inline constexpr char output_has_other_names[] =
     "it has more than one hard link, so it is not replaced (writing it would change the file "
     "of its other names); nothing is written";
 inline constexpr char needs_all[] = "hostdisk-image %s: %s needs --all\n";
+inline constexpr char volumes_not_all[] =
+    "hostdisk-image %s: --volumes joins the parts of one data set, not --all%s\n";
+// data set, sector
+inline constexpr char note_deleted_kept[] =
+    "hostdisk-image extract: note: %s: sector %s has a deleted-data mark; its records are kept "
+    "(--include-deleted)\n";
+// data set, sector, records
+inline constexpr char note_deleted_left_out[] =
+    "hostdisk-image extract: note: %s: sector %s has a deleted-data mark: its %d records are "
+    "left out (--include-deleted keeps them)\n";
+inline constexpr char note_deleted_left_out_one[] =
+    "hostdisk-image extract: note: %s: sector %s has a deleted-data mark: its %d record is "
+    "left out (--include-deleted keeps it)\n";
+// data set, volume sequence number, multivolume indicator
+inline constexpr char warn_volume_part[] =
+    "hostdisk-image extract: warning: %s is one part of a data set on several volumes (volume "
+    "sequence number '%s', multivolume indicator %c); extract IMAGE... NAME --volumes joins "
+    "the parts\n";
+// name, sequence number, the two images
+inline constexpr char volumes_duplicate[] =
+    "hostdisk-image extract: %s: volume %d is on both %s and %s; nothing is written\n";
+// name, the missing number, the image of the next part, its number
+inline constexpr char volumes_gap[] =
+    "hostdisk-image extract: %s: volume %d is missing (the next part, on %s, is volume %d); "
+    "nothing is written\n";
+// name, image, its number, the missing number
+inline constexpr char volumes_gap_at_end[] =
+    "hostdisk-image extract: %s: the part on %s, volume %d, is continued on another volume, "
+    "and volume %d is missing; nothing is written\n";
+// name, image, its number
+inline constexpr char volumes_after_last[] =
+    "hostdisk-image extract: %s: the part on %s, volume %d, is marked the last, but more parts "
+    "follow it; nothing is written\n";
+// name, image, record length, block length; the first part's image, record and block length
+inline constexpr char volumes_other_format[] =
+    "hostdisk-image extract: %s: the part on %s (records of %d bytes, blocks of %d) has "
+    "another record format than the one on %s (records of %d bytes, blocks of %d); nothing is "
+    "written\n";
 inline constexpr char all_to_one_file[] =
     "hostdisk-image %s: --all writes one file per data set: use --output-dir, not --output %s\n";
 inline constexpr char file_exists[] =
@@ -342,12 +393,14 @@ inline constexpr char check_usage[] =
     "damaged label); no two extents overlap; the physical record length code, block length,\n"
     "record length and offset to the next record space agree with the sector size and with\n"
     "each other; no two active labels bear the same name. Then it reads every sector of\n"
-    "every active data set's extent as hostdisk's drive reads it.\n"
+    "every active data set's extent as hostdisk's drive reads it; a sector with a\n"
+    "deleted-data mark reads, and a note names it (extract leaves its records out).\n"
     "\n"
     "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
     "or the sectors, and what is wrong), or with one message on standard error when the\n"
     "diskette cannot be read (after the lines of what is damaged in the image file).\n";
-inline constexpr char check_problem[] = "%s: %s\n";  // path, problem
+inline constexpr char check_problem[] = "%s: %s\n";     // path, problem
+inline constexpr char check_note[] = "%s: note: %s\n";  // path, what is no problem
 inline constexpr char check_damaged[] =
     "%s: the image is damaged: hostdisk will not write to it (it reports the diskette as "
     "write-protected)\n";

@@ -25,20 +25,20 @@ int run_undelete(int argument_count, char** arguments) {
         std::fputs(image_text::undelete_usage, stdout);
         return 0;
     }
-    if (!expect_positional(command_name, args, {image_text::missing_image, image_text::missing_name}))
+    if (!expect_positional(command_name, args,
+                           {image_text::missing_image, image_text::missing_name}))
         return 2;
     return edit_labels(command_name, args.positional[0], [&](const diskette& d) {
-        std::optional<data_set_entry> e =
-            only_data_set_named(command_name, d, deleted_data_sets(d), args.positional[1],
-                                image_text::edit_no_deleted);
+        std::optional<data_set_entry> e = only_data_set_named(
+            command_name, d, deleted_data_sets(d), args.positional[1], image_text::edit_no_deleted);
         if (!e) return 1;
         const std::string path = console_file_name(d.path);
         const std::string name = console_data_set_name(e->label.name);
         // A damaged extent could be the one that holds the deleted data set's sectors now.
         if (auto damaged = first_damaged_label(d.places, d.extension_cylinders)) {
-            std::fprintf(stderr, image_text::undelete_damaged, path.c_str(),
-                         escape_control_bytes(damaged_label_text(*damaged, d.extension_cylinders))
-                             .c_str());
+            std::fprintf(
+                stderr, image_text::undelete_damaged, path.c_str(),
+                escape_control_bytes(damaged_label_text(*damaged, d.extension_cylinders)).c_str());
             return 1;
         }
         if (std::optional<data_set_entry> holder = holder_of_extent(d, e->label)) {

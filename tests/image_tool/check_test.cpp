@@ -343,13 +343,15 @@ TEST(Check, ReportsWhatTheDriveSees) {
              test::sector_of(model, 1, 0, 2).data_error = true;
              test::sector_of(model, 1, 0, 3).data_error = true;
              test::sector_of(model, 1, 0, 3).deleted = true;
-             test::sector_of(model, 1, 0, 4).deleted = true;  // read as it is
+             test::sector_of(model, 1, 0, 4).deleted = true;  // read as it is, and noted
              test::save_image(image, "imd", model);
              return {
                  "00008/0 FOO: sector 01002 cannot be read: the sector has a data error "
                  "(CRC error)",
                  "00008/0 FOO: sector 01003 cannot be read: a sector has a deleted-data "
-                 "mark; the sector has a data error (CRC error)"};
+                 "mark; the sector has a data error (CRC error)",
+                 "note: 00008/0 FOO: sector 01004 has a deleted-data mark (extract leaves its "
+                 "records out)"};
          }},
         {"an IMD with a track twice", "twice.imd",
          [](const std::string& image) -> std::vector<std::string> {

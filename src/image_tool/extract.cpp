@@ -585,6 +585,7 @@ std::optional<std::vector<volume_part>> read_volume_parts(const extract_request&
         return a.sequence < b.sequence;
     });
     const std::string shown = shown_host_name(r.name);
+    // The numbers first: a part twice or one missing says more than the marks.
     for (std::size_t k = 0; k < parts.size(); ++k) {
         const volume_part& p = parts[k];
         if (k > 0 && parts[k - 1].sequence == p.sequence) {
@@ -599,6 +600,9 @@ std::optional<std::vector<volume_part>> read_volume_parts(const extract_request&
                          shown_host_name(p.image).c_str(), p.sequence);
             return std::nullopt;
         }
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const volume_part& p = parts[k];
         if (p.record_length != parts[0].record_length || p.block_length != parts[0].block_length ||
             p.record_attribute != parts[0].record_attribute) {
             std::fprintf(stderr, image_text::volumes_other_format, shown.c_str(),

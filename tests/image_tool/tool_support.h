@@ -18,6 +18,8 @@
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "image_tool/label_builder.h"
+#include "platform/disk_image.h"
+#include "platform/image_formats.h"
 #include "platform/program_end.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
@@ -79,6 +81,18 @@ inline void set_date(const std::string& path, int year, int month, int day) {
     t.tm_isdst = -1;
     utimbuf times{std::mktime(&t), std::mktime(&t)};
     utime(path.c_str(), &times);
+}
+
+// The image file as the model of its format's reader, to change sectors and save again
+// (save_image).
+inline disk_image model_of(const std::string& path) {
+    std::string bytes = read_file(path);
+    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size());
+    disk_image model;
+    const image_format* format = recognise_image(file);
+    EXPECT_TRUE(format != nullptr && format->read(file, model)) << path;
+    return model;
 }
 
 inline label_spec figures(std::string boe, std::string eod, std::string block, std::string record,

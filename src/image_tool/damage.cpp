@@ -3,9 +3,9 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "platform/disk_error.h"
-#include "platform/disk_status.h"
-#include "platform/image_formats.h"
+#include "drive/disk_error.h"
+#include "drive/disk_status.h"
+#include "image/image_formats.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/label_edit.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
-#include "platform/console.h"
 
 namespace {
 

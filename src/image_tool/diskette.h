@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
+#include "host/host_file.h"
 #include "image_tool/data_set.h"
-#include "platform/host_file.h"
-#include "platform/program_end.h"
 
 struct diskette {
     std::string path;

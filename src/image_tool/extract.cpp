@@ -16,8 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "disk/disk_address.h"
+#include "dos/dos_names.h"
+#include "drive/floppy.h"
+#include "host/host_file.h"
 #include "image_tool/commands.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
@@ -26,12 +31,7 @@
 #include "image_tool/options.h"
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
-#include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/floppy.h"
-#include "platform/host_file.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 

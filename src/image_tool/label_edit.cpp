@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "disk/disk_address.h"
+#include "dos/dos_names.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
-#include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/program_end.h"
 
 int edit_labels(const char* command, const std::string& image,
                 const std::function<int(const diskette&)>& edit) {

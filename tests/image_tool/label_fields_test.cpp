@@ -167,8 +167,8 @@ TEST(DeletedDataSets, ListedWithTheirExtentAndTakenBackWhenItIsFree) {
           "\"beginning_of_extent\": \"01003\",\n      \"end_of_extent\": \"01003\",\n"
           "      \"end_of_data\": \"01004\"",
           "\"label_identifier\": \"DDR1\"", "\"records\": 1,",
-          "\"bytes\": 256,\n      \"extent_used_by\": null\n    },",
-          "\"label\": \"00101/1\"", "\"extent_used_by\": \"00008/0 SALES\"\n    }\n  ],\n"})
+          "\"bytes\": 256,\n      \"extent_used_by\": null\n    },", "\"label\": \"00101/1\"",
+          "\"extent_used_by\": \"00008/0 SALES\"\n    }\n  ],\n"})
         EXPECT_NE(deleted.find(part), std::string::npos) << part << "\n" << deleted;
     EXPECT_EQ(deleted.find("DATA"), std::string::npos) << "a free label of the format";
     r = test::image_tool({"list", image, "--deleted"});
@@ -234,13 +234,15 @@ TEST(DeleteUndeleteRename, KeepTheDiskettesConsistent) {
     std::string dir = test::make_temp_dir();
     std::string image = test::formatted_diskette({.path = dir + "/d.d88"}).path;
     put_files(dir, image, {{"A.TXT", "a1\na2\n"}, {"B.TXT", "b1\n"}});
-    const std::string a = "00008/0  A        01001 01001 01002", b = "00009/0  B        01002 01002 01003";
+    const std::string a = "00008/0  A        01001 01001 01002",
+                      b = "00009/0  B        01002 01002 01003";
     EXPECT_EQ(rows(image), a + "|" + b + "|");
 
     test::run_result r = test::image_tool({"delete", image, "A"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, image + ": A deleted (label 00008/0; its extent 01001 to 01001 is kept for "
-                             "undelete until a data set is written there)\n");
+    EXPECT_EQ(r.out, image +
+                         ": A deleted (label 00008/0; its extent 01001 to 01001 is kept for "
+                         "undelete until a data set is written there)\n");
     EXPECT_EQ(rows(image), b + "|" + a + "|");  // the data sets, then the deleted ones
     expect_consistent(image, 1, "after delete");
     EXPECT_EQ(test::image_tool({"extract", image, "A"}).exit_code, 1);
@@ -267,7 +269,8 @@ TEST(DeleteUndeleteRename, KeepTheDiskettesConsistent) {
     // A put after a delete takes the freed label, and writes behind the highest extent.
     EXPECT_EQ(test::image_tool({"delete", image, "A"}).exit_code, 0);
     put_files(dir, image, {{"D.TXT", "d1\n"}});
-    EXPECT_EQ(rows(image), "00008/0  D        01003 01003 01004|00009/0  C        01002 01002 01003|");
+    EXPECT_EQ(rows(image),
+              "00008/0  D        01003 01003 01004|00009/0  C        01002 01002 01003|");
     expect_consistent(image, 2, "after a put into the freed label");
 
     // Both deleted, then a put of two sectors from the start of the data area: over C's
@@ -311,8 +314,9 @@ TEST(DeletedRecords, LeftOutByExtractAndNotedByCheck) {
                   "records are kept (--include-deleted)\n");
         r = test::image_tool({"check", image});
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.out, image + ": note: 00008/0 FOO: sector 01002 has a deleted-data mark "
-                                 "(extract leaves its records out)\n" +
+        EXPECT_EQ(r.out, image +
+                             ": note: 00008/0 FOO: sector 01002 has a deleted-data mark "
+                             "(extract leaves its records out)\n" +
                              image + ": consistent: 1 data sets, 70 free labels\n");
     }
 }
@@ -344,9 +348,8 @@ TEST(MultivolumeDataSets, PartsWarnAndJoinInSequenceOrder) {
     std::string first = volume_image(dir + "/1.d88", {'C', "01", {"A1", "A2", "A3"}});
     std::string second = volume_image(dir + "/2.d88", {'L', "02", {"B1", "B2"}});
     EXPECT_NE(test::image_tool({"list", first}).out.find(" B E C01 "), std::string::npos);
-    for (const auto& [image, warning] :
-         {std::pair{first, "'01', multivolume indicator C"},
-          std::pair{second, "'02', multivolume indicator L"}}) {
+    for (const auto& [image, warning] : {std::pair{first, "'01', multivolume indicator C"},
+                                         std::pair{second, "'02', multivolume indicator L"}}) {
         test::run_result r = test::image_tool({"extract", image, "SALES"});
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.err, std::string("hostdisk-image extract: warning: SALES is one part of a "
@@ -365,9 +368,11 @@ TEST(MultivolumeDataSets, PartsWarnAndJoinInSequenceOrder) {
     } refusals[] = {
         {"a gap", {'L', "03", {"C1"}}, "volume 2 is missing (the next part, on @2, is volume 3)"},
         {"the same number twice", {'L', "01", {"C1"}}, "volume 1 is on both @2 and @1"},
-        {"the last part continued", {'C', "02", {"C1"}},
+        {"the last part continued",
+         {'C', "02", {"C1"}},
          "the part on @2, volume 2, is continued on another volume, and volume 3 is missing"},
-        {"another record length", {'L', "02", {"C1"}, "0040"},
+        {"another record length",
+         {'L', "02", {"C1"}, "0040"},
          "the part on @2 (records of 40 bytes, blocks of 240) has another record format than the "
          "one on @1 (records of 80 bytes, blocks of 240)"},
     };

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "base/code_tables.h"
+#include "base/program_end.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "image/disk_image.h"
+#include "image/image_formats.h"
 #include "image_tool/label_builder.h"
-#include "platform/disk_image.h"
-#include "platform/image_formats.h"
-#include "platform/program_end.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/disk_image.h"
+#include "drive/bios.h"
+#include "image/disk_image.h"
 
 namespace test {
 

@@ -156,12 +156,16 @@ int run_check(const command_arguments& args) {
         std::vector<std::string> problems = damage_lines(damage);
         for (std::string& line : label_problems(d.places, d.sector_size, d.extension_cylinders))
             problems.push_back(std::move(line));
-        for (std::string& line : unreadable_sectors(d)) problems.push_back(std::move(line));
+        std::vector<std::string> notes;  // what the drive reads, but not as an ordinary sector
+        for (std::string& line : unreadable_sectors(d, &notes)) problems.push_back(std::move(line));
         int active = static_cast<int>(active_data_sets(d).size()), free_labels = 0;
         for (const label_place& p : d.places)
             free_labels += label_kind_of(p.label) == label_kind::free;
         close_diskette();
         print_problems(d.path, problems, !damage.empty());
+        for (const std::string& note : notes)
+            std::printf(image_text::check_note, escape_control_bytes(d.path).c_str(),
+                        escape_control_bytes(note).c_str());
         if (problems.empty())
             std::printf(image_text::check_passed, escape_control_bytes(d.path).c_str(), active,
                         free_labels);

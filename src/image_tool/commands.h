@@ -15,6 +15,9 @@ int run_extract(const command_arguments& args);
 int run_check(const command_arguments& args);
 int run_map(const command_arguments& args);
 int run_put(const command_arguments& args);
+int run_delete(const command_arguments& args);
+int run_undelete(const command_arguments& args);
+int run_rename(const command_arguments& args);
 
 // The options of each command, defined beside what reads them (constinit, so that the table
 // of commands may copy them whenever it is made).

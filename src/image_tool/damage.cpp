@@ -4,6 +4,7 @@
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "drive/disk_error.h"
+#include "drive/disk_status.h"
 #include "image/image_formats.h"
 #include "image_tool/texts.h"
 
@@ -34,21 +35,37 @@ std::string run_text(const bad_run& run) {
                      five_digits(run.last).c_str(), why.c_str());
 }
 
-std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last) {
+// The runs of sectors that cannot be read, and (in deleted) those that read with a
+// deleted-data mark.
+std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last,
+                                        std::vector<bad_run>& deleted) {
     std::vector<bad_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
     std::int32_t previous = 0;
+    auto add = [&](std::vector<bad_run>& to, std::int32_t at, std::uint16_t status) {
+        if (!to.empty() && to.back().status == status && to.back().last == previous)
+            to.back().last = at;
+        else
+            to.push_back({at, at, status});
+    };
     for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
          disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.drive, p, sector.data());
-        bool bad = !disk_status_accepted(status);
-        if (bad && !runs.empty() && runs.back().status == status && runs.back().last == previous)
-            runs.back().last = p.cchss;
-        else if (bad)
-            runs.push_back({p.cchss, p.cchss, status});
+        if (!disk_status_accepted(status))
+            add(runs, p.cchss, status);
+        else if (status != disk_status::done)
+            add(deleted, p.cchss, status);
         previous = p.cchss;
     }
     return runs;
+}
+
+std::string deleted_run_text(const bad_run& run) {
+    if (run.first == run.last)
+        return "sector " + five_digits(run.first) +
+               " has a deleted-data mark (extract leaves its records out)";
+    return "sectors " + five_digits(run.first) + " to " + five_digits(run.last) +
+           " have a deleted-data mark (extract leaves their records out)";
 }
 
 }  // namespace
@@ -114,7 +131,7 @@ std::vector<std::string> damage_lines(const std::vector<image_damage>& damage) {
     return lines;
 }
 
-std::vector<std::string> unreadable_sectors(const diskette& d) {
+std::vector<std::string> unreadable_sectors(const diskette& d, std::vector<std::string>* deleted) {
     std::vector<std::string> lines;
     for (const data_set_entry& e : active_data_sets(d)) {
         const data_set_label& x = e.label;
@@ -123,8 +140,13 @@ std::vector<std::string> unreadable_sectors(const diskette& d) {
             !is_data_position(*x.beginning_of_extent, first_cylinder) ||
             !is_data_position(*x.end_of_extent, first_cylinder))
             continue;
-        for (const bad_run& run : bad_runs_of_extent(d, *x.beginning_of_extent, *x.end_of_extent))
+        std::vector<bad_run> marked;
+        for (const bad_run& run :
+             bad_runs_of_extent(d, *x.beginning_of_extent, *x.end_of_extent, marked))
             lines.push_back(data_set_who(e.place, x) + ": " + run_text(run));
+        if (deleted != nullptr)
+            for (const bad_run& run : marked)
+                deleted->push_back(data_set_who(e.place, x) + ": " + deleted_run_text(run));
     }
     return lines;
 }

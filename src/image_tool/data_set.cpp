@@ -86,7 +86,53 @@ data_set_label read_data_set_label(const std::uint8_t* label) {
     d.record_attribute = static_cast<char>(label[record_attribute_field.offset]);
     d.physical_record_length_code = static_cast<char>(label[physical_record_length_code.offset]);
     d.creation_date_text = field_text(label, creation_date_field);
+    d.label_identifier = field_text(label, label_identifier);
+    auto one = [&](label_field f) { return static_cast<char>(label[f.offset]); };
+    d.bypass_indicator = one(bypass_indicator_field);
+    d.data_set_security = one(data_set_security_field);
+    d.write_protect = one(write_protect_field);
+    d.exchange_type = one(exchange_type_field);
+    d.multivolume_indicator = one(multivolume_indicator_field);
+    d.volume_sequence_number = small_number_at(label, volume_sequence_number_field);
+    d.volume_sequence_number_text = field_text(label, volume_sequence_number_field);
+    d.expiration_date_text = field_text(label, expiration_date_field);
+    d.verify_mark = one(verify_mark_field);
+    d.data_set_organization = one(data_set_organization_field);
     return d;
+}
+
+std::vector<set_label_field> set_label_fields(const std::uint8_t* label,
+                                              std::span<const named_label_field> table,
+                                              std::size_t reserved_up_to, bool nul_is_blank) {
+    auto blank = [&](std::uint8_t c) { return c == ' ' || (nul_is_blank && c == 0); };
+    std::vector<bool> named(label_size, false);
+    std::vector<set_label_field> fields;
+    for (const named_label_field& n : table) {
+        std::string text = field_text(label, n.field);
+        for (std::size_t k = 0; k < n.field.width; ++k) named[n.field.offset + k] = true;
+        if (!std::all_of(text.begin(), text.end(),
+                         [&](char c) { return blank(static_cast<std::uint8_t>(c)); }))
+            fields.push_back({n.key, n.title, text});
+    }
+    for (std::size_t k = 0; k < reserved_up_to;) {
+        if (named[k] || blank(label[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < reserved_up_to && !named[end] && !blank(label[end])) ++end;
+        std::string positions =
+            image_text::formatted(image_text::label_positions_title, k + 1, end);
+        fields.push_back(
+            {positions, positions, std::string(reinterpret_cast<const char*>(label) + k, end - k)});
+        k = end;
+    }
+    return fields;
+}
+
+bool is_volume_part(const data_set_label& label) {
+    return label.multivolume_indicator == 'C' ||
+           (label.multivolume_indicator == 'L' && label.volume_sequence_number.value_or(1) > 1);
 }
 
 std::optional<std::string> creation_date_iso(const std::string& yymmdd) {

@@ -142,10 +142,11 @@ std::string not_ready_detail(const std::string& path) {
                             : image_text::reason_imd_no_comment_end;
 }
 
-void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
+// The status of the read: 0, or a deleted-data mark (any other ends the program).
+std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
     disk_address position = address_at(cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
-    read_sector(d.drive, position, destination);
+    return read_sector(d.drive, position, destination);
 }
 
 }  // namespace
@@ -200,12 +201,16 @@ void check_diskette_volume_label(diskette& d) {
 }
 
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
-                                            std::int32_t count) {
+                                            std::int32_t count, std::vector<bool>* deleted_marks) {
     const auto size = static_cast<std::size_t>(d.sector_size);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
+    if (deleted_marks != nullptr) deleted_marks->assign(static_cast<std::size_t>(count), false);
     disk_address position = address_at(first);
     for (std::int32_t k = 0; k < count; ++k) {
-        read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        std::uint16_t status =
+            read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        if (deleted_marks != nullptr && (status & disk_status::deleted_mark) != 0)
+            (*deleted_marks)[static_cast<std::size_t>(k)] = true;
         disk_address_next(position);
     }
     current_step.clear();
@@ -264,6 +269,60 @@ std::vector<data_set_entry> active_data_sets(const diskette& d) {
         if (is_active_label(place.label))
             entries.push_back({place, read_data_set_label(place.label)});
     return entries;
+}
+
+std::vector<data_set_entry> deleted_data_sets(const diskette& d) {
+    std::vector<data_set_entry> entries;
+    for (const label_place& place : d.places)
+        if (label_kind_of(place.label) == label_kind::free &&
+            check_extent(place.label, d.extension_cylinders).fault == extent_fault::none)
+            entries.push_back({place, read_data_set_label(place.label)});
+    return entries;
+}
+
+std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set_label& label) {
+    if (!label.beginning_of_extent || !label.end_of_extent) return std::nullopt;
+    const std::int32_t first = *label.beginning_of_extent, last = *label.end_of_extent;
+    if (last < first) return std::nullopt;  // empty
+    for (const data_set_entry& e : active_data_sets(d)) {
+        if (damaged_label_at(e.place, d.extension_cylinders)) continue;
+        const std::int32_t a = *e.label.beginning_of_extent, b = *e.label.end_of_extent;
+        if (b >= a && a <= last && first <= b) return e;
+    }
+    return std::nullopt;
+}
+
+std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
+                                            const std::string& sjis_name) {
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    for (bool exact : {true, false}) {
+        std::vector<data_set_entry> found;
+        const std::string wanted = exact ? sjis_name : upper(sjis_name);
+        for (const data_set_entry& e : entries) {
+            std::string short_name = e.label.identifier.substr(0, data_set_name_field.width);
+            short_name.erase(short_name.find_last_not_of(' ') + 1);
+            if (e.label.name == wanted || short_name == wanted) found.push_back(e);
+        }
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+void write_label_sector(const diskette& d, const label_place& place) {
+    std::array<std::uint8_t, image_slot_size> sector{};
+    std::memcpy(sector.data(), run_state.index_image.data() + image_slot_offset(place.sector),
+                sector.size());
+    // What was written before is durable before the label is; the label is when this returns.
+    set_diskette_step("writing the label sector " + five_digits(place.sector.cchss));
+    flush_sectors(d.drive);
+    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()));
+    write_sectors(d.drive, place.sector, sector.data(), 1);
+    flush_sectors(d.drive);
+    set_diskette_step("");
 }
 
 data_set_layout layout_of(const diskette& d, const data_set_label& label) {

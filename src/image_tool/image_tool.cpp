@@ -33,6 +33,9 @@ const command commands[] = {
     {"check", run_check, image_text::check_summary, image_text::check_usage, {}},
     {"map", run_map, image_text::map_summary, image_text::map_usage, map_command_options},
     {"put", run_put, image_text::put_summary, image_text::put_usage, put_command_options},
+    {"delete", run_delete, image_text::delete_summary, image_text::delete_usage, {}},
+    {"undelete", run_undelete, image_text::undelete_summary, image_text::undelete_usage, {}},
+    {"rename", run_rename, image_text::rename_summary, image_text::rename_usage, {}},
 };
 
 // The start of every command: its arguments (argument 0 its name) read by its options, --help

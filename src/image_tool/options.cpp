@@ -110,3 +110,13 @@ bool read_encoding_option(const char* command, const command_arguments& args, bo
     }
     return true;
 }
+
+std::optional<std::string> data_set_name_value(const std::string& value) {
+    if (value.empty() || value.size() > 8) return std::nullopt;
+    std::string name;
+    for (char c : value) {
+        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
+        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    return name;
+}

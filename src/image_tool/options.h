@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,3 +47,7 @@ bool expect_positional(const char* command, const command_arguments& args,
 // command's default when the option is not given. False (with the usage error printed) for any
 // other value.
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);
+
+// A data set name as put --name and rename take it: 1 to 8 printable ASCII characters, no
+// blank or dot; letters upper-cased as hostdisk's MS-DOS names are. Nothing for any other.
+std::optional<std::string> data_set_name_value(const std::string& value);

@@ -89,18 +89,6 @@ struct put_request {
     std::string name;        // the data set name for the one file; "" for the file's own
 };
 
-// A data set name as --name gives it: 1 to 8 printable ASCII characters, no blank or dot;
-// letters upper-cased as hostdisk's MS-DOS names are.
-std::optional<std::string> data_set_name_option(const std::string& value) {
-    if (value.empty() || value.size() > 8) return std::nullopt;
-    std::string name;
-    for (char c : value) {
-        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
-        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    return name;
-}
-
 // The options into the request; false (with the usage error printed) when one names nothing.
 bool read_put_options(const command_arguments& args, put_request& r) {
     const auto& o = args.options;
@@ -148,7 +136,7 @@ bool read_put_options(const command_arguments& args, put_request& r) {
                    false;
     }
     if (auto it = o.find("--name"); it != o.end()) {
-        auto name = data_set_name_option(it->second);
+        auto name = data_set_name_value(it->second);
         if (!name)
             return report_bad_value(command_name, it->first, it->second,
                                     image_text::data_set_name_values),
@@ -661,6 +649,13 @@ int run_put(const command_arguments& args) {
             return finish(1);
         }
         if (r.format >= 0) {
+            if (r.format != 0 && d.type->kind != diskette_kind::two_d) {
+                close_diskette();
+                report_failure(failures, std::nullopt, "",
+                               image_text::formatted(image_text::put_extensions_need_2d,
+                                                     std::string(d.type->name).c_str()));
+                return finish(1);
+            }
             if (r.format != 0 && d.sector_size != extension_sector_size) {
                 close_diskette();
                 report_failure(

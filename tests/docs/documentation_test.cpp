@@ -182,8 +182,10 @@ class ImageToolDocumentation : public testing::Test {
         for (std::string word; words >> word && word[0] != '[';) {
             if (word == "IMAGE")
                 c.base.push_back(image);
-            else if (word == "NAME")
+            else if (word == "NAME" || word == "OLD")
                 c.base.push_back("A");
+            else if (word == "NEW")
+                c.base.push_back("B");
             else if (word == "FILE..." || word == "FILE|DIR...")
                 c.base.push_back(text_file);
             else

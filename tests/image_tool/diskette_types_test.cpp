@@ -95,6 +95,15 @@ TEST(DisketteTypes, PutRefusesWhatA128ByteDisketteCannotHold) {
         EXPECT_EQ(run.exit_code, 1) << r.message;
         EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
     }
+    // No label extension cylinders on a Diskette 1, even with 256-byte sectors.
+    const std::string sized = dir + "/sized.imd";
+    ASSERT_EQ(test::image_tool({"create", sized, "--type", "1", "--sector-size", "256"}).exit_code,
+              0);
+    test::run_result run = test::image_tool({"put", sized, dir + "/A.TXT", "--format=1", "--yes"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("label extension cylinders need a Diskette 2D, not a Diskette 1"),
+              std::string::npos)
+        << run.err;
     // A record of the whole sector, and two records in a block of one sector, fit.
     EXPECT_EQ(test::image_tool({"put", image, dir + "/A.TXT", "--record-length", "128"}).exit_code,
               0);

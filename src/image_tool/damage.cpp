@@ -48,7 +48,7 @@ std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, s
         else
             to.push_back({at, at, status});
     };
-    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < end_of_data_area;
+    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
          disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.drive, p, sector.data());
         if (!disk_status_accepted(status))

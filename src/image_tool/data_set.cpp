@@ -149,7 +149,7 @@ std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
 }
 
 std::optional<int> sector_size_of_code(char code) {
-    const track_geometry* track = data_track_of_code(code);
+    const track_geometry* track = data_track_of_code(geometry_type(), code);
     if (track == nullptr) return std::nullopt;
     return track->sector_size;
 }
@@ -157,13 +157,13 @@ std::optional<int> sector_size_of_code(char code) {
 bool is_data_position(std::int32_t cchss, int first_data_cylinder) {
     if (cchss < 0) return false;
     disk_address p = address_at(cchss);
-    return p.cylinder >= first_data_cylinder && p.cylinder <= last_data_cylinder && p.head <= 1 &&
-           p.sector >= 1 && p.sector <= sectors_per_data_track();
+    return p.cylinder >= first_data_cylinder && p.cylinder <= geometry_type().last_data_cylinder &&
+           p.head < geometry_type().heads && p.sector >= 1 && p.sector <= sectors_per_data_track();
 }
 
 std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) {
     if (from == to) return 0;
-    if (from > to || to > end_of_data_area) return std::nullopt;
+    if (from > to || to > data_area_end()) return std::nullopt;
     disk_address p = address_at(from);
     std::int32_t steps = 0;
     while (p.cchss < to) {
@@ -215,10 +215,10 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
             what = image_text::formatted(image_text::extent_no_sector, field, text.c_str());
             break;
         case extent_fault::outside_data_area:
-            what = image_text::formatted(
-                image_text::extent_outside_data_area, field, text.c_str(),
-                five_digits(first_data_sector(extension_cylinders)).c_str(),
-                five_digits(last_data_sector(sectors_per_data_track())).c_str());
+            what =
+                image_text::formatted(image_text::extent_outside_data_area, field, text.c_str(),
+                                      five_digits(first_data_sector(extension_cylinders)).c_str(),
+                                      five_digits(data_area_last_sector()).c_str());
             break;
         case extent_fault::before_beginning:
             what =
@@ -241,14 +241,14 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
 
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {
     // hostdisk places nothing behind a damaged label.
-    if (first_damaged_label(places, extension_cylinders)) return end_of_data_area;
+    if (first_damaged_label(places, extension_cylinders)) return data_area_end();
     disk_address start = address_at(first_data_sector(extension_cylinders));
     bool behind_no_position = false;
     for (const label_place& place : places)
         if (is_active_label(place.label))
             move_behind_extent(start, place.label, behind_no_position);
     // Behind an end of extent that is no sector, hostdisk finds no room at all.
-    return behind_no_position ? end_of_data_area : start.cchss;
+    return behind_no_position ? data_area_end() : start.cchss;
 }
 
 // Blocks begin on a sector boundary and take whole sectors; a block holds block length ÷

@@ -105,7 +105,7 @@ std::optional<damaged_label> first_damaged_label(const std::vector<label_place>&
 std::string damaged_label_text(const damaged_label& damaged, int extension_cylinders);
 
 // The first free sector behind the highest active extent, as hostdisk allocates it;
-// end_of_data_area when there is none (the data area is full, an active label is damaged, or
+// data_area_end() when there is none (the data area is full, an active label is damaged, or
 // the highest end of extent is no sector of the diskette).
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,34 @@ std::string image_path;
 int image_drive = -1;  // the letter bound to the image while it is open
 std::optional<bound_drive> binding;
 bool core_hidden = false;  // between hide_core_console and close_diskette
+// The volume label as the last check read it (PC code) and the type of the diskette, for the
+// message of a label the check refuses.
+std::array<std::uint8_t, label_size> checked_label{};
+const diskette_type* checked_type = &diskette_2d;
+
+// A label byte as a message shows it: "5" in quotes, "a blank", or its value.
+std::string shown_label_byte(std::uint8_t c) {
+    if (c == ' ') return "a blank";
+    if (c > ' ' && c < 0x7F) return std::string("\"") + static_cast<char>(c) + "\"";
+    return image_text::formatted("byte 0x%02X", c);
+}
+
+std::string volume_label_reason() {
+    const diskette_type& type = *checked_type;
+    return image_text::formatted(
+        image_text::reason_volume_label_code,
+        shown_label_byte(checked_label[vol1_record_length_code.offset]).c_str(),
+        std::string(type.name).c_str(),
+        type.data_fm ? image_text::record_length_codes_fm : image_text::record_length_codes_2d);
+}
+
+std::string extension_reason() {
+    if (checked_type->kind == diskette_kind::two_d) return image_text::reason_extension_sector_size;
+    return image_text::formatted(
+        image_text::reason_extension_on_type,
+        shown_label_byte(checked_label[vol1_extension_indicator.offset]).c_str(),
+        std::string(checked_type->name).c_str());
+}
 
 // The allocation stopped at the first damaged label of the index image, which it left as it
 // was: the same label, read again, says what is wrong with it.
@@ -67,13 +96,13 @@ std::string reasons(const program_end& end) {
         case end_reason::disk_error:
             return status_reasons(end.status);
         case end_reason::bad_volume_label:
-            return image_text::reason_volume_label;
+            return volume_label_reason();
         case end_reason::bad_extension_indicator:
             return image_text::reason_extension_indicator;
         case end_reason::too_many_extensions:
             return image_text::reason_too_many_extensions;
         case end_reason::extension_on_other_sector_size:
-            return image_text::reason_extension_sector_size;
+            return extension_reason();
         case end_reason::not_enough_memory:
             return image_text::reason_memory;
         case end_reason::disk_full:
@@ -147,12 +176,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     d.drive = static_cast<std::int16_t>(letter);
     settings.drive = d.drive;
     sector_being_read = -1;
-    current_step = image_text::step_volume_label;
-    check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
-    settings.data_sector_size = d.sector_size;
-    settings.extension_cylinders = d.extension_cylinders;
-    read_one_sector(d, vol1_sector, d.volume_label.data());
-    labels_to_pc(d.volume_label.data(), label_size);
+    check_diskette_volume_label(d);
     sector_being_read = -1;
     current_step = image_text::step_label_area;
     prepare_index_image(d.drive, d.extension_cylinders);
@@ -160,6 +184,20 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     current_step.clear();
     sector_being_read = -1;
     return true;
+}
+
+void check_diskette_volume_label(diskette& d) {
+    current_step = image_text::step_volume_label;
+    sector_being_read = -1;
+    d.type = &recorded_diskette_type(d.drive);
+    checked_type = d.type;
+    read_sector(d.drive, address_at(vol1_sector), d.volume_label.data());
+    labels_to_pc(d.volume_label.data(), label_size);
+    checked_label = d.volume_label;
+    check_volume_label_of_type(*d.type, d.volume_label.data(), d.sector_size,
+                               d.extension_cylinders);
+    settings.data_sector_size = d.sector_size;
+    settings.extension_cylinders = d.extension_cylinders;
 }
 
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,

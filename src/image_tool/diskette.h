@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "base/diskette_geometry.h"
 #include "base/program_end.h"
 #include "host/host_file.h"
 #include "image_tool/data_set.h"
 
 struct diskette {
     std::string path;
-    std::int16_t drive = -1;  // the drive letter bound to the image, 0 = A
+    const diskette_type* type = &diskette_2d;  // as its tracks are recorded
+    std::int16_t drive = -1;                   // the drive letter bound to the image, 0 = A
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
@@ -36,6 +38,12 @@ enum class diskette_writes { to_file, in_memory };
 bool open_diskette(const char* command, const std::string& path, diskette& d,
                    std::string* failure = nullptr,
                    diskette_writes writes = diskette_writes::to_file);
+
+// Finds the diskette's type from its tracks, reads its volume label into d and checks it for
+// that type, setting the geometry, the sector size and the extension cylinders (also in the
+// settings); a label the check refuses ends the program, and its message names the field and
+// the value found.
+void check_diskette_volume_label(diskette& d);
 
 // The bytes of `count` sectors from `first` on, in the order of the geometry; in
 // deleted_marks (when given) whether each has a deleted-data mark (its bytes read all the same).

@@ -209,7 +209,8 @@ std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first
         std::span<const std::uint8_t> data = floppy_sector_view(
             d.drive, static_cast<std::uint8_t>(position.size_code),
             static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
-            static_cast<std::uint8_t>(position.sector));
+            static_cast<std::uint8_t>(position.sector),
+            is_fm_position(position) ? recording::fm : recording::mfm);
         if (data.size() != size) return std::nullopt;
         std::memcpy(bytes.data() + static_cast<std::size_t>(k) * size, data.data(), size);
         disk_address_next(position);
@@ -234,7 +235,8 @@ std::optional<std::vector<record_view>> records_in_image(const diskette& d,
         std::span<const std::uint8_t> data = floppy_sector_view(
             d.drive, static_cast<std::uint8_t>(position.size_code),
             static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
-            static_cast<std::uint8_t>(position.sector));
+            static_cast<std::uint8_t>(position.sector),
+            is_fm_position(position) ? recording::fm : recording::mfm);
         if (data.size() != size) return std::nullopt;
         std::int32_t left = layout.records - k * layout.records_per_block;
         std::int32_t in_block = k < layout.blocks ? std::min(left, layout.records_per_block) : 0;

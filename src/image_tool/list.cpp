@@ -89,9 +89,9 @@ listing make_listing(const diskette& d, bool deleted) {
     if (auto damaged = first_damaged_label(d.places, d.extension_cylinders))
         l.damaged_label = damaged_label_text(*damaged, d.extension_cylinders);
     l.free_start = free_data_start(d.places, d.extension_cylinders);
-    l.free_sectors = l.free_start >= end_of_data_area
+    l.free_sectors = l.free_start >= data_area_end()
                          ? std::optional<std::int32_t>(0)
-                         : sector_distance(l.free_start, end_of_data_area);
+                         : sector_distance(l.free_start, data_area_end());
     return l;
 }
 
@@ -208,7 +208,8 @@ void print_deleted(const listing& l, bool utf8) {
 
 void print_table(const diskette& d, const listing& l, bool utf8, bool deleted) {
     std::printf(image_text::list_image, escape_control_bytes(d.path).c_str());
-    std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
+    std::printf(image_text::list_volume, std::string(d.type->name).c_str(), d.sector_size,
+                d.extension_cylinders);
     if (l.damaged) std::fputs(image_text::list_damaged, stdout);
     std::fputs(image_text::list_vol1, stdout);
     for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
@@ -225,7 +226,7 @@ void print_table(const diskette& d, const listing& l, bool utf8, bool deleted) {
     if (l.free_sectors && *l.free_sectors > 0)
         std::printf(image_text::list_free_data, *l.free_sectors, *l.free_sectors * d.sector_size,
                     five_digits(l.free_start).c_str(),
-                    five_digits(last_data_sector(sectors_per_data_track())).c_str());
+                    five_digits(data_area_last_sector()).c_str());
     else if (!l.damaged_label.empty())
         std::printf(image_text::list_no_free_data_damaged,
                     label_text_for_people(l.damaged_label, utf8).c_str());
@@ -317,6 +318,7 @@ void print_json(const diskette& d, const listing& l, bool deleted) {
     for (const set_label_field& f : l.volume_fields)
         fields.add(f.key.c_str(), json_label_text(f.text));
     json_object volume{"", "  "};
+    volume.add("type", json_text(std::string(d.type->name), false));
     volume.add("sector_size", std::to_string(d.sector_size));
     volume.add("extension_cylinders", std::to_string(d.extension_cylinders));
     volume.add("fields", fields.close());

@@ -163,7 +163,24 @@ bool read_put_options(const command_arguments& args, put_request& r) {
 // The settings a hostdisk run with these options would have on this diskette; false (with the
 // reason in failure) when the record or block does not fit a track.
 bool set_run_settings(const put_request& r, const diskette& d, std::string& failure) {
-    std::int32_t track = track_capacity(d.sector_size);
+    const track_geometry* row = data_track_of_size(*d.type, d.sector_size);
+    std::int32_t track = row != nullptr ? bytes_per_track(*row) : 0;
+    if (d.sector_size == 128) {
+        // Basic exchange: a record within a sector, no block longer than a sector.
+        const char* type = d.type->name.data();
+        int type_length = static_cast<int>(d.type->name.size());
+        if (r.record_length > d.sector_size) {
+            failure = image_text::formatted(image_text::put_record_over_sector, r.record_length,
+                                            type_length, type, d.sector_size);
+            return false;
+        }
+        if (r.blocking_factor * r.record_length > d.sector_size) {
+            failure = image_text::formatted(image_text::put_block_over_sector,
+                                            r.blocking_factor * r.record_length, type_length, type,
+                                            d.sector_size);
+            return false;
+        }
+    }
     if (r.record_length > track) {
         failure = image_text::formatted(image_text::put_record_too_long, r.record_length, track);
         return false;
@@ -559,10 +576,7 @@ void format_label_area(diskette& d, int extension_cylinders) {
     set_diskette_step(image_text::step_formatting);
     format_index_cylinder(d.drive, d.sector_size, extensions, run_state.index_image.data());
     flush_sectors(d.drive);
-    set_diskette_step(image_text::step_volume_label);
-    check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
-    settings.data_sector_size = d.sector_size;
-    settings.extension_cylinders = d.extension_cylinders;
+    check_diskette_volume_label(d);
     set_diskette_step("");
 }
 
@@ -635,6 +649,13 @@ int run_put(const command_arguments& args) {
             return finish(1);
         }
         if (r.format >= 0) {
+            if (r.format != 0 && d.type->kind != diskette_kind::two_d) {
+                close_diskette();
+                report_failure(failures, std::nullopt, "",
+                               image_text::formatted(image_text::put_extensions_need_2d,
+                                                     std::string(d.type->name).c_str()));
+                return finish(1);
+            }
             if (r.format != 0 && d.sector_size != extension_sector_size) {
                 close_diskette();
                 report_failure(

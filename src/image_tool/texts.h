@@ -67,25 +67,34 @@ inline constexpr char extra_argument[] = "hostdisk-image %s: unexpected argument
 // ---- create ----
 inline constexpr char create_summary[] = "make a new, formatted blank diskette image";
 inline constexpr char create_usage[] =
-    "Usage: hostdisk-image create IMAGE [--sector-size 256|512|1024]\n"
+    "Usage: hostdisk-image create IMAGE [--type 1|2|2D] [--sector-size 128|256|512|1024]\n"
     "                             [--extension-cylinders 0-3] [--format d88|imd] [--force]\n"
     "\n"
     "Makes a new blank diskette image: every track physically formatted in the IBM exchange\n"
     "layout, and the label area (ERMAP, VOL1, free data set labels DATA08 ...) written the\n"
-    "way hostdisk /F writes it. The diskette is ready for hostdisk.\n"
+    "way hostdisk /F writes it. A Diskette 2D is ready for hostdisk.\n"
     "\n"
-    "  --sector-size N           bytes per data sector: 256 (default), 512 or 1024\n"
+    "  --type T                  the IBM diskette: 1 (one side, FM), 2 (two sides, FM) or\n"
+    "                            2D (two sides, MFM; the default, or 1 with --sector-size 128)\n"
+    "  --sector-size N           bytes per data sector: on 2D 256 (default), 512 or 1024;\n"
+    "                            on 1 and 2 128 (default), 256 or 512\n"
     "  --extension-cylinders X   label extension cylinders, 0 (default) to 3;\n"
-    "                            only with 256-byte sectors\n"
+    "                            only on 2D with 256-byte sectors\n"
     "  --format d88|imd          image format; default: from the name's extension\n"
     "                            (.d88 .d77 .88d: D88, .imd: IMD), else D88\n"
     "  --force                   replace IMAGE if it exists\n";
-inline constexpr char sector_size_values[] = "256, 512 or 1024";
+inline constexpr char sector_size_values[] = "128, 256, 512 or 1024";
+inline constexpr char type_values[] = "1, 2 or 2D";
+// The type, the sizes it has.
+inline constexpr char size_not_on_type[] =
+    "hostdisk-image create: a Diskette %s has no %d-byte sectors (it has %s)\n";
+inline constexpr char sizes_fm[] = "128, 256 or 512";
+inline constexpr char sizes_2d[] = "256, 512 or 1024";
 inline constexpr char extension_values[] = "0 to 3";
 inline constexpr char format_values[] = "d88 or imd";
 inline constexpr char extensions_need_256[] =
-    "hostdisk-image create: label extension cylinders need 256-byte sectors "
-    "(--sector-size 256)\n";
+    "hostdisk-image create: label extension cylinders need a Diskette 2D with 256-byte "
+    "sectors (--sector-size 256)\n";
 inline constexpr char image_exists[] =
     "hostdisk-image create: %s already exists (use --force to replace it)\n";
 inline constexpr char cannot_create[] = "hostdisk-image create: cannot create %s: %s\n";
@@ -96,9 +105,10 @@ inline constexpr char has_other_links[] =
     "the old file); remove the other names or use another name";
 inline constexpr char label_area_failed[] =
     "hostdisk-image create: the label area of %s could not be written\n";
-// path, format, sector size, extension cylinders, free labels
+// path, format, type, sector size, extension cylinders, free labels
 inline constexpr char created[] =
-    "%s: %s image, %d-byte data sectors, %d label extension cylinders, %d free labels\n";
+    "%s: %s image, Diskette %s, %d-byte data sectors, %d label extension cylinders, %d free "
+    "labels\n";
 
 // ---- reading a diskette: list, extract, check, map ----
 inline constexpr char cannot_open[] = "hostdisk-image %s: cannot open %s: %s\n";  // command, path
@@ -125,8 +135,19 @@ inline constexpr char reason_data_lost[] = "the host file system failed (data lo
 inline constexpr char reason_time_over[] = "time over";
 inline constexpr char reason_dma[] = "DMA error";
 inline constexpr char reason_drive_number[] = "the drive letter is not bound to the image";
-inline constexpr char reason_volume_label[] =
-    "the volume label is invalid (position 76 holds no physical record length code 0 to 3)";
+// Position 76's value as found ("\"5\"", "a blank", "byte 0x00"), the type, its codes.
+inline constexpr char reason_volume_label_code[] =
+    "the volume label is invalid: position 76 (the physical record length code) holds %s, "
+    "which names no sector size of a Diskette %s (%s)";
+inline constexpr char record_length_codes_fm[] =
+    "a blank or \"0\" for 128 bytes, \"1\" for 256, \"2\" for 512";
+inline constexpr char record_length_codes_2d[] =
+    "\"1\" for 256 bytes, \"2\" for 512, \"3\" or \"0\" for 1024; a blank is 128 bytes, which "
+    "only its index track has";
+// Position 65's value, the type.
+inline constexpr char reason_extension_on_type[] =
+    "the volume label names label extension cylinders (position 65 holds %s), which a "
+    "Diskette %s does not have";
 inline constexpr char reason_extension_indicator[] =
     "the label extension indicator (position 65 of the volume label) is invalid";
 inline constexpr char reason_too_many_extensions[] =
@@ -222,8 +243,8 @@ inline constexpr char list_usage[] =
     "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n";
 inline constexpr char list_image[] = "Image:   %s\n";
 // sector size, extension cylinders
-inline constexpr char list_volume[] =
-    "Volume:  %d-byte data sectors, %d label extension cylinders\n";
+inline constexpr char list_volume[] =  // type, sector size, extension cylinders
+    "Volume:  Diskette %s, %d-byte data sectors, %d label extension cylinders\n";
 inline constexpr char list_vol1[] = "VOL1:    ";
 // A run of label positions that is not blank and belongs to no named field, by its first and
 // last position (also its key in list --json).
@@ -662,6 +683,8 @@ inline constexpr char put_format_declined[] =
     "hostdisk-image put: not formatted; nothing written\n";
 inline constexpr char put_extensions_need_256[] =
     "label extension cylinders need 256-byte sectors, not %d";
+inline constexpr char put_extensions_need_2d[] =  // the type
+    "label extension cylinders need a Diskette 2D, not a Diskette %s";
 // file
 inline constexpr char put_looks_utf8[] =
     "hostdisk-image put: warning: %s looks like UTF-8 but was converted as Shift-JIS "
@@ -681,5 +704,13 @@ inline constexpr char put_stdin_needs_name[] =
 inline constexpr char put_record_too_long[] =
     "a record of %d bytes does not fit a track of %d bytes";
 inline constexpr char put_block_too_long[] = "a block of %d bytes does not fit a track of %d bytes";
+// The record length, the type (length, text), the sector size.
+inline constexpr char put_record_over_sector[] =
+    "a record of %d bytes is longer than a Diskette %.*s with %d-byte sectors holds (basic "
+    "exchange: a record within one sector)";
+// The block length, the type (length, text), the sector size.
+inline constexpr char put_block_over_sector[] =
+    "a block of %d bytes is longer than a Diskette %.*s with %d-byte sectors has (basic "
+    "exchange: no block longer than a sector)";
 
 }  // namespace image_text

@@ -31,8 +31,8 @@ inline constexpr label_field vol1_accessibility{10, 1};     // not blank: not ac
 inline constexpr label_field vol1_system_code{24, 13};      // the system that initialised it
 inline constexpr label_field vol1_owner_identifier{37, 14};
 inline constexpr label_field vol1_extension_indicator{64, 1};  // blank or "1".."3"
-inline constexpr label_field vol1_surface_indicator{71, 1};    // "M"
-inline constexpr label_field vol1_record_length_code{75, 1};   // "1" 256, "2" 512, "3" 1024
+inline constexpr label_field vol1_surface_indicator{71, 1};    // " " 1, "2" 2, "M" 2D
+inline constexpr label_field vol1_record_length_code{75, 1};   // " " 128, "1" 256, ... "3" 1024
 inline constexpr label_field vol1_label_version{79, 1};        // "W"
 
 // Data set labels: DDR1 free, HDR1 active.
@@ -108,12 +108,24 @@ inline constexpr std::int16_t first_label_sector = 8;
 // Templates in the PC code, exactly 128 characters each (no terminator counted).
 extern const char ermap_template[label_size + 1];
 extern const char vol1_template[label_size + 1];
-// The free label for a data sector size of 256, 512 or 1024 (nullptr for any other size).
+// The free label of a Diskette 2D for a data sector size of 256, 512 or 1024 (nullptr for
+// any other size).
 const char* ddr1_template(std::int16_t data_sector_size);
+// The free label of the diskette type in use (geometry_type) for one of its data sector
+// sizes: on 2D ddr1_template, on the FM types the same label with the type's block length,
+// record length code (a blank for 128 bytes), last data sector and end of the data area
+// (74001 on Diskette 1); nullptr for a size the type does not have.
+const char* free_label_template(std::int16_t data_sector_size);
 
 // Number of data set labels with x label extension cylinders: 71 + 104 x.
 constexpr int label_count(int extension_cylinders) {
     return 71 + 104 * extension_cylinders;
+}
+
+// The same on a diskette of the type: 19 on the FM types, whose labels are those of cylinder 0
+// head 0 alone.
+constexpr int label_count_of(const diskette_type& type, int extension_cylinders) {
+    return type.labels_on_index_head_1 ? label_count(extension_cylinders) : 19;
 }
 
 // Number of label sectors with x label extension cylinders: 19 + 26 + 52 x.
@@ -126,8 +138,8 @@ constexpr int label_sector_count(int extension_cylinders) {
 // stepping as disk_address_next does. The label area ends where cylinder x + 1 begins.
 inline constexpr std::int32_t first_label_cchss = 8;  // 00008
 
-// The physical record length code of a data sector size: '1' 256, '2' 512, '3' 1024 (0 for
-// any other size).
+// The physical record length code of a data sector size on the type in use: ' ' 128 (FM
+// types), '1' 256, '2' 512, '3' 1024 (0 for any size the type does not have).
 char record_length_code(std::int16_t data_sector_size);
 
 // The number that the logical format gives the free label in half 0 or 1 of the label sector

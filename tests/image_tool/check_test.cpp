@@ -203,8 +203,11 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     const std::string bad_volume = test::formatted_diskette({.path = dir + "/volume.d88"}).path;
     test::set_volume_label(bad_volume, 256, ' ', ' ');
     damages.push_back({"no record length code in the volume label", bad_volume,
-                       "checking the volume label failed: the volume label is invalid "
-                       "(position 76 holds no physical record length code 0 to 3)\n"});
+                       "checking the volume label failed: the volume label is invalid: "
+                       "position 76 (the physical record length code) holds a blank, which "
+                       "names no sector size of a Diskette 2D (\"1\" for 256 bytes, \"2\" for "
+                       "512, \"3\" or \"0\" for 1024; a blank is 128 bytes, which only its index "
+                       "track has)\n"});
     const std::string bad_extension =
         test::formatted_diskette({.sector_size = 512, .path = dir + "/extension.d88"}).path;
     test::set_volume_label(bad_extension, 512, '2', '1');

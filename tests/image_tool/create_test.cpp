@@ -120,9 +120,9 @@ TEST(CreateImage, EverySectorSizeInBothFormats) {
         ASSERT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out,
-                  image + ": " + (r.imd ? "IMD" : "D88") + " image, " + std::to_string(r.size) +
-                      "-byte data sectors, " + std::to_string(r.extension_cylinders) +
-                      " label extension cylinders, " +
+                  image + ": " + (r.imd ? "IMD" : "D88") + " image, Diskette 2D, " +
+                      std::to_string(r.size) + "-byte data sectors, " +
+                      std::to_string(r.extension_cylinders) + " label extension cylinders, " +
                       std::to_string(label_count(r.extension_cylinders)) + " free labels\n");
         std::string bytes = test::read_file(image);
         if (r.imd) {

@@ -148,7 +148,7 @@ TEST(List, TableForPeople) {
     EXPECT_EQ(r.err, "");
     const std::string expected =
         "Image:   @IMAGE@\n"
-        "Volume:  256-byte data sectors, 0 label extension cylinders\n"
+        "Volume:  Diskette 2D, 256-byte data sectors, 0 label extension cylinders\n"
         "VOL1:    identifier VOL1, surface M, record length code 1, version W\n"
         "\n"
         "LABEL    NAME     BOE   EOE   EOD   BLOCK  RECL A X VOL CREATED      RECORDS SECTORS    "
@@ -197,6 +197,7 @@ TEST(List, Json) {
         "  \"image\": \"@IMAGE@\",\n"
         "  \"damaged\": false,\n"
         "  \"volume\": {\n"
+        "    \"type\": \"2D\",\n"
         "    \"sector_size\": 256,\n"
         "    \"extension_cylinders\": 0,\n"
         "    \"fields\": {\n"

@@ -140,18 +140,21 @@ void print_problems(const std::string& image, const std::vector<std::string>& pr
 
 }  // namespace
 
+constexpr option_definition check_options[] = {code_page_option, label_code_page_option};
+
 int run_check(int argument_count, char** arguments) {
     command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, std::span<const option_definition>(),
-                                 args))
-        return 2;
+    if (!parse_command_arguments(argument_count, arguments, check_options, args)) return 2;
     if (args.help) {
         std::fputs(image_text::check_usage, stdout);
         return 0;
     }
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
     try {
         diskette d;
+        d.label_code_page = pages.labels;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
         // What the file holds, then what the labels say, then what the drive reads.
         std::vector<image_damage> damage = image_damage_of(d.path);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "image_tool/commands.h"
 #include "image_tool/damage.h"
 #include "image_tool/diskette.h"
@@ -22,7 +23,8 @@
 namespace {
 
 constexpr const char* command_name = "list";
-constexpr option_definition list_options[] = {{"--json", false}, {"--encoding", true}};
+constexpr option_definition list_options[] = {
+    {"--json", false}, {"--encoding", true}, code_page_option, label_code_page_option};
 
 struct listed_data_set {
     data_set_entry entry;
@@ -134,7 +136,8 @@ std::string records_cell(const data_set_layout& layout, int& notes) {
 
 void print_table(const diskette& d, const listing& l, bool utf8) {
     std::printf(image_text::list_image, escape_control_bytes(d.path).c_str());
-    std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
+    std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders,
+                code_page_info_of(d.label_code_page).name);
     if (l.damaged) std::fputs(image_text::list_damaged, stdout);
     std::fputs(image_text::list_vol1, stdout);
     for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
@@ -250,6 +253,7 @@ void print_json(const diskette& d, const listing& l) {
     json_object volume{"", "  "};
     volume.add("sector_size", std::to_string(d.sector_size));
     volume.add("extension_cylinders", std::to_string(d.extension_cylinders));
+    volume.add("label_code_page", json_text(code_page_info_of(d.label_code_page).name, false));
     volume.add("fields", fields.close());
     std::string data_sets = "[";
     for (std::size_t k = 0; k < l.data_sets.size(); ++k)
@@ -286,8 +290,11 @@ int run_list(int argument_count, char** arguments) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     bool utf8 = true;
     if (!read_encoding_option(command_name, args, utf8)) return 2;
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
     try {
         diskette d;
+        d.label_code_page = pages.labels;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
         listing l = make_listing(d);
         close_diskette();

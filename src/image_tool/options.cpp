@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/code_pages.h"
 #include "image_tool/texts.h"
 #include "platform/console.h"
 
@@ -107,5 +108,42 @@ bool read_encoding_option(const char* command, const command_arguments& args, bo
         report_bad_value(command, it->first, it->second, image_text::encoding_values);
         return false;
     }
+    return true;
+}
+
+bool read_code_page_options(const char* command, const command_arguments& args,
+                            code_page_choice& choice) {
+    choice = {};
+    bool labels_named = false;
+    for (const char* name : {code_page_option.name, label_code_page_option.name}) {
+        auto it = args.options.find(name);
+        if (it == args.options.end()) continue;
+        int page = code_page_named(it->second);
+        if (page < 0) {
+            report_bad_value(command, it->first, it->second, code_page_list().c_str());
+            return false;
+        }
+        if (std::string(name) == label_code_page_option.name) {
+            choice.labels = static_cast<std::int16_t>(page);
+            labels_named = true;
+        } else {
+            choice.records = static_cast<std::int16_t>(page);
+        }
+    }
+    if (!labels_named) choice.labels = choice.records;
+    return true;
+}
+
+bool read_jef_order_option(const char* command, const command_arguments& args,
+                           std::int16_t& order) {
+    order = jef_order_1983;
+    auto it = args.options.find(jef_order_option.name);
+    if (it == args.options.end()) return true;
+    int named = jef_order_named(it->second);
+    if (named < 0) {
+        report_bad_value(command, it->first, it->second, image_text::jef_order_values);
+        return false;
+    }
+    order = static_cast<std::int16_t>(named);
     return true;
 }

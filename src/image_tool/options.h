@@ -42,3 +42,21 @@ bool expect_positional(const char* command, const command_arguments& args,
 // --encoding sjis|utf-8 (or utf8, letter case aside), as extract reads it: true in utf8 for
 // UTF-8, the default here. False (with the usage error printed) for any other value.
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);
+
+// The code pages of --code-page (the records', and the labels' unless --label-code-page names
+// theirs); EBCDIK where none is named.
+struct code_page_choice {
+    std::int16_t records = 0;  // code_page_value
+    std::int16_t labels = 0;
+};
+inline constexpr option_definition code_page_option = {"--code-page", true};
+inline constexpr option_definition label_code_page_option = {"--label-code-page", true};
+inline constexpr option_definition jef_order_option = {"--jef-order", true};
+
+// --code-page and --label-code-page as the command got them; false (with the usage error
+// printed) for a name of no code page.
+bool read_code_page_options(const char* command, const command_arguments& args,
+                            code_page_choice& choice);
+
+// --jef-order 1983|1978 (jef_order_value); false (with the usage error printed) for any other.
+bool read_jef_order_option(const char* command, const command_arguments& args, std::int16_t& order);

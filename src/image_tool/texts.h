@@ -176,9 +176,9 @@ inline constexpr char list_usage[] =
     "  --json        one JSON document for scripts instead (its fields: see the README)\n"
     "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n";
 inline constexpr char list_image[] = "Image:   %s\n";
-// sector size, extension cylinders
+// sector size, extension cylinders, the code page the labels were read in
 inline constexpr char list_volume[] =
-    "Volume:  %d-byte data sectors, %d label extension cylinders\n";
+    "Volume:  %d-byte data sectors, %d label extension cylinders, labels in code page %s\n";
 inline constexpr char list_vol1[] = "VOL1:    ";
 inline constexpr char list_damaged[] =
     "Damaged: the image file is damaged; hostdisk will not write to it (hostdisk-image check "
@@ -237,6 +237,7 @@ inline constexpr char extract_usage[] =
     "and a hint names the one under which the fewest characters do not read, if that is fewer\n"
     "than half as many.\n";
 inline constexpr char shift_mode_values[] = "0, 1 or 2";
+inline constexpr char jef_order_values[] = "1983 or 1978";
 inline constexpr char encoding_values[] = "sjis or utf-8";
 inline constexpr char no_such_data_set[] =
     "hostdisk-image extract: %s: no active data set named '%s'\n";  // path, name
@@ -303,6 +304,12 @@ inline constexpr char warn_ejse_f9ea_one[] =
     "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9EA as its "
     "shift-out 1A 71: %ld was read as F9EA where a shift-out cannot stand; at the end of a "
     "record they are read as the shift-out\n";
+inline constexpr char warn_ejse_shift_bytes[] =
+    "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9E9 and F9EA as "
+    "its shift codes 1A 70 and 1A 71: %ld were passed over as shift codes\n";
+inline constexpr char warn_ejse_shift_bytes_one[] =
+    "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9E9 and F9EA as "
+    "its shift codes 1A 70 and 1A 71: %ld was passed over as a shift code\n";
 inline constexpr char warn_no_utf8[] =
     "hostdisk-image extract: warning: %s: %ld bytes have no UTF-8 form and were written as "
     "U+FFFD\n";

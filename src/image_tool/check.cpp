@@ -140,7 +140,7 @@ void print_problems(const std::string& image, const std::vector<std::string>& pr
 
 }  // namespace
 
-constexpr option_definition check_options[] = {code_page_option, label_code_page_option};
+constexpr option_definition check_options[] = {{"--code-page", true}};
 
 int run_check(int argument_count, char** arguments) {
     command_arguments args;

@@ -37,9 +37,10 @@ namespace {
 
 constexpr const char* command_name = "extract";
 constexpr option_definition extract_options[] = {
-    {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},   {"--output", true},
-    {"--raw", false},       {"--all", false},       {"--output-dir", true}, {"--force", false},
-    code_page_option,       label_code_page_option, jef_order_option,
+    {"--kanji-code", true},      {"--shift-mode", true}, {"--encoding", true},
+    {"--output", true},          {"--raw", false},       {"--all", false},
+    {"--output-dir", true},      {"--force", false},     {"--code-page", true},
+    {"--label-code-page", true}, {"--jef-order", true},
 };
 
 struct extract_request {

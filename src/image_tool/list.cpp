@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* command_name = "list";
 constexpr option_definition list_options[] = {
-    {"--json", false}, {"--encoding", true}, code_page_option, label_code_page_option};
+    {"--json", false}, {"--encoding", true}, {"--code-page", true}};
 
 struct listed_data_set {
     data_set_entry entry;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* command_name = "map";
 constexpr option_definition map_options[] = {
-    {"--color", true}, {"--encoding", true}, code_page_option, label_code_page_option};
+    {"--color", true}, {"--encoding", true}, {"--code-page", true}};
 
 constexpr int free_cell = -1;
 constexpr int label_cell = -2;

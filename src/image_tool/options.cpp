@@ -115,7 +115,7 @@ bool read_code_page_options(const char* command, const command_arguments& args,
                             code_page_choice& choice) {
     choice = {};
     bool labels_named = false;
-    for (const char* name : {code_page_option.name, label_code_page_option.name}) {
+    for (const char* name : {"--code-page", "--label-code-page"}) {
         auto it = args.options.find(name);
         if (it == args.options.end()) continue;
         int page = code_page_named(it->second);
@@ -123,7 +123,7 @@ bool read_code_page_options(const char* command, const command_arguments& args,
             report_bad_value(command, it->first, it->second, code_page_list().c_str());
             return false;
         }
-        if (std::string(name) == label_code_page_option.name) {
+        if (std::string(name) == "--label-code-page") {
             choice.labels = static_cast<std::int16_t>(page);
             labels_named = true;
         } else {
@@ -137,7 +137,7 @@ bool read_code_page_options(const char* command, const command_arguments& args,
 bool read_jef_order_option(const char* command, const command_arguments& args,
                            std::int16_t& order) {
     order = jef_order_1983;
-    auto it = args.options.find(jef_order_option.name);
+    auto it = args.options.find("--jef-order");
     if (it == args.options.end()) return true;
     int named = jef_order_named(it->second);
     if (named < 0) {

@@ -49,12 +49,9 @@ struct code_page_choice {
     std::int16_t records = 0;  // code_page_value
     std::int16_t labels = 0;
 };
-inline constexpr option_definition code_page_option = {"--code-page", true};
-inline constexpr option_definition label_code_page_option = {"--label-code-page", true};
-inline constexpr option_definition jef_order_option = {"--jef-order", true};
 
-// --code-page and --label-code-page as the command got them; false (with the usage error
-// printed) for a name of no code page.
+// --code-page and --label-code-page (where the command has it) as the command got them; false (with
+// the usage error printed) for a name of no code page.
 bool read_code_page_options(const char* command, const command_arguments& args,
                             code_page_choice& choice);
 

@@ -55,9 +55,9 @@ constexpr option_definition put_options[] = {
     {"-r", false},
     {"--recursive", false},
     {"--dry-run", false},
-    code_page_option,
-    label_code_page_option,
-    jef_order_option,
+    {"--code-page", true},
+    {"--label-code-page", true},
+    {"--jef-order", true},
 };
 
 constexpr char standard_input[] = "-";

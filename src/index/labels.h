@@ -24,6 +24,8 @@ struct label_field {
 
 // VOL1 (cylinder 0, head 0, sector 7).
 inline constexpr label_field vol1_identifier{0, 4};            // "VOL1"
+inline constexpr label_field vol1_volume_identifier{4, 6};     // blank unless create names it
+inline constexpr label_field vol1_owner_identifier{37, 14};    // blank unless create names it
 inline constexpr label_field vol1_extension_indicator{64, 1};  // blank or "1".."3"
 inline constexpr label_field vol1_surface_indicator{71, 1};    // "M"
 inline constexpr label_field vol1_record_length_code{75, 1};   // "1" 256, "2" 512, "3" 1024

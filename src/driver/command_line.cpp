@@ -195,10 +195,10 @@ std::int16_t parse_command_line(int argument_count, char** arguments) {
                    std::getenv("HOSTDISK_JEF_ORDER")};
     // JEF's order of the kanji that JIS X 0208 exchanged in 1983: the 1983 one unless the
     // variable names the 1978 one.
-    settings.jef_order = environment.jef_order != nullptr &&
-                                 jef_order_named(environment.jef_order) == jef_order_1978
-                             ? jef_order_1978
-                             : jef_order_1983;
+    settings.jef_order =
+        environment.jef_order != nullptr && jef_order_named(environment.jef_order) == jef_order_1978
+            ? jef_order_1978
+            : jef_order_1983;
     // A value that names no code reads Shift-JIS, as before there was a choice.
     settings.source =
         source_encoding_named(environment.source).value_or(source_encoding::shift_jis);

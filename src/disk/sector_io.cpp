@@ -5,8 +5,8 @@
 
 #include "base/code_pages.h"
 #include "base/settings.h"
-#include "platform/bios.h"
-#include "platform/disk_error.h"
+#include "drive/bios.h"
+#include "drive/disk_error.h"
 
 namespace {
 

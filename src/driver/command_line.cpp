@@ -10,11 +10,11 @@
 
 #include "base/code_pages.h"
 #include "base/diskette_geometry.h"
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "driver/help.h"
-#include "platform/console.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
 
 namespace {
 

@@ -16,23 +16,23 @@
 
 #include "base/code_pages.h"
 #include "base/diskette_geometry.h"
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "drive/bios.h"
+#include "host/drives.h"
+#include "host/host_file.h"
+#include "image/disk_image.h"
+#include "image/image_formats.h"
 #include "image_tool/commands.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/disk_image.h"
-#include "platform/drives.h"
-#include "platform/host_file.h"
-#include "platform/image_formats.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -270,13 +270,9 @@ int create_image(const create_request& request) {
 
 }  // namespace
 
-int run_create(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, create_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::create_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> create_command_options = create_options;
+
+int run_create(const command_arguments& args) {
     create_request request;
     if (!read_request(args, request)) return 2;
     return create_image(request);

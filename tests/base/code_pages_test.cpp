@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The code pages against the C library's iconv, every byte both ways, and the 22 pairs of
 // JEF's 1978 order against EUC-JP.
+#include "base/code_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/code_pages.h"
 #include "support/test_support.h"
 
 namespace {
@@ -99,9 +100,9 @@ TEST(CodePages, NamesAndTheirList) {
 
 // The pairs as the 1983 edition of JIS X 0208 has them (EUC-JP): the 1978 order writes each
 // character with its partner's code.
-const char* const exchanged_pairs[] = {"鯵鰺", "鴬鶯", "蛎蠣", "撹攪", "竃竈", "潅灌", "諌諫", "頚頸",
-                                       "砿礦", "蕊蘂", "靭靱", "賎賤", "壷壺", "砺礪", "梼檮", "涛濤",
-                                       "迩邇", "蝿蠅", "桧檜", "侭儘", "薮藪", "篭籠"};
+const char* const exchanged_pairs[] = {
+    "鯵鰺", "鴬鶯", "蛎蠣", "撹攪", "竃竈", "潅灌", "諌諫", "頚頸", "砿礦", "蕊蘂", "靭靱",
+    "賎賤", "壷壺", "砺礪", "梼檮", "涛濤", "迩邇", "蝿蠅", "桧檜", "侭儘", "薮藪", "篭籠"};
 
 TEST(CodePages, TheTwentyTwoPairsOfThe1978Order) {
     int exchanged = 0;

@@ -87,10 +87,10 @@ TEST(CodePage, CharactersThePageDoesNotHave) {
     const std::string dir = test::make_temp_dir();
     const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
     test::write_file(dir + "/K.TXT", "A\xB1Z\n");  // A, the half-width katakana a, Z
-    test::run_result r = test::image_tool({"put", image, dir + "/K.TXT", "--code-page", "037",
-                                           "--label-code-page", "ebcdik", "--source-encoding",
-                                           "sjis"},
-                                          no_kc);
+    test::run_result r =
+        test::image_tool({"put", image, dir + "/K.TXT", "--code-page", "037", "--label-code-page",
+                          "ebcdik", "--source-encoding", "sjis"},
+                         no_kc);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     r = test::image_tool({"extract", image, "K", "--raw"}, no_kc);
     EXPECT_EQ(r.out.substr(0, 4), "\xC1\x3F\xE9\x40");
@@ -115,10 +115,14 @@ TEST(CodePage, CharactersThePageDoesNotHave) {
         bool taken;
     };
     const field_case cases[] = {
-        {"ebcdik", "--volume-id", "ｱｲｳ", true},   {"037", "--volume-id", "ｱｲｳ", false},
-        {"1027", "--volume-id", "ｱｲｳ", true},     {"037", "--volume-id", "ABCDEF", true},
-        {"037", "--volume-id", "ABCDEFG", false}, {"037", "--owner", "OWNER OF DISK", true},
-        {"037", "--owner", "OWNER OF DISKET", false}, {"037", "--owner", "", false},
+        {"ebcdik", "--volume-id", "ｱｲｳ", true},
+        {"037", "--volume-id", "ｱｲｳ", false},
+        {"1027", "--volume-id", "ｱｲｳ", true},
+        {"037", "--volume-id", "ABCDEF", true},
+        {"037", "--volume-id", "ABCDEFG", false},
+        {"037", "--owner", "OWNER OF DISK", true},
+        {"037", "--owner", "OWNER OF DISKET", false},
+        {"037", "--owner", "", false},
         {"037", "--owner", "漢字", false},
     };
     int n = 0;
@@ -199,15 +203,17 @@ TEST(CodePage, JefInThe1978Order) {
 TEST(CodePage, EjseShiftCodesWithoutShiftCodesAreSaid) {
     const std::string dir = test::make_temp_dir();
     const std::string image = test::formatted_diskette({.path = dir + "/disk.d88"}).path;
-    test::write_file(dir + "/E.TXT", "A\xF9\xE9" "B\xF9\xEA" "C\r\n");
-    test::run_result r =
-        test::image_tool({"put", image, dir + "/E.TXT", "--kanji-code", "EJSE", "--shift-mode",
-                          "1", "--source-encoding", "sjis"},
-                         no_kc);
+    test::write_file(dir + "/E.TXT",
+                     "A\xF9\xE9"
+                     "B\xF9\xEA"
+                     "C\r\n");
+    test::run_result r = test::image_tool({"put", image, dir + "/E.TXT", "--kanji-code", "EJSE",
+                                           "--shift-mode", "1", "--source-encoding", "sjis"},
+                                          no_kc);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    r = test::image_tool({"extract", image, "E", "--kanji-code", "EJSE", "--shift-mode", "1",
-                          "--encoding", "sjis"},
-                         no_kc);
+    r = test::image_tool(
+        {"extract", image, "E", "--kanji-code", "EJSE", "--shift-mode", "1", "--encoding", "sjis"},
+        no_kc);
     EXPECT_EQ(r.out, "ABC\n");
     EXPECT_NE(r.err.find("E: EJSE writes the user-defined kanji F9E9 and F9EA as its shift codes "
                          "1A 70 and 1A 71: 2 were passed over as shift codes"),

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/disk_image.h"
+#include "drive/bios.h"
+#include "image/disk_image.h"
 
 namespace test {
 
@@ -60,5 +60,10 @@ std::string disk_error_text(std::uint16_t status, int* exit_code = nullptr);
 
 // The program's path when it is on PATH, else "".
 std::string find_program(const std::string& name);
+
+// What MAME's floptool (its path) says of an image with `identify`: the five flags of its line
+// for the format (struct, sign, size, ext, hint: '+' or '-' each), "" when it does not list it.
+std::string floptool_identify(const std::string& floptool, const std::string& image,
+                              const std::string& format);
 
 }  // namespace test

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "base/code_tables.h"
+#include "base/code_pages.h"
+#include "base/settings.h"
 #include "drive/bios.h"
 #include "drive/disk_error.h"
 
@@ -128,9 +129,9 @@ void flush_sectors(std::int16_t drive) {
 }
 
 void labels_to_pc(std::uint8_t* buffer, std::int32_t length) {
-    translate(buffer, length, ebcdic_to_ank);
+    translate(buffer, length, *code_page_info_of(settings.label_code_page).to_pc);
 }
 
 void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length) {
-    translate(buffer, length, ank_to_ebcdic);
+    translate(buffer, length, *code_page_info_of(settings.label_code_page).to_ebcdic);
 }

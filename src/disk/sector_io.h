@@ -29,5 +29,7 @@ const diskette_type& recorded_diskette_type(std::int16_t drive);
 // Makes the sectors written so far durable (the drive's flush barrier).
 void flush_sectors(std::int16_t drive);
 
+// Label sectors between EBCDIC and the PC code, through the run's label code page
+// (settings.label_code_page).
 void labels_to_pc(std::uint8_t* buffer, std::int32_t length);
 void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length);

@@ -146,10 +146,16 @@ void print_problems(const std::string& image, const std::vector<std::string>& pr
 
 }  // namespace
 
+constexpr option_definition check_options[] = {{"--code-page", true}};
+constinit const std::span<const option_definition> check_command_options = check_options;
+
 int run_check(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
     try {
         diskette d;
+        d.label_code_page = pages.labels;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
         // What the file holds, then what the labels say, then what the drive reads.
         std::vector<image_damage> damage = image_damage_of(d.path);

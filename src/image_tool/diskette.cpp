@@ -172,6 +172,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     image_drive = letter;
 
     reset_settings();
+    settings.label_code_page = d.label_code_page;
     d.path = path;
     d.drive = static_cast<std::int16_t>(letter);
     settings.drive = d.drive;

@@ -25,6 +25,7 @@ struct diskette {
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
+    std::int16_t label_code_page = 0;              // set before the open: the labels' code page
     std::vector<label_place> places;               // into run_state.index_image
 };
 

@@ -40,12 +40,14 @@ constexpr option_definition extract_options[] = {
     {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},
     {"--output", true},     {"--raw", false},       {"--all", false},
     {"--output-dir", true}, {"--force", false},     {"--include-deleted", false},
-    {"--volumes", false},
+    {"--volumes", false},   {"--code-page", true},  {"--label-code-page", true},
+    {"--jef-order", true},
 };
 
 struct extract_request {
     std::string image, name, output;  // output "" is standard output
     decode_options decoding;
+    code_page_choice pages;
     bool raw = false;
     bool utf8 = false;
     bool all = false;                 // every active data set, each to its own file
@@ -124,6 +126,9 @@ bool read_targets(const command_arguments& args, extract_request& r) {
 bool read_request(const command_arguments& args, extract_request& r) {
     if (!read_targets(args, r)) return false;
     r.raw = args.options.contains("--raw");
+    if (!read_code_page_options(command_name, args, r.pages)) return false;
+    r.decoding.code_page = r.pages.records;
+    if (!read_jef_order_option(command_name, args, r.decoding.jef_order)) return false;
     r.decoding.kanji_code = kanji_code_from_environment();
     if (auto it = args.options.find("--kanji-code"); it != args.options.end()) {
         int code = kanji_code_named(it->second.c_str());
@@ -279,6 +284,11 @@ void warn_about(const decode_notes& notes, const extract_request& r, bool looks_
     if (notes.ejse_f9ea > 0)
         std::fprintf(stderr, for_count(notes.ejse_f9ea, warn_ejse_f9ea_one, warn_ejse_f9ea), name,
                      notes.ejse_f9ea);
+    if (notes.ejse_shift_bytes > 0)
+        std::fprintf(
+            stderr,
+            for_count(notes.ejse_shift_bytes, warn_ejse_shift_bytes_one, warn_ejse_shift_bytes),
+            name, notes.ejse_shift_bytes);
 }
 
 // The text of the records, in the requested form; shown_name names them in the warnings.
@@ -408,6 +418,7 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
 
 int extract(const extract_request& r) {
     diskette d;
+    d.label_code_page = r.pages.labels;
     if (!open_diskette(command_name, r.image, d)) return 1;
     std::vector<data_set_entry> entries = active_data_sets(d);
     // The name as the label holds it: Shift-JIS (a name typed in UTF-8 is converted).
@@ -480,6 +491,7 @@ std::vector<std::string> target_names(const std::vector<data_set_entry>& entries
 // Every active data set: to standard output one after the other, or each to its own file.
 int extract_all(const extract_request& r) {
     diskette d;
+    d.label_code_page = r.pages.labels;
     if (!open_diskette(command_name, r.image, d)) return 1;
     std::vector<data_set_entry> entries = active_data_sets(d);
     const bool to_files = !r.to_stdout;

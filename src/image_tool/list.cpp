@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/program_end.h"
 #include "console/console.h"
 #include "image_tool/commands.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* command_name = "list";
 constexpr option_definition list_options[] = {
-    {"--json", false}, {"--encoding", true}, {"--deleted", false}};
+    {"--json", false}, {"--encoding", true}, {"--deleted", false}, {"--code-page", true}};
 
 struct listed_data_set {
     data_set_entry entry;
@@ -209,7 +210,7 @@ void print_deleted(const listing& l, bool utf8) {
 void print_table(const diskette& d, const listing& l, bool utf8, bool deleted) {
     std::printf(image_text::list_image, escape_control_bytes(d.path).c_str());
     std::printf(image_text::list_volume, std::string(d.type->name).c_str(), d.sector_size,
-                d.extension_cylinders);
+                d.extension_cylinders, code_page_info_of(d.label_code_page).name);
     if (l.damaged) std::fputs(image_text::list_damaged, stdout);
     std::fputs(image_text::list_vol1, stdout);
     for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
@@ -321,6 +322,7 @@ void print_json(const diskette& d, const listing& l, bool deleted) {
     volume.add("type", json_text(std::string(d.type->name), false));
     volume.add("sector_size", std::to_string(d.sector_size));
     volume.add("extension_cylinders", std::to_string(d.extension_cylinders));
+    volume.add("label_code_page", json_text(code_page_info_of(d.label_code_page).name, false));
     volume.add("fields", fields.close());
     json_object free_data{"", "  "};
     bool some = l.free_sectors && *l.free_sectors > 0;
@@ -350,8 +352,11 @@ int run_list(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     bool utf8 = true;
     if (!read_encoding_option(command_name, args, utf8)) return 2;
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
     try {
         diskette d;
+        d.label_code_page = pages.labels;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
         const bool deleted = args.options.contains("--deleted");
         listing l = make_listing(d, deleted);

@@ -55,6 +55,9 @@ constexpr option_definition put_options[] = {
     {"-r", false},
     {"--recursive", false},
     {"--dry-run", false},
+    {"--code-page", true},
+    {"--label-code-page", true},
+    {"--jef-order", true},
 };
 
 constexpr char standard_input[] = "-";
@@ -87,6 +90,8 @@ struct put_request {
     bool recursive = false;  // folders with their subfolders
     bool dry_run = false;    // the diskette in memory alone: nothing written
     std::string name;        // the data set name for the one file; "" for the file's own
+    code_page_choice pages;
+    std::int16_t jef_order = 0;
 };
 
 // The options into the request; false (with the usage error printed) when one names nothing.
@@ -143,6 +148,8 @@ bool read_put_options(const command_arguments& args, put_request& r) {
                    false;
         r.name = *name;
     }
+    if (!read_code_page_options(command_name, args, r.pages)) return false;
+    if (!read_jef_order_option(command_name, args, r.jef_order)) return false;
     r.skip_existing = o.count("--skip-existing") != 0;
     r.quiet = o.count("--quiet") != 0;
     r.json = o.count("--json") != 0;
@@ -193,6 +200,8 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
     settings.record_length = static_cast<std::int16_t>(r.record_length);
     settings.kanji_code = r.kanji_code;
     settings.shift_mode = r.shift_mode;
+    settings.code_page = r.pages.records;
+    settings.jef_order = r.jef_order;
     settings.blocking_factor = static_cast<std::int16_t>(r.blocking_factor);
     settings.source = r.source;
     settings.format_requested = 0;
@@ -636,6 +645,7 @@ int run_put(const command_arguments& args) {
     std::optional<std::string> current;  // the FILE being written
     try {
         diskette d;
+        d.label_code_page = r.pages.labels;
         std::string failure;
         if (!open_diskette(command_name, r.image, d, &failure,
                            r.dry_run ? diskette_writes::in_memory : diskette_writes::to_file)) {

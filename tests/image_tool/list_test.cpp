@@ -148,7 +148,8 @@ TEST(List, TableForPeople) {
     EXPECT_EQ(r.err, "");
     const std::string expected =
         "Image:   @IMAGE@\n"
-        "Volume:  Diskette 2D, 256-byte data sectors, 0 label extension cylinders\n"
+        "Volume:  Diskette 2D, 256-byte data sectors, 0 label extension cylinders, labels in code "
+        "page ebcdik\n"
         "VOL1:    identifier VOL1, surface M, record length code 1, version W\n"
         "\n"
         "LABEL    NAME     BOE   EOE   EOD   BLOCK  RECL A X VOL CREATED      RECORDS SECTORS    "
@@ -200,6 +201,7 @@ TEST(List, Json) {
         "    \"type\": \"2D\",\n"
         "    \"sector_size\": 256,\n"
         "    \"extension_cylinders\": 0,\n"
+        "    \"label_code_page\": \"ebcdik\",\n"
         "    \"fields\": {\n"
         "      \"label_identifier\": \"VOL1\",\n"
         "      \"surface_indicator\": \"M\",\n"

@@ -47,21 +47,23 @@ struct text_stream {
     bool file_ended = false;       // the file gave its end
     std::string ready;             // Shift-JIS not given out yet, from ready_at
     std::size_t ready_at = 0;
+    // Where the file is read into, left unfilled: a string of piece_size would be cleared
+    // first, which costs a short file more than all of its reading.
+    std::unique_ptr<std::uint8_t[]> read_buffer{new std::uint8_t[piece_size]};
 };
 
 // Up to piece_size bytes of the text as text mode reads it (CR LF as LF, nothing from 0x1A
 // on); empty at its end. False on a read error.
-bool read_text_piece(dos_file& file, std::string& piece) {
-    piece.resize(piece_size);
+bool read_text_piece(text_stream& s, std::string& piece) {
+    std::uint8_t* buffer = s.read_buffer.get();
     std::size_t filled = 0;
-    while (filled < piece.size()) {
-        std::size_t got = dos_read_line(
-            file, reinterpret_cast<std::uint8_t*>(piece.data()) + filled, piece.size() - filled);
-        if (file.failed) return false;
+    while (filled < piece_size) {
+        std::size_t got = dos_read_line(*s.file, buffer + filled, piece_size - filled);
+        if (s.file->failed) return false;
         if (got == 0) break;
         filled += got;
     }
-    piece.resize(filled);
+    piece.assign(reinterpret_cast<const char*>(buffer), filled);
     return true;
 }
 
@@ -96,7 +98,7 @@ bool next_piece(text_stream& s, std::string& piece) {
         replay_gathered(s, piece);
         if (!piece.empty()) return true;
     }
-    return read_text_piece(*s.file, piece);
+    return read_text_piece(s, piece);
 }
 
 // The producer of the file that the record reader reads (dos_open_producer).
@@ -135,8 +137,9 @@ struct text_bounds {
 text_bounds text_that_can_fit(const conversion_state& state) {
     const disk_address& start = state.data_set_start;
     const std::int64_t per_track = sectors_per_data_track();
-    std::int64_t first = (start.cylinder * 2 + start.head) * per_track + start.sector - 1;
-    std::int64_t end = (last_data_cylinder + 1) * 2 * per_track;
+    const std::int64_t heads = geometry_type().heads;
+    std::int64_t first = (start.cylinder * heads + start.head) * per_track + start.sector - 1;
+    std::int64_t end = (geometry_type().last_data_cylinder + 1) * heads * per_track;
     std::int64_t free_sectors = std::clamp<std::int64_t>(end - first, 0, end);
     auto record_length =
         static_cast<std::uint64_t>(std::max<std::int16_t>(settings.record_length, 1));
@@ -169,7 +172,7 @@ bool gather_text_start(conversion_state& state, text_stream& s) {
     std::string piece;
     try {
         while (line_ends <= most.line_ends && bytes <= most.bytes) {
-            if (!read_text_piece(*s.file, piece)) {
+            if (!read_text_piece(s, piece)) {
                 console_text(text::cursor_back_13);
                 report_read_error(state);
             }

@@ -21,8 +21,15 @@ std::uint16_t read_sector(std::int16_t drive, const disk_address& position,
 std::uint16_t read_sector_status(std::int16_t drive, const disk_address& position,
                                  std::uint8_t* destination);
 
+// The type of the diskette in the drive as its tracks are recorded: an FM sector 01001 of one
+// of the FM sizes makes it a Diskette 1, or 2 when sector 01101 is there too; anything else
+// (MFM data tracks, or nothing readable) is taken for 2D. Leaves the geometry of 2D set.
+const diskette_type& recorded_diskette_type(std::int16_t drive);
+
 // Makes the sectors written so far durable (the drive's flush barrier).
 void flush_sectors(std::int16_t drive);
 
+// Label sectors between EBCDIC and the PC code, through the run's label code page
+// (settings.label_code_page).
 void labels_to_pc(std::uint8_t* buffer, std::int32_t length);
 void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length);

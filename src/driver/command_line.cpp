@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/diskette_geometry.h"
 #include "base/program_end.h"
 #include "base/settings.h"
@@ -26,10 +27,12 @@ struct unnamed_codes {
 };
 unnamed_codes unnamed;
 
-// KC and HOSTDISK_SOURCE as the command line found them, for the same warnings.
+// KC, HOSTDISK_SOURCE and HOSTDISK_JEF_ORDER as the command line found them, for the same
+// warnings.
 struct environment_codes {
     const char* kc = nullptr;
     const char* source = nullptr;
+    const char* jef_order = nullptr;
 };
 environment_codes environment;
 
@@ -157,6 +160,9 @@ void warn_about_unnamed_codes() {
         !unnamed.kanji_code_option_given)
         console_format(text::unnamed_kanji_code_variable, kc, used);
     if (!source_encoding_named(source)) console_format(text::unnamed_source_encoding, source);
+    const char* order = environment.jef_order;
+    if (order != nullptr && *order != '\0' && jef_order_named(order) < 0)
+        console_format(text::unnamed_jef_order, order);
 }
 
 std::int16_t read_option_number(const char* argument) {
@@ -185,7 +191,14 @@ void read_options(int argument_count, char** arguments) {
 
 std::int16_t parse_command_line(int argument_count, char** arguments) {
     settings.kanji_code = kanji_code_from_environment();
-    environment = {std::getenv("KC"), std::getenv("HOSTDISK_SOURCE")};
+    environment = {std::getenv("KC"), std::getenv("HOSTDISK_SOURCE"),
+                   std::getenv("HOSTDISK_JEF_ORDER")};
+    // JEF's order of the kanji that JIS X 0208 exchanged in 1983: the 1983 one unless the
+    // variable names the 1978 one.
+    settings.jef_order =
+        environment.jef_order != nullptr && jef_order_named(environment.jef_order) == jef_order_1978
+            ? jef_order_1978
+            : jef_order_1983;
     // A value that names no code reads Shift-JIS, as before there was a choice.
     settings.source =
         source_encoding_named(environment.source).value_or(source_encoding::shift_jis);

@@ -81,3 +81,10 @@ const image_format* recognise_image(image_bytes file);
 // The format that takes the file for its own but finds it too damaged to use at all (a D88
 // shorter than its header, an IMD whose comment never ends); nullptr when none does.
 const image_format* damaged_image_format(image_bytes file);
+
+// HFE version 1 (the HxC and FlashFloppy bit-stream file): every track's cells encoded from
+// its sectors (bit_cells.h), read back by decoding them. Not yet a row of the table: the drive
+// keeps a diskette's sectors in the file's bytes, which an HFE file does not hold as such.
+probe_result hfe_probe(image_bytes file);
+bool hfe_read(image_bytes file, disk_image& image);
+std::vector<std::uint8_t> hfe_write(const disk_image& image, sector_storage storage);

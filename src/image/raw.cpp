@@ -34,14 +34,14 @@ struct raw_track {
 
 // A diskette a raw image may hold: its tracks, cylinder by cylinder and head by head.
 struct raw_geometry {
-    std::string_view what;  // for messages: "2D with 256-byte data sectors"
+    std::string_view what;  // for messages: "Diskette 2D with 256-byte data sectors"
     std::uint8_t cylinders = diskette_cylinders;
     std::uint8_t heads = diskette_heads;
     raw_track index_head_0;  // cylinder 0 head 0
     raw_track index_head_1;  // cylinder 0 head 1 (two heads only)
     raw_track data;          // every other track
     std::uint16_t data_rate = 500;
-    char record_length_code = 0;  // what VOL1 says of the data sectors (position 76)
+    char record_length_code = ' ';  // what VOL1 says of the data sectors (position 76)
 
     const raw_track& track_at(int cylinder, int head) const {
         if (cylinder != 0) return data;
@@ -54,24 +54,35 @@ constexpr raw_track track_of(const track_geometry& t, recording mode) {
             mode};
 }
 
-// Diskette 2D in the 1 MB drive: the index cylinder's two heads (128 bytes FM, 256 MFM), the
-// data sector size everywhere else.
-constexpr raw_geometry two_d(std::string_view what, const track_geometry& data) {
+// The raw image of a diskette type with one of its data sector sizes: the index cylinder's
+// heads as the type has them, the data sector size everywhere else.
+constexpr raw_geometry geometry_of(const diskette_type& type, const track_geometry& data,
+                                   std::string_view what) {
     return {what,
-            diskette_cylinders,
-            diskette_heads,
+            static_cast<std::uint8_t>(diskette_cylinders),
+            static_cast<std::uint8_t>(type.heads),
             track_of(index_head_0_track, recording::fm),
-            track_of(index_head_1_track, recording::mfm),
-            track_of(data, recording::mfm),
-            500,
+            track_of(type.index_head_1, type.index_head_1_fm ? recording::fm : recording::mfm),
+            track_of(data, type.data_fm ? recording::fm : recording::mfm),
+            500,  // the drive's rate, as the other containers give every track of every type
             data.record_length_code};
 }
 
-// One row per diskette; sizes must differ or have VOL1 in different places, or its code.
+constexpr const diskette_type& diskette_1 = diskette_types[0];
+constexpr const diskette_type& diskette_2 = diskette_types[1];
+
+// One row per diskette type and data sector size; sizes must differ or have VOL1 in different
+// places, or its code.
 constexpr raw_geometry geometries[] = {
-    two_d("2D with 256-byte data sectors", data_tracks[0]),
-    two_d("2D with 512-byte data sectors", data_tracks[1]),
-    two_d("2D with 1024-byte data sectors", data_tracks[2]),
+    geometry_of(diskette_2d, data_tracks[0], "Diskette 2D with 256-byte data sectors"),
+    geometry_of(diskette_2d, data_tracks[1], "Diskette 2D with 512-byte data sectors"),
+    geometry_of(diskette_2d, data_tracks[2], "Diskette 2D with 1024-byte data sectors"),
+    geometry_of(diskette_1, fm_data_tracks[0], "Diskette 1 with 128-byte data sectors"),
+    geometry_of(diskette_1, fm_data_tracks[1], "Diskette 1 with 256-byte data sectors"),
+    geometry_of(diskette_1, fm_data_tracks[2], "Diskette 1 with 512-byte data sectors"),
+    geometry_of(diskette_2, fm_data_tracks[0], "Diskette 2 with 128-byte data sectors"),
+    geometry_of(diskette_2, fm_data_tracks[1], "Diskette 2 with 256-byte data sectors"),
+    geometry_of(diskette_2, fm_data_tracks[2], "Diskette 2 with 512-byte data sectors"),
 };
 
 std::size_t track_bytes(const raw_track& t) {
@@ -98,7 +109,7 @@ std::size_t offset_of(const raw_geometry& g, int cylinder, int head, int record)
 // its data sectors in it.
 int label_fit(const raw_geometry& g, image_bytes file) {
     static constexpr std::uint8_t vol1[] = {0xE5, 0xD6, 0xD3, 0xF1};  // "VOL1" in EBCDIC
-    constexpr std::size_t record_length_code = 75;                     // position 76
+    constexpr std::size_t record_length_code = 75;                    // position 76
     std::size_t at = offset_of(g, 0, 0, 7);
     if (!image_range_fits(file, at, sector_bytes(g.index_head_0.size_code)) ||
         !std::equal(vol1, vol1 + 4, file.begin() + static_cast<std::ptrdiff_t>(at)))
@@ -106,8 +117,7 @@ int label_fit(const raw_geometry& g, image_bytes file) {
     // EBCDIC digits; a blank or "0" says 128 bytes.
     std::uint8_t code = file[at + record_length_code];
     char digit = code >= 0xF0 && code <= 0xF9 ? static_cast<char>('0' + code - 0xF0) : ' ';
-    bool code_fits = digit == g.record_length_code ||
-                     (g.record_length_code == 0 && (digit == ' ' || digit == '0'));
+    bool code_fits = digit == g.record_length_code || (g.record_length_code == ' ' && digit == '0');
     return code_fits ? 2 : 1;
 }
 
@@ -227,14 +237,22 @@ const raw_geometry* geometry_of_image(const disk_image& image) {
 std::string raw_cannot_hold(const disk_image& image) {
     const raw_geometry* g = geometry_of_image(image);
     if (g == nullptr) {
-        // Said of the geometry with the diskette's data sector size (that of cylinder 1).
+        // Said of the geometry with the diskette's heads and data sectors (those of cylinder 1
+        // head 0).
         const raw_geometry* nearest = &geometries[0];
+        int heads = 1;
+        for (const image_track& t : image.tracks) heads = std::max(heads, t.head + 1);
         for (const image_track& t : image.tracks)
-            if (t.cylinder == 1 && !t.sectors.empty())
+            if (t.cylinder == 1 && t.head == 0 && !t.sectors.empty())
                 for (const raw_geometry& row : geometries)
-                    if (row.data.size_code == t.sectors.front().size_code) nearest = &row;
-        return layout_difference(*nearest, image) + "; a raw image holds nothing but the sectors "
-                                                    "of its layout";
+                    if (row.heads == heads && row.data.size_code == t.sectors.front().size_code &&
+                        row.data.mode == t.sectors.front().mode) {
+                        nearest = &row;
+                        break;
+                    }
+        return layout_difference(*nearest, image) +
+               "; a raw image holds nothing but the sectors "
+               "of its layout";
     }
     for (const image_track& t : image.tracks)
         for (const image_sector& s : t.sectors) {
@@ -243,7 +261,8 @@ std::string raw_cannot_hold(const disk_image& image) {
             if (s.deleted && s.data_error)
                 return sector +
                        " has a deleted-data mark and a data error, which a raw image cannot hold";
-            if (s.deleted) return sector + " has a deleted-data mark, which a raw image cannot hold";
+            if (s.deleted)
+                return sector + " has a deleted-data mark, which a raw image cannot hold";
             if (s.data_error) return sector + " has a data error, which a raw image cannot hold";
         }
     return "";
@@ -262,10 +281,9 @@ std::vector<std::uint8_t> raw_write(const disk_image& image, sector_storage) {
     for (const image_track* t : tracks) {
         std::vector<const image_sector*> sectors;
         for (const image_sector& s : t->sectors) sectors.push_back(&s);
-        std::stable_sort(sectors.begin(), sectors.end(),
-                         [](const image_sector* a, const image_sector* b) {
-                             return a->record < b->record;
-                         });
+        std::stable_sort(
+            sectors.begin(), sectors.end(),
+            [](const image_sector* a, const image_sector* b) { return a->record < b->record; });
         for (const image_sector* s : sectors) {
             if (s->has_data)
                 out.insert(out.end(), s->data.begin(), s->data.end());
@@ -295,8 +313,8 @@ std::string raw_not_this_text(image_bytes file) {
     constexpr std::size_t count = std::size(geometries);
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) sizes += i + 1 == count ? " or " : ", ";
-        sizes += std::to_string(size_of(geometries[i])) + " (" + std::string(geometries[i].what) +
-                 ")";
+        sizes +=
+            std::to_string(size_of(geometries[i])) + " (" + std::string(geometries[i].what) + ")";
     }
     return "the file holds " + std::to_string(file.size()) +
            " bytes, which is no size of a raw sector image: it would hold " + sizes +

@@ -58,8 +58,10 @@ std::string sector_loss(const image_sector& a, const image_sector& b) {
         return "its ID " + id_text(a) + " (it would read " + id_text(b) + ")";
     if (a.mode != b.mode) return "its recording";
     if (a.has_data != b.has_data) return a.has_data ? "its data field" : "that it has no data";
-    if (a.deleted != b.deleted) return a.deleted ? "its deleted-data mark" : "that it is not deleted";
-    if (a.data_error != b.data_error) return a.data_error ? "its data error" : "that its data is sound";
+    if (a.deleted != b.deleted)
+        return a.deleted ? "its deleted-data mark" : "that it is not deleted";
+    if (a.data_error != b.data_error)
+        return a.data_error ? "its data error" : "that its data is sound";
     if (a.data != b.data) return "its data";
     return "";
 }
@@ -82,8 +84,7 @@ std::string first_loss(const disk_image& from, const disk_image& to) {
         for (std::size_t i = 0; i < t.sectors.size(); ++i) {
             const image_sector& s = t.sectors[i];
             std::string sector = "sector " + position_text(t.cylinder, t.head, s.record) +
-                                 " (place " + std::to_string(i + 1) + " of " + track_text(t) +
-                                 ")";
+                                 " (place " + std::to_string(i + 1) + " of " + track_text(t) + ")";
             if (i >= u.sectors.size()) return sector + " would be lost";
             std::string lost = sector_loss(s, u.sectors[i]);
             if (!lost.empty()) return sector + " would lose " + lost;
@@ -107,7 +108,8 @@ int read_diskette(const std::string& path, const image_format*& format, disk_ima
     file_bytes bytes;
     if (!read_image_file(path, bytes)) {
         int error = errno != 0 ? errno : EIO;
-        return cannot_read(path, std::string(image_text::reason_cannot_open) + std::strerror(error));
+        return cannot_read(path,
+                           std::string(image_text::reason_cannot_open) + std::strerror(error));
     }
     format = recognise_image(bytes);
     if (format == nullptr || !format->read(bytes, image)) {
@@ -131,8 +133,7 @@ bool target_bytes(const std::string& out, const image_format& target, const disk
     // Every sector in full: later writes go into the file in place.
     if (lost.empty()) bytes = target.write(image, sector_storage::full);
     disk_image again;
-    if (lost.empty() && !target.read(bytes, again))
-        lost = "the image written would not read";
+    if (lost.empty() && !target.read(bytes, again)) lost = "the image written would not read";
     if (lost.empty()) lost = first_loss(image, again);
     if (lost.empty()) return true;
     std::fprintf(stderr, image_text::convert_would_lose, escape_control_bytes(out).c_str(),
@@ -173,13 +174,9 @@ int write_image(const std::string& out, const std::vector<std::uint8_t>& bytes) 
 
 }  // namespace
 
-int run_convert(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, convert_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::convert_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> convert_command_options = convert_options;
+
+int run_convert(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_in, image_text::missing_out}))
         return 2;
     const std::string& in = args.positional[0];

@@ -7,10 +7,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/diskette_geometry.h"
 #include "base/program_end.h"
 #include "base/settings.h"
@@ -28,6 +32,7 @@
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -36,17 +41,19 @@ constexpr std::uint8_t blank_fill = 0xE5;
 
 struct create_request {
     std::string path;
+    const diskette_type* type = &diskette_2d;
     std::int16_t sector_size = 256;
     std::int16_t extension_cylinders = 0;
     const image_format* format = nullptr;
     bool force = false;
+    std::int16_t label_code_page = 0;
+    std::string volume_id, owner;  // PC code; "" leaves the field blank
 };
 
 constexpr option_definition create_options[] = {
-    {"--sector-size", true},
-    {"--extension-cylinders", true},
-    {"--format", true},
-    {"--force", false},
+    {"--type", true},      {"--sector-size", true}, {"--extension-cylinders", true},
+    {"--format", true},    {"--force", false},      {"--code-page", true},
+    {"--volume-id", true}, {"--owner", true},
 };
 
 // The format that the file name's ending names (the format table's endings); else D88.
@@ -63,19 +70,55 @@ std::string shown_name(const image_format& format) {
     return name;
 }
 
+// A VOL1 field as --volume-id or --owner gives it (UTF-8, else taken as Shift-JIS): 1 to width
+// characters, each one that the label code page writes; nothing when it is none such.
+std::optional<std::string> label_field_text(const std::string& value, std::size_t width, int page) {
+    std::string pc;
+    if (is_utf8(value)) {
+        if (append_utf8_as_sjis(pc, value, "\x01") > 0) return std::nullopt;
+    } else {
+        pc = value;
+    }
+    if (pc.empty() || pc.size() > width) return std::nullopt;
+    for (char c : pc)
+        if (!page_writes(page, static_cast<unsigned char>(c))) return std::nullopt;
+    return pc;
+}
+
 // Reads the request; false (with the message printed) on a usage error.
 bool read_request(const command_arguments& args, create_request& request) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return false;
     request.path = args.positional[0];
     request.format = format_of_name(request.path);
     request.force = args.options.contains("--force");
+    bool type_given = false;
+    if (auto it = args.options.find("--type"); it != args.options.end()) {
+        request.type = diskette_type_named(it->second);
+        if (request.type == nullptr) {
+            report_bad_value(command_name, it->first, it->second, image_text::type_values);
+            return false;
+        }
+        type_given = true;
+    }
+    request.sector_size = request.type->default_sector_size;
     if (auto it = args.options.find("--sector-size"); it != args.options.end()) {
         const std::string& v = it->second;
         int size = 0;
         auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), size);
         if (error != std::errc{} || end != v.data() + v.size() || v[0] == '0' ||
-            data_track_of_size(size) == nullptr) {
+            (data_track_of_size(diskette_types[0], size) == nullptr &&
+             data_track_of_size(diskette_2d, size) == nullptr)) {
             report_bad_value(command_name, it->first, v, image_text::sector_size_values);
+            return false;
+        }
+        // 128-byte sectors alone name the basic exchange diskette, which 2D cannot be.
+        if (!type_given && data_track_of_size(diskette_2d, size) == nullptr)
+            request.type = &diskette_types[0];
+        if (data_track_of_size(*request.type, size) == nullptr) {
+            std::fprintf(stderr, image_text::size_not_on_type,
+                         std::string(request.type->name).c_str(), size,
+                         request.type->data_fm ? image_text::sizes_fm : image_text::sizes_2d);
+            std::fprintf(stderr, image_text::try_command_help, command_name);
             return false;
         }
         request.sector_size = static_cast<std::int16_t>(size);
@@ -95,7 +138,26 @@ bool read_request(const command_arguments& args, create_request& request) {
             return false;
         }
     }
-    if (request.extension_cylinders > 0 && request.sector_size != extension_sector_size) {
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return false;
+    request.label_code_page = pages.labels;
+    for (auto [option, width, field] :
+         {std::tuple{"--volume-id", vol1_volume_identifier.width, &request.volume_id},
+          std::tuple{"--owner", vol1_owner_identifier.width, &request.owner}}) {
+        auto it = args.options.find(option);
+        if (it == args.options.end()) continue;
+        std::optional<std::string> text = label_field_text(it->second, width, pages.labels);
+        if (!text) {
+            report_bad_value(command_name, it->first, it->second,
+                             image_text::formatted(image_text::label_field_values, width,
+                                                   code_page_info_of(pages.labels).name)
+                                 .c_str());
+            return false;
+        }
+        *field = *text;
+    }
+    if (request.extension_cylinders > 0 && (request.type->kind != diskette_kind::two_d ||
+                                            request.sector_size != extension_sector_size)) {
         std::fputs(image_text::extensions_need_256, stderr);
         std::fprintf(stderr, image_text::try_command_help, command_name);
         return false;
@@ -115,12 +177,26 @@ bool write_blank_image(const std::string& target, const create_request& request,
     image = host_begin_new_file(target);
     if (!image.file.is_open()) return false;
     std::vector<std::uint8_t> bytes = request.format->write(
-        blank_diskette(request.sector_size, blank_fill), sector_storage::full);
+        blank_diskette(*request.type, request.sector_size, blank_fill), sector_storage::full);
     if (host_fill_new_file(image, 0600, bytes)) return true;
     int error = errno != 0 ? errno : EIO;
     host_discard_new_file(image);
     errno = error;
     return false;
+}
+
+// The volume identifier and the owner into the VOL1 label that the logical format wrote.
+void write_volume_fields(std::int16_t drive, const create_request& request) {
+    std::uint8_t label[1024] = {};  // room for a sector of any size
+    const disk_address position = address_at(vol1_sector);
+    read_sector(drive, position, label);
+    labels_to_pc(label, label_size);
+    for (auto [field, text] : {std::pair{vol1_volume_identifier, &request.volume_id},
+                               std::pair{vol1_owner_identifier, &request.owner}})
+        if (!text->empty())
+            std::memcpy(label + field.offset, text->data(), std::min(text->size(), field.width));
+    labels_to_ebcdic(label, label_size);
+    write_sectors(drive, position, label, 1);
 }
 
 // Writes the label area onto the blank image through the virtual drive, exactly as the
@@ -130,14 +206,22 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     bool written = false;
     try {
         auto number = static_cast<std::int16_t>(drive);
-        set_geometry_sector_size(request.sector_size);
+        set_geometry(*request.type, request.sector_size);
+        settings.label_code_page = request.label_code_page;
         std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
         format_index_cylinder(number, request.sector_size, request.extension_cylinders,
                               mirror.data());
+        if (!request.volume_id.empty() || !request.owner.empty())
+            write_volume_fields(number, request);
         flush_sectors(number);
         std::int16_t size = 0, extensions = 0;
-        check_volume_label(number, size, extensions);
-        written = size == request.sector_size && extensions == request.extension_cylinders;
+        const diskette_type& recorded = recorded_diskette_type(number);
+        std::uint8_t label[label_size];
+        read_sector(number, address_at(vol1_sector), label);
+        labels_to_pc(label, label_size);
+        check_volume_label_of_type(recorded, label, size, extensions);
+        written = &recorded == request.type && size == request.sector_size &&
+                  extensions == request.extension_cylinders;
     } catch (const program_end&) {
         written = false;
     }
@@ -207,20 +291,17 @@ int create_image(const create_request& request) {
     }
     host_sync_directory_of(target);
     std::printf(image_text::created, escape_control_bytes(request.path).c_str(),
-                shown_name(*request.format).c_str(), request.sector_size,
-                request.extension_cylinders, label_count(request.extension_cylinders));
+                shown_name(*request.format).c_str(), std::string(request.type->name).c_str(),
+                request.sector_size, request.extension_cylinders,
+                label_count_of(*request.type, request.extension_cylinders));
     return 0;
 }
 
 }  // namespace
 
-int run_create(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, create_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::create_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> create_command_options = create_options;
+
+int run_create(const command_arguments& args) {
     create_request request;
     if (!read_request(args, request)) return 2;
     return create_image(request);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/code_pages.h"
 #include "console/console.h"
 #include "image_tool/texts.h"
 
@@ -72,6 +73,8 @@ bool parse_command_arguments(int argument_count, char** arguments,
         if (definition->takes_value) {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
+            } else if (definition->value_alone != nullptr) {
+                value = definition->value_alone;
             } else if (i + 1 < argument_count) {
                 value = arguments[++i];
             } else {
@@ -99,7 +102,6 @@ bool expect_positional(const char* command, const command_arguments& args,
 }
 
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8) {
-    utf8 = true;
     auto it = args.options.find("--encoding");
     if (it == args.options.end()) return true;
     utf8 = same_letters(it->second, "UTF-8") || same_letters(it->second, "UTF8");
@@ -107,5 +109,52 @@ bool read_encoding_option(const char* command, const command_arguments& args, bo
         report_bad_value(command, it->first, it->second, image_text::encoding_values);
         return false;
     }
+    return true;
+}
+
+std::optional<std::string> data_set_name_value(const std::string& value) {
+    if (value.empty() || value.size() > 8) return std::nullopt;
+    std::string name;
+    for (char c : value) {
+        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
+        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    return name;
+}
+
+bool read_code_page_options(const char* command, const command_arguments& args,
+                            code_page_choice& choice) {
+    choice = {};
+    bool labels_named = false;
+    for (const char* name : {"--code-page", "--label-code-page"}) {
+        auto it = args.options.find(name);
+        if (it == args.options.end()) continue;
+        int page = code_page_named(it->second);
+        if (page < 0) {
+            report_bad_value(command, it->first, it->second, code_page_list().c_str());
+            return false;
+        }
+        if (std::string(name) == "--label-code-page") {
+            choice.labels = static_cast<std::int16_t>(page);
+            labels_named = true;
+        } else {
+            choice.records = static_cast<std::int16_t>(page);
+        }
+    }
+    if (!labels_named) choice.labels = choice.records;
+    return true;
+}
+
+bool read_jef_order_option(const char* command, const command_arguments& args,
+                           std::int16_t& order) {
+    order = jef_order_1983;
+    auto it = args.options.find("--jef-order");
+    if (it == args.options.end()) return true;
+    int named = jef_order_named(it->second);
+    if (named < 0) {
+        report_bad_value(command, it->first, it->second, image_text::jef_order_values);
+        return false;
+    }
+    order = static_cast<std::int16_t>(named);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 struct option_definition {
     const char* name;  // with its dashes: "--force"
     bool takes_value;
+    // With takes_value: the value of the option given alone ("--format", not "--format=2"),
+    // which then takes no next word; nullptr when it needs its value.
+    const char* value_alone = nullptr;
 };
 
 struct command_arguments {
@@ -39,6 +43,26 @@ void report_usage_error(const char* command, const char* format, const std::stri
 bool expect_positional(const char* command, const command_arguments& args,
                        std::initializer_list<const char*> missing);
 
-// --encoding sjis|utf-8 (or utf8, letter case aside), as extract reads it: true in utf8 for
-// UTF-8, the default here. False (with the usage error printed) for any other value.
+// --encoding sjis|utf-8 (or utf8, letter case aside): true in utf8 for UTF-8; utf8 keeps the
+// command's default when the option is not given. False (with the usage error printed) for any
+// other value.
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);
+
+// A data set name as put --name and rename take it: 1 to 8 printable ASCII characters, no
+// blank or dot; letters upper-cased as hostdisk's MS-DOS names are. Nothing for any other.
+std::optional<std::string> data_set_name_value(const std::string& value);
+
+// The code pages of --code-page (the records', and the labels' unless --label-code-page names
+// theirs); EBCDIK where none is named.
+struct code_page_choice {
+    std::int16_t records = 0;  // code_page_value
+    std::int16_t labels = 0;
+};
+
+// --code-page and --label-code-page (where the command has it) as the command got them; false (with
+// the usage error printed) for a name of no code page.
+bool read_code_page_options(const char* command, const command_arguments& args,
+                            code_page_choice& choice);
+
+// --jef-order 1983|1978 (jef_order_value); false (with the usage error printed) for any other.
+bool read_jef_order_option(const char* command, const command_arguments& args, std::int16_t& order);

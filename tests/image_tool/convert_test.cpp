@@ -92,10 +92,8 @@ TEST(Convert, AConversionThatWouldLoseSomethingIsRefused) {
         {"a data error into a raw image",
          [](disk_image& d) { test::sector_of(d, 0, 0, 9).data_error = true; }, "out.bin",
          "sector 00009 has a data error, which a raw image cannot hold"},
-        {"a deleted-data mark into an IMD", [](disk_image& d) {
-             test::sector_of(d, 3, 1, 4).deleted = true;
-         },
-         "out.imd", ""},
+        {"a deleted-data mark into an IMD",
+         [](disk_image& d) { test::sector_of(d, 3, 1, 4).deleted = true; }, "out.imd", ""},
         {"a track of two sector sizes into an IMD",
          [](disk_image& d) {
              image_sector& s = test::sector_of(d, 5, 0, 2);

@@ -17,37 +17,48 @@ std::string plural(std::size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-// A run of sectors of one extent that cannot be read for the same reason.
-struct bad_run {
-    std::int32_t first = 0, last = 0;
-    std::uint16_t status = 0;
-};
-
-std::string run_text(const bad_run& run) {
-    std::string where = run.first == run.last
-                            ? "sector " + five_digits(run.first)
-                            : "sectors " + five_digits(run.first) + " to " + five_digits(run.last);
-    return where + " cannot be read: " + status_reasons(run.status);
-}
-
-std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last) {
-    std::vector<bad_run> runs;
+std::vector<unreadable_run> bad_runs_of_extent(const diskette& d, std::int32_t first,
+                                               std::int32_t last) {
+    std::vector<unreadable_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
     std::int32_t previous = 0;
     for (disk_address p = address_at(first); p.cchss <= last && p.cchss < end_of_data_area;
          disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.drive, p, sector.data());
-        bool bad = !disk_status_accepted(status);
-        if (bad && !runs.empty() && runs.back().status == status && runs.back().last == previous)
-            runs.back().last = p.cchss;
-        else if (bad)
-            runs.push_back({p.cchss, p.cchss, status});
+        if (!disk_status_accepted(status)) add_unreadable(runs, p.cchss, previous, status);
         previous = p.cchss;
     }
     return runs;
 }
 
+// The labels of a label sector: one on cylinder 0 head 0, two everywhere else.
+bool holds_two_labels(std::int32_t cchss) {
+    disk_address p = address_at(cchss);
+    return p.cylinder > 0 || p.head == 1;
+}
+
+std::string label_sectors_text(const unreadable_run& run) {
+    return run.first == run.last ? "label sector " + five_digits(run.first)
+                                 : "label sectors " + five_digits(run.first) + " to " +
+                                       five_digits(run.last);
+}
+
 }  // namespace
+
+void add_unreadable(std::vector<unreadable_run>& runs, std::int32_t cchss, std::int32_t previous,
+                    std::uint16_t status) {
+    if (!runs.empty() && runs.back().status == status && runs.back().last == previous)
+        runs.back().last = cchss;
+    else
+        runs.push_back({cchss, cchss, status});
+}
+
+std::string unreadable_run_text(const unreadable_run& run) {
+    std::string where = run.first == run.last
+                            ? "sector " + five_digits(run.first)
+                            : "sectors " + five_digits(run.first) + " to " + five_digits(run.last);
+    return where + " cannot be read: " + status_reasons(run.status);
+}
 
 std::vector<image_damage> image_damage_of(const std::string& path) {
     file_bytes bytes;
@@ -121,8 +132,50 @@ std::vector<std::string> unreadable_sectors(const diskette& d) {
             !is_data_position(*x.beginning_of_extent, first_cylinder) ||
             !is_data_position(*x.end_of_extent, first_cylinder))
             continue;
-        for (const bad_run& run : bad_runs_of_extent(d, *x.beginning_of_extent, *x.end_of_extent))
-            lines.push_back(data_set_who(e.place, x) + ": " + run_text(run));
+        for (const unreadable_run& run :
+             bad_runs_of_extent(d, *x.beginning_of_extent, *x.end_of_extent))
+            lines.push_back(data_set_who(e.place, x) + ": " + unreadable_run_text(run));
     }
     return lines;
+}
+
+namespace {
+
+// The label sectors that could not be read, in runs of sectors that follow one another in
+// label order.
+std::vector<unreadable_run> unreadable_label_runs(const diskette& d) {
+    std::vector<unreadable_run> runs;
+    for (const unreadable_label_sector& u : d.unreadable_labels) {
+        std::int32_t previous = -1;
+        if (!runs.empty()) {
+            disk_address p = address_at(runs.back().last);
+            disk_address_next(p);
+            if (p.cchss == u.cchss) previous = runs.back().last;
+        }
+        add_unreadable(runs, u.cchss, previous, u.status);
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::vector<std::string> unreadable_label_lines(const diskette& d) {
+    std::vector<std::string> lines;
+    for (const unreadable_run& run : unreadable_label_runs(d)) {
+        std::string first_label = five_digits(run.first) + "/0";
+        std::string last_label = five_digits(run.last) + (holds_two_labels(run.last) ? "/1" : "/0");
+        std::string left_out =
+            run.first != run.last ? "their labels " + first_label + " to " + last_label + " are"
+            : holds_two_labels(run.first) ? "its labels " + first_label + " and " + last_label +
+                                                " are"
+                                          : "its label " + first_label + " is";
+        lines.push_back(label_sectors_text(run) + " cannot be read: " + status_reasons(run.status) +
+                        "; " + left_out + " left out");
+    }
+    return lines;
+}
+
+std::string first_unreadable_label_text(const diskette& d) {
+    std::vector<unreadable_run> runs = unreadable_label_runs(d);
+    return runs.empty() ? "" : label_sectors_text(runs.front()) + " cannot be read";
 }

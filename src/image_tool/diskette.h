@@ -16,6 +16,12 @@
 #include "platform/host_file.h"
 #include "platform/program_end.h"
 
+// A label sector that the drive could not read, and its status.
+struct unreadable_label_sector {
+    std::int32_t cchss = 0;
+    std::uint16_t status = 0;
+};
+
 struct diskette {
     std::string path;
     std::int16_t drive = -1;  // the drive letter bound to the image, 0 = A
@@ -23,18 +29,26 @@ struct diskette {
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
     std::vector<label_place> places;               // into run_state.index_image
+    // With label_sectors::go_on, in label order: their slots hold no label (zero bytes).
+    std::vector<unreadable_label_sector> unreadable_labels;
 };
 
 // Where the writes to the open diskette go: into the image file, or (put --dry-run) into the
 // drive's copy of its bytes alone, the file opened for reading only (floppy_keep_in_memory).
 enum class diskette_writes { to_file, in_memory };
 
+// A data set label sector that cannot be read: the program ends as hostdisk ends (stop), or
+// the label area is read on past it (go_on: list, check and extract name it and read the
+// other labels).
+enum class label_sectors { stop, go_on };
+
 // Opens the image, checks its volume label and loads its label area. Returns false (with the
 // message printed, and its reason in failure when given) when the file cannot be opened; every
-// failure of the diskette itself ends the program.
+// other failure of the diskette itself ends the program.
 bool open_diskette(const char* command, const std::string& path, diskette& d,
                    std::string* failure = nullptr,
-                   diskette_writes writes = diskette_writes::to_file);
+                   diskette_writes writes = diskette_writes::to_file,
+                   label_sectors unreadable = label_sectors::stop);
 
 // The bytes of `count` sectors from `first` on, in the order of the geometry.
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,

@@ -183,13 +183,14 @@ inline constexpr char list_vol1[] = "VOL1:    ";
 inline constexpr char list_damaged[] =
     "Damaged: the image file is damaged; hostdisk will not write to it (hostdisk-image check "
     "shows where)\n";
+inline constexpr char list_unreadable[] = "Unreadable: %s\n";  // unreadable_label_lines' line
 inline constexpr char list_no_data_sets[] = "No data sets.\n";
 inline constexpr char list_note[] = "(%d) %s: %s\n";  // note number, name, reason
 inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
 // sectors, bytes, first free sector, last sector of the data area
 inline constexpr char list_free_data[] = "Free data:   %d sectors (%d bytes) from %s to %s\n";
 inline constexpr char list_no_free_data[] = "Free data:   none (the data area is full)\n";
-// damaged_label's text
+// damaged_label's text, or "label sector 00103 cannot be read"
 inline constexpr char list_no_free_data_damaged[] =
     "Free data:   none: %s; hostdisk writes no data set to this diskette (see check)\n";
 
@@ -259,6 +260,16 @@ inline constexpr char note_file_name[] =
 inline constexpr char warn_duplicate[] =
     "hostdisk-image extract: warning: '%s' is on more than one active label; the one at %s is "
     "extracted\n";
+// path, name, the sectors that cannot be read and why
+inline constexpr char not_extracted[] =
+    "hostdisk-image extract: %s: %s is not extracted: %s (--salvage writes what can be read)\n";
+// name, the sectors that cannot be read and why, what became of their records
+inline constexpr char warn_salvaged[] = "hostdisk-image extract: warning: %s: %s; %s\n";
+inline constexpr char salvage_record[] = "record %d is written as blanks (40h)";
+inline constexpr char salvage_records[] = "records %d to %d are written as blanks (40h)";
+inline constexpr char salvage_no_record[] = "no record lies there";
+// path, the label sectors that cannot be read and the labels left out
+inline constexpr char extract_label_sectors[] = "hostdisk-image extract: %s: %s\n";
 inline constexpr char warn_inexact_count[] =
     "hostdisk-image extract: warning: %s: the record count cannot be exact: %s\n";
 // Each count of a warning has its text for one (_one) and for any other number.

@@ -152,8 +152,8 @@ int run_check(int argument_count, char** arguments) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     try {
         diskette d;
-        if (!open_diskette(command_name, args.positional[0], d, nullptr,
-                           diskette_writes::to_file, label_sectors::go_on))
+        if (!open_diskette(command_name, args.positional[0], d, nullptr, diskette_writes::to_file,
+                           label_sectors::go_on))
             return 1;
         // What the file holds, the label sectors that cannot be read, then what the labels
         // say, then what the drive reads.

@@ -38,9 +38,9 @@ bool holds_two_labels(std::int32_t cchss) {
 }
 
 std::string label_sectors_text(const unreadable_run& run) {
-    return run.first == run.last ? "label sector " + five_digits(run.first)
-                                 : "label sectors " + five_digits(run.first) + " to " +
-                                       five_digits(run.last);
+    return run.first == run.last
+               ? "label sector " + five_digits(run.first)
+               : "label sectors " + five_digits(run.first) + " to " + five_digits(run.last);
 }
 
 }  // namespace
@@ -164,11 +164,11 @@ std::vector<std::string> unreadable_label_lines(const diskette& d) {
     for (const unreadable_run& run : unreadable_label_runs(d)) {
         std::string first_label = five_digits(run.first) + "/0";
         std::string last_label = five_digits(run.last) + (holds_two_labels(run.last) ? "/1" : "/0");
-        std::string left_out =
-            run.first != run.last ? "their labels " + first_label + " to " + last_label + " are"
-            : holds_two_labels(run.first) ? "its labels " + first_label + " and " + last_label +
-                                                " are"
-                                          : "its label " + first_label + " is";
+        std::string left_out = run.first != run.last
+                                   ? "their labels " + first_label + " to " + last_label + " are"
+                               : holds_two_labels(run.first)
+                                   ? "its labels " + first_label + " and " + last_label + " are"
+                                   : "its label " + first_label + " is";
         lines.push_back(label_sectors_text(run) + " cannot be read: " + status_reasons(run.status) +
                         "; " + left_out + " left out");
     }

@@ -39,9 +39,9 @@ namespace {
 
 constexpr const char* command_name = "extract";
 constexpr option_definition extract_options[] = {
-    {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},   {"--output", true},
-    {"--raw", false},       {"--all", false},       {"--output-dir", true}, {"--force", false},
-    {"--salvage", false},
+    {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},
+    {"--output", true},     {"--raw", false},       {"--all", false},
+    {"--output-dir", true}, {"--force", false},     {"--salvage", false},
 };
 
 struct extract_request {

@@ -119,9 +119,8 @@ listing make_listing(const diskette& d, bool fingerprints) {
     if (auto damaged = first_damaged_label(d.places, d.extension_cylinders))
         l.damaged_label = damaged_label_text(*damaged, d.extension_cylinders);
     // Behind a label that cannot be read nothing is known to be free.
-    l.free_start = l.unreadable_label.empty()
-                       ? free_data_start(d.places, d.extension_cylinders)
-                       : end_of_data_area;
+    l.free_start = l.unreadable_label.empty() ? free_data_start(d.places, d.extension_cylinders)
+                                              : end_of_data_area;
     l.free_sectors = l.free_start >= end_of_data_area
                          ? std::optional<std::int32_t>(0)
                          : sector_distance(l.free_start, end_of_data_area);
@@ -330,8 +329,8 @@ int run_list(int argument_count, char** arguments) {
     if (!read_encoding_option(command_name, args, utf8)) return 2;
     try {
         diskette d;
-        if (!open_diskette(command_name, args.positional[0], d, nullptr,
-                           diskette_writes::to_file, label_sectors::go_on))
+        if (!open_diskette(command_name, args.positional[0], d, nullptr, diskette_writes::to_file,
+                           label_sectors::go_on))
             return 1;
         const bool json = args.options.contains("--json");
         listing l = make_listing(d, json);

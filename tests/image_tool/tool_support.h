@@ -20,6 +20,7 @@
 #include "image_tool/label_builder.h"
 #include "platform/program_end.h"
 #include "support/diskette.h"
+#include "support/image_support.h"
 #include "support/test_support.h"
 
 namespace test {
@@ -67,6 +68,26 @@ inline void put_data_set(const std::string& image, std::int16_t sector_size,
     } catch (const program_end&) {
         ADD_FAILURE() << "the drive refused to write " << image;
     }
+}
+
+// The SHA-256 of the bytes as coreutils' sha256sum gives it: 64 lower-case hex digits.
+inline std::string sha256sum(const std::string& bytes) {
+    run_result r = run_program({"/usr/bin/env", "sha256sum"}, {}, bytes);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out.substr(0, 64);
+}
+
+// The bytes of every sector of cylinder 0 as the image file records them: head 0 sectors 1 to
+// 26, then head 1 sectors 1 to 26.
+inline std::string cylinder_0_bytes(const std::string& image) {
+    disk_image model = load_image(image);
+    std::string bytes;
+    for (int head : {0, 1})
+        for (int r = 1; r <= 26; ++r) {
+            const image_sector& s = sector_of(model, 0, head, r);
+            bytes.append(s.data.begin(), s.data.end());
+        }
+    return bytes;
 }
 
 // Sets a file's modification time to noon of that day, local time.

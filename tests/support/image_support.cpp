@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/image_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,11 +38,22 @@ std::vector<std::uint8_t> sector_pattern(int cylinder, int head, int record, std
     return data;
 }
 
-void save_image(const std::string& path, std::string_view format, const disk_image& image) {
+void save_image(const std::string& path, std::string_view format, const disk_image& image,
+                sector_storage storage) {
     const image_format* f = image_format_named(format);
     if (f == nullptr) throw std::runtime_error("no format " + std::string(format));
-    std::vector<std::uint8_t> bytes = f->write(image, sector_storage::full);
+    std::vector<std::uint8_t> bytes = f->write(image, storage);
     write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+disk_image load_image(const std::string& path) {
+    std::string bytes = read_file(path);
+    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size());
+    disk_image model;
+    const image_format* format = recognise_image(file);
+    EXPECT_TRUE(format != nullptr && format->read(file, model)) << path;
+    return model;
 }
 
 disk_image patterned_odd_diskette() {

@@ -54,24 +54,24 @@ test::label_spec spec(std::string name, std::string boe, std::string eoe, std::s
 // missing.
 std::string damaged_diskette(const std::string& path, const std::string& format) {
     std::string image = test::formatted_diskette({.path = path}).path;
-    test::put_data_set(image, 256, 8, 0, spec("FOO", "01001", "01004", "01005", "00240", "0080",
-                                              "00160"),
+    test::put_data_set(image, 256, 8, 0,
+                       spec("FOO", "01001", "01004", "01005", "00240", "0080", "00160"),
                        records_of("FOO", 10, 80, 3, 256));
-    test::put_data_set(image, 256, 101, 0, spec("BIG", "01005", "01012", "01013", "02000",
-                                                "0080", "     "),
+    test::put_data_set(image, 256, 101, 0,
+                       spec("BIG", "01005", "01012", "01013", "02000", "0080", "     "),
                        records_of("BIG", 25, 80, 25, 2048));
-    test::put_data_set(image, 256, 101, 1, spec("TAIL", "01013", "01016", "01017", "00512",
-                                                "0256", "00256"),
+    test::put_data_set(image, 256, 101, 1,
+                       spec("TAIL", "01013", "01016", "01017", "00512", "0256", "00256"),
                        records_of("TAIL", 3, 256, 2, 512));
-    test::put_data_set(image, 256, 102, 1, spec("BAZ", "01017", "01017", "01018", "00080",
-                                                "0080", "     "),
+    test::put_data_set(image, 256, 102, 1,
+                       spec("BAZ", "01017", "01017", "01018", "00080", "0080", "     "),
                        records_of("BAZ", 1, 80, 1, 256));
-    test::put_data_set(image, 256, 103, 0, spec("LOST", "01018", "01018", "01019", "00080",
-                                                "0080", "     "),
+    test::put_data_set(image, 256, 103, 0,
+                       spec("LOST", "01018", "01018", "01019", "00080", "0080", "     "),
                        records_of("LOST", 1, 80, 1, 256));
     disk_image model = test::load_image(image);
-    test::sector_of(model, 0, 1, 3).data_error = true;  // 00103
-    test::sector_of(model, 1, 0, 7).data_error = true;  // 01007
+    test::sector_of(model, 0, 1, 3).data_error = true;   // 00103
+    test::sector_of(model, 1, 0, 7).data_error = true;   // 01007
     test::sector_of(model, 1, 0, 16).data_error = true;  // 01016
     for (auto [cylinder, head, record] : {std::tuple{0, 0, 10}, std::tuple{1, 0, 11}}) {
         for (image_track& t : model.tracks) {
@@ -105,19 +105,28 @@ TEST(Salvage, ListAndCheckGoOnPastAnUnreadableLabelSector) {
         const std::string table = with_image(
             "Image:   @IMAGE@\n"
             "Volume:  256-byte data sectors, 0 label extension cylinders\n"
-            "Unreadable: " + unreadable_00010 + "\n"
-            "Unreadable: " + unreadable_00103 + "\n"
-            "VOL1:    identifier VOL1, surface M, record length code 1, version W\n"
-            "\n"
-            "LABEL    NAME     BOE   EOE   EOD   BLOCK  RECL A CREATED      RECORDS SECTORS    BYTES\n"
-            "00008/0  FOO      01001 01004 01005   240    80 B 2005-03-12        10       4     1024\n"
-            "00101/0  BIG      01005 01012 01013  2000    80 B 2005-03-12        25       8     2048\n"
-            "00101/1  TAIL     01013 01016 01017   512   256 B 2005-03-12         3       4     1024\n"
-            "00102/1  BAZ      01017 01017 01018    80    80 B 2005-03-12         1       1      256\n"
-            "\n"
-            "Free labels: 64 of 71\n"
-            "Free data:   none: label sector 00010 cannot be read; hostdisk writes no data set "
-            "to this diskette (see check)\n",
+            "Unreadable: " +
+                unreadable_00010 +
+                "\n"
+                "Unreadable: " +
+                unreadable_00103 +
+                "\n"
+                "VOL1:    identifier VOL1, surface M, record length code 1, version W\n"
+                "\n"
+                "LABEL    NAME     BOE   EOE   EOD   BLOCK  RECL A CREATED      RECORDS SECTORS    "
+                "BYTES\n"
+                "00008/0  FOO      01001 01004 01005   240    80 B 2005-03-12        10       4    "
+                " 1024\n"
+                "00101/0  BIG      01005 01012 01013  2000    80 B 2005-03-12        25       8    "
+                " 2048\n"
+                "00101/1  TAIL     01013 01016 01017   512   256 B 2005-03-12         3       4    "
+                " 1024\n"
+                "00102/1  BAZ      01017 01017 01018    80    80 B 2005-03-12         1       1    "
+                "  256\n"
+                "\n"
+                "Free labels: 64 of 71\n"
+                "Free data:   none: label sector 00010 cannot be read; hostdisk writes no data set "
+                "to this diskette (see check)\n",
             image);
         EXPECT_EQ(listed.out, table) << format << test::first_difference(table, listed.out);
 
@@ -135,12 +144,16 @@ TEST(Salvage, ListAndCheckGoOnPastAnUnreadableLabelSector) {
             "    {\n"
             "      \"sector\": \"00010\",\n"
             "      \"labels\": [\"00010/0\"],\n"
-            "      \"reason\": \"" + std::string(not_found) + "\"\n"
+            "      \"reason\": \"" +
+            std::string(not_found) +
+            "\"\n"
             "    },\n"
             "    {\n"
             "      \"sector\": \"00103\",\n"
             "      \"labels\": [\"00103/0\", \"00103/1\"],\n"
-            "      \"reason\": \"" + std::string(crc) + "\"\n"
+            "      \"reason\": \"" +
+            std::string(crc) +
+            "\"\n"
             "    }\n"
             "  ]\n"
             "}\n";
@@ -151,15 +164,14 @@ TEST(Salvage, ListAndCheckGoOnPastAnUnreadableLabelSector) {
         test::run_result checked = test::image_tool({"check", image});
         EXPECT_EQ(checked.exit_code, 1) << format;
         EXPECT_EQ(checked.err, "") << format;
-        EXPECT_EQ(checked.out,
-                  with_image("@IMAGE@: " + unreadable_00010 + "\n" +
-                                 "@IMAGE@: " + unreadable_00103 + "\n" +
-                                 "@IMAGE@: 00101/0 BIG: sector 01007 cannot be read: " + crc +
-                                 "\n" + "@IMAGE@: 00101/0 BIG: sector 01011 cannot be read: " +
-                                 not_found + "\n" +
-                                 "@IMAGE@: 00101/1 TAIL: sector 01016 cannot be read: " + crc +
-                                 "\n",
-                             image))
+        EXPECT_EQ(
+            checked.out,
+            with_image(
+                "@IMAGE@: " + unreadable_00010 + "\n" + "@IMAGE@: " + unreadable_00103 + "\n" +
+                    "@IMAGE@: 00101/0 BIG: sector 01007 cannot be read: " + crc + "\n" +
+                    "@IMAGE@: 00101/0 BIG: sector 01011 cannot be read: " + not_found + "\n" +
+                    "@IMAGE@: 00101/1 TAIL: sector 01016 cannot be read: " + crc + "\n",
+                image))
             << format;
     }
 }
@@ -172,10 +184,10 @@ TEST(Salvage, ExtractAllWritesWhatReads) {
     const std::string labels_lines = "hostdisk-image extract: " + image + ": " + unreadable_00010 +
                                      "\nhostdisk-image extract: " + image + ": " +
                                      unreadable_00103 + "\n";
-    const std::string big_not_extracted = "hostdisk-image extract: " + image +
-                                          ": BIG is not extracted: sector 01007 cannot be read: " +
-                                          crc + "; sector 01011 cannot be read: " + not_found +
-                                          " (--salvage writes what can be read)\n";
+    const std::string big_not_extracted =
+        "hostdisk-image extract: " + image +
+        ": BIG is not extracted: sector 01007 cannot be read: " + crc +
+        "; sector 01011 cannot be read: " + not_found + " (--salvage writes what can be read)\n";
     const std::string tail_not_extracted =
         "hostdisk-image extract: " + image + ": TAIL is not extracted: sector 01016 cannot be " +
         "read: " + crc + " (--salvage writes what can be read)\n";
@@ -195,9 +207,9 @@ TEST(Salvage, ExtractAllWritesWhatReads) {
     // The data set asked for may be on a label sector that cannot be read.
     r = test::image_tool({"extract", image, "LOST"}, no_kc);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err,
-              labels_lines + "hostdisk-image extract: " + image + ": no active data set named "
-                             "'LOST'\n");
+    EXPECT_EQ(r.err, labels_lines + "hostdisk-image extract: " + image +
+                         ": no active data set named "
+                         "'LOST'\n");
     // One that reads comes out as before, without a word.
     r = test::image_tool({"extract", image, "FOO"}, no_kc);
     EXPECT_EQ(r.exit_code, 0);
@@ -234,8 +246,8 @@ TEST(Salvage, SalvageWritesWhatCanBeRead) {
         {{"BIG", "--salvage"}, big_text, big_warnings},
         {{"TAIL", "--salvage", "--raw"},
          tail_raw,
-         "hostdisk-image extract: warning: TAIL: sector 01016 cannot be read: " +
-             std::string(crc) + "; no record lies there\n"},
+         "hostdisk-image extract: warning: TAIL: sector 01016 cannot be read: " + std::string(crc) +
+             "; no record lies there\n"},
     };
     for (const salvage_case& c : cases) {
         std::vector<std::string> arguments = {"extract", image};
@@ -249,8 +261,8 @@ TEST(Salvage, SalvageWritesWhatCanBeRead) {
     test::run_result r = test::image_tool({"extract", image, "BIG", "--raw"}, no_kc);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "hostdisk-image extract: " + image + ": reading sector 01007 failed: " +
-                         crc + "\n");
+    EXPECT_EQ(r.err,
+              "hostdisk-image extract: " + image + ": reading sector 01007 failed: " + crc + "\n");
     // With --all every data set is written, the damaged ones salvaged.
     r = test::image_tool(
         {"extract", image, "--all", "--salvage", "--raw", "--output-dir", dir + "/out"}, no_kc);
@@ -263,8 +275,8 @@ TEST(Salvage, SalvageWritesWhatCanBeRead) {
     test::run_result listed = test::image_tool({"list", image, "--json"});
     EXPECT_NE(listed.out.find("\"name\": \"BIG\""), std::string::npos);
     std::vector<std::string> fingerprints;
-    for (std::size_t at = 0; (at = listed.out.find("\"records_sha256\": ", at)) != std::string::npos;
-         ++at)
+    for (std::size_t at = 0;
+         (at = listed.out.find("\"records_sha256\": ", at)) != std::string::npos; ++at)
         fingerprints.push_back(listed.out.substr(at + 18, listed.out.find('\n', at) - at - 18));
     ASSERT_EQ(fingerprints.size(), 4u) << listed.out;
     EXPECT_EQ(fingerprints[1], "null");
@@ -278,8 +290,7 @@ TEST(Salvage, FingerprintsAreTheSameInEveryContainer) {
     for (int sector_size : {256, 1024}) {
         const std::string d88 =
             test::formatted_diskette({.sector_size = sector_size,
-                                      .path = dir + "/disk" + std::to_string(sector_size) +
-                                              ".d88"})
+                                      .path = dir + "/disk" + std::to_string(sector_size) + ".d88"})
                 .path;
         const std::string a = records_of("A", 7, 80, 3, sector_size);
         // B: records of 300 bytes, each a block of two sectors (1024: one), the rest fill.

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
 #include "disk/disk_address.h"
+#include "drive/floppy.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
+#include "host/drives.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
-#include "platform/drives.h"
-#include "platform/floppy.h"
-#include "platform/program_end.h"
 #include "support.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/dos_names.h"
-#include "platform/sjis.h"
+#include "dos/dos.h"
+#include "dos/dos_names.h"
 #include "support.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/drives.h"
-#include "platform/floppy.h"
+#include "drive/floppy.h"
+#include "host/drives.h"
 #include "support.h"
 
 namespace {

@@ -24,11 +24,11 @@
 
 #include "base/code_tables.h"
 #include "disk/disk_address.h"
+#include "drive/bios.h"
+#include "drive/floppy.h"
 #include "driver/driver.h"
 #include "image_tool/image_tool.h"
 #include "index/logical_format.h"
-#include "platform/bios.h"
-#include "platform/floppy.h"
 #include "support.h"
 
 namespace {

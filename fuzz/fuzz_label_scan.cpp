@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
 #include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "disk/disk_address.h"
 #include "index/label_area.h"
 #include "index/labels.h"
-#include "platform/program_end.h"
 #include "support.h"
 
 namespace {

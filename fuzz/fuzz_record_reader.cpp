@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_record.h"
 #include "convert/record_writer.h"
-#include "platform/dos.h"
-#include "platform/program_end.h"
+#include "dos/dos.h"
 #include "support.h"
 
 namespace {

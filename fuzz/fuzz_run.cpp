@@ -23,13 +23,13 @@
 
 #include "base/code_tables.h"
 #include "disk/disk_address.h"
+#include "drive/bios.h"
+#include "drive/floppy.h"
 #include "driver/driver.h"
+#include "host/drives.h"
 #include "index/label_area.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
-#include "platform/bios.h"
-#include "platform/drives.h"
-#include "platform/floppy.h"
 #include "support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "convert/source_text.h"
-#include "platform/sjis_table.h"
 #include "support.h"
+#include "text/sjis_table.h"
 
 namespace {
 

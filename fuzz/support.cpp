@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/code_tables.h"
-#include "platform/console.h"
-#include "platform/disk_image.h"
+#include "console/console.h"
+#include "image/disk_image.h"
 
 namespace fuzz {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_formats.h"
+#include "image/image_formats.h"
 
 namespace fuzz {
 

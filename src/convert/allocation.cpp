@@ -6,17 +6,17 @@
 #include <span>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "disk/disk_address.h"
+#include "dos/dos.h"
+#include "dos/dos_names.h"
+#include "drive/bios.h"
 #include "index/label_area.h"
 #include "index/labels.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/dos_names.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 

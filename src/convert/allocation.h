@@ -8,7 +8,7 @@
 #include <string>
 
 #include "convert/conversion_state.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 // The file name up to its first dot (a dot in the first place does not count), filled with
 // blanks to exactly eight characters.

@@ -11,7 +11,7 @@
 
 #include "base/settings.h"
 #include "disk/disk_address.h"
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 // Bytes of the work buffer: the label sector under examination during the scan, then the
 // block being gathered (the largest block is one track, 8192 bytes).

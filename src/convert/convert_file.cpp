@@ -3,18 +3,18 @@
 
 #include <new>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "convert/label_completion.h"
 #include "convert/record_writer.h"
 #include "convert/source_reading.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
+#include "dos/dos.h"
+#include "drive/bios.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 struct source_text_notes;  // conversion_state.h
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "disk/sector_io.h"
 #include "index/labels.h"
-#include "platform/console.h"
-#include "platform/messages.h"
 
 namespace {
 

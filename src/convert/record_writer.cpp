@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "convert/convert_record.h"
 #include "convert/source_reading.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
+#include "drive/bios.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "base/kanji_code_table.h"
-#include "platform/sjis.h"
-#include "platform/sjis_table.h"
+#include "text/sjis.h"
+#include "text/sjis_table.h"
 
 namespace {
 

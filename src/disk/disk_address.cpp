@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "disk/disk_address.h"
 
-#include "platform/bios.h"
-#include "platform/program_end.h"
+#include "base/program_end.h"
+#include "drive/bios.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "base/code_tables.h"
-#include "platform/bios.h"
-#include "platform/disk_error.h"
+#include "drive/bios.h"
+#include "drive/disk_error.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/diskette_geometry.h"
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "driver/help.h"
-#include "platform/console.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
 
 namespace {
 

@@ -4,22 +4,22 @@
 #include <new>
 #include <string_view>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
+#include "dos/dos.h"
+#include "drive/bios.h"
+#include "drive/disk_status.h"
+#include "drive/drive_type.h"
 #include "driver/command_line.h"
+#include "driver/end_message.h"
 #include "driver/help.h"
+#include "host/drives.h"
 #include "index/index_image.h"
 #include "index/volume_check.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/disk_status.h"
-#include "platform/dos.h"
-#include "platform/drive_type.h"
-#include "platform/drives.h"
-#include "platform/end_message.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
 
 namespace {
 

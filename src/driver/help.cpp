@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "driver/help.h"
 
-#include "platform/console.h"
-#include "platform/messages.h"
+#include "console/console.h"
+#include "console/messages.h"
 
 // Each screen is its lines, one console call per line, nothing computed.
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "console/console.h"
+#include "console/messages.h"
 #include "driver/driver.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/host_process.h"
-#include "platform/messages.h"
+#include "host/drives.h"
+#include "host/host_process.h"
 
 int main(int argc, char** argv) {
     if (!host_process_start()) return 1;

@@ -16,14 +16,14 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/program_end.h"
+#include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/damage.h"
 #include "image_tool/diskette.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/label_area.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
 
 namespace {
 

@@ -12,22 +12,22 @@
 #include <vector>
 
 #include "base/diskette_geometry.h"
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "drive/bios.h"
+#include "host/drives.h"
+#include "host/host_file.h"
+#include "image/disk_image.h"
+#include "image/image_formats.h"
 #include "image_tool/commands.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/disk_image.h"
-#include "platform/drives.h"
-#include "platform/host_file.h"
-#include "platform/image_formats.h"
-#include "platform/program_end.h"
 
 namespace {
 

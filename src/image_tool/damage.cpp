@@ -3,8 +3,8 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "platform/disk_error.h"
-#include "platform/image_formats.h"
+#include "drive/disk_error.h"
+#include "image/image_formats.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "image/disk_image.h"
 #include "image_tool/diskette.h"
-#include "platform/disk_image.h"
 
 // The damage of the image file, read once more the way the drive read it; empty when the file
 // is understood whole (or cannot be read at all).

@@ -7,9 +7,9 @@
 
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "drive/disk_error.h"
+#include "drive/floppy.h"
 #include "image_tool/fingerprint.h"
-#include "platform/disk_error.h"
-#include "platform/floppy.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "host/host_file.h"
 #include "image_tool/damage.h"
 #include "image_tool/data_set.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
-#include "platform/host_file.h"
 
 // The records of a data set, each record_length bytes, in order.
 struct data_set_records {

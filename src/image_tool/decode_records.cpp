@@ -17,7 +17,7 @@
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
 #include "image_tool/decode.h"
-#include "platform/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
+#include "host/host_file.h"
 #include "image_tool/data_set.h"
-#include "platform/host_file.h"
-#include "platform/program_end.h"
 
 // A label sector that the drive could not read, and its status.
 struct unreadable_label_sector {

@@ -17,8 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "disk/disk_address.h"
+#include "dos/dos_names.h"
+#include "drive/floppy.h"
+#include "host/host_file.h"
 #include "image_tool/commands.h"
 #include "image_tool/damage.h"
 #include "image_tool/data_set_records.h"
@@ -29,11 +34,7 @@
 #include "image_tool/options.h"
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
-#include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/host_file.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "base/settings.h"
 #include "convert/convert_record.h"
 #include "image_tool/texts.h"
-#include "platform/sjis.h"
+#include "text/sjis.h"
 
 namespace {
 

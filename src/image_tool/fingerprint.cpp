@@ -8,7 +8,7 @@
 #include "base/diskette_geometry.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
-#include "platform/disk_error.h"
+#include "drive/disk_error.h"
 
 std::string sha256_hex(std::span<const std::span<const std::uint8_t>> pieces) {
     sha256_ctx context;

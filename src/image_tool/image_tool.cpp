@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
+#include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/diskette.h"
 #include "image_tool/texts.h"
-#include "platform/console.h"
 
 namespace {
 

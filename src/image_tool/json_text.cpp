@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/sjis.h"
-#include "platform/sjis_table.h"
+#include "text/sjis.h"
+#include "text/sjis_table.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
+#include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/damage.h"
 #include "image_tool/data_set_records.h"
@@ -16,10 +18,8 @@
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
-#include "platform/sjis.h"
-#include "platform/sjis_table.h"
+#include "text/sjis.h"
+#include "text/sjis_table.h"
 
 namespace {
 

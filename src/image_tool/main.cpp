@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "host/host_process.h"
 #include "image_tool/image_tool.h"
-#include "platform/host_process.h"
 
 int main(int argc, char** argv) {
     if (!host_process_start()) return 1;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
+#include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/diskette.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
-#include "platform/console.h"
-#include "platform/program_end.h"
 
 namespace {
 

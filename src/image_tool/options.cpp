@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "console/console.h"
 #include "image_tool/texts.h"
-#include "platform/console.h"
 
 namespace {
 

@@ -15,11 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_file.h"
 #include "disk/sector_io.h"
+#include "dos/dos.h"
+#include "dos/dos_names.h"
+#include "drive/bios.h"
+#include "host/drives.h"
+#include "host/host_process.h"
 #include "image_tool/commands.h"
 #include "image_tool/data_set.h"
 #include "image_tool/diskette.h"
@@ -28,13 +35,6 @@
 #include "image_tool/texts.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/dos_names.h"
-#include "platform/drives.h"
-#include "platform/host_process.h"
-#include "platform/program_end.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
+#include "dos/dos.h"
+#include "drive/bios.h"
 #include "index/logical_format.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
 
 void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders) {
     console_text(text::highlight_on);

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <new>
 
+#include "base/program_end.h"
 #include "base/settings.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "drive/bios.h"
 #include "index/label_area.h"
 #include "index/logical_format.h"
-#include "platform/bios.h"
-#include "platform/program_end.h"
 
 namespace {
 

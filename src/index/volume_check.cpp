@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "index/volume_check.h"
 
+#include "base/program_end.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "index/labels.h"
-#include "platform/program_end.h"
 
 namespace {
 

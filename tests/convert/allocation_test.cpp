@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "disk/disk_address.h"
+#include "driver/end_message.h"
 #include "index/label_area.h"
 #include "index/labels.h"
-#include "platform/console.h"
-#include "platform/end_message.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 // date and the console output, all read back from the image.
 #include <gtest/gtest.h>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/console.h"
 #include "convert/convert_file.h"
 #include "convert/diskette_fixture.h"
+#include "drive/floppy.h"
 #include "driver/driver.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/end_message.h"
-#include "platform/floppy.h"
-#include "platform/program_end.h"
+#include "driver/end_message.h"
+#include "host/drives.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
+#include "console/messages.h"
 #include "convert/convert_file.h"
 #include "convert/diskette_fixture.h"
+#include "dos/dos.h"
+#include "drive/bios.h"
 #include "driver/driver.h"
 #include "index/index_image.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
 #include "support/console_texts.h"
 #include "support/diskette.h"
 #include "support/test_support.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/console.h"
-#include "platform/end_message.h"
-#include "platform/program_end.h"
+#include "base/program_end.h"
+#include "console/console.h"
+#include "driver/end_message.h"
 #include "support/console_texts.h"
 #include "support/test_support.h"
 

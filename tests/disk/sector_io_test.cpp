@@ -8,12 +8,12 @@
 #include <string>
 
 #include "base/code_tables.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/floppy.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
+#include "base/program_end.h"
+#include "console/console.h"
+#include "console/messages.h"
+#include "drive/bios.h"
+#include "drive/floppy.h"
+#include "host/drives.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
 

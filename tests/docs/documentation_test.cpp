@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "console/messages.h"
 #include "image_tool/texts.h"
-#include "platform/messages.h"
 #include "support/image_support.h"
 #include "support/roff_text.h"
 #include "support/test_support.h"

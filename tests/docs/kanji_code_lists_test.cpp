@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/kanji_code_table.h"
+#include "console/messages.h"
 #include "image_tool/extract_text.h"
 #include "image_tool/texts.h"
-#include "platform/messages.h"
 #include "support/test_support.h"
 
 namespace {

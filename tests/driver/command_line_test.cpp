@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/program_end.h"
 #include "base/settings.h"
-#include "platform/console.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "support/test_support.h"
 
 namespace {

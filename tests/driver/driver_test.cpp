@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/program_end.h"
 #include "base/settings.h"
-#include "platform/console.h"
-#include "platform/drives.h"
-#include "platform/program_end.h"
+#include "console/console.h"
+#include "host/drives.h"
 #include "support/console_texts.h"
 #include "support/test_support.h"
 

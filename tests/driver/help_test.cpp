@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/console.h"
 #include "driver/driver.h"
-#include "platform/console.h"
 #include "support/test_support.h"
 
 namespace {

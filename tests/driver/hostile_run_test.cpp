@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_formats.h"
+#include "image/image_formats.h"
 #include "robust/live_process.h"
 #include "support/console_texts.h"
 #include "support/diskette.h"

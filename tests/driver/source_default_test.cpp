@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "convert/source_text.h"
-#include "platform/sjis_table.h"
 #include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
+#include "text/sjis_table.h"
 
 namespace {
 

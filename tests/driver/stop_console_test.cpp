@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "convert/diskette_fixture.h"
-#include "platform/console.h"
 #include "support/console_texts.h"
 #include "support/test_support.h"
 

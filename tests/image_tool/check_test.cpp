@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "disk/disk_address.h"
+#include "image/image_formats.h"
 #include "image_tool/label_builder.h"
 #include "image_tool/tool_support.h"
 #include "index/test_diskette.h"
-#include "platform/image_formats.h"
 #include "support/image_support.h"
 
 namespace {

@@ -18,13 +18,13 @@
 #include "base/code_tables.h"
 #include "base/settings.h"
 #include "disk/sector_io.h"
+#include "host/drives.h"
+#include "host/host_file.h"
 #include "image_tool/commands.h"
 #include "index/index_image.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
 #include "index/volume_check.h"
-#include "platform/drives.h"
-#include "platform/host_file.h"
 #include "support/test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image_formats.h"
 #include "image_tool/tool_support.h"
-#include "platform/image_formats.h"
 #include "support/image_support.h"
 
 namespace {

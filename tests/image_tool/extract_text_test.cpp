@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sjis.h"
-#include "platform/sjis_table.h"
+#include "text/sjis.h"
+#include "text/sjis_table.h"
 
 namespace {
 

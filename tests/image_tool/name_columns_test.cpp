@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "convert/diskette_fixture.h"
-#include "platform/sjis.h"
 #include "support/test_support.h"
+#include "text/sjis.h"
 
 namespace {
 

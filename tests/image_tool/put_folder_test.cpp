@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "image/disk_image.h"
+#include "image/image_formats.h"
 #include "image_tool/tool_support.h"
-#include "platform/disk_image.h"
-#include "platform/image_formats.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 

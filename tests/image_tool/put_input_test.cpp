@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "console/messages.h"
+#include "host/drives.h"
 #include "image_tool/commands.h"
 #include "image_tool/tool_support.h"
-#include "platform/drives.h"
-#include "platform/messages.h"
 #include "support/console_texts.h"
 #include "support/diskette.h"
 #include "support/test_support.h"

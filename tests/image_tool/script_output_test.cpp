@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/messages.h"
 #include "image_tool/tool_support.h"
-#include "platform/messages.h"
 #include "support/diskette.h"
 #include "support/json_check.h"
 #include "support/test_support.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/code_tables.h"
+#include "base/program_end.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "image_tool/label_builder.h"
-#include "platform/program_end.h"
 #include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"

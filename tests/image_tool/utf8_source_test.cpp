@@ -13,9 +13,9 @@
 #include "image_tool/output_files.h"
 #include "image_tool/texts.h"
 #include "image_tool/tool_support.h"
-#include "platform/sjis.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
+#include "text/sjis.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "base/program_end.h"
+#include "console/console.h"
+#include "console/messages.h"
 #include "disk/disk_address.h"
+#include "driver/end_message.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
-#include "platform/console.h"
-#include "platform/end_message.h"
-#include "platform/messages.h"
-#include "platform/program_end.h"
 #include "support/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/messages.h"
+#include "console/messages.h"
 #include "robust/live_process.h"
 #include "robust/scenario.h"
 

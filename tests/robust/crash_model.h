@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A model of what a power loss leaves of a run's writes, built from the call log of the host
-// I/O layer (HOSTDISK_WRITE_LOG, platform/host_io.h).
+// I/O layer (HOSTDISK_WRITE_LOG, host/host_io.h).
 //
 // Each file (by inode) keeps for sure every write made before its last sync; of the writes
 // after it, any subset may have reached the medium (a logged write, one sector or one label,

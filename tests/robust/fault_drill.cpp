@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <random>
 
-#include "platform/messages.h"
+#include "console/messages.h"
 #include "robust/crash_model.h"
 #include "robust/robustness.h"
 

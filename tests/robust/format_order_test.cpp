@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "platform/image_formats.h"
+#include "image/image_formats.h"
 #include "robust/crash_model.h"
 #include "robust/scenario.h"
 

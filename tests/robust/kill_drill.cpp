@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/messages.h"
+#include "console/messages.h"
 #include "robust/live_process.h"
 #include "robust/robustness.h"
 

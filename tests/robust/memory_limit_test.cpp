@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
+#include "console/messages.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
 

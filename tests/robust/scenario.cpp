@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/image_formats.h"
+#include "image/image_formats.h"
 #include "support/diskette.h"
 
 namespace robust {

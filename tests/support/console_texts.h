@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The console texts of messages.h as a run shows them: filled in as printf fills them, in
-// Shift-JIS. The texts themselves are pinned byte for byte in tests/platform/messages_test.cpp.
+// Shift-JIS. The texts themselves are pinned byte for byte in tests/console/messages_test.cpp.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-#include "platform/console_lines.h"
-#include "platform/messages.h"
+#include "console/console_lines.h"
+#include "console/messages.h"
 #include "support/test_support.h"
 
 namespace test {

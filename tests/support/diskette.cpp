@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "disk/sector_io.h"
+#include "drive/floppy.h"
 #include "index/labels.h"
-#include "platform/floppy.h"
 #include "support/test_support.h"
 
 namespace test {

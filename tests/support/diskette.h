@@ -7,8 +7,8 @@
 #include <string>
 
 #include "disk/disk_address.h"
-#include "platform/bios.h"
-#include "platform/image_formats.h"
+#include "drive/bios.h"
+#include "image/image_formats.h"
 
 namespace test {
 

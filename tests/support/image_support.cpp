@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/disk_error.h"
-#include "platform/drives.h"
-#include "platform/image_formats.h"
-#include "platform/program_end.h"
+#include "base/program_end.h"
+#include "console/console.h"
+#include "drive/bios.h"
+#include "drive/disk_error.h"
+#include "host/drives.h"
+#include "image/image_formats.h"
 #include "support/test_support.h"
 
 namespace test {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/disk_image.h"
-#include "platform/image_formats.h"
+#include "drive/bios.h"
+#include "image/disk_image.h"
+#include "image/image_formats.h"
 
 namespace test {
 

@@ -21,9 +21,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/console.h"
-#include "platform/end_message.h"
-#include "platform/program_end.h"
+#include "base/program_end.h"
+#include "console/console.h"
+#include "driver/end_message.h"
 
 namespace test {
 

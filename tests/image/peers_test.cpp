@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+// Other programs that know these image formats agree with the drive: MAME's floptool
+// recognises and loads the images it writes, libdsk reads the same sector bytes from its IMD
+// images, and the drive reads the IMD images that libdsk writes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "drive/bios.h"
+#include "drive/floppy.h"
+#include "support/diskette.h"
+#include "support/image_support.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr int drive_b = 1;
+
+std::uint8_t mode_for(int size) {
+    return static_cast<std::uint8_t>(size == 256 ? 1 : size == 512 ? 2 : 3);
+}
+int sectors_for(int size) {
+    return test::sectors_for_mode(mode_for(size));
+}
+
+// Every sector of the diskette at path gets its own pattern, written through the drive.
+void fill_with_patterns(const std::string& path, int size) {
+    test::bound_drive bound(drive_b, path);
+    for (int r = 1; r <= 26; ++r) {
+        ASSERT_EQ(test::drive_write(drive_b, 0x80, 0, 0, r, test::sector_pattern(0, 0, r, 128)), 0);
+        ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, r, test::sector_pattern(0, 1, r, 256)), 0);
+    }
+    for (int c = 1; c < 77; ++c)
+        for (int h = 0; h < 2; ++h)
+            for (int r = 1; r <= sectors_for(size); ++r)
+                ASSERT_EQ(test::drive_write(
+                              drive_b, mode_for(size), c, h, r,
+                              test::sector_pattern(c, h, r, static_cast<std::size_t>(size))),
+                          0);
+}
+
+// The patterns of a run of tracks, as a raw dump lays them out (track after track).
+std::string patterns(int first_cylinder, int last_cylinder, int first_head, int heads, int sectors,
+                     int size) {
+    std::string out;
+    for (int c = first_cylinder; c <= last_cylinder; ++c)
+        for (int h = first_head; h < first_head + heads; ++h)
+            for (int r = 1; r <= sectors; ++r) {
+                auto p = test::sector_pattern(c, h, r, static_cast<std::size_t>(size));
+                out.append(p.begin(), p.end());
+            }
+    return out;
+}
+
+std::string tail(const std::string& s, std::size_t n) {
+    return s.size() < n ? s : s.substr(s.size() - n);
+}
+
+class Peers : public testing::Test {
+  protected:
+    std::string dir = test::make_temp_dir();
+    std::string floptool = test::find_program("floptool");
+    std::string dsktrans = test::find_program("dsktrans");
+    std::string dskdump = test::find_program("dskdump");
+    std::string dskform = test::find_program("dskform");
+
+    // False when libdsk's tools are missing; the test then skips itself (a skip in a helper
+    // would only leave the helper).
+    bool set_up_libdsk() {
+        if (dsktrans.empty() || dskdump.empty() || dskform.empty()) return false;
+        test::write_file(dir + "/.libdskrc",
+                         test::read_file(test::source_dir + "/tests/fixtures/libdskrc"));
+        return true;
+    }
+    static constexpr const char* no_libdsk =
+        "libdsk-utils is not installed (dsktrans, dskdump, dskform): skipped";
+    test::run_result libdsk(const std::vector<std::string>& argv) {
+        return test::run_program(argv, {{"HOME", dir}});
+    }
+    // The raw bytes that libdsk reads from the IMD with one of the geometries of libdskrc.
+    std::string dump(const std::string& image, const std::string& geometry,
+                     std::vector<std::string> extra = {}) {
+        std::string raw = dir + "/" + geometry + ".raw";
+        std::vector<std::string> argv = {dsktrans, "-itype",  "imd",   "-otype",
+                                         "raw",    "-format", geometry};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(image);
+        argv.push_back(raw);
+        test::run_result r = libdsk(argv);
+        EXPECT_EQ(r.exit_code, 0) << geometry << ": " << tail(r.err, 300);
+        return test::file_exists(raw) ? test::read_file(raw) : "";
+    }
+    // floptool identify's flags for the format (struct, sign, size, ext, hint), "" when absent.
+    std::string identify(const std::string& image, const std::string& format) {
+        test::run_result r = test::run_program({floptool, "identify", image});
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::size_t at = line.find(" - " + format + " ");
+            if (at != std::string::npos && at >= 5) return line.substr(at - 5, 5);
+        }
+        return "";
+    }
+};
+
+class Floptool : public Peers, public testing::WithParamInterface<const char*> {};
+
+TEST_P(Floptool, RecognisesAndLoadsWhatTheDriveWrites) {
+    if (floptool.empty()) GTEST_SKIP() << "mame-tools is not installed (floptool): skipped";
+    const char* format = GetParam();
+    for (int size : {256, 512, 1024}) {
+        SCOPED_TRACE(std::string(format) + " " + std::to_string(size));
+        std::string path = dir + "/" + std::to_string(size) + ".bin";  // no name hint
+        test::blank_diskette_file({.sector_size = size, .format = format, .path = path});
+        std::string blank = identify(path, format);
+        fill_with_patterns(path, size);
+        std::string written = identify(path, format);
+        for (const std::string& flags : {blank, written}) {
+            ASSERT_EQ(flags.size(), 5u) << "floptool does not list " << format;
+            if (std::string(format) == "d88") {
+                EXPECT_EQ(flags[0], '+') << flags;  // struct
+                EXPECT_EQ(flags[2], '+') << flags;  // size
+            } else {
+                EXPECT_EQ(flags[1], '+') << flags;  // sign
+            }
+        }
+        if (size != 256) continue;  // its loader takes a while: one diskette is enough
+        test::run_result load =
+            test::run_program({floptool, "flopconvert", format, "mfi", path, dir + "/out.mfi"});
+        EXPECT_EQ(load.exit_code, 0) << load.out << load.err;
+        EXPECT_TRUE(test::file_exists(dir + "/out.mfi"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, Floptool, testing::Values("d88", "imd"));
+
+TEST_F(Peers, LibdskReadsTheSectorsOfOurImd) {
+    if (!set_up_libdsk()) GTEST_SKIP() << no_libdsk;
+    std::string path = dir + "/blank.imd";
+    test::blank_diskette_file(
+        {.sector_size = 512, .format = "imd", .path = path});  // sectors kept as one byte
+    EXPECT_EQ(tail(dump(path, "ibm2d-512", {"-first", "1"}), 152 * 15 * 512),
+              std::string(152 * 15 * 512, '\xE5'));
+    for (int size : {256, 512, 1024}) {
+        SCOPED_TRACE(size);
+        path = dir + "/" + std::to_string(size) + ".imd";
+        test::blank_diskette_file({.sector_size = size, .format = "imd", .path = path});
+        fill_with_patterns(path, size);
+        std::string c0h0 = dump(path, "ibm2d-c0h0");
+        EXPECT_TRUE(c0h0 == patterns(0, 0, 0, 1, 26, 128))
+            << test::first_difference(patterns(0, 0, 0, 1, 26, 128), c0h0);
+        std::string c0h1 = tail(dump(path, "ibm2d-c0mfm", {"-stubborn"}), 26 * 256);
+        EXPECT_TRUE(c0h1 == patterns(0, 0, 1, 1, 26, 256))
+            << test::first_difference(patterns(0, 0, 1, 1, 26, 256), c0h1);
+        std::string expected = patterns(1, 76, 0, 2, sectors_for(size), size);
+        std::string data =
+            tail(dump(path, "ibm2d-" + std::to_string(size), {"-first", "1"}), expected.size());
+        EXPECT_TRUE(data == expected) << test::first_difference(expected, data);
+    }
+}
+
+TEST_F(Peers, TheDriveReadsTheImdThatLibdskWrites) {
+    if (!set_up_libdsk()) GTEST_SKIP() << no_libdsk;
+    // libdsk's copy of a diskette of ours: every sector as we wrote it.
+    std::string ours = dir + "/ours.imd", copy = dir + "/copy.imd";
+    test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = ours});
+    fill_with_patterns(ours, 256);
+    test::run_result run = libdsk({dskdump, "-itype", "imd", "-otype", "imd", ours, copy});
+    ASSERT_EQ(run.exit_code, 0) << tail(run.err, 300);
+    {
+        test::bound_drive bound(drive_b, copy);
+        std::vector<std::uint8_t> data;
+        for (int c = 0; c < 77; ++c)
+            for (int h = 0; h < 2; ++h) {
+                std::uint8_t mode = c > 0 ? 1 : h == 0 ? 0x80 : 0x01;
+                for (int r = 1; r <= 26; ++r) {
+                    ASSERT_EQ(test::drive_read(drive_b, mode, c, h, r, data), 0) << c << h << r;
+                    ASSERT_EQ(data, test::sector_pattern(c, h, r, data.size())) << c << h << r;
+                }
+            }
+    }
+    // A diskette that libdsk formats: 1024-byte MFM sectors everywhere, kept as one byte. Its
+    // cylinder 0 is not the IBM layout, and the drive says so; a write makes it full size
+    // once, and libdsk reads the sector back.
+    std::string formatted = dir + "/formatted.imd";
+    run = libdsk({dskform, "-type", "imd", "-format", "ibm2d-1024", formatted});
+    ASSERT_EQ(run.exit_code, 0) << tail(run.err, 300);
+    auto sector = test::sector_pattern(5, 1, 3, 1024);
+    {
+        test::bound_drive bound(drive_b, formatted);
+        std::vector<std::uint8_t> data;
+        EXPECT_EQ(test::drive_read(drive_b, 0x03, 40, 1, 8, data), 0);
+        EXPECT_EQ(data, std::vector<std::uint8_t>(1024, 0xE5));
+        EXPECT_EQ(test::drive_read(drive_b, 0x80, 0, 0, 7, data), 0x8008);
+        EXPECT_EQ(test::drive_write(drive_b, 0x03, 5, 1, 3, sector), 0);
+    }
+    std::string data = dump(formatted, "ibm2d-1024");
+    ASSERT_EQ(data.size(), 77u * 2 * 8 * 1024);
+    EXPECT_EQ(data.substr(((5 * 2 + 1) * 8 + 2) * 1024, 1024),
+              std::string(sector.begin(), sector.end()));
+    EXPECT_EQ(data.substr(((5 * 2 + 1) * 8 + 3) * 1024, 1024), std::string(1024, '\xE5'));
+}
+
+}  // namespace

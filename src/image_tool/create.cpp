@@ -214,13 +214,9 @@ int create_image(const create_request& request) {
 
 }  // namespace
 
-int run_create(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, create_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::create_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> create_command_options = create_options;
+
+int run_create(const command_arguments& args) {
     create_request request;
     if (!read_request(args, request)) return 2;
     return create_image(request);

@@ -34,8 +34,10 @@ void add_unreadable(std::vector<unreadable_run>& runs, std::int32_t cchss, std::
 std::string unreadable_run_text(const unreadable_run& run);
 
 // For each active data set whose extent lies in the data area, one line per run of sectors of
-// the extent that the drive cannot read, and why.
-std::vector<std::string> unreadable_sectors(const diskette& d);
+// the extent that the drive cannot read, and why. A deleted-data mark is read; with deleted
+// given, one line there per run of sectors that have one.
+std::vector<std::string> unreadable_sectors(const diskette& d,
+                                            std::vector<std::string>* deleted = nullptr);
 
 // One line per run of label sectors that could not be read when the label area was loaded,
 // naming the labels left out: "label sector 00103 cannot be read: ...; its labels 00103/0 and

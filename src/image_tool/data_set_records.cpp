@@ -8,6 +8,7 @@
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "drive/disk_error.h"
+#include "drive/disk_status.h"
 #include "drive/floppy.h"
 #include "image_tool/fingerprint.h"
 
@@ -80,9 +81,11 @@ std::optional<std::vector<record_view>> records_in_image(const diskette& d,
 
 // Every sector through the drive, going on past the ones that cannot be read.
 file_bytes sectors_through_drive(const diskette& d, std::int32_t first, std::int32_t count,
-                                 std::vector<unreadable_run>& unreadable) {
+                                 std::vector<unreadable_run>& unreadable,
+                                 std::vector<bool>& deleted) {
     const auto size = static_cast<std::size_t>(d.sector_size);
     file_bytes bytes(static_cast<std::size_t>(count) * size);
+    deleted.assign(static_cast<std::size_t>(count), false);
     disk_address position = address_at(first);
     std::int32_t previous = -1;
     for (std::int32_t k = 0; k < count; ++k) {
@@ -90,6 +93,8 @@ file_bytes sectors_through_drive(const diskette& d, std::int32_t first, std::int
         std::uint16_t status = read_sector_status(d.drive, position, sector);
         if (!disk_status_accepted(status))
             add_unreadable(unreadable, position.cchss, previous, status);
+        else if ((status & disk_status::deleted_mark) != 0)
+            deleted[static_cast<std::size_t>(k)] = true;
         previous = position.cchss;
         disk_address_next(position);
     }
@@ -139,14 +144,41 @@ data_set_records read_data_set_records(const diskette& d, const data_set_layout&
     if (std::optional<file_bytes> copied = sectors_in_image(d, first, layout.sectors)) {
         read.sectors = std::move(*copied);
     } else if (mode == unreadable_sectors_mode::stop) {
-        std::vector<std::uint8_t> through_drive = read_data_sectors(d, first, layout.sectors);
+        // A sector with a deleted-data mark is never in the image's clean view: only the
+        // drive's reads tell them.
+        std::vector<std::uint8_t> through_drive =
+            read_data_sectors(d, first, layout.sectors, &read.deleted);
         read.sectors.assign(through_drive.begin(), through_drive.end());
     } else {
-        read.sectors = sectors_through_drive(d, first, layout.sectors, read.unreadable);
+        read.sectors =
+            sectors_through_drive(d, first, layout.sectors, read.unreadable, read.deleted);
     }
+    if (std::find(read.deleted.begin(), read.deleted.end(), true) == read.deleted.end())
+        read.deleted.clear();
     read.records = records_of(read.sectors, layout, d.sector_size);
     if (!read.unreadable.empty()) blank_damaged_records(read, layout, first, d.sector_size);
     return read;
+}
+
+std::vector<record_view> records_outside_deleted(const data_set_records& read,
+                                                 const data_set_layout& layout, int sector_size,
+                                                 std::vector<int>& left_out) {
+    left_out.assign(read.deleted.size(), 0);
+    std::vector<record_view> kept;
+    kept.reserve(read.records.size());
+    const auto size = static_cast<std::size_t>(sector_size);
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(read.records.size()); ++k) {
+        std::size_t begin = record_offset(layout, sector_size, k);
+        std::size_t end = begin + static_cast<std::size_t>(layout.record_length);
+        bool marked = false;
+        for (std::size_t s = begin / size; s * size < end && s < read.deleted.size(); ++s)
+            if (read.deleted[s]) {
+                marked = true;
+                ++left_out[s];
+            }
+        if (!marked) kept.push_back(read.records[static_cast<std::size_t>(k)]);
+    }
+    return kept;
 }
 
 std::optional<std::string> records_fingerprint(const diskette& d, const data_set_label& label) {

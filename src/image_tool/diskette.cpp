@@ -59,8 +59,9 @@ std::string damaged_label_reason(const program_end& end) {
         label_places(run_state.index_image, settings.extension_cylinders);
     std::optional<damaged_label> damaged =
         first_damaged_label(places, settings.extension_cylinders);
-    std::string text = damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
-                               : std::string("label ") + end.label + " is damaged";
+    std::string text =
+        damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
+                : image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
     return text + image_text::damaged_label_run_check;
 }
 
@@ -116,10 +117,11 @@ std::string not_ready_detail(const std::string& path) {
                             : image_text::reason_imd_no_comment_end;
 }
 
-void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
+// The status of the read: 0, or a deleted-data mark (any other ends the program).
+std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
     disk_address position = address_at(cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
-    read_sector(d.drive, position, destination);
+    return read_sector(d.drive, position, destination);
 }
 
 // The label area loaded as prepare_index_image loads it, on past a label sector that cannot
@@ -170,14 +172,14 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     d.drive = static_cast<std::int16_t>(letter);
     settings.drive = d.drive;
     sector_being_read = -1;
-    current_step = "checking the volume label";
+    current_step = image_text::step_volume_label;
     check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
     settings.data_sector_size = d.sector_size;
     settings.extension_cylinders = d.extension_cylinders;
     read_one_sector(d, vol1_sector, d.volume_label.data());
     labels_to_pc(d.volume_label.data(), label_size);
     sector_being_read = -1;
-    current_step = "reading the label area";
+    current_step = image_text::step_label_area;
     d.unreadable_labels.clear();
     if (unreadable == label_sectors::go_on)
         load_label_area_past_errors(d);
@@ -190,12 +192,16 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
 }
 
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
-                                            std::int32_t count) {
+                                            std::int32_t count, std::vector<bool>* deleted_marks) {
     const auto size = static_cast<std::size_t>(d.sector_size);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
+    if (deleted_marks != nullptr) deleted_marks->assign(static_cast<std::size_t>(count), false);
     disk_address position = address_at(first);
     for (std::int32_t k = 0; k < count; ++k) {
-        read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        std::uint16_t status =
+            read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        if (deleted_marks != nullptr && (status & disk_status::deleted_mark) != 0)
+            (*deleted_marks)[static_cast<std::size_t>(k)] = true;
         disk_address_next(position);
     }
     current_step.clear();
@@ -256,6 +262,60 @@ std::vector<data_set_entry> active_data_sets(const diskette& d) {
     return entries;
 }
 
+std::vector<data_set_entry> deleted_data_sets(const diskette& d) {
+    std::vector<data_set_entry> entries;
+    for (const label_place& place : d.places)
+        if (label_kind_of(place.label) == label_kind::free &&
+            check_extent(place.label, d.extension_cylinders).fault == extent_fault::none)
+            entries.push_back({place, read_data_set_label(place.label)});
+    return entries;
+}
+
+std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set_label& label) {
+    if (!label.beginning_of_extent || !label.end_of_extent) return std::nullopt;
+    const std::int32_t first = *label.beginning_of_extent, last = *label.end_of_extent;
+    if (last < first) return std::nullopt;  // empty
+    for (const data_set_entry& e : active_data_sets(d)) {
+        if (damaged_label_at(e.place, d.extension_cylinders)) continue;
+        const std::int32_t a = *e.label.beginning_of_extent, b = *e.label.end_of_extent;
+        if (b >= a && a <= last && first <= b) return e;
+    }
+    return std::nullopt;
+}
+
+std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
+                                            const std::string& sjis_name) {
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    for (bool exact : {true, false}) {
+        std::vector<data_set_entry> found;
+        const std::string wanted = exact ? sjis_name : upper(sjis_name);
+        for (const data_set_entry& e : entries) {
+            std::string short_name = e.label.identifier.substr(0, data_set_name_field.width);
+            short_name.erase(short_name.find_last_not_of(' ') + 1);
+            if (e.label.name == wanted || short_name == wanted) found.push_back(e);
+        }
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+void write_label_sector(const diskette& d, const label_place& place) {
+    std::array<std::uint8_t, image_slot_size> sector{};
+    std::memcpy(sector.data(), run_state.index_image.data() + image_slot_offset(place.sector),
+                sector.size());
+    // What was written before is durable before the label is; the label is when this returns.
+    set_diskette_step("writing the label sector " + five_digits(place.sector.cchss));
+    flush_sectors(d.drive);
+    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()));
+    write_sectors(d.drive, place.sector, sector.data(), 1);
+    flush_sectors(d.drive);
+    set_diskette_step("");
+}
+
 data_set_layout layout_of(const diskette& d, const data_set_label& label) {
     std::optional<std::int32_t> sectors;
     if (label.beginning_of_extent && label.end_of_data &&
@@ -308,10 +368,12 @@ std::string program_end_reason(const program_end& end) {
 int report_program_end(const char* command, const program_end& end) {
     std::string why = program_end_reason(end);
     std::string step =
-        sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
+        sector_being_read >= 0
+            ? image_text::formatted(image_text::step_sector, five_digits(sector_being_read).c_str())
+            : current_step;
     std::string path = image_path;
     close_diskette();
-    if (step.empty()) step = "reading the diskette";
+    if (step.empty()) step = image_text::step_diskette;
     std::fprintf(stderr, image_text::diskette_failed, command, console_file_name(path).c_str(),
                  escape_control_bytes(step).c_str(), why.c_str());
     return end.code == 0 ? 1 : end.code;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,11 @@ bool open_diskette(const char* command, const std::string& path, diskette& d,
                    diskette_writes writes = diskette_writes::to_file,
                    label_sectors unreadable = label_sectors::stop);
 
-// The bytes of `count` sectors from `first` on, in the order of the geometry.
+// The bytes of `count` sectors from `first` on, in the order of the geometry; in
+// deleted_marks (when given) whether each has a deleted-data mark (its bytes read all the same).
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
-                                            std::int32_t count);
+                                            std::int32_t count,
+                                            std::vector<bool>* deleted_marks = nullptr);
 
 // Releases the drive and its binding, and ends hide_core_console; also done by
 // report_program_end.
@@ -78,6 +81,25 @@ struct data_set_entry {
     data_set_label label;
 };
 std::vector<data_set_entry> active_data_sets(const diskette& d);
+
+// The deleted data sets in label order: free (DDR1) labels whose extent is still sound (the
+// rules of check_extent), as a data set label deleted by an IBM system or by delete keeps it.
+// A free label of the logical format describes no extent (its beginning is 75001).
+std::vector<data_set_entry> deleted_data_sets(const diskette& d);
+
+// The first active data set in label order whose sound extent shares a sector with the extent
+// of the label; nothing when none does (an empty extent shares none).
+std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set_label& label);
+
+// The data sets of that name: exactly as the label has it (the whole identifier or its first
+// eight characters), else with the letters a-z of the name taken as A-Z; in label order.
+std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
+                                            const std::string& sjis_name);
+
+// Writes the label sector that holds the label place, as the index image holds it, to the
+// diskette through the drive's commit: the same flush barrier as put's labels, so the label
+// is durable when it returns.
+void write_label_sector(const diskette& d, const label_place& place);
 
 // The record layout of a data set on this diskette.
 data_set_layout layout_of(const diskette& d, const data_set_label& label);

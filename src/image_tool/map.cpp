@@ -122,7 +122,7 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
                     label_text_for_people(x.name, utf8, 17).c_str(),
                     label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
                     label_text_for_people(x.end_of_extent_text, utf8).c_str(), count,
-                    count == 1 ? "" : "s");
+                    image_text::plural_s(count));
     }
     if (static_cast<int>(entries.size()) > lettered)
         std::printf(image_text::map_more, static_cast<int>(entries.size()) - lettered);
@@ -130,13 +130,9 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
 
 }  // namespace
 
-int run_map(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, map_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::map_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> map_command_options = map_options;
+
+int run_map(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     const char* no_color = std::getenv("NO_COLOR");
     bool colour = isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');

@@ -50,7 +50,7 @@ constexpr option_definition put_options[] = {
     {"--quiet", false},
     {"--name", true},
     {"--json", false},
-    {"--format", true},
+    {"--format", true, "0"},  // alone: no extension cylinders
     {"--yes", false},
     {"-r", false},
     {"--recursive", false},
@@ -89,29 +89,23 @@ struct put_request {
     std::string name;        // the data set name for the one file; "" for the file's own
 };
 
-// A data set name as --name gives it: 1 to 8 printable ASCII characters, no blank or dot;
-// letters upper-cased as hostdisk's MS-DOS names are.
-std::optional<std::string> data_set_name_option(const std::string& value) {
-    if (value.empty() || value.size() > 8) return std::nullopt;
-    std::string name;
-    for (char c : value) {
-        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
-        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    return name;
-}
-
 // The options into the request; false (with the usage error printed) when one names nothing.
 bool read_put_options(const command_arguments& args, put_request& r) {
     const auto& o = args.options;
     if (auto it = o.find("--record-length"); it != o.end()) {
         auto n = whole_number(it->second, 1, 8192);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "1 to 8192"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::record_length_values),
+                   false;
         r.record_length = *n;
     }
     if (auto it = o.find("--blocking-factor"); it != o.end()) {
         auto n = whole_number(it->second, 0, 8192);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "0 to 8192"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::blocking_factor_values),
+                   false;
         r.blocking_factor = *n;
     }
     if (auto it = o.find("--kanji-code"); it != o.end()) {
@@ -123,7 +117,10 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     }
     if (auto it = o.find("--shift-mode"); it != o.end()) {
         auto n = whole_number(it->second, 0, 2);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "0, 1 or 2"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::shift_mode_values),
+                   false;
         r.shift_mode = static_cast<std::int16_t>(*n);
     }
     if (auto it = o.find("--source-encoding"); it != o.end()) {
@@ -135,13 +132,14 @@ bool read_put_options(const command_arguments& args, put_request& r) {
         else if (v == "auto")
             r.source = source_encoding::automatic;
         else
-            return report_bad_value(command_name, it->first, v, "sjis, utf-8 or auto"), false;
+            return report_bad_value(command_name, it->first, v, image_text::source_encoding_values),
+                   false;
     }
     if (auto it = o.find("--name"); it != o.end()) {
-        auto name = data_set_name_option(it->second);
+        auto name = data_set_name_value(it->second);
         if (!name)
             return report_bad_value(command_name, it->first, it->second,
-                                    "1 to 8 characters, no blank or dot"),
+                                    image_text::data_set_name_values),
                    false;
         r.name = *name;
     }
@@ -153,7 +151,10 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     r.dry_run = o.count("--dry-run") != 0;
     if (auto it = o.find("--format"); it != o.end()) {
         auto n = whole_number(it->second, 0, 3);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "0 to 3"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::extension_values),
+                   false;
         r.format = *n;
     }
     return true;
@@ -281,10 +282,6 @@ std::string put_json(const std::string& image, const std::vector<put_record>& re
     return out + (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
-const char* plural(long count) {
-    return count == 1 ? "" : "s";
-}
-
 // The warnings about the source text; the choice of auto on a terminal.
 void report_text_notes(const std::string& file, const source_text_notes& notes,
                        const put_request& r) {
@@ -292,15 +289,17 @@ void report_text_notes(const std::string& file, const source_text_notes& notes,
     if (notes.looks_utf8) std::fprintf(stderr, image_text::put_looks_utf8, shown.c_str());
     if (r.source == source_encoding::automatic && !r.quiet && isatty(STDERR_FILENO))
         std::fprintf(stderr, image_text::put_chosen, shown.c_str(),
-                     notes.chosen == source_encoding::utf8 ? "UTF-8" : "Shift-JIS");
+                     notes.chosen == source_encoding::utf8 ? image_text::put_read_as_utf8
+                                                           : image_text::put_read_as_sjis);
     if (notes.unconverted == 0) return;
     std::string lines;
     for (std::size_t k = 0; k < notes.unconverted_lines.size() && k < 10; ++k)
         lines += (k == 0 ? "" : ", ") + std::to_string(notes.unconverted_lines[k]);
     if (notes.unconverted_lines.size() > 10) lines += ", ...";
     std::fprintf(stderr, image_text::put_unconverted, shown.c_str(), notes.unconverted,
-                 notes.unconverted == 1 ? "character" : "characters",
-                 notes.unconverted_lines.size() == 1 ? "line" : "lines", lines.c_str());
+                 image_text::plural_s(notes.unconverted),
+                 image_text::plural_s(static_cast<long>(notes.unconverted_lines.size())),
+                 lines.c_str());
 }
 
 // What was stored: on a terminal the line of the file; in a dry run, on standard output, where
@@ -313,10 +312,11 @@ void report_stored(const put_record& record, const put_request& r) {
             std::printf(image_text::put_dry_run_line, file.c_str(), name.c_str(),
                         record.label.c_str(), record.beginning_of_extent.c_str(),
                         record.end_of_extent.c_str(), record.end_of_data.c_str(), record.records,
-                        plural(record.records), record.blocks, plural(record.blocks));
+                        image_text::plural_s(record.records), record.blocks,
+                        image_text::plural_s(record.blocks));
     } else if (!r.quiet && isatty(STDERR_FILENO)) {
         std::fprintf(stderr, image_text::put_stored, file.c_str(), name.c_str(),
-                     record.label.c_str(), record.records, plural(record.records));
+                     record.label.c_str(), record.records, image_text::plural_s(record.records));
     }
 }
 
@@ -334,7 +334,8 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
     record.file = file;
     record.data_set = without_trailing_blanks(r.name.empty() ? data_set_name_of(dos_name) : r.name);
     std::set<std::int32_t> before = active_places(d);
-    set_diskette_step("writing " + console_file_name(file));
+    set_diskette_step(
+        image_text::formatted(image_text::step_writing, console_file_name(file).c_str()));
     source_text_notes notes;
     file_outcome outcome = convert_file(prefix, dos_name, d.drive, d.extension_cylinders, r.name,
                                         &notes, std::move(input));
@@ -506,7 +507,7 @@ void put_directory(put_run& run, const diskette& d, const std::string& directory
         if (left_out > 0 && !r.quiet)
             std::fprintf(stderr, image_text::put_subfolders_left_out,
                          console_file_name(directory).c_str(), left_out,
-                         plural(static_cast<long>(left_out)));
+                         image_text::plural_s(static_cast<long>(left_out)));
         return;
     }
     for (const std::string& link : below.links)
@@ -555,10 +556,10 @@ bool format_agreed(const put_request& r, int& code, std::vector<put_failure>& fa
 void format_label_area(diskette& d, int extension_cylinders) {
     auto extensions = static_cast<std::int16_t>(extension_cylinders);
     run_state.index_image.assign(index_image_size(extensions), 0);
-    set_diskette_step("formatting the label area");
+    set_diskette_step(image_text::step_formatting);
     format_index_cylinder(d.drive, d.sector_size, extensions, run_state.index_image.data());
     flush_sectors(d.drive);
-    set_diskette_step("checking the volume label");
+    set_diskette_step(image_text::step_volume_label);
     check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
     settings.data_sector_size = d.sector_size;
     settings.extension_cylinders = d.extension_cylinders;
@@ -567,22 +568,9 @@ void format_label_area(diskette& d, int extension_cylinders) {
 
 }  // namespace
 
-int run_put(int argument_count, char** arguments) {
-    command_arguments args;
-    // --format alone formats without extension cylinders.
-    std::vector<std::string> words(arguments, arguments + argument_count);
-    for (std::string& word : words)
-        if (word == "--format")
-            word = "--format=0";
-        else if (word == "--")
-            break;
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    if (!parse_command_arguments(argument_count, argv.data(), put_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::put_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> put_command_options = put_options;
+
+int run_put(const command_arguments& args) {
     put_request r;
     if (args.positional.empty()) {
         report_usage_error(command_name, image_text::missing_image, "");

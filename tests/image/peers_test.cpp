@@ -4,7 +4,6 @@
 // images, and the drive reads the IMD images that libdsk writes.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "drive/bios.h"
@@ -91,16 +90,6 @@ class Peers : public testing::Test {
         EXPECT_EQ(r.exit_code, 0) << geometry << ": " << tail(r.err, 300);
         return test::file_exists(raw) ? test::read_file(raw) : "";
     }
-    // floptool identify's flags for the format (struct, sign, size, ext, hint), "" when absent.
-    std::string identify(const std::string& image, const std::string& format) {
-        test::run_result r = test::run_program({floptool, "identify", image});
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);) {
-            std::size_t at = line.find(" - " + format + " ");
-            if (at != std::string::npos && at >= 5) return line.substr(at - 5, 5);
-        }
-        return "";
-    }
 };
 
 class Floptool : public Peers, public testing::WithParamInterface<const char*> {};
@@ -112,9 +101,9 @@ TEST_P(Floptool, RecognisesAndLoadsWhatTheDriveWrites) {
         SCOPED_TRACE(std::string(format) + " " + std::to_string(size));
         std::string path = dir + "/" + std::to_string(size) + ".bin";  // no name hint
         test::blank_diskette_file({.sector_size = size, .format = format, .path = path});
-        std::string blank = identify(path, format);
+        std::string blank = test::floptool_identify(floptool, path, format);
         fill_with_patterns(path, size);
-        std::string written = identify(path, format);
+        std::string written = test::floptool_identify(floptool, path, format);
         for (const std::string& flags : {blank, written}) {
             ASSERT_EQ(flags.size(), 5u) << "floptool does not list " << format;
             if (std::string(format) == "d88") {

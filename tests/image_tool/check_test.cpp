@@ -268,10 +268,6 @@ std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
     return value;
 }
 
-disk_image model_of(const std::string& path) {
-    return test::load_image(path);
-}
-
 // A fresh diskette with FOO on 01001 to 01004 (labelled at 00008/0).
 std::string diskette_with_foo(const std::string& path) {
     std::string image = test::formatted_diskette({.path = path}).path;
@@ -326,7 +322,7 @@ TEST(Check, ReportsWhatTheDriveSees) {
          }},
         {"a data set with a missing sector and one without data", "missing.d88",
          [](const std::string& image) -> std::vector<std::string> {
-             disk_image model = model_of(image);
+             disk_image model = test::model_of(image);
              test::sector_of(model, 1, 0, 4).has_data = false;
              auto& sectors = model.tracks[2].sectors;
              sectors.erase(sectors.begin() + 1);  // 01002
@@ -336,21 +332,23 @@ TEST(Check, ReportsWhatTheDriveSees) {
          }},
         {"a data set with data errors", "crc.imd",
          [](const std::string& image) -> std::vector<std::string> {
-             disk_image model = model_of(image);
+             disk_image model = test::model_of(image);
              test::sector_of(model, 1, 0, 2).data_error = true;
              test::sector_of(model, 1, 0, 3).data_error = true;
              test::sector_of(model, 1, 0, 3).deleted = true;
-             test::sector_of(model, 1, 0, 4).deleted = true;  // read as it is
+             test::sector_of(model, 1, 0, 4).deleted = true;  // read as it is, and noted
              test::save_image(image, "imd", model);
              return {
                  "00008/0 FOO: sector 01002 cannot be read: the sector has a data error "
                  "(CRC error)",
                  "00008/0 FOO: sector 01003 cannot be read: a sector has a deleted-data "
-                 "mark; the sector has a data error (CRC error)"};
+                 "mark; the sector has a data error (CRC error)",
+                 "note: 00008/0 FOO: sector 01004 has a deleted-data mark (extract leaves its "
+                 "records out)"};
          }},
         {"an IMD with a track twice", "twice.imd",
          [](const std::string& image) -> std::vector<std::string> {
-             disk_image model = model_of(image);
+             disk_image model = test::model_of(image);
              std::size_t offset = test::read_file(image).size();
              model.tracks.push_back(model.tracks[2]);  // cylinder 1 head 0, FOO's
              test::save_image(image, "imd", model);
@@ -374,7 +372,7 @@ TEST(Check, ReportsWhatTheDriveSees) {
     for (const damage_case& c : cases) {
         std::string image = diskette_with_foo(dir + "/" + c.file_name);
         if (std::string(c.file_name).ends_with(".imd"))
-            test::save_image(image, "imd", model_of(image));  // every sector in full
+            test::save_image(image, "imd", test::model_of(image));  // every sector in full
         std::string expected;
         for (const std::string& line : c.damage(image)) expected += image + ": " + line + "\n";
         test::run_result r = test::image_tool({"check", image});
@@ -417,7 +415,7 @@ TEST(Check, ShowsTheDamageThatKeepsTheLabelAreaUnreadable) {
         std::string image =
             test::formatted_diskette({.path = dir + "/labels" + std::to_string(c.track) + ".imd"})
                 .path;
-        disk_image model = model_of(image);
+        disk_image model = test::model_of(image);
         std::size_t offset = test::read_file(image).size();
         model.tracks.push_back(model.tracks[static_cast<std::size_t>(c.track)]);
         test::save_image(image, "imd", model);

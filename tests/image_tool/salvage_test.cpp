@@ -69,7 +69,7 @@ std::string damaged_diskette(const std::string& path, const std::string& format)
     test::put_data_set(image, 256, 103, 0,
                        spec("LOST", "01018", "01018", "01019", "00080", "0080", "     "),
                        records_of("LOST", 1, 80, 1, 256));
-    disk_image model = test::load_image(image);
+    disk_image model = test::model_of(image);
     test::sector_of(model, 0, 1, 3).data_error = true;   // 00103
     test::sector_of(model, 1, 0, 7).data_error = true;   // 01007
     test::sector_of(model, 1, 0, 16).data_error = true;  // 01016
@@ -113,15 +113,20 @@ TEST(Salvage, ListAndCheckGoOnPastAnUnreadableLabelSector) {
                 "\n"
                 "VOL1:    identifier VOL1, surface M, record length code 1, version W\n"
                 "\n"
-                "LABEL    NAME     BOE   EOE   EOD   BLOCK  RECL A CREATED      RECORDS SECTORS    "
+                "LABEL    NAME     BOE   EOE   EOD   BLOCK  RECL A X VOL CREATED      RECORDS "
+                "SECTORS    "
                 "BYTES\n"
-                "00008/0  FOO      01001 01004 01005   240    80 B 2005-03-12        10       4    "
+                "00008/0  FOO      01001 01004 01005   240    80 B E -   2005-03-12        10      "
+                " 4    "
                 " 1024\n"
-                "00101/0  BIG      01005 01012 01013  2000    80 B 2005-03-12        25       8    "
+                "00101/0  BIG      01005 01012 01013  2000    80 B E -   2005-03-12        25      "
+                " 8    "
                 " 2048\n"
-                "00101/1  TAIL     01013 01016 01017   512   256 B 2005-03-12         3       4    "
+                "00101/1  TAIL     01013 01016 01017   512   256 B E -   2005-03-12         3      "
+                " 4    "
                 " 1024\n"
-                "00102/1  BAZ      01017 01017 01018    80    80 B 2005-03-12         1       1    "
+                "00102/1  BAZ      01017 01017 01018    80    80 B E -   2005-03-12         1      "
+                " 1    "
                 "  256\n"
                 "\n"
                 "Free labels: 64 of 71\n"
@@ -316,7 +321,7 @@ TEST(Salvage, FingerprintsAreTheSameInEveryContainer) {
             a_records += test::record(test::ebcdic("A " + std::to_string(k)), 80);
 
         const std::string imd = dir + "/disk" + std::to_string(sector_size) + ".imd";
-        test::save_image(imd, "imd", test::load_image(d88), sector_storage::compact);
+        test::save_image(imd, "imd", test::model_of(d88), sector_storage::compact);
         ASSERT_NE(test::read_file(imd).size(), test::read_file(d88).size());
         const std::string labels = test::sha256sum(test::cylinder_0_bytes(d88));
         for (const std::string& image : {d88, imd}) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "support/image_support.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -44,16 +44,6 @@ void save_image(const std::string& path, std::string_view format, const disk_ima
     if (f == nullptr) throw std::runtime_error("no format " + std::string(format));
     std::vector<std::uint8_t> bytes = f->write(image, storage);
     write_file(path, std::string(bytes.begin(), bytes.end()));
-}
-
-disk_image load_image(const std::string& path) {
-    std::string bytes = read_file(path);
-    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size());
-    disk_image model;
-    const image_format* format = recognise_image(file);
-    EXPECT_TRUE(format != nullptr && format->read(file, model)) << path;
-    return model;
 }
 
 disk_image patterned_odd_diskette() {
@@ -124,6 +114,17 @@ std::string find_program(const std::string& name) {
         std::string candidate = list.substr(start, end - start) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
+    }
+    return "";
+}
+
+std::string floptool_identify(const std::string& floptool, const std::string& image,
+                              const std::string& format) {
+    run_result r = run_program({floptool, "identify", image});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(" - " + format + " ");
+        if (at != std::string::npos && at >= 5) return line.substr(at - 5, 5);
     }
     return "";
 }

@@ -39,10 +39,6 @@ std::vector<std::uint8_t> sector_pattern(int cylinder, int head, int record, std
 void save_image(const std::string& path, std::string_view format, const disk_image& image,
                 sector_storage storage = sector_storage::full);
 
-// The model of an image file, read by the reader of its format; a test failure when it cannot
-// be read.
-disk_image load_image(const std::string& path);
-
 // The sector of the model with this position (the first one with that R on the track).
 image_sector& sector_of(disk_image& image, int cylinder, int head, int record);
 
@@ -67,5 +63,10 @@ std::string disk_error_text(std::uint16_t status, int* exit_code = nullptr);
 
 // The program's path when it is on PATH, else "".
 std::string find_program(const std::string& name);
+
+// What MAME's floptool (its path) says of an image with `identify`: the five flags of its line
+// for the format (struct, sign, size, ext, hint: '+' or '-' each), "" when it does not list it.
+std::string floptool_identify(const std::string& floptool, const std::string& image,
+                              const std::string& format);
 
 }  // namespace test

@@ -3,18 +3,9 @@
 
 #include <vector>
 
+#include "base/ascii_letters.h"
+
 namespace {
-
-char upper_case(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_case(a[i]) != upper_case(b[i])) return false;
-    return true;
-}
 
 constexpr bool tables_are_inverses() {
     for (const code_page_info& page : code_pages)

@@ -156,10 +156,14 @@ int run_check(const command_arguments& args) {
     try {
         diskette d;
         d.label_code_page = pages.labels;
-        if (!open_diskette(command_name, args.positional[0], d)) return 1;
-        // What the file holds, then what the labels say, then what the drive reads.
+        if (!open_diskette(command_name, args.positional[0], d, nullptr, diskette_writes::to_file,
+                           label_sectors::go_on))
+            return 1;
+        // What the file holds, the label sectors that cannot be read, then what the labels
+        // say, then what the drive reads.
         std::vector<image_damage> damage = image_damage_of(d.path);
         std::vector<std::string> problems = damage_lines(damage);
+        for (std::string& line : unreadable_label_lines(d)) problems.push_back(std::move(line));
         for (std::string& line : label_problems(d.places, d.sector_size, d.extension_cylinders))
             problems.push_back(std::move(line));
         std::vector<std::string> notes;  // what the drive reads, but not as an ordinary sector

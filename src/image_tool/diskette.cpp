@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "base/kanji_code_table.h"
@@ -20,6 +22,7 @@
 #include "disk/sector_io.h"
 #include "dos/dos_names.h"
 #include "drive/bios.h"
+#include "drive/disk_error.h"
 #include "drive/disk_status.h"
 #include "drive/floppy.h"
 #include "host/drives.h"
@@ -28,6 +31,7 @@
 #include "image/image_formats.h"
 #include "image_tool/texts.h"
 #include "index/index_image.h"
+#include "index/label_area.h"
 #include "index/labels.h"
 #include "index/volume_check.h"
 #include "text/sjis.h"
@@ -152,10 +156,31 @@ std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_
     return read_sector(d.drive, position, destination);
 }
 
+// The label area loaded as prepare_index_image loads it, on past a label sector that cannot
+// be read: its slot is left without a label.
+void load_label_area_past_errors(diskette& d) {
+    try {
+        run_state.index_image.assign(index_image_size(d.extension_cylinders), 0);
+    } catch (const std::bad_alloc&) {
+        end_program({1, end_reason::not_enough_memory});
+    }
+    console_call(1);
+    for_each_label_sector(d.extension_cylinders, [&d](const disk_address& sector) {
+        std::uint16_t status = read_sector_status(
+            d.drive, sector, run_state.index_image.data() + image_slot_offset(sector));
+        if (!disk_status_accepted(status)) d.unreadable_labels.push_back({sector.cchss, status});
+    });
+    labels_to_pc(run_state.index_image.data(),
+                 static_cast<std::int32_t>(run_state.index_image.size()));
+    for (const unreadable_label_sector& u : d.unreadable_labels)
+        std::fill_n(run_state.index_image.begin() + image_slot_offset(address_at(u.cchss)),
+                    image_slot_size, std::uint8_t{0});
+}
+
 }  // namespace
 
 bool open_diskette(const char* command, const std::string& path, diskette& d, std::string* failure,
-                   diskette_writes writes) {
+                   diskette_writes writes, label_sectors unreadable) {
     struct stat st {};
     const char* why = nullptr;
     if (stat(path.c_str(), &st) != 0)
@@ -183,7 +208,11 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     check_diskette_volume_label(d);
     sector_being_read = -1;
     current_step = image_text::step_label_area;
-    prepare_index_image(d.drive, d.extension_cylinders);
+    d.unreadable_labels.clear();
+    if (unreadable == label_sectors::go_on)
+        load_label_area_past_errors(d);
+    else
+        prepare_index_image(d.drive, d.extension_cylinders);
     d.places = label_places(run_state.index_image, d.extension_cylinders);
     current_step.clear();
     sector_being_read = -1;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "base/ascii_letters.h"
 #include "base/code_pages.h"
 #include "console/console.h"
 #include "image_tool/texts.h"
@@ -14,15 +15,6 @@ const option_definition* find_definition(std::span<const option_definition> defi
     for (const option_definition& definition : definitions)
         if (name == definition.name) return &definition;
     return nullptr;
-}
-
-bool same_letters(const std::string& a, const char* b) {
-    std::size_t k = 0;
-    for (; k < a.size() && b[k] != '\0'; ++k) {
-        char c = a[k] >= 'a' && a[k] <= 'z' ? static_cast<char>(a[k] - 'a' + 'A') : a[k];
-        if (c != b[k]) return false;
-    }
-    return k == a.size() && b[k] == '\0';
 }
 
 void print_try_help(const char* command) {

@@ -300,6 +300,7 @@ inline constexpr char list_name_heading[] = "NAME";
 inline constexpr char list_damaged[] =
     "Damaged: the image file is damaged; hostdisk will not write to it (hostdisk-image check "
     "shows where)\n";
+inline constexpr char list_unreadable[] = "Unreadable: %s\n";  // unreadable_label_lines' line
 inline constexpr char list_no_data_sets[] = "No data sets.\n";
 inline constexpr char list_note[] = "(%d) %s: %s\n";  // note number, name, reason
 // label place, name, the fields ("bypass B, expires 1999-12-31")
@@ -313,7 +314,7 @@ inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
 // sectors, bytes, first free sector, last sector of the data area
 inline constexpr char list_free_data[] = "Free data:   %d sectors (%d bytes) from %s to %s\n";
 inline constexpr char list_no_free_data[] = "Free data:   none (the data area is full)\n";
-// damaged_label's text
+// damaged_label's text, or "label sector 00103 cannot be read"
 inline constexpr char list_no_free_data_damaged[] =
     "Free data:   none: %s; hostdisk writes no data set to this diskette (see check)\n";
 
@@ -322,7 +323,7 @@ inline constexpr char extract_summary[] = "write a data set's records back as te
 inline constexpr char extract_usage[] =
     "Usage: hostdisk-image extract IMAGE NAME [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                              [--encoding sjis|utf-8] [--output FILE|-] [--raw]\n"
-    "                              [--include-deleted]\n"
+    "                              [--include-deleted] [--salvage]\n"
     "                              [--code-page ebcdik|037|500|1047|1027]\n"
     "                              [--label-code-page ebcdik|037|500|1047|1027]\n"
     "                              [--jef-order 1983|1978]\n"
@@ -352,6 +353,9 @@ inline constexpr char extract_usage[] =
     "  --include-deleted  keep the records in sectors with a deleted-data mark; without it\n"
     "                     they are left out, as archive readers leave them, and a note names\n"
     "                     each such sector\n"
+    "  --salvage          write what can be read of a data set with unreadable sectors:\n"
+    "                     each record in such a sector as blanks (40h), a warning naming\n"
+    "                     the sectors and records; exit code 1 all the same\n"
     "  --volumes          NAME is a data set on several volumes, a part on each IMAGE: the\n"
     "                     parts are joined in the order of their volume sequence numbers\n"
     "                     (a blank one is 1). Refused when a number is missing or twice,\n"
@@ -367,6 +371,9 @@ inline constexpr char extract_usage[] =
     "\n"
     "A data set marked as one part of a data set on several volumes (multivolume indicator C,\n"
     "or L with a volume sequence number above 1) is extracted alone with a warning.\n"
+    "A data set with a sector that cannot be read is not written (--all names it and goes\n"
+    "on with the others, exit code 1 at the end); a label sector that cannot be read is\n"
+    "named, and the data sets of the other labels are found.\n"
     "Where the records cannot tell exactly what the text was, a warning on standard error\n"
     "says so, and the text is read this way:\n"
     "  - without shift codes, the likeliest way: two bytes are read as a kanji where that is\n"
@@ -445,6 +452,16 @@ inline constexpr char note_file_name[] =
 inline constexpr char warn_duplicate[] =
     "hostdisk-image extract: warning: '%s' is on more than one active label; the one at %s is "
     "extracted\n";
+// path, name, the sectors that cannot be read and why
+inline constexpr char not_extracted[] =
+    "hostdisk-image extract: %s: %s is not extracted: %s (--salvage writes what can be read)\n";
+// name, the sectors that cannot be read and why, what became of their records
+inline constexpr char warn_salvaged[] = "hostdisk-image extract: warning: %s: %s; %s\n";
+inline constexpr char salvage_record[] = "record %d is written as blanks (40h)";
+inline constexpr char salvage_records[] = "records %d to %d are written as blanks (40h)";
+inline constexpr char salvage_no_record[] = "no record lies there";
+// path, the label sectors that cannot be read and the labels left out
+inline constexpr char extract_label_sectors[] = "hostdisk-image extract: %s: %s\n";
 inline constexpr char warn_inexact_count[] =
     "hostdisk-image extract: warning: %s: the record count cannot be exact: %s\n";
 // Each count of a warning has its text for one (_one) and for any other number.
@@ -518,7 +535,9 @@ inline constexpr char check_usage[] =
     "record length and offset to the next record space agree with the sector size and with\n"
     "each other; no two active labels bear the same name. Then it reads every sector of\n"
     "every active data set's extent as hostdisk's drive reads it; a sector with a\n"
-    "deleted-data mark reads, and a note names it (extract leaves its records out).\n"
+    "deleted-data mark reads, and a note names it (extract leaves its records out). A label\n"
+    "sector that cannot be read is one of the problems; the labels of the others are\n"
+    "checked.\n"
     "\n"
     "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
     "or the sectors, and what is wrong), or with one message on standard error when the\n"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "disk/disk_address.h"
 #include "image_tool/data_set.h"
 #include "image_tool/label_builder.h"
@@ -242,7 +244,8 @@ TEST(List, Json) {
         "      \"records_exact\": true,\n"
         "      \"records_note\": null,\n"
         "      \"sectors\": 1,\n"
-        "      \"bytes\": 256\n"
+        "      \"bytes\": 256,\n"
+        "      \"records_sha256\": \"@FOO@\"\n"
         "    },\n"
         "    {\n"
         "      \"label\": \"00009/0\",\n"
@@ -277,7 +280,8 @@ TEST(List, Json) {
         "      \"records_note\": \"the offset to the next record space is no whole number of free "
         "records: the last block counted as full\",\n"
         "      \"sectors\": 1,\n"
-        "      \"bytes\": 256\n"
+        "      \"bytes\": 256,\n"
+        "      \"records_sha256\": \"@ODD@\"\n"
         "    },\n"
         "    {\n"
         "      \"label\": \"00101/1\",\n"
@@ -311,7 +315,8 @@ TEST(List, Json) {
         "      \"records_exact\": true,\n"
         "      \"records_note\": null,\n"
         "      \"sectors\": 4,\n"
-        "      \"bytes\": 1024\n"
+        "      \"bytes\": 1024,\n"
+        "      \"records_sha256\": \"@BAR@\"\n"
         "    }\n"
         "  ],\n"
         "  \"labels\": 71,\n"
@@ -321,10 +326,22 @@ TEST(List, Json) {
         "    \"sectors\": 3842,\n"
         "    \"bytes\": 983552,\n"
         "    \"damaged_label\": null\n"
-        "  }\n"
+        "  },\n"
+        "  \"label_area_sha256\": \"@LABELS@\",\n"
+        "  \"unreadable_label_sectors\": []\n"
         "}\n";
-    EXPECT_EQ(r.out, with_image(expected, image))
-        << test::first_difference(with_image(expected, image), r.out);
+    // The fingerprints: of the records alone (not the fill of their sectors), and of cylinder 0.
+    using test::ebcdic, test::record;
+    std::string document = with_image(expected, image);
+    const std::pair<const char*, std::string> fingerprints[] = {
+        {"@FOO@", record(ebcdic("HELLO"), 80) + record("\x28\xA4\xA2\x29", 80)},
+        {"@ODD@", std::string(240, '\x40')},
+        {"@BAR@", record(ebcdic("ABC"), 300) + record(ebcdic("XYZ  "), 300)},
+        {"@LABELS@", test::cylinder_0_bytes(image)},
+    };
+    for (const auto& [mark, bytes] : fingerprints)
+        document.replace(document.find(mark), std::strlen(mark), test::sha256sum(bytes));
+    EXPECT_EQ(r.out, document) << test::first_difference(document, r.out);
 }
 
 }  // namespace

@@ -16,6 +16,19 @@
 
 namespace {
 
+const image_format& hfe = *image_format_named("hfe");
+
+std::vector<std::uint8_t> hfe_write(const disk_image& image, sector_storage storage) {
+    return hfe.write(image, storage);
+}
+probe_result hfe_probe(image_bytes file) {
+    return hfe.probe(file);
+}
+bool hfe_read(image_bytes file, disk_image& image) {
+    image = disk_image{};
+    return hfe.read(file, image);
+}
+
 std::vector<std::uint8_t> pattern(int c, int h, int r, std::size_t size) {
     std::vector<std::uint8_t> data(size);
     for (std::size_t i = 0; i < size; ++i)

@@ -333,7 +333,7 @@ std::string hfe_cannot_hold(const disk_image& image) {
             if (s.mode != mode)
                 return "sector " + std::string(position) + " is recorded otherwise than " +
                        track_text(t) + "'s first sector, which bit cells of one track cannot hold";
-            if (s.has_data && s.data.size() != sector_bytes(s.size_code))
+            if (!s.data.empty() && s.data.size() != sector_bytes(s.size_code))
                 return "sector " + std::string(position) + " holds " +
                        std::to_string(s.data.size()) + " bytes, not the " +
                        std::to_string(sector_bytes(s.size_code)) +

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "base/kanji_code_table.h"
@@ -36,27 +37,28 @@ namespace {
 
 constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
-// What the core's console said while put wrote files (hostdisk's progress lines, not shown;
-// and its one text for standard output, which would mix with put's own output there), and
-// what was being done.
-std::string core_console;
-std::string core_output;
+// The diskette open now, for the message of a stop: its run (kept until close_diskette, as the
+// stop may be caught after the diskette value is gone), its path and letter, and what was
+// being done.
+std::shared_ptr<run> open_run;
 std::string current_step;
 std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
 int image_drive = -1;  // the letter bound to the image while it is open
 std::optional<bound_drive> binding;
-bool core_hidden = false;  // between hide_core_console and close_diskette
 
 // The allocation stopped at the first damaged label of the index image, which it left as it
 // was: the same label, read again, says what is wrong with it.
 std::string damaged_label_reason(const program_end& end) {
-    std::vector<label_place> places =
-        label_places(run_state.index_image, settings.extension_cylinders);
-    std::optional<damaged_label> damaged =
-        first_damaged_label(places, settings.extension_cylinders);
-    std::string text = damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
-                               : std::string("label ") + end.label + " is damaged";
+    std::optional<damaged_label> damaged;
+    if (open_run) {
+        std::int16_t extensions = open_run->settings.extension_cylinders;
+        damaged =
+            first_damaged_label(label_places(open_run->state.index_image, extensions), extensions);
+        if (damaged)
+            return damaged_label_text(*damaged, extensions) + image_text::damaged_label_run_check;
+    }
+    std::string text = std::string("label ") + end.label + " is damaged";
     return text + image_text::damaged_label_run_check;
 }
 
@@ -140,9 +142,11 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     image_path = path;
     image_drive = letter;
 
-    reset_settings();
     d.path = path;
     d.drive = static_cast<std::int16_t>(letter);
+    d.of_run = std::make_shared<run>();
+    open_run = d.of_run;
+    settings_record& settings = d.of_run->settings;
     settings.drive = d.drive;
     sector_being_read = -1;
     current_step = "checking the volume label";
@@ -153,8 +157,8 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     labels_to_pc(d.volume_label.data(), label_size);
     sector_being_read = -1;
     current_step = "reading the label area";
-    prepare_index_image(d.drive, d.extension_cylinders);
-    d.places = label_places(run_state.index_image, d.extension_cylinders);
+    prepare_index_image(*d.of_run);
+    d.places = label_places(d.of_run->state.index_image, d.extension_cylinders);
     current_step.clear();
     sector_being_read = -1;
     return true;
@@ -179,44 +183,20 @@ void set_diskette_step(const std::string& step) {
     sector_being_read = -1;
 }
 
-void hide_core_console() {
-    core_console.clear();
-    core_output.clear();
-    console_capture(&core_console, &core_output);
-    core_hidden = true;
-}
-
 void close_diskette() {
     bios_release_drives();
-    console_capture(nullptr);
-    core_hidden = false;
-    core_console.clear();
-    core_output.clear();
+    open_run.reset();
     binding.reset();
     floppy_keep_in_memory(image_drive, false);
     image_drive = -1;
 }
 
-namespace {
-
-// The console as it is when nothing captures it, for the time of one call.
-template <class call_type>
-std::string with_console_shown(const call_type& call) {
-    if (!core_hidden) return escape_control_bytes(call());
-    console_capture(nullptr);
-    std::string shown = escape_control_bytes(call());
-    console_capture(&core_console, &core_output);
-    return shown;
-}
-
-}  // namespace
-
 std::string console_file_name(const std::string& host_name) {
-    return with_console_shown([&] { return host_name_for_console(host_name); });
+    return escape_control_bytes(host_name_for_console(host_name));
 }
 
 std::string console_data_set_name(const std::string& sjis_name) {
-    return with_console_shown([&] { return sjis_for_console(sjis_name); });
+    return escape_control_bytes(sjis_for_console(sjis_name));
 }
 
 std::vector<data_set_entry> active_data_sets(const diskette& d) {

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/program_end.h"
+#include "disk/run.h"
 #include "host/host_file.h"
 #include "image_tool/data_set.h"
 
@@ -22,7 +24,10 @@ struct diskette {
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
-    std::vector<label_place> places;               // into run_state.index_image
+    std::vector<label_place> places;               // into the run's index_image
+    // The run that reads (and for put writes) the diskette: its settings say the drive, the
+    // sector size and the extension cylinders; its index image is the label area.
+    std::shared_ptr<run> of_run;
 };
 
 // Where the writes to the open diskette go: into the image file, or (put --dry-run) into the
@@ -40,18 +45,12 @@ bool open_diskette(const char* command, const std::string& path, diskette& d,
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
                                             std::int32_t count);
 
-// Releases the drive and its binding, and ends hide_core_console; also done by
-// report_program_end.
+// Releases the drive and its binding; also done by report_program_end.
 void close_diskette();
 
-// For put: what the core's conversion writes on hostdisk's console (the line of each file, its
-// record count, its notes, and "setftime err" on standard output) is not shown; the tool says
-// in its own words what it stored.
-void hide_core_console();
-
 // A name in the tool's own messages as the console shows it, in the console's encoding with
-// its control bytes escaped, also while the core's console is hidden: a host file's name or
-// path, or a data set name (Shift-JIS, as the labels hold it).
+// its control bytes escaped: a host file's name or path, or a data set name (Shift-JIS, as the
+// labels hold it).
 std::string console_file_name(const std::string& host_name);
 std::string console_data_set_name(const std::string& sjis_name);
 

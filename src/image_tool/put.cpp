@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/program_end.h"
+#include "base/run_events.h"
 #include "base/settings.h"
 #include "console/console.h"
 #include "convert/allocation.h"
@@ -172,6 +173,7 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
         failure = image_text::formatted(image_text::put_block_too_long, block_length, track);
         return false;
     }
+    settings_record& settings = d.of_run->settings;
     settings.record_length = static_cast<std::int16_t>(r.record_length);
     settings.kanji_code = r.kanji_code;
     settings.shift_mode = r.shift_mode;
@@ -183,15 +185,15 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
     settings.records_per_block = figures.records_per_block;
     settings.sectors_per_block = figures.sectors_per_block;
     const auto length = static_cast<std::size_t>(r.record_length);
-    run_state.input_record_buffer.assign(length + 10, 0);
-    run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
+    d.of_run->state.input_record_buffer.assign(length + 10, 0);
+    d.of_run->state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
     return true;
 }
 
 // The places of the active labels, as CCHSS x 2 + half.
 std::set<std::int32_t> active_places(const diskette& d) {
     std::set<std::int32_t> places;
-    for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders))
+    for (const label_place& p : label_places(d.of_run->state.index_image, d.extension_cylinders))
         if (is_active_label(p.label)) places.insert(p.sector.cchss * 2 + p.half);
     return places;
 }
@@ -208,6 +210,16 @@ std::optional<std::string> dos_name_of(const std::string& drive_prefix,
 }
 
 enum class put_result { stored, refused, not_found };
+
+// What put takes from the core's events while it converts one file: the notes on its source
+// text, said in put's own words once the file is stored. Its line, records and refusal put
+// says from the label it finds and the outcome.
+struct put_events final : run_events {
+    source_text_notes notes;
+    void source_noted(const std::string& /*file_name*/, const source_text_notes& seen) override {
+        notes = seen;
+    }
+};
 
 // What --json says of one file.
 struct put_record {
@@ -335,15 +347,16 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
     record.data_set = without_trailing_blanks(r.name.empty() ? data_set_name_of(dos_name) : r.name);
     std::set<std::int32_t> before = active_places(d);
     set_diskette_step("writing " + console_file_name(file));
-    source_text_notes notes;
-    file_outcome outcome = convert_file(prefix, dos_name, d.drive, d.extension_cylinders, r.name,
-                                        &notes, std::move(input));
+    put_events events;
+    d.of_run->events = &events;
+    file_outcome outcome = convert_file(*d.of_run, prefix, dos_name, r.name, std::move(input));
+    d.of_run->events = &silent_run_events();
     set_diskette_step("");
     if (outcome == file_outcome::duplicate_refused) {
         record.result = put_result::refused;
         return record;
     }
-    for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders)) {
+    for (const label_place& p : label_places(d.of_run->state.index_image, d.extension_cylinders)) {
         if (!is_active_label(p.label) || before.count(p.sector.cchss * 2 + p.half) != 0) continue;
         data_set_label label = read_data_set_label(p.label);
         data_set_layout layout = layout_of(d, label);
@@ -355,7 +368,7 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
         record.records = layout.records;
         record.blocks = layout.blocks;
     }
-    report_text_notes(file, notes, r);
+    report_text_notes(file, events.notes, r);
     report_stored(record, r);
     return record;
 }
@@ -554,14 +567,15 @@ bool format_agreed(const put_request& r, int& code, std::vector<put_failure>& fa
 // now is.
 void format_label_area(diskette& d, int extension_cylinders) {
     auto extensions = static_cast<std::int16_t>(extension_cylinders);
-    run_state.index_image.assign(index_image_size(extensions), 0);
+    std::vector<std::uint8_t>& image = d.of_run->state.index_image;
+    image.assign(index_image_size(extensions), 0);
     set_diskette_step("formatting the label area");
-    format_index_cylinder(d.drive, d.sector_size, extensions, run_state.index_image.data());
+    format_index_cylinder(d.drive, d.sector_size, extensions, image.data());
     flush_sectors(d.drive);
     set_diskette_step("checking the volume label");
     check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
-    settings.data_sector_size = d.sector_size;
-    settings.extension_cylinders = d.extension_cylinders;
+    d.of_run->settings.data_sector_size = d.sector_size;
+    d.of_run->settings.extension_cylinders = d.extension_cylinders;
     set_diskette_step("");
 }
 
@@ -640,7 +654,6 @@ int run_put(int argument_count, char** arguments) {
             failures.push_back({std::nullopt, failure});
             return finish(1);
         }
-        hide_core_console();
         if (!set_run_settings(r, d, failure)) {
             close_diskette();
             report_failure(failures, std::nullopt, "", failure);
@@ -672,9 +685,7 @@ int run_put(int argument_count, char** arguments) {
             current.reset();
             settle(run, std::move(record), false);
         }
-        run_state.index_image = {};
-        run_state.output_record_buffer = {};
-        run_state.input_record_buffer = {};
+        d.of_run->state = {};
         flush_sectors(d.drive);
         close_diskette();
         if (r.dry_run && !r.quiet)
@@ -685,7 +696,6 @@ int run_put(int argument_count, char** arguments) {
     } catch (const std::bad_alloc&) {
         // The drive is released as for every other stop; what the run holds goes with it.
         close_diskette();
-        run_state = {};
         report_failure(failures, current, "", image_text::reason_memory);
         return finish(1);
     }

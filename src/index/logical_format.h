@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-// The confirmation and the format branch of prepare_index_image.
-void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders);
+// The confirmation and the format branch of prepare_index_image: the label area of the drive
+// formatted into image (index_image_size bytes).
+void confirm_and_format(std::int16_t drive, std::int16_t data_sector_size,
+                        std::int16_t extension_cylinders, std::uint8_t* image);
 
 // Writes the label area and mirrors every label sector into image (PC code); every failure
 // ends the program.

@@ -5,6 +5,7 @@
 // nothing unless a front end says otherwise.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ class run_events {
     virtual void data_set_named(const std::string& /*data_set_name*/) {}
     // One more record converted: the count so far (1, 2, ...).
     virtual void record_counted(long /*count*/) {}
-    // The data set's label is on the diskette, with this many records.
-    virtual void file_stored(long /*records*/) {}
+    // The data set's label is on the diskette, with this many records: in the label sector at
+    // label_sector (CCHSS), its first half (0) or its second (1).
+    virtual void file_stored(long /*records*/, std::int32_t /*label_sector*/, int /*label_half*/) {}
     // The data set name is in use on the diskette: the file is refused and the run goes on.
     // full_path: the file's MS-DOS path; data_set_name: eight bytes.
     virtual void file_refused(const std::string& /*full_path*/,

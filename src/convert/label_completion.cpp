@@ -79,5 +79,5 @@ void store_label(conversion_state& state) {
     flush_sectors(state.drive);
     labels_to_ebcdic(state.label_copy.data(), label_sector_size);
     write_sectors(state.drive, state.free_slot, state.label_copy.data(), 1);
-    events_of(state).file_stored(state.record_count);
+    events_of(state).file_stored(state.record_count, state.free_slot.cchss, state.free_half);
 }

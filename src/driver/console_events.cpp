@@ -39,7 +39,7 @@ void console_events::record_counted(long count) {
     console_record_counter(static_cast<int>(count));
 }
 
-void console_events::file_stored(long records) {
+void console_events::file_stored(long records, std::int32_t /*label_sector*/, int /*label_half*/) {
     console_back_over_counter();
     console_format(text::record_count_done, static_cast<int>(records));
 }

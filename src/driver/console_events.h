@@ -16,7 +16,7 @@ class console_events final : public run_events {
     void file_undated() override;
     void data_set_named(const std::string& data_set_name) override;
     void record_counted(long count) override;
-    void file_stored(long records) override;
+    void file_stored(long records, std::int32_t label_sector, int label_half) override;
     void file_refused(const std::string& full_path, const std::string& data_set_name) override;
     void source_noted(const std::string& file_name, const source_text_notes& notes) override;
     void conversion_stopped(stop_stage stage) override;

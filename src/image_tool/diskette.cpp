@@ -42,6 +42,7 @@ constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette
 // being done.
 std::shared_ptr<run> open_run;
 std::string current_step;
+std::string file_being_written;       // when not empty, the step is writing that file (put)
 std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
 int image_drive = -1;  // the letter bound to the image while it is open
@@ -149,6 +150,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     settings_record& settings = d.of_run->settings;
     settings.drive = d.drive;
     sector_being_read = -1;
+    file_being_written.clear();
     current_step = "checking the volume label";
     check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
     settings.data_sector_size = d.sector_size;
@@ -180,7 +182,13 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
 
 void set_diskette_step(const std::string& step) {
     current_step = step;
+    file_being_written.clear();
     sector_being_read = -1;
+}
+
+void set_diskette_step_writing(const std::string& file) {
+    set_diskette_step("");
+    file_being_written = file;
 }
 
 void close_diskette() {
@@ -258,8 +266,10 @@ std::string program_end_reason(const program_end& end) {
 
 int report_program_end(const char* command, const program_end& end) {
     std::string why = program_end_reason(end);
-    std::string step =
-        sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read) : current_step;
+    std::string step = sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read)
+                       : !file_being_written.empty()
+                           ? "writing " + console_file_name(file_being_written)
+                           : current_step;
     std::string path = image_path;
     close_diskette();
     if (step.empty()) step = "reading the diskette";

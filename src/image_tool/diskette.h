@@ -56,6 +56,8 @@ std::string console_data_set_name(const std::string& sjis_name);
 
 // What is being done with the open diskette, for the message of a failure ("" when reading).
 void set_diskette_step(const std::string& step);
+// The step "writing FILE", its text made only for the message of a failure.
+void set_diskette_step_writing(const std::string& file);
 
 // The active data sets in label order, with their labels read.
 struct data_set_entry {

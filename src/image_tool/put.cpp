@@ -11,7 +11,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -190,14 +189,6 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
     return true;
 }
 
-// The places of the active labels, as CCHSS x 2 + half.
-std::set<std::int32_t> active_places(const diskette& d) {
-    std::set<std::int32_t> places;
-    for (const label_place& p : label_places(d.of_run->state.index_image, d.extension_cylinders))
-        if (is_active_label(p.label)) places.insert(p.sector.cchss * 2 + p.half);
-    return places;
-}
-
 // The MS-DOS name that the file has in its directory, as hostdisk finds it there; the search
 // stays on it, so that opening that name opens this file.
 std::optional<std::string> dos_name_of(const std::string& drive_prefix,
@@ -216,6 +207,12 @@ enum class put_result { stored, refused, not_found };
 // says from the label it finds and the outcome.
 struct put_events final : run_events {
     source_text_notes notes;
+    std::optional<disk_address> label_sector;  // where the file's label went
+    int label_half = 0;
+    void file_stored(long /*records*/, std::int32_t sector, int half) override {
+        label_sector = address_at(sector);
+        label_half = half;
+    }
     void source_noted(const std::string& /*file_name*/, const source_text_notes& seen) override {
         notes = seen;
     }
@@ -345,8 +342,7 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
     put_record record;
     record.file = file;
     record.data_set = without_trailing_blanks(r.name.empty() ? data_set_name_of(dos_name) : r.name);
-    std::set<std::int32_t> before = active_places(d);
-    set_diskette_step("writing " + console_file_name(file));
+    set_diskette_step_writing(file);
     put_events events;
     d.of_run->events = &events;
     file_outcome outcome = convert_file(*d.of_run, prefix, dos_name, r.name, std::move(input));
@@ -356,8 +352,11 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
         record.result = put_result::refused;
         return record;
     }
-    for (const label_place& p : label_places(d.of_run->state.index_image, d.extension_cylinders)) {
-        if (!is_active_label(p.label) || before.count(p.sector.cchss * 2 + p.half) != 0) continue;
+    if (events.label_sector) {
+        const label_place p{*events.label_sector, events.label_half,
+                            d.of_run->state.index_image.data() +
+                                image_slot_offset(*events.label_sector) +
+                                static_cast<std::size_t>(events.label_half) * label_size};
         data_set_label label = read_data_set_label(p.label);
         data_set_layout layout = layout_of(d, label);
         record.name = label.name;

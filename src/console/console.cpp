@@ -69,11 +69,18 @@ const char* locale_name_of_environment() {
 // The encoding of the character set of the locale that the environment names. The program's
 // own locale stays "C"; a locale that is not installed counts by its name.
 console_encoding encoding_of_locale() {
+    // The locales built into the C library are known by their names: asking setlocale would
+    // read the locale alias file first, which costs a short run a tenth of its work.
+    const char* name = locale_name_of_environment();
+    if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+        return console_encoding::ascii;
+    if (std::strcmp(name, "C.UTF-8") == 0 || std::strcmp(name, "C.utf8") == 0)
+        return console_encoding::utf8;
     std::string previous = std::setlocale(LC_CTYPE, nullptr);
     console_encoding encoding = console_encoding::ascii;
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         encoding = console_encoding_of_codeset(nl_langinfo(CODESET));
-    } else if (const char* name = locale_name_of_environment()) {
+    } else {
         encoding = console_encoding_of_locale_name(name);
     }
     std::setlocale(LC_CTYPE, previous.c_str());

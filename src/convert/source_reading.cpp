@@ -46,21 +46,23 @@ struct text_stream {
     bool file_ended = false;       // the file gave its end
     std::string ready;             // Shift-JIS not given out yet, from ready_at
     std::size_t ready_at = 0;
+    // Where the file is read into, left unfilled: a string of piece_size would be cleared
+    // first, which costs a short file more than all of its reading.
+    std::unique_ptr<std::uint8_t[]> read_buffer{new std::uint8_t[piece_size]};
 };
 
 // Up to piece_size bytes of the text as text mode reads it (CR LF as LF, nothing from 0x1A
 // on); empty at its end. False on a read error.
-bool read_text_piece(dos_file& file, std::string& piece) {
-    piece.resize(piece_size);
+bool read_text_piece(text_stream& s, std::string& piece) {
+    std::uint8_t* buffer = s.read_buffer.get();
     std::size_t filled = 0;
-    while (filled < piece.size()) {
-        std::size_t got = dos_read_line(
-            file, reinterpret_cast<std::uint8_t*>(piece.data()) + filled, piece.size() - filled);
-        if (file.failed) return false;
+    while (filled < piece_size) {
+        std::size_t got = dos_read_line(*s.file, buffer + filled, piece_size - filled);
+        if (s.file->failed) return false;
         if (got == 0) break;
         filled += got;
     }
-    piece.resize(filled);
+    piece.assign(reinterpret_cast<const char*>(buffer), filled);
     return true;
 }
 
@@ -95,7 +97,7 @@ bool next_piece(text_stream& s, std::string& piece) {
         replay_gathered(s, piece);
         if (!piece.empty()) return true;
     }
-    return read_text_piece(*s.file, piece);
+    return read_text_piece(s, piece);
 }
 
 // The producer of the file that the record reader reads (dos_open_producer).
@@ -168,7 +170,7 @@ bool gather_text_start(conversion_state& state, text_stream& s) {
     std::string piece;
     try {
         while (line_ends <= most.line_ends && bytes <= most.bytes) {
-            if (!read_text_piece(*s.file, piece)) {
+            if (!read_text_piece(s, piece)) {
                 events_of(state).conversion_stopped(stop_stage::reading_start);
                 report_read_error(state);
             }

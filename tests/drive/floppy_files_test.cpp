@@ -19,6 +19,7 @@
 #include "drive/bios.h"
 #include "drive/floppy.h"
 #include "host/drives.h"
+#include "host/host_io.h"
 #include "image/image_formats.h"
 #include "support/diskette.h"
 #include "support/image_support.h"
@@ -319,6 +320,70 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
     auto written = test::sector_pattern(2, 0, 1, 256);  // it continued nothing: written at once
     expected.replace(first, 256, std::string(written.begin(), written.end()));
     EXPECT_TRUE(after == expected) << test::first_difference(expected, after);
+}
+
+// When the host fails the write of what the drive holds for the file (here: the first write
+// of it fails, the write that puts the old bytes back succeeds), every sector of that write
+// reads as the file holds it, the last one as well as the first: nothing of the failed write
+// stays in the drive. Both ways a write reaches the file: sectors gathered one by one behind
+// the first until the flush, and one write of several sectors that continues nothing and goes
+// to the file at once.
+TEST(ImageFile, AFailedWriteLeavesNoneOfItsSectorsInTheDrive) {
+    struct put_back_case {
+        const char* what;
+        int start;  // the first sector of the failed write(s); sector 1 is written before
+        int count;
+        bool gathered;  // one write each, gathered, and the flush fails; else one write
+    };
+    const put_back_case cases[] = {
+        {"eight sectors gathered until the flush", 2, 8, true},
+        {"the rest of the track gathered", 2, 25, true},
+        {"one write of eight sectors at once", 12, 8, false},
+    };
+    const std::vector<std::uint8_t> blank(256, 0xE5);
+    for (const put_back_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = test::make_temp_dir();
+        std::string path = dir + "/b.d88";
+        test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path});
+        auto fault_at_next_call = [] {
+            drives_of_run().fault = std::to_string(host_io_calls_made() + 1) + ":eio";
+        };
+        int code = test::in_child([&] {
+            drives_of_run().paths[1] = path;
+            auto first = test::sector_pattern(3, 0, 1, 256);
+            if (test::drive_write(drive_b, 0x01, 3, 0, 1, first) != 0) return 1;
+            std::vector<std::uint8_t> block;
+            for (int r = c.start; r < c.start + c.count; ++r) {
+                auto s = test::sector_pattern(3, 0, r, 256);
+                block.insert(block.end(), s.begin(), s.end());
+            }
+            std::uint16_t failed = 0;
+            if (c.gathered) {
+                for (int i = 0; i < c.count; ++i) {
+                    std::span<const std::uint8_t> one(block.data() + i * 256, 256);
+                    if (test::drive_write(drive_b, 0x01, 3, 0, c.start + i, one) != 0) return 2;
+                }
+                fault_at_next_call();
+                failed = bios_disk_flush(0x20 | drive_b);
+            } else {
+                fault_at_next_call();
+                failed = test::drive_write(drive_b, 0x01, 3, 0, c.start, block, c.count);
+            }
+            drives_of_run().fault.clear();
+            if (failed != 0x8020) return 3;
+            std::vector<std::uint8_t> read;
+            if (test::drive_read(drive_b, 0x01, 3, 0, 1, read) != 0 || read != first) return 4;
+            for (int i = 0; i < c.count; ++i) {
+                if (test::drive_read(drive_b, 0x01, 3, 0, c.start + i, read) != 0) return 5;
+                if (read != blank) return 10 + i;
+            }
+            bios_release_drives();
+            return 0;
+        });
+        EXPECT_EQ(code, 0) << "1-5: a step failed; 10 + i: sector i of the failed write (from 0) "
+                              "kept its new bytes";
+    }
 }
 
 // A file that this user may read but not write is a write-protected diskette.

@@ -144,7 +144,8 @@ void write_block(conversion_state& state, std::int16_t count) {
         if (i > 0) disk_address_next(covered);
         check_disk_full(covered);
     }
-    write_sectors(state.drive, state.write_position, state.block_buffer.get(), count);
+    write_sectors(state.of_run->drives, state.drive, state.write_position, state.block_buffer.get(),
+                  count);
     for (std::int16_t i = 0; i < count; ++i) disk_address_next(state.write_position);
 }
 

@@ -12,8 +12,6 @@
 
 namespace floppy_internal {
 
-
-
 namespace {
 
 // What a look at the held file or its path tells: identity, size and change time.

@@ -89,6 +89,13 @@ void say_moved_aliases(const dos_find_state& search) {
                        sjis_for_console(m.name).c_str());
 }
 
+// The drive refused to write the image for its hard links (an IMD that would have to be
+// written anew): said in a line of its own before the message of the stop.
+void say_refusal_for_links(run& of_run) {
+    if (floppy_refused_for_links(of_run.drives, of_run.settings.drive))
+        console_text(text::image_has_links);
+}
+
 // --help and --version (-h and -V) come before the command line proper, in the first argument
 // alone; a source file whose name is one of them is given with its folder (./-h).
 void answer_long_options(int argument_count, char** arguments) {
@@ -123,7 +130,7 @@ std::int16_t read_run_settings(run& of_run, int argument_count, char** arguments
     // The destination before the options: its volume label gives /R and /F their limits. The
     // diskette is only read.
     check_drive_type(settings.drive);
-    check_volume_label(settings.drive, of_run.settings.data_sector_size,
+    check_volume_label(of_run.drives, settings.drive, of_run.settings.data_sector_size,
                        of_run.settings.extension_cylinders);
     read_options(of_run, notes, argument_count, arguments);
     warn_about_unnamed_codes(settings, notes);
@@ -157,7 +164,8 @@ void convert_matching_files(run& of_run, matched_files& matched, const std::stri
     } while (dos_find_next(search) == 0);
     matched = {};
     of_run.state = {};
-    flush_sectors(settings.drive);  // a failed last flush is a disk error, not a completed run
+    flush_sectors(of_run.drives,
+                  settings.drive);  // a failed last flush is a disk error, not a completed run
     console_call(0);
 }
 
@@ -189,6 +197,7 @@ int run_hostdisk(int argument_count, char** arguments) {
             run_command(of_run, matched, argument_count, arguments);
         } catch (const program_end& end) {
             int unconverted = is_stop_for_room(end.reason) ? files_left_unconverted(matched) : 0;
+            say_refusal_for_links(of_run);
             console_end_message(end);
             explain_stop(end, unconverted, argument_count, arguments);
             code = end.code;
@@ -197,11 +206,11 @@ int run_hostdisk(int argument_count, char** arguments) {
         }
         // The last flush of the run failed: what was written may not survive a power loss. The
         // run is over, so this is said (as the disk error it is) and nothing more.
-        if (!bios_release_drives())
+        if (!bios_release_drives(of_run.drives))
             console_end_message(
                 {1, end_reason::disk_error, disk_status::transfer | disk_status::data_lost});
     } catch (const std::bad_alloc&) {  // in the message or the release
-        bios_release_drives();
+        bios_release_drives(of_run.drives);
         code = stop_for_memory(of_run);
     }
     // What the run wrote for standard output ("setftime err", a help screen) is part of its

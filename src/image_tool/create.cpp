@@ -126,17 +126,18 @@ bool write_blank_image(const std::string& target, const create_request& request,
 // Writes the label area onto the blank image through the virtual drive, exactly as the
 // logical format of hostdisk /F does, and reads its volume label back.
 bool write_label_area(const std::string& image, int drive, const create_request& request) {
-    bound_drive bound(drive, image);
+    floppy_drives drives;  // the drives of this format alone
+    bound_drive bound(drives, drive, image);
     bool written = false;
     try {
         auto number = static_cast<std::int16_t>(drive);
         set_geometry_sector_size(request.sector_size);
         std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
-        format_index_cylinder(number, request.sector_size, request.extension_cylinders,
+        format_index_cylinder(drives, number, request.sector_size, request.extension_cylinders,
                               mirror.data());
-        flush_sectors(number);
+        flush_sectors(drives, number);
         std::int16_t size = 0, extensions = 0;
-        check_volume_label(number, size, extensions);
+        check_volume_label(drives, number, size, extensions);
         written = size == request.sector_size && extensions == request.extension_cylinders;
     } catch (const program_end&) {
         written = false;

@@ -36,7 +36,7 @@ std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, s
     std::int32_t previous = 0;
     for (disk_address p = address_at(first); p.cchss <= last && p.cchss < end_of_data_area;
          disk_address_next(p)) {
-        std::uint16_t status = read_sector_status(d.drive, p, sector.data());
+        std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, p, sector.data());
         bool bad = !disk_status_accepted(status);
         if (bad && !runs.empty() && runs.back().status == status && runs.back().last == previous)
             runs.back().last = p.cchss;

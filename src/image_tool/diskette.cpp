@@ -118,7 +118,7 @@ std::string not_ready_detail(const std::string& path) {
 void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
     disk_address position = address_at(cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
-    read_sector(d.drive, position, destination);
+    read_sector(d.of_run->drives, d.drive, position, destination);
 }
 
 }  // namespace
@@ -138,21 +138,21 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
         return false;
     }
     int letter = free_drive();  // the tool binds no other letter
-    binding.emplace(letter, path);
-    floppy_keep_in_memory(letter, writes == diskette_writes::in_memory);
+    d.of_run = std::make_shared<run>();
+    open_run = d.of_run;
+    binding.emplace(d.of_run->drives, letter, path);
+    floppy_keep_in_memory(d.of_run->drives, letter, writes == diskette_writes::in_memory);
     image_path = path;
     image_drive = letter;
 
     d.path = path;
     d.drive = static_cast<std::int16_t>(letter);
-    d.of_run = std::make_shared<run>();
-    open_run = d.of_run;
     settings_record& settings = d.of_run->settings;
     settings.drive = d.drive;
     sector_being_read = -1;
     file_being_written.clear();
     current_step = "checking the volume label";
-    check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
+    check_volume_label(d.of_run->drives, d.drive, d.sector_size, d.extension_cylinders);
     settings.data_sector_size = d.sector_size;
     settings.extension_cylinders = d.extension_cylinders;
     read_one_sector(d, vol1_sector, d.volume_label.data());
@@ -192,10 +192,9 @@ void set_diskette_step_writing(const std::string& file) {
 }
 
 void close_diskette() {
-    bios_release_drives();
+    if (open_run) bios_release_drives(open_run->drives);
+    binding.reset();  // in the run's drives, before they go
     open_run.reset();
-    binding.reset();
-    floppy_keep_in_memory(image_drive, false);
     image_drive = -1;
 }
 
@@ -257,8 +256,8 @@ std::string program_end_reason(const program_end& end) {
     std::string why = reasons(end);
     if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
     std::size_t protected_at = why.find(image_text::reason_write_protected);
-    if (end.reason == end_reason::disk_error && protected_at != std::string::npos &&
-        floppy_refused_for_links(image_drive))
+    if (end.reason == end_reason::disk_error && protected_at != std::string::npos && open_run &&
+        floppy_refused_for_links(open_run->drives, image_drive))
         why.insert(protected_at + std::strlen(image_text::reason_write_protected),
                    image_text::reason_hard_links);
     return why;

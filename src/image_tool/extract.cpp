@@ -200,7 +200,7 @@ std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first
     disk_address position = address_at(first);
     for (std::int32_t k = 0; k < count; ++k) {
         std::span<const std::uint8_t> data = floppy_sector_view(
-            d.drive, static_cast<std::uint8_t>(position.size_code),
+            d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
             static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
             static_cast<std::uint8_t>(position.sector));
         if (data.size() != size) return std::nullopt;
@@ -225,7 +225,7 @@ std::optional<std::vector<record_view>> records_in_image(const diskette& d,
     disk_address position = address_at(first);
     for (std::int32_t k = 0; k < layout.sectors; ++k) {
         std::span<const std::uint8_t> data = floppy_sector_view(
-            d.drive, static_cast<std::uint8_t>(position.size_code),
+            d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
             static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
             static_cast<std::uint8_t>(position.sector));
         if (data.size() != size) return std::nullopt;

@@ -380,7 +380,8 @@ put_record put_one_file(const diskette& d, const std::string& file, const put_re
     std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
     int letter = free_drive();
-    bound_drive source(letter, directory);  // the diskette stays held under its own letter
+    bound_drive source(d.of_run->drives, letter,
+                       directory);  // the diskette stays held under its own letter
     std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
     dos_find_state search;
     std::optional<std::string> name = dos_name_of(prefix, host_name, search);
@@ -497,7 +498,8 @@ void put_directory(put_run& run, const diskette& d, const std::string& directory
     }
     {
         int letter = free_drive();
-        bound_drive source(letter, directory);  // released before a subfolder is bound
+        bound_drive source(d.of_run->drives, letter,
+                           directory);  // released before a subfolder is bound
         std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
         dos_find_state search;
         if (dos_find_first(prefix + "*.*", 0x01, search) == 0) {
@@ -569,10 +571,10 @@ void format_label_area(diskette& d, int extension_cylinders) {
     std::vector<std::uint8_t>& image = d.of_run->state.index_image;
     image.assign(index_image_size(extensions), 0);
     set_diskette_step("formatting the label area");
-    format_index_cylinder(d.drive, d.sector_size, extensions, image.data());
-    flush_sectors(d.drive);
+    format_index_cylinder(d.of_run->drives, d.drive, d.sector_size, extensions, image.data());
+    flush_sectors(d.of_run->drives, d.drive);
     set_diskette_step("checking the volume label");
-    check_volume_label(d.drive, d.sector_size, d.extension_cylinders);
+    check_volume_label(d.of_run->drives, d.drive, d.sector_size, d.extension_cylinders);
     d.of_run->settings.data_sector_size = d.sector_size;
     d.of_run->settings.extension_cylinders = d.extension_cylinders;
     set_diskette_step("");
@@ -685,7 +687,7 @@ int run_put(int argument_count, char** arguments) {
             settle(run, std::move(record), false);
         }
         d.of_run->state = {};
-        flush_sectors(d.drive);
+        flush_sectors(d.of_run->drives, d.drive);
         close_diskette();
         if (r.dry_run && !r.quiet)
             std::fprintf(stderr, image_text::put_dry_run_done, console_file_name(r.image).c_str());

@@ -464,7 +464,7 @@ TEST_F(ConversionRun, ManyDataSetsAreMadeDurableInOneGroup) {
     for (int pass = 0; pass < 2; ++pass) {
         create_image();
         sync_interval interval(pass == 0 ? 3600 * 1000 : 0);
-        bound_drive source_drive(0, source), image_drive(1, image);
+        bound_drive source_drive(test::drives(), 0, source), image_drive(test::drives(), 1, image);
         std::string err;
         console_capture(&err);
         long before = floppy_counters_now().flushes;

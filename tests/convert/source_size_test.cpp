@@ -52,7 +52,7 @@ TEST(SourceSize, ChangedWhileReadEndsWithTheReadError) {
         test::write_file(file, lines);
         test::console_outcome outcome;
         {
-            bound_drive a(0, dir), b(1, image);
+            bound_drive a(test::drives(), 0, dir), b(test::drives(), 1, image);
             outcome = test::capture_console([&] {
                 std::vector<std::string> words = {"hostdisk", "a:X.TXT", "b:", row.kanji_code};
                 std::vector<char*> argv;
@@ -75,7 +75,7 @@ TEST(SourceSize, ChangedWhileReadEndsWithTheReadError) {
                     ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(lines.size() / 2)), 0);
                 convert_file(of_run, "a:", "X.TXT", "", std::move(opened));
             });
-            bios_release_drives();
+            bios_release_drives(test::drives());
         }
         EXPECT_EQ(outcome.code, 1);
         const std::string message = test::sjis_of(text::file_read_error, "a:X.TXT");

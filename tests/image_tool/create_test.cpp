@@ -70,13 +70,15 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     run of_run;
     test::diskette_drive drive(image, 0);
     std::int16_t checked_size = 0, extensions = -1;
-    check_volume_label(drive.number, checked_size, extensions);
+    check_volume_label(test::drives(), drive.number, checked_size, extensions);
     EXPECT_EQ(checked_size, size);
     EXPECT_EQ(extensions, extension_cylinders);
     of_run.settings.drive = drive.number;
     of_run.settings.data_sector_size = checked_size;
     of_run.settings.extension_cylinders = extensions;
+    floppy_release(test::drives(), drive.number);  // the run opens it in its own drives
     prepare_index_image(of_run);
+    bios_release_drives(of_run.drives);  // for the test's own reads below
     int labels = 0;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
         disk_address p = address_at(cchss);
@@ -96,7 +98,8 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     std::vector<std::uint8_t> sector(1024);
     for (std::int32_t cchss :
          {(extension_cylinders + 1) * 1000 + 1, 74100 + per_track, 76100 + per_track}) {
-        EXPECT_EQ(read_sector(drive.number, address_at(cchss), sector.data()), 0) << cchss;
+        EXPECT_EQ(read_sector(test::drives(), drive.number, address_at(cchss), sector.data()), 0)
+            << cchss;
     }
 }
 

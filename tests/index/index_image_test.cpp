@@ -77,16 +77,18 @@ TEST(IndexImage, LoadAfterFormatGivesTheSameSlots) {
             static_cast<std::size_t>(r.extension_cylinders + 1) * 52 * 256, 0);
         {
             test::diskette_drive drive(image, r.size);
-            format_index_cylinder(drive.number, r.size, r.extension_cylinders, formatted.data());
+            format_index_cylinder(test::drives(), drive.number, r.size, r.extension_cylinders,
+                                  formatted.data());
         }
         test::diskette_drive drive(image, 0);
         std::int16_t size = 0, extensions = 0;
-        check_volume_label(drive.number, size, extensions);
+        check_volume_label(test::drives(), drive.number, size, extensions);
         EXPECT_EQ(size, r.size);
         EXPECT_EQ(extensions, r.extension_cylinders);
         of_run.settings.drive = drive.number;
         of_run.settings.data_sector_size = size;
         of_run.settings.extension_cylinders = extensions;
+        floppy_release(test::drives(), drive.number);  // the run opens it in its own drives
         prepare_index_image(of_run);
         expect_same_loaded_slots(formatted, of_run.state.index_image);
 

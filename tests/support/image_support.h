@@ -11,6 +11,7 @@
 
 #include "drive/bios.h"
 #include "image/disk_image.h"
+#include "support/diskette.h"
 
 namespace test {
 

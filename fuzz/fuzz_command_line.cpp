@@ -50,7 +50,7 @@ void bind_drives_once() {
             drives_of_run().paths[static_cast<std::size_t>(d.drive)] = path;
             set_geometry_sector_size(d.sector_size);
             std::vector<std::uint8_t> image((d.extension_cylinders + 1) * 52 * 256);
-            format_index_cylinder(static_cast<std::int16_t>(d.drive), d.sector_size,
+            format_index_cylinder(fuzz::drives(), static_cast<std::int16_t>(d.drive), d.sector_size,
                                   d.extension_cylinders, image.data());
         }
         return true;

@@ -10,8 +10,8 @@
 #include "convert/convert_file.h"
 #include "disk/run.h"
 #include "disk/sector_io.h"
-#include "driver/driver.h"
 #include "drive/bios.h"
+#include "driver/driver.h"
 #include "host/drives.h"
 #include "index/index_image.h"
 #include "support/diskette.h"
@@ -107,8 +107,7 @@ TEST(RunsInOneProcess, TwoInterleavedOnTwoDiskettesEachAsAlone) {
         for (const std::string& name : source_names())
             for (std::size_t k = 0; k < 2; ++k) {
                 std::string prefix(1, static_cast<char>('a' + cases[k].source_drive));
-                EXPECT_EQ(convert_file(runs[k], prefix + ":", name), file_outcome::stored)
-                    << name;
+                EXPECT_EQ(convert_file(runs[k], prefix + ":", name), file_outcome::stored) << name;
             }
         for (run& r : runs) {
             flush_sectors(r.drives, r.settings.drive);
@@ -122,4 +121,3 @@ TEST(RunsInOneProcess, TwoInterleavedOnTwoDiskettesEachAsAlone) {
 }
 
 }  // namespace
-

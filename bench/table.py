@@ -119,7 +119,7 @@ def rows_of(directory):
         return (profiles["put.%d" % n]["total"] - profiles["put.10"]["total"]) / (n - 10)
 
     for n in (300, 383):
-        row("put, %d files: instructions a file / those from 10 to 100 files" % n,
+        row("put, the first %d of the 383 files: instructions a file / those from 10 to 100" % n,
             "{:,.0f}".format(put_per_file(n)), "100: {:,.0f}".format(put_per_file(100)),
             [put_per_file(n) / put_per_file(100)], 1.1)
     for suffix, build in builds:
@@ -211,8 +211,8 @@ def main():
     print("Where the instructions go (callgrind, inclusive shares of each command's total; "
           "page faults: median of the rounds):")
     cases = [("d88", "full D88 run"), ("d88.release", "the same, Release"),
-             ("many", "300 small files"), ("put.300", "put of the 300 files"),
-             ("put.383", "put of 383 files"), ("oneline", "one-line run"),
+             ("many", "300 small files"), ("put.300", "put of 300 of the 383 files"),
+             ("put.383", "put of the 383 files"), ("oneline", "one-line run"),
              ("oneline.release", "the same, Release"), ("hello", "C hello world"),
              ("list", "list"), ("extract.utf8", "extract UTF-8"),
              ("extract.sjis", "extract Shift-JIS"), ("check.383", "check, 383 data sets"),

@@ -87,6 +87,7 @@ struct put_request {
     bool recursive = false;  // folders with their subfolders
     bool dry_run = false;    // the diskette in memory alone: nothing written
     std::string name;        // the data set name for the one file; "" for the file's own
+    bool terminal = false;   // standard error is a terminal (looked at once a command)
 };
 
 // A data set name as --name gives it: 1 to 8 printable ASCII characters, no blank or dot;
@@ -299,7 +300,7 @@ void report_text_notes(const std::string& file, const source_text_notes& notes,
                        const put_request& r) {
     const std::string shown = console_file_name(file);
     if (notes.looks_utf8) std::fprintf(stderr, image_text::put_looks_utf8, shown.c_str());
-    if (r.source == source_encoding::automatic && !r.quiet && isatty(STDERR_FILENO))
+    if (r.source == source_encoding::automatic && !r.quiet && r.terminal)
         std::fprintf(stderr, image_text::put_chosen, shown.c_str(),
                      notes.chosen == source_encoding::utf8 ? "UTF-8" : "Shift-JIS");
     if (notes.unconverted == 0) return;
@@ -323,7 +324,7 @@ void report_stored(const put_record& record, const put_request& r) {
                         record.label.c_str(), record.beginning_of_extent.c_str(),
                         record.end_of_extent.c_str(), record.end_of_data.c_str(), record.records,
                         plural(record.records), record.blocks, plural(record.blocks));
-    } else if (!r.quiet && isatty(STDERR_FILENO)) {
+    } else if (!r.quiet && r.terminal) {
         std::fprintf(stderr, image_text::put_stored, file.c_str(), name.c_str(),
                      record.label.c_str(), record.records, plural(record.records));
     }
@@ -610,6 +611,7 @@ int run_put(int argument_count, char** arguments) {
     r.image = args.positional[0];
     r.files.assign(args.positional.begin() + 1, args.positional.end());
     if (!read_put_options(args, r)) return 2;
+    r.terminal = isatty(STDERR_FILENO) != 0;
     bool from_standard_input =
         std::find(r.files.begin(), r.files.end(), standard_input) != r.files.end();
     if (!r.name.empty() && (r.files.size() != 1 || is_directory(r.files[0]))) {

@@ -56,7 +56,7 @@ void complete_label(conversion_state& state) {
     // (a label freed by another system keeps its old name, indicators and figures): every
     // position below that is not written is a blank, position 34 the volume's record length
     // code. The free label's number is written over by the name.
-    if (const char* fresh = ddr1_template(settings_of(state).data_sector_size))
+    if (const char* fresh = free_label_template(settings_of(state).data_sector_size))
         std::memcpy(label, fresh, label_size);
     put_text(label, label_state, "HDR");
     put_text(label, data_set_name_field, state.data_set_name.c_str());

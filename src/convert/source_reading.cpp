@@ -136,8 +136,9 @@ struct text_bounds {
 text_bounds text_that_can_fit(const conversion_state& state) {
     const disk_address& start = state.data_set_start;
     const std::int64_t per_track = sectors_per_data_track();
-    std::int64_t first = (start.cylinder * 2 + start.head) * per_track + start.sector - 1;
-    std::int64_t end = (last_data_cylinder + 1) * 2 * per_track;
+    const std::int64_t heads = geometry_type().heads;
+    std::int64_t first = (start.cylinder * heads + start.head) * per_track + start.sector - 1;
+    std::int64_t end = (geometry_type().last_data_cylinder + 1) * heads * per_track;
     std::int64_t free_sectors = std::clamp<std::int64_t>(end - first, 0, end);
     auto record_length =
         static_cast<std::uint64_t>(std::max<std::int16_t>(settings_of(state).record_length, 1));

@@ -12,6 +12,11 @@ constexpr std::int16_t size_code_left_as_it_was = -1;
 // looks nothing up: the cylinders from 1 on have sectors_per_track sectors of size_code, and
 // a step back onto the end of their track gives size_code_stepping_back.
 struct geometry_in_use {
+    const diskette_type* type = &diskette_2d;
+    std::int16_t heads = diskette_heads;
+    std::int16_t index_head_1_size_code = index_head_1_track.size_code;
+    std::int16_t last_cylinder = last_data_cylinder;
+    std::int32_t end_of_data = end_of_data_area;
     std::int16_t sector_size = 0;
     std::int16_t sectors_per_track = largest_data_track.sectors_per_track;
     std::int16_t size_code = size_code_left_as_it_was;
@@ -28,7 +33,7 @@ std::int16_t sectors_per_track(std::int16_t cylinder) {
 }
 
 std::int16_t index_size_code(std::int16_t head) {
-    return head == 0 ? index_head_0_track.size_code : index_head_1_track.size_code;
+    return head == 0 ? index_head_0_track.size_code : geometry.index_head_1_size_code;
 }
 
 // Size code of a position: cylinder 0 by its head, other cylinders by the data sector size.
@@ -48,8 +53,18 @@ void recompute_cchss(disk_address& p) {
 }  // namespace
 
 void set_geometry_sector_size(std::int16_t size) {
-    const track_geometry* row = data_track_of_size(size);
-    const track_geometry& stepping = row != nullptr ? *row : largest_data_track;
+    set_geometry(diskette_2d, size);
+}
+
+void set_geometry(const diskette_type& type, std::int16_t size) {
+    const track_geometry* row = data_track_of_size(type, size);
+    const track_geometry& stepping =
+        row != nullptr ? *row : type.data_tracks[type.data_tracks.size() - 1];
+    geometry.type = &type;
+    geometry.heads = type.heads;
+    geometry.index_head_1_size_code = type.index_head_1.size_code;
+    geometry.last_cylinder = type.last_data_cylinder;
+    geometry.end_of_data = end_of_data_area_of(type);
     geometry.sector_size = size;
     geometry.sectors_per_track = stepping.sectors_per_track;
     geometry.size_code = row != nullptr ? row->size_code : size_code_left_as_it_was;
@@ -60,6 +75,22 @@ std::int16_t geometry_sector_size() {
 }
 std::int16_t sectors_per_data_track() {
     return geometry.sectors_per_track;
+}
+const diskette_type& geometry_type() {
+    return *geometry.type;
+}
+std::int32_t data_area_end() {
+    return geometry.end_of_data;
+}
+std::int32_t data_area_last_sector() {
+    return last_data_sector(*geometry.type, geometry.sectors_per_track);
+}
+bool is_fm_position(const disk_address& p) {
+    if (p.cylinder == 0) return p.head == 0 || geometry.type->index_head_1_fm;
+    return geometry.type->data_fm;
+}
+bool index_head_1_holds_labels() {
+    return geometry.heads > 1 && geometry.type->labels_on_index_head_1;
 }
 
 disk_address address_at(std::int32_t cchss) {
@@ -88,7 +119,7 @@ void disk_address_next(disk_address& p) {
     std::int16_t per_track = sectors_per_track(p.cylinder);
     if (++p.sector > per_track) {
         p.sector = 1;
-        if (++p.head > 1) {
+        if (++p.head >= geometry.heads) {
             p.head = 0;
             ++p.cylinder;
         }
@@ -100,7 +131,7 @@ void disk_address_next(disk_address& p) {
 void disk_address_prev(disk_address& p) {
     if (--p.sector < 1) {
         if (--p.head < 0) {
-            p.head = 1;
+            p.head = static_cast<std::int16_t>(geometry.heads - 1);
             --p.cylinder;
         }
         if (p.cylinder == 0) {
@@ -124,12 +155,12 @@ std::uint16_t image_slot_offset(const disk_address& p) {
 }
 
 bool is_diskette_position(const disk_address& p) {
-    return p.cylinder >= 0 && p.cylinder <= last_data_cylinder && p.head >= 0 && p.head <= 1 &&
-           p.sector >= 1 && p.sector <= sectors_per_track(p.cylinder);
+    return p.cylinder >= 0 && p.cylinder <= geometry.last_cylinder && p.head >= 0 &&
+           p.head < geometry.heads && p.sector >= 1 && p.sector <= sectors_per_track(p.cylinder);
 }
 
 int check_disk_full(const disk_address& p) {
-    if (p.cchss < end_of_data_area) return 0;
+    if (p.cchss < geometry.end_of_data) return 0;
     disk_full();
 }
 

@@ -20,8 +20,19 @@ struct disk_address {
     std::int16_t size_code = 0;  // 0 = 128, 1 = 256, 2 = 512, 3 = 1024 bytes
 };
 
-void set_geometry_sector_size(std::int16_t size);  // 256, 512 or 1024
+void set_geometry_sector_size(std::int16_t size);  // 256, 512 or 1024 on a Diskette 2D
 std::int16_t geometry_sector_size();               // 0 until set
+// The same on a diskette of any type (set_geometry_sector_size: of 2D); the type in use, 2D
+// until one is set.
+void set_geometry(const diskette_type& type, std::int16_t size);
+const diskette_type& geometry_type();
+// The position behind the data area of the type in use (75001 on 2D), and its last sector.
+std::int32_t data_area_end();
+std::int32_t data_area_last_sector();
+// Whether the position's track is recorded in FM on the type in use.
+bool is_fm_position(const disk_address& position);
+// Whether cylinder 0 head 1 holds data set labels (2D), or none (the FM types).
+bool index_head_1_holds_labels();
 
 // Sectors per track of the cylinders from 1 on. A size none of the data tracks has steps as
 // 1024-byte sectors do (8), and leaves the size code of a position off cylinder 0 as it was.
@@ -49,8 +60,8 @@ constexpr std::size_t index_image_size(int extension_cylinders) {
 }
 std::uint16_t image_slot_offset(const disk_address& position);
 
-// True for a sector the diskette has: cylinder 0 to 74, head 0 or 1, sector 1 to the sectors
-// per track of its cylinder.
+// True for a sector the diskette has: cylinder 0 to the last data cylinder (74 on 2D), a head
+// of the type, sector 1 to the sectors per track of its cylinder.
 bool is_diskette_position(const disk_address& position);
 
 // Returns 0 while the position lies inside the data area; otherwise stops with disk_full.

@@ -12,24 +12,32 @@ namespace {
 // The recording parameters of a position: cylinder 0 by its head, the others by the
 // position's size code (1, 2, or anything else as the 1024-byte track with that code).
 struct recording_parameters {
+    bool fm;
     std::uint8_t size_code;
     std::uint8_t sectors_per_track;
     std::uint16_t bytes_per_sector;
 };
 
-recording_parameters parameters_of(const track_geometry& track, std::int16_t size_code) {
-    return {static_cast<std::uint8_t>(size_code),
+recording_parameters parameters_of(const track_geometry& track, std::int16_t size_code, bool fm) {
+    return {fm, static_cast<std::uint8_t>(size_code),
             static_cast<std::uint8_t>(track.sectors_per_track),
             static_cast<std::uint16_t>(track.sector_size)};
 }
 
 recording_parameters parameters_of(const disk_address& position) {
+    const diskette_type& type = geometry_type();
+    bool fm = is_fm_position(position);
     if (position.cylinder == 0) {
-        const track_geometry& track = position.head == 0 ? index_head_0_track : index_head_1_track;
-        return parameters_of(track, track.size_code);
+        const track_geometry& track = position.head == 0 ? index_head_0_track : type.index_head_1;
+        return parameters_of(track, track.size_code, fm);
+    }
+    if (type.data_fm) {
+        for (const track_geometry& t : type.data_tracks)
+            if (t.size_code == position.size_code) return parameters_of(t, position.size_code, fm);
+        return parameters_of(type.data_tracks.back(), position.size_code, fm);
     }
     const track_geometry* track = data_track_of_size_code(position.size_code);
-    return parameters_of(track != nullptr ? *track : largest_data_track, position.size_code);
+    return parameters_of(track != nullptr ? *track : largest_data_track, position.size_code, fm);
 }
 
 std::uint8_t device_code_of(std::int16_t drive) {
@@ -38,7 +46,8 @@ std::uint8_t device_code_of(std::int16_t drive) {
 
 std::uint16_t set_mode_unreported(floppy_drives& drives, std::uint8_t device_code,
                                   const recording_parameters& p) {
-    std::uint8_t mode = p.size_code == 0 ? 0x80 : p.size_code;
+    // FM: 80h with the size code (80h: 128 bytes); MFM: the size code alone.
+    auto mode = static_cast<std::uint8_t>(p.fm ? 0x80 | p.size_code : p.size_code);
     return bios_disk_set_mode(drives, device_code, mode,
                               static_cast<std::uint16_t>(0x0200 + p.sectors_per_track));
 }
@@ -91,6 +100,27 @@ std::uint16_t read_sector(floppy_drives& drives, std::int16_t drive, const disk_
     std::uint16_t status = read_sector_status(drives, drive, position, destination);
     if (status != 0) report_disk_error(status, position.cchss);
     return status;
+}
+
+const diskette_type& recorded_diskette_type(floppy_drives& drives, std::int16_t drive) {
+    constexpr std::uint8_t absent = 0x01 | 0x08;  // not ready, record not found
+    const diskette_type* found = &diskette_2d;
+    std::uint8_t sector[largest_data_track.sector_size];
+    auto present = [&](const diskette_type& type, int size, std::int32_t cchss) {
+        set_geometry(type, static_cast<std::int16_t>(size));
+        std::uint16_t status = read_sector_status(drives, drive, address_at(cchss), sector);
+        return (status & 0x8000) == 0 ? status == 0 : (status & absent) == 0;
+    };
+    const diskette_type& one = diskette_types[0];
+    for (const track_geometry& track : one.data_tracks) {
+        if (!present(one, track.sector_size, cchss_of(1, 0, 1))) continue;
+        found = present(diskette_types[1], track.sector_size, cchss_of(1, 1, 1))
+                    ? &diskette_types[1]
+                    : &one;
+        break;
+    }
+    set_geometry_sector_size(0);
+    return *found;
 }
 
 void flush_sectors(floppy_drives& drives, std::int16_t drive) {

@@ -22,6 +22,11 @@ std::uint16_t read_sector(floppy_drives& drives, std::int16_t drive, const disk_
 std::uint16_t read_sector_status(floppy_drives& drives, std::int16_t drive,
                                  const disk_address& position, std::uint8_t* destination);
 
+// The type of the diskette in the drive as its tracks are recorded: an FM sector 01001 of one
+// of the FM sizes makes it a Diskette 1, or 2 when sector 01101 is there too; anything else
+// (MFM data tracks, or nothing readable) is taken for 2D. Leaves the geometry of 2D set.
+const diskette_type& recorded_diskette_type(floppy_drives& drives, std::int16_t drive);
+
 // Makes the sectors written so far durable (the drive's flush barrier).
 void flush_sectors(floppy_drives& drives, std::int16_t drive);
 

@@ -63,9 +63,11 @@ std::uint16_t floppy_set_mode(floppy_drives& drives, int drive, std::uint8_t mod
     floppy_drive* d = drive_state(drives.set(), drive);
     if (d == nullptr || d->condition == drive_condition::no_drive) return no_such_drive;
     if (d->condition != drive_condition::ready) return mode_not_ready;
-    d->mode_valid = mode == 0x80 || (mode >= 1 && mode <= 3);
-    d->size_code = mode == 0x80 ? 0 : mode;
-    d->mode = mode == 0x80 ? recording::fm : recording::mfm;
+    // 80h to 83h: FM with the size code in the low bits (80h: 128 bytes); 1 to 3: MFM.
+    bool fm = (mode & 0x80) != 0;
+    d->mode_valid = fm ? (mode & 0x7F) <= 3 : mode >= 1 && mode <= 3;
+    d->size_code = static_cast<std::uint8_t>(mode & 0x7F);
+    d->mode = fm ? recording::fm : recording::mfm;
     d->sectors_per_track = static_cast<std::uint8_t>(geometry & 0xFF);
     return done;
 }
@@ -92,10 +94,12 @@ std::uint16_t floppy_read(floppy_drives& drives, int drive, std::uint16_t cylind
 
 std::span<const std::uint8_t> floppy_sector_view(floppy_drives& drives, int drive,
                                                  std::uint8_t size_code, std::uint16_t cylinder,
-                                                 std::uint8_t head, std::uint8_t sector) {
+                                                 std::uint8_t head, std::uint8_t sector,
+                                                 recording mode) {
     floppy_drive* d = drive_state(drives.set(), drive);
-    if (transfer_unavailable(d) != 0 || size_code < 1 || size_code > 3) return {};
-    long found = find_recorded_sector(*d, size_code, recording::mfm, cylinder, head, sector);
+    if (transfer_unavailable(d) != 0 || size_code > 3 || (mode == recording::mfm && size_code < 1))
+        return {};
+    long found = find_recorded_sector(*d, size_code, mode, cylinder, head, sector);
     if (found < 0) return {};
     const sector_entry& s = d->table.sectors[static_cast<std::size_t>(found)];
     if (s.deleted || s.data_error) return {};

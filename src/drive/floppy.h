@@ -48,14 +48,15 @@ std::uint16_t floppy_read(floppy_drives& drives, int drive, std::uint16_t cylind
 std::uint16_t floppy_write(floppy_drives& drives, int drive, std::uint16_t cylinder,
                            std::uint8_t head, std::uint8_t sector, std::uint16_t count,
                            const std::uint8_t* buffer);
-// The data of one MFM sector (size code 1 to 3) where the image holds it, for a reader that
-// only looks (hostdisk-image): the bytes that floppy_read gives after a mode set of that size
-// code, without a copy. Empty where that read would not be clean (no such sector, a deleted mark,
-// a data error, the drive not ready) and for a sector that the file keeps as its fill. Valid
-// until the drive is released or written.
+// The data of one sector (MFM: size code 1 to 3; FM: 0 to 3) where the image holds it, for a
+// reader that only looks (hostdisk-image): the bytes that floppy_read gives after a mode set
+// of that size code and recording, without a copy. Empty where that read would not be clean (no
+// such sector, a deleted mark, a data error, the drive not ready) and for a sector that the file
+// keeps as its fill. Valid until the drive is released or written.
 std::span<const std::uint8_t> floppy_sector_view(floppy_drives& drives, int drive,
                                                  std::uint8_t size_code, std::uint16_t cylinder,
-                                                 std::uint8_t head, std::uint8_t sector);
+                                                 std::uint8_t head, std::uint8_t sector,
+                                                 recording mode = recording::mfm);
 
 // Keeps the diskette of a drive in memory (a dry run): from the drive's next look for a
 // diskette on, its image file is opened for reading only (and locked as for a run), and every
@@ -97,3 +98,8 @@ floppy_counters floppy_counters_now();
 int physical_format(const std::string& path, std::string_view format_name, int data_sector_size,
                     std::uint8_t fill, bool replace_existing,
                     sector_storage storage = sector_storage::compact);
+// The same for a diskette of any type and one of its data sector sizes.
+struct diskette_type;
+int physical_format(const std::string& path, std::string_view format_name,
+                    const diskette_type& type, int data_sector_size, std::uint8_t fill,
+                    bool replace_existing, sector_storage storage = sector_storage::compact);

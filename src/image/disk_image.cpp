@@ -34,13 +34,20 @@ image_track blank_track(int cylinder, int head, const track_geometry& geometry, 
 }  // namespace
 
 disk_image blank_diskette(int data_sector_size, std::uint8_t fill) {
-    const track_geometry* data_track = data_track_of_size(data_sector_size);
-    if (data_track == nullptr) data_track = &data_tracks[0];
+    return blank_diskette(diskette_2d, data_sector_size, fill);
+}
+
+disk_image blank_diskette(const diskette_type& type, int data_sector_size, std::uint8_t fill) {
+    const track_geometry* data_track = data_track_of_size(type, data_sector_size);
+    if (data_track == nullptr) data_track = &type.data_tracks[0];
+    const recording data_mode = type.data_fm ? recording::fm : recording::mfm;
     disk_image image;
     image.tracks.push_back(blank_track(0, 0, index_head_0_track, recording::fm, fill));
-    image.tracks.push_back(blank_track(0, 1, index_head_1_track, recording::mfm, fill));
+    if (type.heads > 1)
+        image.tracks.push_back(blank_track(
+            0, 1, type.index_head_1, type.index_head_1_fm ? recording::fm : recording::mfm, fill));
     for (int cylinder = 1; cylinder < diskette_cylinders; ++cylinder)
-        for (int head = 0; head < diskette_heads; ++head)
-            image.tracks.push_back(blank_track(cylinder, head, *data_track, recording::mfm, fill));
+        for (int head = 0; head < type.heads; ++head)
+            image.tracks.push_back(blank_track(cylinder, head, *data_track, data_mode, fill));
     return image;
 }

@@ -64,6 +64,7 @@ struct image_damage {
 struct disk_image {
     std::vector<image_track> tracks;  // in file order
     bool write_protected = false;     // the image says so (D88 header)
+    std::uint16_t rpm = 360;          // the rotation of its drive (bit-stream formats)
     bool damaged = false;             // parts of the file could not be understood: `damage`
     std::vector<image_damage> damage;
     // Kept so that a rewritten file says what the original said.
@@ -88,3 +89,8 @@ bool is_uniform(std::span<const std::uint8_t> data);
 // cylinder 0 head 1 26 x 256 MFM, cylinders 1 to 76 both heads data_sector_size (256, 512 or
 // 1024) MFM, R = 1, 2, 3, ... on each track, every byte fill.
 disk_image blank_diskette(int data_sector_size, std::uint8_t fill);
+// The same for a diskette of any type (base/diskette_geometry.h) and one of its data sector
+// sizes: cylinder 0 head 0 26 x 128 FM, head 1 (two heads) as the type has it, cylinders 1 to
+// 76 of each head in the type's recording.
+struct diskette_type;
+disk_image blank_diskette(const diskette_type& type, int data_sector_size, std::uint8_t fill);

@@ -99,3 +99,10 @@ bool imd_write_range(const sector_entry& sector, std::span<const std::uint8_t> d
                      std::size_t& begin, std::size_t& end);
 void imd_write_in_place(std::span<std::uint8_t> file, sector_entry& sector,
                         std::span<const std::uint8_t> data);
+
+// HFE version 1 (the HxC and FlashFloppy bit-stream file): every track's cells encoded from
+// its sectors (bit_cells.h), read back by decoding them. Not yet a row of the table: the drive
+// keeps a diskette's sectors in the file's bytes, which an HFE file does not hold as such.
+probe_result hfe_probe(image_bytes file);
+bool hfe_read(image_bytes file, disk_image& image);
+std::vector<std::uint8_t> hfe_write(const disk_image& image, sector_storage storage);

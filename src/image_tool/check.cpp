@@ -63,11 +63,12 @@ struct checker {
     void check_lengths(const std::string& who, const data_set_label& d, bool positions) {
         auto size = sector_size_of_code(d.physical_record_length_code);
         if (!size || *size != sector_size)
-            problem(who, std::string("physical record length code '") +
-                             d.physical_record_length_code + "' does not name the volume's " +
-                             std::to_string(sector_size) + "-byte sectors");
+            problem(who, image_text::formatted(image_text::check_code_not_sector_size,
+                                               d.physical_record_length_code, sector_size));
         if (!d.block_length || *d.block_length == 0) {
-            problem(who, "block length '" + d.block_length_text + "' is no length");
+            // Escaped here already, so that a NUL byte of the label shows as it does elsewhere.
+            problem(who, image_text::formatted(image_text::check_no_block_length,
+                                               escape_control_bytes(d.block_length_text).c_str()));
             return;
         }
         if (!positions) return;
@@ -96,9 +97,14 @@ struct checker {
         for (auto [i, j] : pairs) {
             const extent &a = extents[i], &b = extents[j];
             std::int32_t first = std::max(a.first, b.first), last = std::min(a.last, b.last);
-            problems.push_back(a.who + " and " + b.who + ": extents overlap at " +
-                               five_digits(first) +
-                               (first == last ? "" : " to " + five_digits(last)));
+            const std::string a_who = escape_control_bytes(a.who),
+                              b_who = escape_control_bytes(b.who);
+            problems.push_back(
+                first == last ? image_text::formatted(image_text::check_overlap, a_who.c_str(),
+                                                      b_who.c_str(), five_digits(first).c_str())
+                              : image_text::formatted(image_text::check_overlap_run, a_who.c_str(),
+                                                      b_who.c_str(), five_digits(first).c_str(),
+                                                      five_digits(last).c_str()));
         }
     }
 };
@@ -119,7 +125,7 @@ std::vector<std::string> label_problems(const std::vector<label_place>& places, 
         std::string name = d.identifier.substr(0, 8);
         std::vector<std::string>& others = names[name];
         for (const std::string& other : others)
-            c.problem(who, "its name is also on the active label " + other);
+            c.problem(who, image_text::formatted(image_text::check_same_name, other.c_str()));
         others.push_back(label_place_text(place));
     }
     c.check_overlaps();
@@ -140,15 +146,7 @@ void print_problems(const std::string& image, const std::vector<std::string>& pr
 
 }  // namespace
 
-int run_check(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, std::span<const option_definition>(),
-                                 args))
-        return 2;
-    if (args.help) {
-        std::fputs(image_text::check_usage, stdout);
-        return 0;
-    }
+int run_check(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     try {
         diskette d;
@@ -158,12 +156,16 @@ int run_check(int argument_count, char** arguments) {
         std::vector<std::string> problems = damage_lines(damage);
         for (std::string& line : label_problems(d.places, d.sector_size, d.extension_cylinders))
             problems.push_back(std::move(line));
-        for (std::string& line : unreadable_sectors(d)) problems.push_back(std::move(line));
+        std::vector<std::string> notes;  // what the drive reads, but not as an ordinary sector
+        for (std::string& line : unreadable_sectors(d, &notes)) problems.push_back(std::move(line));
         int active = static_cast<int>(active_data_sets(d).size()), free_labels = 0;
         for (const label_place& p : d.places)
             free_labels += label_kind_of(p.label) == label_kind::free;
         close_diskette();
         print_problems(d.path, problems, !damage.empty());
+        for (const std::string& note : notes)
+            std::printf(image_text::check_note, escape_control_bytes(d.path).c_str(),
+                        escape_control_bytes(note).c_str());
         if (problems.empty())
             std::printf(image_text::check_passed, escape_control_bytes(d.path).c_str(), active,
                         free_labels);

@@ -1,11 +1,28 @@
 // SPDX-License-Identifier: MIT
-// The commands of hostdisk-image. Each gets its own arguments, argument 0 being the command's
-// name, and returns the exit code: 0 done, 1 failed, 2 usage error.
+// The commands of hostdisk-image. Each command's start is the same and is made once, from the
+// table of commands (image_tool.cpp): its arguments are read by its options (argument 0 being
+// the command's name), a usage error refused, --help answered with its usage text; then the
+// command runs with what was read and returns the exit code: 0 done, 1 failed, 2 usage error.
 #pragma once
 
-int run_create(int argument_count, char** arguments);
-int run_list(int argument_count, char** arguments);
-int run_extract(int argument_count, char** arguments);
-int run_check(int argument_count, char** arguments);
-int run_map(int argument_count, char** arguments);
-int run_put(int argument_count, char** arguments);
+#include <span>
+
+#include "image_tool/options.h"
+
+int run_create(const command_arguments& args);
+int run_list(const command_arguments& args);
+int run_extract(const command_arguments& args);
+int run_check(const command_arguments& args);
+int run_map(const command_arguments& args);
+int run_put(const command_arguments& args);
+int run_delete(const command_arguments& args);
+int run_undelete(const command_arguments& args);
+int run_rename(const command_arguments& args);
+
+// The options of each command, defined beside what reads them (constinit, so that the table
+// of commands may copy them whenever it is made).
+extern const std::span<const option_definition> create_command_options;
+extern const std::span<const option_definition> list_command_options;
+extern const std::span<const option_definition> extract_command_options;
+extern const std::span<const option_definition> map_command_options;
+extern const std::span<const option_definition> put_command_options;

@@ -36,6 +36,7 @@ constexpr std::uint8_t blank_fill = 0xE5;
 
 struct create_request {
     std::string path;
+    const diskette_type* type = &diskette_2d;
     std::int16_t sector_size = 256;
     std::int16_t extension_cylinders = 0;
     const image_format* format = nullptr;
@@ -43,10 +44,8 @@ struct create_request {
 };
 
 constexpr option_definition create_options[] = {
-    {"--sector-size", true},
-    {"--extension-cylinders", true},
-    {"--format", true},
-    {"--force", false},
+    {"--type", true},   {"--sector-size", true}, {"--extension-cylinders", true},
+    {"--format", true}, {"--force", false},
 };
 
 // The format that the file name's ending names (the format table's endings); else D88.
@@ -69,13 +68,34 @@ bool read_request(const command_arguments& args, create_request& request) {
     request.path = args.positional[0];
     request.format = format_of_name(request.path);
     request.force = args.options.contains("--force");
+    bool type_given = false;
+    if (auto it = args.options.find("--type"); it != args.options.end()) {
+        request.type = diskette_type_named(it->second);
+        if (request.type == nullptr) {
+            report_bad_value(command_name, it->first, it->second, image_text::type_values);
+            return false;
+        }
+        type_given = true;
+    }
+    request.sector_size = request.type->default_sector_size;
     if (auto it = args.options.find("--sector-size"); it != args.options.end()) {
         const std::string& v = it->second;
         int size = 0;
         auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), size);
         if (error != std::errc{} || end != v.data() + v.size() || v[0] == '0' ||
-            data_track_of_size(size) == nullptr) {
+            (data_track_of_size(diskette_types[0], size) == nullptr &&
+             data_track_of_size(diskette_2d, size) == nullptr)) {
             report_bad_value(command_name, it->first, v, image_text::sector_size_values);
+            return false;
+        }
+        // 128-byte sectors alone name the basic exchange diskette, which 2D cannot be.
+        if (!type_given && data_track_of_size(diskette_2d, size) == nullptr)
+            request.type = &diskette_types[0];
+        if (data_track_of_size(*request.type, size) == nullptr) {
+            std::fprintf(stderr, image_text::size_not_on_type,
+                         std::string(request.type->name).c_str(), size,
+                         request.type->data_fm ? image_text::sizes_fm : image_text::sizes_2d);
+            std::fprintf(stderr, image_text::try_command_help, command_name);
             return false;
         }
         request.sector_size = static_cast<std::int16_t>(size);
@@ -95,7 +115,8 @@ bool read_request(const command_arguments& args, create_request& request) {
             return false;
         }
     }
-    if (request.extension_cylinders > 0 && request.sector_size != extension_sector_size) {
+    if (request.extension_cylinders > 0 && (request.type->kind != diskette_kind::two_d ||
+                                            request.sector_size != extension_sector_size)) {
         std::fputs(image_text::extensions_need_256, stderr);
         std::fprintf(stderr, image_text::try_command_help, command_name);
         return false;
@@ -115,7 +136,7 @@ bool write_blank_image(const std::string& target, const create_request& request,
     image = host_begin_new_file(target);
     if (!image.file.is_open()) return false;
     std::vector<std::uint8_t> bytes = request.format->write(
-        blank_diskette(request.sector_size, blank_fill), sector_storage::full);
+        blank_diskette(*request.type, request.sector_size, blank_fill), sector_storage::full);
     if (host_fill_new_file(image, 0600, bytes)) return true;
     int error = errno != 0 ? errno : EIO;
     host_discard_new_file(image);
@@ -131,14 +152,19 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     bool written = false;
     try {
         auto number = static_cast<std::int16_t>(drive);
-        set_geometry_sector_size(request.sector_size);
+        set_geometry(*request.type, request.sector_size);
         std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
         format_index_cylinder(drives, number, request.sector_size, request.extension_cylinders,
                               mirror.data());
         flush_sectors(drives, number);
         std::int16_t size = 0, extensions = 0;
-        check_volume_label(drives, number, size, extensions);
-        written = size == request.sector_size && extensions == request.extension_cylinders;
+        const diskette_type& recorded = recorded_diskette_type(drives, number);
+        std::uint8_t label[label_size];
+        read_sector(drives, number, address_at(vol1_sector), label);
+        labels_to_pc(label, label_size);
+        check_volume_label_of_type(recorded, label, size, extensions);
+        written = &recorded == request.type && size == request.sector_size &&
+                  extensions == request.extension_cylinders;
     } catch (const program_end&) {
         written = false;
     }
@@ -208,20 +234,17 @@ int create_image(const create_request& request) {
     }
     host_sync_directory_of(target);
     std::printf(image_text::created, escape_control_bytes(request.path).c_str(),
-                shown_name(*request.format).c_str(), request.sector_size,
-                request.extension_cylinders, label_count(request.extension_cylinders));
+                shown_name(*request.format).c_str(), std::string(request.type->name).c_str(),
+                request.sector_size, request.extension_cylinders,
+                label_count_of(*request.type, request.extension_cylinders));
     return 0;
 }
 
 }  // namespace
 
-int run_create(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, create_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::create_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> create_command_options = create_options;
+
+int run_create(const command_arguments& args) {
     create_request request;
     if (!read_request(args, request)) return 2;
     return create_image(request);

@@ -4,17 +4,20 @@
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
 #include "drive/disk_error.h"
+#include "drive/disk_status.h"
 #include "image/image_formats.h"
+#include "image_tool/texts.h"
 
 namespace {
 
+using image_text::formatted;
+
 std::string track_text(const image_damage& damage) {
-    return "track " + std::to_string(damage.cylinder) + " head " + std::to_string(damage.head) +
-           " at file offset " + std::to_string(damage.offset);
+    return formatted(image_text::damage_track, damage.cylinder, damage.head, damage.offset);
 }
 
-std::string plural(std::size_t n, const char* word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+const char* plural(std::size_t n) {
+    return image_text::plural_s(static_cast<long>(n));
 }
 
 // A run of sectors of one extent that cannot be read for the same reason.
@@ -24,27 +27,45 @@ struct bad_run {
 };
 
 std::string run_text(const bad_run& run) {
-    std::string where = run.first == run.last
-                            ? "sector " + five_digits(run.first)
-                            : "sectors " + five_digits(run.first) + " to " + five_digits(run.last);
-    return where + " cannot be read: " + status_reasons(run.status);
+    const std::string why = status_reasons(run.status);
+    if (run.first == run.last)
+        return formatted(image_text::check_unreadable_sector, five_digits(run.first).c_str(),
+                         why.c_str());
+    return formatted(image_text::check_unreadable_sectors, five_digits(run.first).c_str(),
+                     five_digits(run.last).c_str(), why.c_str());
 }
 
-std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last) {
+// The runs of sectors that cannot be read, and (in deleted) those that read with a
+// deleted-data mark.
+std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last,
+                                        std::vector<bad_run>& deleted) {
     std::vector<bad_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
     std::int32_t previous = 0;
-    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < end_of_data_area;
+    auto add = [&](std::vector<bad_run>& to, std::int32_t at, std::uint16_t status) {
+        if (!to.empty() && to.back().status == status && to.back().last == previous)
+            to.back().last = at;
+        else
+            to.push_back({at, at, status});
+    };
+    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
          disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, p, sector.data());
-        bool bad = !disk_status_accepted(status);
-        if (bad && !runs.empty() && runs.back().status == status && runs.back().last == previous)
-            runs.back().last = p.cchss;
-        else if (bad)
-            runs.push_back({p.cchss, p.cchss, status});
+        if (!disk_status_accepted(status))
+            add(runs, p.cchss, status);
+        else if (status != disk_status::done)
+            add(deleted, p.cchss, status);
         previous = p.cchss;
     }
     return runs;
+}
+
+std::string deleted_run_text(const bad_run& run) {
+    if (run.first == run.last)
+        return "sector " + five_digits(run.first) +
+               " has a deleted-data mark (extract leaves its records out)";
+    return "sectors " + five_digits(run.first) + " to " + five_digits(run.last) +
+           " have a deleted-data mark (extract leaves their records out)";
 }
 
 }  // namespace
@@ -63,25 +84,26 @@ namespace {
 std::string damage_text(const image_damage& damage) {
     switch (damage.kind) {
         case damage_kind::file_cut_short:
-            return "the file holds " + plural(damage.offset, "byte") + ", its header says " +
-                   std::to_string(damage.count) + ": it was cut short";
+            return formatted(image_text::damage_file_cut_short, damage.offset,
+                             plural(damage.offset), damage.count);
         case damage_kind::track_cut_off:
             if (damage.of == 0)
-                return track_text(damage) + ": the file ends before its first sector";
-            return track_text(damage) + ": the file ends inside it (" +
-                   std::to_string(damage.count) + " of its " + plural(damage.of, "sector") +
-                   " whole)";
+                return formatted(image_text::damage_track_empty, track_text(damage).c_str());
+            return formatted(image_text::damage_track_cut_off, track_text(damage).c_str(),
+                             damage.count, damage.of, plural(damage.of));
         case damage_kind::track_overlaps:
-            return track_text(damage) + ": shares bytes with the track before it in the file";
+            return formatted(image_text::damage_track_overlaps, track_text(damage).c_str());
         case damage_kind::track_repeated:
-            return track_text(damage) + ": the same track once more (the drive reads neither copy)";
-        case damage_kind::unknown_record:
-            return (damage.cylinder < 0 ? "file offset " + std::to_string(damage.offset)
-                                        : track_text(damage)) +
-                   ": no record of the format begins here; the " + plural(damage.count, "byte") +
-                   " from here to the end cannot be read";
+            return formatted(image_text::damage_track_repeated, track_text(damage).c_str());
+        case damage_kind::unknown_record: {
+            std::string where = damage.cylinder < 0
+                                    ? formatted(image_text::damage_offset, damage.offset)
+                                    : track_text(damage);
+            return formatted(image_text::damage_unknown_record, where.c_str(), damage.count,
+                             plural(damage.count));
+        }
     }
-    return "damaged";
+    return image_text::damage_unknown;
 }
 
 bool past_the_end(const image_damage& damage) {
@@ -102,17 +124,14 @@ std::vector<std::string> damage_lines(const std::vector<image_damage>& damage) {
             continue;
         }
         const image_damage &a = damage[i], &b = damage[last];
-        lines.push_back("tracks " + std::to_string(a.cylinder) + " head " + std::to_string(a.head) +
-                        " to " + std::to_string(b.cylinder) + " head " + std::to_string(b.head) +
-                        " (" + std::to_string(last - i + 1) + " tracks, file offsets " +
-                        std::to_string(a.offset) + " to " + std::to_string(b.offset) +
-                        "): the file ends before them");
+        lines.push_back(formatted(image_text::damage_tracks_missing, a.cylinder, a.head, b.cylinder,
+                                  b.head, last - i + 1, a.offset, b.offset));
         i = last;
     }
     return lines;
 }
 
-std::vector<std::string> unreadable_sectors(const diskette& d) {
+std::vector<std::string> unreadable_sectors(const diskette& d, std::vector<std::string>* deleted) {
     std::vector<std::string> lines;
     for (const data_set_entry& e : active_data_sets(d)) {
         const data_set_label& x = e.label;
@@ -121,8 +140,13 @@ std::vector<std::string> unreadable_sectors(const diskette& d) {
             !is_data_position(*x.beginning_of_extent, first_cylinder) ||
             !is_data_position(*x.end_of_extent, first_cylinder))
             continue;
-        for (const bad_run& run : bad_runs_of_extent(d, *x.beginning_of_extent, *x.end_of_extent))
+        std::vector<bad_run> marked;
+        for (const bad_run& run :
+             bad_runs_of_extent(d, *x.beginning_of_extent, *x.end_of_extent, marked))
             lines.push_back(data_set_who(e.place, x) + ": " + run_text(run));
+        if (deleted != nullptr)
+            for (const bad_run& run : marked)
+                deleted->push_back(data_set_who(e.place, x) + ": " + deleted_run_text(run));
     }
     return lines;
 }

@@ -19,5 +19,7 @@ std::vector<image_damage> image_damage_of(const std::string& path);
 std::vector<std::string> damage_lines(const std::vector<image_damage>& damage);
 
 // For each active data set whose extent lies in the data area, one line per run of sectors of
-// the extent that the drive cannot read, and why. A deleted-data mark is read.
-std::vector<std::string> unreadable_sectors(const diskette& d);
+// the extent that the drive cannot read, and why. A deleted-data mark is read; with deleted
+// given, one line there per run of sectors that have one.
+std::vector<std::string> unreadable_sectors(const diskette& d,
+                                            std::vector<std::string>* deleted = nullptr);

@@ -40,7 +40,7 @@ std::string label_place_text(const label_place& place) {
 }
 
 std::string data_set_who(const label_place& place, const data_set_label& label) {
-    return label_place_text(place) + " " + (label.name.empty() ? "(no name)" : label.name);
+    return label_place_text(place) + " " + (label.name.empty() ? image_text::no_name : label.name);
 }
 
 std::string five_digits(std::int32_t cchss) {
@@ -86,7 +86,53 @@ data_set_label read_data_set_label(const std::uint8_t* label) {
     d.record_attribute = static_cast<char>(label[record_attribute_field.offset]);
     d.physical_record_length_code = static_cast<char>(label[physical_record_length_code.offset]);
     d.creation_date_text = field_text(label, creation_date_field);
+    d.label_identifier = field_text(label, label_identifier);
+    auto one = [&](label_field f) { return static_cast<char>(label[f.offset]); };
+    d.bypass_indicator = one(bypass_indicator_field);
+    d.data_set_security = one(data_set_security_field);
+    d.write_protect = one(write_protect_field);
+    d.exchange_type = one(exchange_type_field);
+    d.multivolume_indicator = one(multivolume_indicator_field);
+    d.volume_sequence_number = small_number_at(label, volume_sequence_number_field);
+    d.volume_sequence_number_text = field_text(label, volume_sequence_number_field);
+    d.expiration_date_text = field_text(label, expiration_date_field);
+    d.verify_mark = one(verify_mark_field);
+    d.data_set_organization = one(data_set_organization_field);
     return d;
+}
+
+std::vector<set_label_field> set_label_fields(const std::uint8_t* label,
+                                              std::span<const named_label_field> table,
+                                              std::size_t reserved_up_to, bool nul_is_blank) {
+    auto blank = [&](std::uint8_t c) { return c == ' ' || (nul_is_blank && c == 0); };
+    std::vector<bool> named(label_size, false);
+    std::vector<set_label_field> fields;
+    for (const named_label_field& n : table) {
+        std::string text = field_text(label, n.field);
+        for (std::size_t k = 0; k < n.field.width; ++k) named[n.field.offset + k] = true;
+        if (!std::all_of(text.begin(), text.end(),
+                         [&](char c) { return blank(static_cast<std::uint8_t>(c)); }))
+            fields.push_back({n.key, n.title, text});
+    }
+    for (std::size_t k = 0; k < reserved_up_to;) {
+        if (named[k] || blank(label[k])) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < reserved_up_to && !named[end] && !blank(label[end])) ++end;
+        std::string positions =
+            image_text::formatted(image_text::label_positions_title, k + 1, end);
+        fields.push_back(
+            {positions, positions, std::string(reinterpret_cast<const char*>(label) + k, end - k)});
+        k = end;
+    }
+    return fields;
+}
+
+bool is_volume_part(const data_set_label& label) {
+    return label.multivolume_indicator == 'C' ||
+           (label.multivolume_indicator == 'L' && label.volume_sequence_number.value_or(1) > 1);
 }
 
 std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
@@ -103,7 +149,7 @@ std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
 }
 
 std::optional<int> sector_size_of_code(char code) {
-    const track_geometry* track = data_track_of_code(code);
+    const track_geometry* track = data_track_of_code(geometry_type(), code);
     if (track == nullptr) return std::nullopt;
     return track->sector_size;
 }
@@ -111,13 +157,13 @@ std::optional<int> sector_size_of_code(char code) {
 bool is_data_position(std::int32_t cchss, int first_data_cylinder) {
     if (cchss < 0) return false;
     disk_address p = address_at(cchss);
-    return p.cylinder >= first_data_cylinder && p.cylinder <= last_data_cylinder && p.head <= 1 &&
-           p.sector >= 1 && p.sector <= sectors_per_data_track();
+    return p.cylinder >= first_data_cylinder && p.cylinder <= geometry_type().last_data_cylinder &&
+           p.head < geometry_type().heads && p.sector >= 1 && p.sector <= sectors_per_data_track();
 }
 
 std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) {
     if (from == to) return 0;
-    if (from > to || to > end_of_data_area) return std::nullopt;
+    if (from > to || to > data_area_end()) return std::nullopt;
     disk_address p = address_at(from);
     std::int32_t steps = 0;
     while (p.cchss < to) {
@@ -145,9 +191,10 @@ std::optional<damaged_label> first_damaged_label(const std::vector<label_place>&
 namespace {
 
 const char* position_field_name(label_field field) {
-    if (field.offset == beginning_of_extent_field.offset) return "beginning of extent";
-    if (field.offset == end_of_extent_field.offset) return "end of extent";
-    return "end of data";
+    if (field.offset == beginning_of_extent_field.offset)
+        return image_text::field_beginning_of_extent;
+    if (field.offset == end_of_extent_field.offset) return image_text::field_end_of_extent;
+    return image_text::field_end_of_data;
 }
 
 }  // namespace
@@ -168,10 +215,10 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
             what = image_text::formatted(image_text::extent_no_sector, field, text.c_str());
             break;
         case extent_fault::outside_data_area:
-            what = image_text::formatted(
-                image_text::extent_outside_data_area, field, text.c_str(),
-                five_digits(first_data_sector(extension_cylinders)).c_str(),
-                five_digits(last_data_sector(sectors_per_data_track())).c_str());
+            what =
+                image_text::formatted(image_text::extent_outside_data_area, field, text.c_str(),
+                                      five_digits(first_data_sector(extension_cylinders)).c_str(),
+                                      five_digits(data_area_last_sector()).c_str());
             break;
         case extent_fault::before_beginning:
             what =
@@ -194,14 +241,14 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
 
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {
     // hostdisk places nothing behind a damaged label.
-    if (first_damaged_label(places, extension_cylinders)) return end_of_data_area;
+    if (first_damaged_label(places, extension_cylinders)) return data_area_end();
     disk_address start = address_at(first_data_sector(extension_cylinders));
     bool behind_no_position = false;
     for (const label_place& place : places)
         if (is_active_label(place.label))
             move_behind_extent(start, place.label, behind_no_position);
     // Behind an end of extent that is no sector, hostdisk finds no room at all.
-    return behind_no_position ? end_of_data_area : start.cchss;
+    return behind_no_position ? data_area_end() : start.cchss;
 }
 
 // Blocks begin on a sector boundary and take whole sectors; a block holds block length ÷
@@ -213,11 +260,11 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
                               std::optional<std::int32_t> sectors) {
     data_set_layout layout;
     if (!label.block_length || *label.block_length == 0) {
-        layout.note = "the block length is not a number";
+        layout.note = image_text::note_no_block_length;
         return layout;
     }
     if (!sectors) {
-        layout.note = "the extent does not reach its end of data";
+        layout.note = image_text::note_extent_short;
         return layout;
     }
     layout.known = true;
@@ -236,10 +283,9 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
         layout.record_length = layout.block_length;
         if (layout.block_length <= sector_size) {
             layout.exact = false;
-            layout.note = !label.record_length ? "no record length: one record per block assumed"
-                          : divides ? "records not marked blocked: one record per block assumed"
-                                    : "the record length does not divide the block length: "
-                                      "one record per block assumed";
+            layout.note = !label.record_length ? image_text::note_no_record_length
+                          : divides            ? image_text::note_not_blocked
+                                               : image_text::note_not_dividing;
         }
     }
     layout.records_per_block = layout.block_length / layout.record_length;
@@ -247,8 +293,8 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
     layout.blocks = layout.sectors / layout.sectors_per_block;
     if (layout.sectors % layout.sectors_per_block != 0) {
         layout.exact = false;
-        layout.note = "the sectors are no whole number of blocks: the last " +
-                      std::to_string(layout.sectors % layout.sectors_per_block) + " not counted";
+        layout.note = image_text::formatted(image_text::note_partial_block,
+                                            layout.sectors % layout.sectors_per_block);
     }
     layout.records = layout.blocks * layout.records_per_block;
     if (layout.blocks > 0 && layout.records_per_block > 1 && label.offset_to_next_record) {
@@ -257,9 +303,7 @@ data_set_layout derive_layout(const data_set_label& label, int sector_size,
             layout.records -= free_bytes / layout.record_length;
         } else {
             layout.exact = false;
-            layout.note =
-                "the offset to the next record space is no whole number of free "
-                "records: the last block counted as full";
+            layout.note = image_text::note_offset_not_whole;
         }
     }
     return layout;

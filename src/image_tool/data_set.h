@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,34 @@ struct data_set_label {
     char record_attribute = ' ';
     char physical_record_length_code = ' ';
     std::string creation_date_text;  // YYMMDD as it stands
+    std::string label_identifier;    // "HDR1" / "DDR1"
+    char bypass_indicator = ' ', data_set_security = ' ', write_protect = ' ';
+    char exchange_type = ' ';
+    char multivolume_indicator = ' ';  // 'C' continued on another volume, 'L' the last volume
+    std::optional<int> volume_sequence_number;
+    std::string volume_sequence_number_text;
+    std::string expiration_date_text;  // YYMMDD as it stands
+    char verify_mark = ' ', data_set_organization = ' ';
 };
 
 data_set_label read_data_set_label(const std::uint8_t* label);
+
+// A field of a label that is set, for list: its key, its words and its text.
+struct set_label_field {
+    std::string key;    // the JSON key: the table's, or "positions A-B"
+    std::string title;  // for people
+    std::string text;
+};
+// The fields of the table that are not blank, in the table's order; then every run of
+// positions up to `reserved_up_to` that no field names and that holds other bytes than blanks
+// (and, where `nul_is_blank`, bytes 0), as "positions A-B".
+std::vector<set_label_field> set_label_fields(const std::uint8_t* label,
+                                              std::span<const named_label_field> table,
+                                              std::size_t reserved_up_to, bool nul_is_blank);
+
+// Whether the data set is one part of a data set that goes on over several volumes: its
+// multivolume indicator says continued, or last with a volume sequence number above 1.
+bool is_volume_part(const data_set_label& label);
 
 // "00008/0 FOO": a data set for people, by its label place and name.
 std::string data_set_who(const label_place& place, const data_set_label& label);
@@ -50,8 +76,8 @@ std::string five_digits(std::int32_t cchss);
 // A label number: optional leading blanks, then only digits (at least one).
 std::optional<std::int32_t> label_number(const std::uint8_t* field, std::size_t width);
 
-// "YYYY-MM-DD" of a YYMMDD creation date (years 80-99 are 1980-1999, 00-79 2000-2079), empty
-// when it is no valid date.
+// "YYYY-MM-DD" of a YYMMDD creation or expiration date (years 70-99 are 1970-1999, 00-69
+// 2000-2069), empty when it is no valid date.
 std::optional<std::string> creation_date_iso(const std::string& yymmdd);
 
 // The sector size that a physical record length code names ("1" 256, "2" 512, "3" 1024).
@@ -79,7 +105,7 @@ std::optional<damaged_label> first_damaged_label(const std::vector<label_place>&
 std::string damaged_label_text(const damaged_label& damaged, int extension_cylinders);
 
 // The first free sector behind the highest active extent, as hostdisk allocates it;
-// end_of_data_area when there is none (the data area is full, an active label is damaged, or
+// data_area_end() when there is none (the data area is full, an active label is damaged, or
 // the highest end of extent is no sector of the diskette).
 std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders);
 

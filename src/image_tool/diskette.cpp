@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,34 @@ std::int32_t sector_being_read = -1;  // when not -1, the step is reading that s
 std::string image_path;
 int image_drive = -1;  // the letter bound to the image while it is open
 std::optional<bound_drive> binding;
+// The volume label as the last check read it (PC code) and the type of the diskette, for the
+// message of a label the check refuses.
+std::array<std::uint8_t, label_size> checked_label{};
+const diskette_type* checked_type = &diskette_2d;
+
+// A label byte as a message shows it: "5" in quotes, "a blank", or its value.
+std::string shown_label_byte(std::uint8_t c) {
+    if (c == ' ') return "a blank";
+    if (c > ' ' && c < 0x7F) return std::string("\"") + static_cast<char>(c) + "\"";
+    return image_text::formatted("byte 0x%02X", c);
+}
+
+std::string volume_label_reason() {
+    const diskette_type& type = *checked_type;
+    return image_text::formatted(
+        image_text::reason_volume_label_code,
+        shown_label_byte(checked_label[vol1_record_length_code.offset]).c_str(),
+        std::string(type.name).c_str(),
+        type.data_fm ? image_text::record_length_codes_fm : image_text::record_length_codes_2d);
+}
+
+std::string extension_reason() {
+    if (checked_type->kind == diskette_kind::two_d) return image_text::reason_extension_sector_size;
+    return image_text::formatted(
+        image_text::reason_extension_on_type,
+        shown_label_byte(checked_label[vol1_extension_indicator.offset]).c_str(),
+        std::string(checked_type->name).c_str());
+}
 
 // The allocation stopped at the first damaged label of the index image, which it left as it
 // was: the same label, read again, says what is wrong with it.
@@ -59,7 +88,7 @@ std::string damaged_label_reason(const program_end& end) {
         if (damaged)
             return damaged_label_text(*damaged, extensions) + image_text::damaged_label_run_check;
     }
-    std::string text = std::string("label ") + end.label + " is damaged";
+    std::string text = image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
     return text + image_text::damaged_label_run_check;
 }
 
@@ -69,13 +98,13 @@ std::string reasons(const program_end& end) {
         case end_reason::disk_error:
             return status_reasons(end.status);
         case end_reason::bad_volume_label:
-            return image_text::reason_volume_label;
+            return volume_label_reason();
         case end_reason::bad_extension_indicator:
             return image_text::reason_extension_indicator;
         case end_reason::too_many_extensions:
             return image_text::reason_too_many_extensions;
         case end_reason::extension_on_other_sector_size:
-            return image_text::reason_extension_sector_size;
+            return extension_reason();
         case end_reason::not_enough_memory:
             return image_text::reason_memory;
         case end_reason::disk_full:
@@ -115,10 +144,11 @@ std::string not_ready_detail(const std::string& path) {
                             : image_text::reason_imd_no_comment_end;
 }
 
-void read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
+// The status of the read: 0, or a deleted-data mark (any other ends the program).
+std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
     disk_address position = address_at(cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
-    read_sector(d.of_run->drives, d.drive, position, destination);
+    return read_sector(d.of_run->drives, d.drive, position, destination);
 }
 
 }  // namespace
@@ -151,14 +181,9 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     settings.drive = d.drive;
     sector_being_read = -1;
     file_being_written.clear();
-    current_step = "checking the volume label";
-    check_volume_label(d.of_run->drives, d.drive, d.sector_size, d.extension_cylinders);
-    settings.data_sector_size = d.sector_size;
-    settings.extension_cylinders = d.extension_cylinders;
-    read_one_sector(d, vol1_sector, d.volume_label.data());
-    labels_to_pc(d.volume_label.data(), label_size);
+    check_diskette_volume_label(d);
     sector_being_read = -1;
-    current_step = "reading the label area";
+    current_step = image_text::step_label_area;
     prepare_index_image(*d.of_run);
     d.places = label_places(d.of_run->state.index_image, d.extension_cylinders);
     current_step.clear();
@@ -166,13 +191,31 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     return true;
 }
 
+void check_diskette_volume_label(diskette& d) {
+    current_step = image_text::step_volume_label;
+    sector_being_read = -1;
+    d.type = &recorded_diskette_type(d.of_run->drives, d.drive);
+    checked_type = d.type;
+    read_sector(d.of_run->drives, d.drive, address_at(vol1_sector), d.volume_label.data());
+    labels_to_pc(d.volume_label.data(), label_size);
+    checked_label = d.volume_label;
+    check_volume_label_of_type(*d.type, d.volume_label.data(), d.sector_size,
+                               d.extension_cylinders);
+    d.of_run->settings.data_sector_size = d.sector_size;
+    d.of_run->settings.extension_cylinders = d.extension_cylinders;
+}
+
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
-                                            std::int32_t count) {
+                                            std::int32_t count, std::vector<bool>* deleted_marks) {
     const auto size = static_cast<std::size_t>(d.sector_size);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
+    if (deleted_marks != nullptr) deleted_marks->assign(static_cast<std::size_t>(count), false);
     disk_address position = address_at(first);
     for (std::int32_t k = 0; k < count; ++k) {
-        read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        std::uint16_t status =
+            read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
+        if (deleted_marks != nullptr && (status & disk_status::deleted_mark) != 0)
+            (*deleted_marks)[static_cast<std::size_t>(k)] = true;
         disk_address_next(position);
     }
     current_step.clear();
@@ -212,6 +255,60 @@ std::vector<data_set_entry> active_data_sets(const diskette& d) {
         if (is_active_label(place.label))
             entries.push_back({place, read_data_set_label(place.label)});
     return entries;
+}
+
+std::vector<data_set_entry> deleted_data_sets(const diskette& d) {
+    std::vector<data_set_entry> entries;
+    for (const label_place& place : d.places)
+        if (label_kind_of(place.label) == label_kind::free &&
+            check_extent(place.label, d.extension_cylinders).fault == extent_fault::none)
+            entries.push_back({place, read_data_set_label(place.label)});
+    return entries;
+}
+
+std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set_label& label) {
+    if (!label.beginning_of_extent || !label.end_of_extent) return std::nullopt;
+    const std::int32_t first = *label.beginning_of_extent, last = *label.end_of_extent;
+    if (last < first) return std::nullopt;  // empty
+    for (const data_set_entry& e : active_data_sets(d)) {
+        if (damaged_label_at(e.place, d.extension_cylinders)) continue;
+        const std::int32_t a = *e.label.beginning_of_extent, b = *e.label.end_of_extent;
+        if (b >= a && a <= last && first <= b) return e;
+    }
+    return std::nullopt;
+}
+
+std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
+                                            const std::string& sjis_name) {
+    auto upper = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    for (bool exact : {true, false}) {
+        std::vector<data_set_entry> found;
+        const std::string wanted = exact ? sjis_name : upper(sjis_name);
+        for (const data_set_entry& e : entries) {
+            std::string short_name = e.label.identifier.substr(0, data_set_name_field.width);
+            short_name.erase(short_name.find_last_not_of(' ') + 1);
+            if (e.label.name == wanted || short_name == wanted) found.push_back(e);
+        }
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+void write_label_sector(const diskette& d, const label_place& place) {
+    std::array<std::uint8_t, image_slot_size> sector{};
+    std::memcpy(sector.data(), d.of_run->state.index_image.data() + image_slot_offset(place.sector),
+                sector.size());
+    // What was written before is durable before the label is; the label is when this returns.
+    set_diskette_step("writing the label sector " + five_digits(place.sector.cchss));
+    flush_sectors(d.of_run->drives, d.drive);
+    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()));
+    write_sectors(d.of_run->drives, d.drive, place.sector, sector.data(), 1);
+    flush_sectors(d.of_run->drives, d.drive);
+    set_diskette_step("");
 }
 
 data_set_layout layout_of(const diskette& d, const data_set_label& label) {
@@ -265,13 +362,16 @@ std::string program_end_reason(const program_end& end) {
 
 int report_program_end(const char* command, const program_end& end) {
     std::string why = program_end_reason(end);
-    std::string step = sector_being_read >= 0 ? "reading sector " + five_digits(sector_being_read)
-                       : !file_being_written.empty()
-                           ? "writing " + console_file_name(file_being_written)
-                           : current_step;
+    std::string step =
+        sector_being_read >= 0
+            ? image_text::formatted(image_text::step_sector, five_digits(sector_being_read).c_str())
+        : !file_being_written.empty()
+            ? image_text::formatted(image_text::step_writing,
+                                    console_file_name(file_being_written).c_str())
+            : current_step;
     std::string path = image_path;
     close_diskette();
-    if (step.empty()) step = "reading the diskette";
+    if (step.empty()) step = image_text::step_diskette;
     std::fprintf(stderr, image_text::diskette_failed, command, console_file_name(path).c_str(),
                  escape_control_bytes(step).c_str(), why.c_str());
     return end.code == 0 ? 1 : end.code;

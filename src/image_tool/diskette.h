@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/diskette_geometry.h"
 #include "base/program_end.h"
 #include "disk/run.h"
 #include "host/host_file.h"
@@ -20,7 +22,8 @@
 
 struct diskette {
     std::string path;
-    std::int16_t drive = -1;  // the drive letter bound to the image, 0 = A
+    const diskette_type* type = &diskette_2d;  // as its tracks are recorded
+    std::int16_t drive = -1;                   // the drive letter bound to the image, 0 = A
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
@@ -41,9 +44,17 @@ bool open_diskette(const char* command, const std::string& path, diskette& d,
                    std::string* failure = nullptr,
                    diskette_writes writes = diskette_writes::to_file);
 
-// The bytes of `count` sectors from `first` on, in the order of the geometry.
+// Finds the diskette's type from its tracks, reads its volume label into d and checks it for
+// that type, setting the geometry, the sector size and the extension cylinders (also in the
+// settings); a label the check refuses ends the program, and its message names the field and
+// the value found.
+void check_diskette_volume_label(diskette& d);
+
+// The bytes of `count` sectors from `first` on, in the order of the geometry; in
+// deleted_marks (when given) whether each has a deleted-data mark (its bytes read all the same).
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
-                                            std::int32_t count);
+                                            std::int32_t count,
+                                            std::vector<bool>* deleted_marks = nullptr);
 
 // Releases the drive and its binding; also done by report_program_end.
 void close_diskette();
@@ -65,6 +76,25 @@ struct data_set_entry {
     data_set_label label;
 };
 std::vector<data_set_entry> active_data_sets(const diskette& d);
+
+// The deleted data sets in label order: free (DDR1) labels whose extent is still sound (the
+// rules of check_extent), as a data set label deleted by an IBM system or by delete keeps it.
+// A free label of the logical format describes no extent (its beginning is 75001).
+std::vector<data_set_entry> deleted_data_sets(const diskette& d);
+
+// The first active data set in label order whose sound extent shares a sector with the extent
+// of the label; nothing when none does (an empty extent shares none).
+std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set_label& label);
+
+// The data sets of that name: exactly as the label has it (the whole identifier or its first
+// eight characters), else with the letters a-z of the name taken as A-Z; in label order.
+std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
+                                            const std::string& sjis_name);
+
+// Writes the label sector that holds the label place, as the index image holds it, to the
+// diskette through the drive's commit: the same flush barrier as put's labels, so the label
+// is durable when it returns.
+void write_label_sector(const diskette& d, const label_place& place);
 
 // The record layout of a data set on this diskette.
 data_set_layout layout_of(const diskette& d, const data_set_label& label);

@@ -37,8 +37,10 @@ namespace {
 
 constexpr const char* command_name = "extract";
 constexpr option_definition extract_options[] = {
-    {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},   {"--output", true},
-    {"--raw", false},       {"--all", false},       {"--output-dir", true}, {"--force", false},
+    {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},
+    {"--output", true},     {"--raw", false},       {"--all", false},
+    {"--output-dir", true}, {"--force", false},     {"--include-deleted", false},
+    {"--volumes", false},
 };
 
 struct extract_request {
@@ -46,10 +48,13 @@ struct extract_request {
     decode_options decoding;
     bool raw = false;
     bool utf8 = false;
-    bool all = false;        // every active data set, each to its own file
-    std::string output_dir;  // with all
-    bool force = false;      // with all: replace files that exist
-    bool to_stdout = true;   // standard output rather than a file (or the files of all)
+    bool all = false;                 // every active data set, each to its own file
+    std::string output_dir;           // with all
+    bool force = false;               // with all: replace files that exist
+    bool to_stdout = true;            // standard output rather than a file (or the files of all)
+    bool include_deleted = false;     // records in sectors with a deleted-data mark kept
+    bool volumes = false;             // the parts of the data set on the diskettes of images
+    std::vector<std::string> images;  // with volumes
 };
 
 // A data set's name (the label's Shift-JIS) as the console shows it: in its encoding, control
@@ -64,20 +69,30 @@ std::string shown_host_name(const std::string& name) {
     return escape_control_bytes(host_name_for_console(name));
 }
 
-bool same_letters(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        char c = a[k] >= 'a' && a[k] <= 'z' ? static_cast<char>(a[k] - 'a' + 'A') : a[k];
-        if (c != b[k]) return false;
-    }
-    return true;
-}
-
 // The image and the name (none with --all), and what --all takes.
 bool read_targets(const command_arguments& args, extract_request& r) {
     r.all = args.options.contains("--all");
     r.force = args.options.contains("--force");
-    if (r.all) {
+    r.volumes = args.options.contains("--volumes");
+    if (r.volumes && r.all) {
+        report_usage_error(command_name, image_text::volumes_not_all, "");
+        return false;
+    }
+    if (r.volumes) {
+        if (args.positional.size() < 2) {
+            report_usage_error(
+                command_name,
+                args.positional.empty() ? image_text::missing_image : image_text::missing_name, "");
+            return false;
+        }
+        r.images.assign(args.positional.begin(), args.positional.end() - 1);
+        r.name = args.positional.back();
+        for (const char* only_all : {"--output-dir", "--force"})
+            if (args.options.contains(only_all)) {
+                report_usage_error(command_name, image_text::needs_all, only_all);
+                return false;
+            }
+    } else if (r.all) {
         if (!expect_positional(command_name, args, {image_text::missing_image})) return false;
         auto it = args.options.find("--output-dir");
         r.output_dir = it != args.options.end() ? it->second : std::string(".");
@@ -94,6 +109,7 @@ bool read_targets(const command_arguments& args, extract_request& r) {
     }
     r.image = args.positional[0];
     r.to_stdout = !r.all;
+    r.include_deleted = args.options.contains("--include-deleted");
     if (auto it = args.options.find("--output"); it != args.options.end()) {
         r.to_stdout = it->second == "-";
         r.output = it->second == "-" ? "" : it->second;
@@ -130,41 +146,19 @@ bool read_request(const command_arguments& args, extract_request& r) {
     // The console's encoding, wherever the text goes: UTF-8 under a UTF-8 locale, else the
     // Shift-JIS that hostdisk reads.
     r.utf8 = console_current_encoding() == console_encoding::utf8;
-    if (auto it = args.options.find("--encoding"); it != args.options.end()) {
-        std::string v = it->second;
-        bool utf8 = same_letters(v, "UTF-8") || same_letters(v, "UTF8");
-        if (!same_letters(v, "SJIS") && !utf8) {
-            report_bad_value(command_name, it->first, v, image_text::encoding_values);
-            return false;
-        }
-        r.utf8 = utf8;
-    }
-    return true;
+    return read_encoding_option(command_name, args, r.utf8);
 }
 
-// The active data set of that name: exactly as the label has it, else with the letters a-z
-// taken as A-Z. More than one: the first in label order, with a warning.
-const data_set_entry* find_data_set(const std::vector<data_set_entry>& entries,
-                                    const std::string& name) {
-    for (bool exact : {true, false}) {
-        const data_set_entry* found = nullptr;
-        for (const data_set_entry& e : entries) {
-            std::string short_name = e.label.identifier.substr(0, 8);
-            short_name.erase(short_name.find_last_not_of(' ') + 1);
-            bool match = exact ? (e.label.name == name || short_name == name)
-                               : (same_letters(name, e.label.name.c_str()) ||
-                                  same_letters(name, short_name.c_str()));
-            if (!match) continue;
-            if (found != nullptr) {
-                std::fprintf(stderr, image_text::warn_duplicate, shown_data_set(name).c_str(),
-                             label_place_text(found->place).c_str());
-                return found;
-            }
-            found = &e;
-        }
-        if (found != nullptr) return found;
-    }
-    return nullptr;
+// The active data set of that name (data_sets_named). More than one: the first in label
+// order, with a warning.
+std::optional<data_set_entry> find_data_set(const std::vector<data_set_entry>& entries,
+                                            const std::string& name) {
+    std::vector<data_set_entry> found = data_sets_named(entries, name);
+    if (found.empty()) return std::nullopt;
+    if (found.size() > 1)
+        std::fprintf(stderr, image_text::warn_duplicate, shown_data_set(name).c_str(),
+                     label_place_text(found[0].place).c_str());
+    return found[0];
 }
 
 // The sectors of a data set and its records, each record_length bytes of them, in order.
@@ -173,19 +167,32 @@ struct data_set_records {
     std::vector<record_view> records;  // into sectors, or into the open image
 };
 
+// deleted: for each sector of the data set whether it has a deleted-data mark (empty: none
+// has). A record that lies in such a sector is left out unless include_deleted; left_out
+// counts them by sector.
 std::vector<record_view> records_of(const file_bytes& sectors, const data_set_layout& layout,
-                                    int sector_size) {
+                                    int sector_size, const std::vector<bool>& deleted,
+                                    bool include_deleted, std::vector<int>& left_out) {
     std::vector<record_view> records;
     records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
     const auto block_bytes = static_cast<std::size_t>(layout.sectors_per_block * sector_size);
     const auto length = static_cast<std::size_t>(layout.record_length);
+    const auto size = static_cast<std::size_t>(sector_size);
+    left_out.assign(deleted.size(), 0);
     for (std::int32_t b = 0; b < layout.blocks; ++b) {
         std::int32_t left = layout.records - b * layout.records_per_block;
         std::int32_t in_block = std::min(left, static_cast<std::int32_t>(layout.records_per_block));
         for (std::int32_t k = 0; k < in_block; ++k) {
             std::size_t at = static_cast<std::size_t>(b) * block_bytes +
                              static_cast<std::size_t>(k * layout.record_length);
-            records.emplace_back(sectors.data() + at, length);
+            bool marked = false;
+            for (std::size_t sector = at / size;
+                 !deleted.empty() && sector <= (at + length - 1) / size; ++sector)
+                if (sector < deleted.size() && deleted[sector]) {
+                    marked = true;
+                    if (!include_deleted) ++left_out[sector];
+                }
+            if (!marked || include_deleted) records.emplace_back(sectors.data() + at, length);
         }
     }
     return records;
@@ -202,7 +209,8 @@ std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first
         std::span<const std::uint8_t> data = floppy_sector_view(
             d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
             static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
-            static_cast<std::uint8_t>(position.sector));
+            static_cast<std::uint8_t>(position.sector),
+            is_fm_position(position) ? recording::fm : recording::mfm);
         if (data.size() != size) return std::nullopt;
         std::memcpy(bytes.data() + static_cast<std::size_t>(k) * size, data.data(), size);
         disk_address_next(position);
@@ -227,7 +235,8 @@ std::optional<std::vector<record_view>> records_in_image(const diskette& d,
         std::span<const std::uint8_t> data = floppy_sector_view(
             d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
             static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
-            static_cast<std::uint8_t>(position.sector));
+            static_cast<std::uint8_t>(position.sector),
+            is_fm_position(position) ? recording::fm : recording::mfm);
         if (data.size() != size) return std::nullopt;
         std::int32_t left = layout.records - k * layout.records_per_block;
         std::int32_t in_block = k < layout.blocks ? std::min(left, layout.records_per_block) : 0;
@@ -299,9 +308,12 @@ std::string make_output(std::span<const record_view> records, const extract_requ
 }
 
 bool is_image(const extract_request& r, const struct stat& target) {
-    struct stat image {};
-    return stat(r.image.c_str(), &image) == 0 && image.st_dev == target.st_dev &&
-           image.st_ino == target.st_ino;
+    auto same = [&](const std::string& path) {
+        struct stat image {};
+        return stat(path.c_str(), &image) == 0 && image.st_dev == target.st_dev &&
+               image.st_ino == target.st_ino;
+    };
+    return same(r.image) || std::any_of(r.images.begin(), r.images.end(), same);
 }
 
 bool write_standard_output(const std::string& output) {
@@ -334,34 +346,63 @@ bool write_output(const extract_request& r, const std::string& output) {
     return written;
 }
 
+// The notes of the sectors with a deleted-data mark, and the warning of a data set that is one
+// part of a data set on several volumes (unless the parts are joined).
+void note_deleted_sectors(const std::string& name, std::int32_t first,
+                          const std::vector<bool>& deleted, const std::vector<int>& left_out,
+                          bool include_deleted) {
+    disk_address position = address_at(first);
+    for (std::size_t k = 0; k < deleted.size(); ++k, disk_address_next(position)) {
+        if (!deleted[k]) continue;
+        if (include_deleted)
+            std::fprintf(stderr, image_text::note_deleted_kept, name.c_str(),
+                         five_digits(position.cchss).c_str());
+        else
+            std::fprintf(stderr,
+                         for_count(left_out[k], image_text::note_deleted_left_out_one,
+                                   image_text::note_deleted_left_out),
+                         name.c_str(), five_digits(position.cchss).c_str(), left_out[k]);
+    }
+}
+
 // The records of one data set, or nothing (with the message) when they cannot be found.
 std::optional<data_set_records> records_of_entry(const diskette& d, const data_set_entry& entry,
                                                  const extract_request& r) {
     data_set_layout layout = layout_of(d, entry.label);
     if (!layout.known) {
-        std::fprintf(stderr, image_text::records_not_found, shown_host_name(r.image).c_str(),
+        std::fprintf(stderr, image_text::records_not_found, shown_host_name(d.path).c_str(),
                      shown_data_set(entry.label.name).c_str(), layout.note.c_str());
         return std::nullopt;
     }
+    const std::string name = shown_data_set(entry.label.name);
+    if (!r.volumes && is_volume_part(entry.label))
+        std::fprintf(stderr, image_text::warn_volume_part, name.c_str(),
+                     entry.label.volume_sequence_number_text.c_str(),
+                     entry.label.multivolume_indicator);
     data_set_records read;
     std::int32_t first = *entry.label.beginning_of_extent;
     if (std::optional<std::vector<record_view>> in_image = records_in_image(d, layout, first)) {
         if (!layout.exact)
-            std::fprintf(stderr, image_text::warn_inexact_count,
-                         shown_data_set(entry.label.name).c_str(), layout.note.c_str());
+            std::fprintf(stderr, image_text::warn_inexact_count, name.c_str(), layout.note.c_str());
         read.records = std::move(*in_image);
         return read;
     }
+    // A sector with a deleted-data mark is never in the image's clean view: only the drive's
+    // reads tell them.
+    std::vector<bool> deleted;
     if (std::optional<file_bytes> copied = sectors_in_image(d, first, layout.sectors)) {
         read.sectors = std::move(*copied);
     } else {
-        std::vector<std::uint8_t> through_drive = read_data_sectors(d, first, layout.sectors);
+        std::vector<std::uint8_t> through_drive =
+            read_data_sectors(d, first, layout.sectors, &deleted);
         read.sectors.assign(through_drive.begin(), through_drive.end());
     }
     if (!layout.exact)
-        std::fprintf(stderr, image_text::warn_inexact_count,
-                     shown_data_set(entry.label.name).c_str(), layout.note.c_str());
-    read.records = records_of(read.sectors, layout, d.sector_size);
+        std::fprintf(stderr, image_text::warn_inexact_count, name.c_str(), layout.note.c_str());
+    std::vector<int> left_out;
+    read.records =
+        records_of(read.sectors, layout, d.sector_size, deleted, r.include_deleted, left_out);
+    note_deleted_sectors(name, first, deleted, left_out, r.include_deleted);
     return read;
 }
 
@@ -370,8 +411,8 @@ int extract(const extract_request& r) {
     if (!open_diskette(command_name, r.image, d)) return 1;
     std::vector<data_set_entry> entries = active_data_sets(d);
     // The name as the label holds it: Shift-JIS (a name typed in UTF-8 is converted).
-    const data_set_entry* entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
-    if (entry == nullptr) {
+    std::optional<data_set_entry> entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
+    if (!entry) {
         close_diskette();
         std::fprintf(stderr, image_text::no_such_data_set, shown_host_name(r.image).c_str(),
                      shown_host_name(r.name).c_str());
@@ -481,19 +522,120 @@ int extract_all(const extract_request& r) {
     return code;
 }
 
+// One part of a data set on several volumes: what its label says and its records' bytes.
+struct volume_part {
+    std::string image;
+    int sequence = 1;  // a blank volume sequence number is the first
+    char indicator = ' ';
+    int record_length = 0, block_length = 0;
+    char record_attribute = ' ';
+    std::string bytes;  // the records, one after the other
+};
+
+// The parts of NAME on the images, in the order of their volume sequence numbers; nothing
+// (after the message) when one is missing or unreadable, two have the same number, a number is
+// missing, the last is not marked last, or their record formats differ.
+std::optional<std::vector<volume_part>> read_volume_parts(const extract_request& r) {
+    std::vector<volume_part> parts;
+    const std::string name = host_name_in_sjis(r.name).bytes;
+    for (const std::string& image : r.images) {
+        diskette d;
+        if (!open_diskette(command_name, image, d)) return std::nullopt;
+        std::optional<data_set_entry> entry = find_data_set(active_data_sets(d), name);
+        if (!entry) {
+            close_diskette();
+            std::fprintf(stderr, image_text::no_such_data_set, shown_host_name(image).c_str(),
+                         shown_host_name(r.name).c_str());
+            return std::nullopt;
+        }
+        std::optional<data_set_records> read = records_of_entry(d, *entry, r);
+        if (!read) {
+            close_diskette();
+            return std::nullopt;
+        }
+        volume_part part;
+        part.image = image;
+        part.sequence = entry->label.volume_sequence_number.value_or(1);
+        part.indicator = entry->label.multivolume_indicator;
+        data_set_layout layout = layout_of(d, entry->label);
+        part.record_length = layout.record_length;
+        part.block_length = layout.block_length;
+        part.record_attribute = entry->label.record_attribute;
+        for (record_view record : read->records) part.bytes.append(record.begin(), record.end());
+        close_diskette();
+        parts.push_back(std::move(part));
+    }
+    std::stable_sort(parts.begin(), parts.end(), [](const volume_part& a, const volume_part& b) {
+        return a.sequence < b.sequence;
+    });
+    const std::string shown = shown_host_name(r.name);
+    // The numbers first: a part twice or one missing says more than the marks.
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const volume_part& p = parts[k];
+        if (k > 0 && parts[k - 1].sequence == p.sequence) {
+            std::fprintf(stderr, image_text::volumes_duplicate, shown.c_str(), p.sequence,
+                         shown_host_name(parts[k - 1].image).c_str(),
+                         shown_host_name(p.image).c_str());
+            return std::nullopt;
+        }
+        const int expected = k == 0 ? 1 : parts[k - 1].sequence + 1;
+        if (p.sequence != expected) {
+            std::fprintf(stderr, image_text::volumes_gap, shown.c_str(), expected,
+                         shown_host_name(p.image).c_str(), p.sequence);
+            return std::nullopt;
+        }
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const volume_part& p = parts[k];
+        if (p.record_length != parts[0].record_length || p.block_length != parts[0].block_length ||
+            p.record_attribute != parts[0].record_attribute) {
+            std::fprintf(stderr, image_text::volumes_other_format, shown.c_str(),
+                         shown_host_name(p.image).c_str(), p.record_length, p.block_length,
+                         shown_host_name(parts[0].image).c_str(), parts[0].record_length,
+                         parts[0].block_length);
+            return std::nullopt;
+        }
+        const bool last = k + 1 == parts.size();
+        if (!last && p.indicator == 'L') {
+            std::fprintf(stderr, image_text::volumes_after_last, shown.c_str(),
+                         shown_host_name(p.image).c_str(), p.sequence);
+            return std::nullopt;
+        }
+        if (last && p.indicator == 'C') {
+            std::fprintf(stderr, image_text::volumes_gap_at_end, shown.c_str(),
+                         shown_host_name(p.image).c_str(), p.sequence, p.sequence + 1);
+            return std::nullopt;
+        }
+    }
+    return parts;
+}
+
+// The records of the parts joined in sequence order, written as one data set.
+int extract_volumes(const extract_request& r) {
+    std::optional<std::vector<volume_part>> parts = read_volume_parts(r);
+    if (!parts) return 1;
+    std::string joined;
+    for (const volume_part& p : *parts) joined += p.bytes;
+    std::vector<record_view> records;
+    const auto length = static_cast<std::size_t>(parts->front().record_length);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(joined.data());
+    for (std::size_t at = 0; length > 0 && at + length <= joined.size(); at += length)
+        records.emplace_back(bytes + at, length);
+    std::string output = make_output(records, r, shown_host_name(r.name));
+    return write_output(r, output) ? 0 : 1;
+}
+
 }  // namespace
 
-int run_extract(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, extract_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::extract_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> extract_command_options = extract_options;
+
+int run_extract(const command_arguments& args) {
     extract_request request;
     if (!read_request(args, request)) return 2;
     try {
-        return request.all ? extract_all(request) : extract(request);
+        return request.volumes ? extract_volumes(request)
+               : request.all   ? extract_all(request)
+                               : extract(request);
     } catch (const program_end& end) {
         return report_program_end(command_name, end);
     }

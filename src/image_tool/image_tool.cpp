@@ -10,25 +10,45 @@
 #include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/diskette.h"
+#include "image_tool/options.h"
 #include "image_tool/texts.h"
 
 namespace {
 
 struct command {
     const char* name;
-    int (*run)(int argument_count, char** arguments);
+    int (*run)(const command_arguments& args);
     const char* summary;
+    const char* usage;  // the answer to --help
+    std::span<const option_definition> options;
 };
 
 // One row per command.
-constexpr command commands[] = {
-    {"create", run_create, image_text::create_summary},
-    {"list", run_list, image_text::list_summary},
-    {"extract", run_extract, image_text::extract_summary},
-    {"check", run_check, image_text::check_summary},
-    {"map", run_map, image_text::map_summary},
-    {"put", run_put, image_text::put_summary},
+const command commands[] = {
+    {"create", run_create, image_text::create_summary, image_text::create_usage,
+     create_command_options},
+    {"list", run_list, image_text::list_summary, image_text::list_usage, list_command_options},
+    {"extract", run_extract, image_text::extract_summary, image_text::extract_usage,
+     extract_command_options},
+    {"check", run_check, image_text::check_summary, image_text::check_usage, {}},
+    {"map", run_map, image_text::map_summary, image_text::map_usage, map_command_options},
+    {"put", run_put, image_text::put_summary, image_text::put_usage, put_command_options},
+    {"delete", run_delete, image_text::delete_summary, image_text::delete_usage, {}},
+    {"undelete", run_undelete, image_text::undelete_summary, image_text::undelete_usage, {}},
+    {"rename", run_rename, image_text::rename_summary, image_text::rename_usage, {}},
 };
+
+// The start of every command: its arguments (argument 0 its name) read by its options, --help
+// answered with its usage, then the command itself.
+int start_command(const command& c, int argument_count, char** arguments) {
+    command_arguments args;
+    if (!parse_command_arguments(argument_count, arguments, c.options, args)) return 2;
+    if (args.help) {
+        std::fputs(c.usage, stdout);
+        return 0;
+    }
+    return c.run(args);
+}
 
 int show_usage(std::FILE* stream) {
     std::fputs(image_text::usage, stream);
@@ -53,7 +73,8 @@ int run_arguments(int argument_count, char** arguments) {
         return 0;
     }
     for (const command& c : commands)
-        if (std::strcmp(name, c.name) == 0) return c.run(argument_count - 1, arguments + 1);
+        if (std::strcmp(name, c.name) == 0)
+            return start_command(c, argument_count - 1, arguments + 1);
     std::fprintf(stderr, image_text::unknown_command, escape_control_bytes(name).c_str());
     std::fputs(image_text::try_help, stderr);
     return 2;
@@ -70,7 +91,8 @@ const command* command_named(int argument_count, char** arguments) {
 // "hostdisk-image" and the command, as the messages of the program as a whole begin.
 std::string program_and_command(int argument_count, char** arguments) {
     const command* c = command_named(argument_count, arguments);
-    return c == nullptr ? "hostdisk-image" : std::string("hostdisk-image ") + c->name;
+    return c == nullptr ? std::string(image_text::program_name)
+                        : std::string(image_text::program_name) + " " + c->name;
 }
 
 // What the command wrote on standard output reached it; else (a full disk, a closed pipe) the
@@ -93,7 +115,7 @@ int image_tool_without_memory(int argument_count, char** arguments) {
     // Nothing allocated: the command's name as it stands in the table.
     const command* c = command_named(argument_count, arguments);
     if (c == nullptr)
-        std::fprintf(stderr, image_text::out_of_memory, "hostdisk-image");
+        std::fprintf(stderr, image_text::out_of_memory, image_text::program_name);
     else
         std::fprintf(stderr, image_text::command_out_of_memory, c->name);
     return 1;

@@ -22,7 +22,8 @@
 namespace {
 
 constexpr const char* command_name = "list";
-constexpr option_definition list_options[] = {{"--json", false}, {"--encoding", true}};
+constexpr option_definition list_options[] = {
+    {"--json", false}, {"--encoding", true}, {"--deleted", false}};
 
 struct listed_data_set {
     data_set_entry entry;
@@ -30,16 +31,11 @@ struct listed_data_set {
     std::optional<std::int32_t> extent_sectors;
 };
 
-// A field of the volume label that is not blank: its name (or positions) and text.
-struct volume_field {
-    std::string name;   // the JSON key
-    std::string title;  // for people
-    std::string text;
-};
-
 struct listing {
-    std::vector<volume_field> volume_fields;
+    std::vector<set_label_field> volume_fields;
     std::vector<listed_data_set> data_sets;
+    std::vector<listed_data_set> deleted;      // with --deleted
+    std::vector<std::string> deleted_holders;  // of each: the active data set on its extent
     int free_labels = 0;
     int labels = 0;
     std::int32_t free_start = 0;
@@ -48,40 +44,20 @@ struct listing {
     bool damaged = false;       // parts of the image file could not be understood
 };
 
-// The named fields of VOL1, then every other run of positions that is not blank.
-std::vector<volume_field> volume_fields_of(const std::array<std::uint8_t, 128>& vol1) {
-    struct named_field {
-        const char* name;
-        const char* title;
-        label_field field;
-    };
-    const named_field named[] = {
-        {"label_identifier", "identifier", vol1_identifier},
-        {"label_extension_indicator", "extension indicator", vol1_extension_indicator},
-        {"surface_indicator", "surface", vol1_surface_indicator},
-        {"physical_record_length_code", "record length code", vol1_record_length_code},
-        {"label_version", "version", vol1_label_version},
-    };
-    std::vector<bool> named_position(label_size, false);
-    std::vector<volume_field> fields;
-    for (const named_field& n : named) {
-        const label_field& f = n.field;
-        std::string text(reinterpret_cast<const char*>(vol1.data()) + f.offset, f.width);
-        for (std::size_t k = 0; k < f.width; ++k) named_position[f.offset + k] = true;
-        if (text.find_first_not_of(' ') != std::string::npos)
-            fields.push_back({n.name, n.title, text});
-    }
-    for (std::size_t k = 0; k < label_size;) {
-        if (named_position[k] || vol1[k] == ' ') {
-            ++k;
-            continue;
-        }
-        std::size_t end = k;
-        while (end < label_size && !named_position[end] && vol1[end] != ' ') ++end;
-        std::string positions = "positions " + std::to_string(k + 1) + "-" + std::to_string(end);
-        fields.push_back({positions, positions,
-                          std::string(reinterpret_cast<const char*>(vol1.data()) + k, end - k)});
-        k = end;
+// The fields of a data set label that are set and that the table has no column for.
+std::vector<set_label_field> other_fields_of(const std::uint8_t* label) {
+    std::vector<set_label_field> fields;
+    for (set_label_field& f :
+         set_label_fields(label, data_set_label_fields, used_label_positions, true)) {
+        static constexpr const char* in_columns[] = {
+            "label_identifier",       "identifier",          "block_length",
+            "record_attribute",       "beginning_of_extent", "physical_record_length_code",
+            "end_of_extent",          "exchange_type",       "multivolume_indicator",
+            "volume_sequence_number", "creation_date",       "record_length",
+            "offset_to_next_record",  "end_of_data"};
+        if (std::find_if(std::begin(in_columns), std::end(in_columns),
+                         [&](const char* key) { return f.key == key; }) == std::end(in_columns))
+            fields.push_back(std::move(f));
     }
     return fields;
 }
@@ -94,21 +70,28 @@ std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_
     return sector_distance(*label.beginning_of_extent, behind.cchss);
 }
 
-listing make_listing(const diskette& d) {
+listing make_listing(const diskette& d, bool deleted) {
     listing l;
-    l.volume_fields = volume_fields_of(d.volume_label);
+    l.volume_fields = set_label_fields(d.volume_label.data(), vol1_fields, label_size, false);
     l.damaged = !image_damage_of(d.path).empty();
     for (const data_set_entry& e : active_data_sets(d))
         l.data_sets.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
+    if (deleted)
+        for (const data_set_entry& e : deleted_data_sets(d)) {
+            l.deleted.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
+            std::optional<data_set_entry> holder = holder_of_extent(d, e.label);
+            l.deleted_holders.push_back(holder ? data_set_who(holder->place, holder->label)
+                                               : std::string());
+        }
     l.labels = static_cast<int>(d.places.size());
     for (const label_place& p : d.places)
         l.free_labels += label_kind_of(p.label) == label_kind::free;
     if (auto damaged = first_damaged_label(d.places, d.extension_cylinders))
         l.damaged_label = damaged_label_text(*damaged, d.extension_cylinders);
     l.free_start = free_data_start(d.places, d.extension_cylinders);
-    l.free_sectors = l.free_start >= end_of_data_area
+    l.free_sectors = l.free_start >= data_area_end()
                          ? std::optional<std::int32_t>(0)
-                         : sector_distance(l.free_start, end_of_data_area);
+                         : sector_distance(l.free_start, data_area_end());
     return l;
 }
 
@@ -132,59 +115,118 @@ std::string records_cell(const data_set_layout& layout, int& notes) {
     return cell;
 }
 
-void print_table(const diskette& d, const listing& l, bool utf8) {
+// The multivolume indicator and the volume sequence number: "C01", "L02"; "-" for neither.
+std::string volume_cell(const data_set_label& x) {
+    if (x.multivolume_indicator == ' ' &&
+        x.volume_sequence_number_text.find_first_not_of(' ') == std::string::npos)
+        return "-";
+    std::string cell(1, x.multivolume_indicator == ' ' ? '-' : x.multivolume_indicator);
+    return cell + x.volume_sequence_number_text;
+}
+
+// A set field's text for people: a date as YYYY-MM-DD where it is one.
+std::string field_for_people(const set_label_field& f, bool utf8) {
+    if (f.key == "expiration_date" || f.key == "creation_date")
+        if (auto date = creation_date_iso(f.text)) return *date;
+    return label_text_for_people(f.text, utf8);
+}
+
+void print_data_set_rows(const diskette& d, const std::vector<listed_data_set>& data_sets,
+                         bool utf8) {
+    int name_width = 8;
+    for (const listed_data_set& s : data_sets)
+        name_width = std::max(name_width, static_cast<int>(s.entry.label.name.size()));
+    std::printf(image_text::list_heading, name_width, image_text::list_name_heading);
+    int notes = 0;
+    for (const listed_data_set& s : data_sets) {
+        const data_set_label& x = s.entry.label;
+        std::string date = creation_date_iso(x.creation_date_text)
+                               .value_or(number_or_text(std::nullopt, x.creation_date_text));
+        std::string sectors = s.extent_sectors ? std::to_string(*s.extent_sectors) : "?";
+        std::string bytes =
+            s.extent_sectors ? std::to_string(*s.extent_sectors * d.sector_size) : "?";
+        // Label text is filled to its column's width in display columns.
+        auto cell = [&](const std::string& text, int width) {
+            return label_text_for_people(text, utf8, static_cast<std::size_t>(width));
+        };
+        auto one = [](char c) { return c == ' ' ? '-' : c; };
+        std::printf("%-8s %s %s %s %s %5s %5s %c %c %s %s %9s %7s %8s\n",
+                    label_place_text(s.entry.place).c_str(), cell(x.name, name_width).c_str(),
+                    cell(x.beginning_of_extent_text, 5).c_str(),
+                    cell(x.end_of_extent_text, 5).c_str(), cell(x.end_of_data_text, 5).c_str(),
+                    number_or_text(x.block_length, x.block_length_text).c_str(),
+                    number_or_text(x.record_length, x.record_length_text).c_str(),
+                    one(x.record_attribute), one(x.exchange_type), cell(volume_cell(x), 3).c_str(),
+                    cell(date, 10).c_str(), records_cell(s.layout, notes).c_str(), sectors.c_str(),
+                    bytes.c_str());
+    }
+    notes = 0;
+    for (const listed_data_set& s : data_sets)
+        if (!s.layout.known || !s.layout.exact)
+            std::printf(image_text::list_note, ++notes,
+                        label_text_for_people(s.entry.label.name, utf8).c_str(),
+                        escape_control_bytes(s.layout.note).c_str());
+    for (const listed_data_set& s : data_sets) {
+        std::vector<set_label_field> others = other_fields_of(s.entry.place.label);
+        if (others.empty()) continue;
+        std::string line;
+        for (const set_label_field& f : others)
+            line += (line.empty() ? "" : ", ") + f.title + " " + field_for_people(f, utf8);
+        std::printf(image_text::list_other_fields, label_place_text(s.entry.place).c_str(),
+                    label_text_for_people(s.entry.label.name, utf8).c_str(), line.c_str());
+    }
+}
+
+void print_deleted(const listing& l, bool utf8) {
+    std::fputs(image_text::list_deleted_heading, stdout);
+    if (l.deleted.empty()) {
+        std::fputs(image_text::list_no_deleted, stdout);
+        return;
+    }
+    int name_width = 8;
+    for (const listed_data_set& s : l.deleted)
+        name_width = std::max(name_width, static_cast<int>(s.entry.label.name.size()));
+    std::printf(image_text::list_deleted_table_heading, name_width, image_text::list_name_heading);
+    for (std::size_t k = 0; k < l.deleted.size(); ++k) {
+        const listed_data_set& s = l.deleted[k];
+        const data_set_label& x = s.entry.label;
+        auto cell = [&](const std::string& text, int width) {
+            return label_text_for_people(text, utf8, static_cast<std::size_t>(width));
+        };
+        std::string sectors = s.extent_sectors ? std::to_string(*s.extent_sectors) : "?";
+        std::string state =
+            l.deleted_holders[k].empty()
+                ? std::string(image_text::list_extent_free)
+                : image_text::formatted(image_text::list_extent_used,
+                                        label_text_for_people(l.deleted_holders[k], utf8).c_str());
+        std::printf("%-8s %s %s %s %s %7s %s\n", label_place_text(s.entry.place).c_str(),
+                    cell(x.name, name_width).c_str(), cell(x.beginning_of_extent_text, 5).c_str(),
+                    cell(x.end_of_extent_text, 5).c_str(), cell(x.end_of_data_text, 5).c_str(),
+                    sectors.c_str(), state.c_str());
+    }
+}
+
+void print_table(const diskette& d, const listing& l, bool utf8, bool deleted) {
     std::printf(image_text::list_image, escape_control_bytes(d.path).c_str());
-    std::printf(image_text::list_volume, d.sector_size, d.extension_cylinders);
+    std::printf(image_text::list_volume, std::string(d.type->name).c_str(), d.sector_size,
+                d.extension_cylinders);
     if (l.damaged) std::fputs(image_text::list_damaged, stdout);
     std::fputs(image_text::list_vol1, stdout);
     for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
         std::printf("%s%s %s", k == 0 ? "" : ", ", l.volume_fields[k].title.c_str(),
                     label_text_for_people(l.volume_fields[k].text, utf8).c_str());
     std::fputs("\n\n", stdout);
-    if (l.data_sets.empty()) {
+    if (l.data_sets.empty())
         std::fputs(image_text::list_no_data_sets, stdout);
-    } else {
-        int name_width = 8;
-        for (const listed_data_set& s : l.data_sets)
-            name_width = std::max(name_width, static_cast<int>(s.entry.label.name.size()));
-        std::printf("%-8s %-*s %-5s %-5s %-5s %5s %5s %s %-10s %9s %7s %8s\n", "LABEL", name_width,
-                    "NAME", "BOE", "EOE", "EOD", "BLOCK", "RECL", "A", "CREATED", "RECORDS",
-                    "SECTORS", "BYTES");
-        int notes = 0;
-        for (const listed_data_set& s : l.data_sets) {
-            const data_set_label& x = s.entry.label;
-            std::string date = creation_date_iso(x.creation_date_text)
-                                   .value_or(number_or_text(std::nullopt, x.creation_date_text));
-            std::string sectors = s.extent_sectors ? std::to_string(*s.extent_sectors) : "?";
-            std::string bytes =
-                s.extent_sectors ? std::to_string(*s.extent_sectors * d.sector_size) : "?";
-            // Label text is filled to its column's width in display columns.
-            auto cell = [&](const std::string& text, int width) {
-                return label_text_for_people(text, utf8, static_cast<std::size_t>(width));
-            };
-            std::printf("%-8s %s %s %s %s %5s %5s %c %s %9s %7s %8s\n",
-                        label_place_text(s.entry.place).c_str(), cell(x.name, name_width).c_str(),
-                        cell(x.beginning_of_extent_text, 5).c_str(),
-                        cell(x.end_of_extent_text, 5).c_str(), cell(x.end_of_data_text, 5).c_str(),
-                        number_or_text(x.block_length, x.block_length_text).c_str(),
-                        number_or_text(x.record_length, x.record_length_text).c_str(),
-                        x.record_attribute == ' ' ? '-' : x.record_attribute,
-                        cell(date, 10).c_str(), records_cell(s.layout, notes).c_str(),
-                        sectors.c_str(), bytes.c_str());
-        }
-        notes = 0;
-        for (const listed_data_set& s : l.data_sets)
-            if (!s.layout.known || !s.layout.exact)
-                std::printf(image_text::list_note, ++notes,
-                            label_text_for_people(s.entry.label.name, utf8).c_str(),
-                            escape_control_bytes(s.layout.note).c_str());
-    }
+    else
+        print_data_set_rows(d, l.data_sets, utf8);
+    if (deleted) print_deleted(l, utf8);
     std::fputs("\n", stdout);
     std::printf(image_text::list_free_labels, l.free_labels, l.labels);
     if (l.free_sectors && *l.free_sectors > 0)
         std::printf(image_text::list_free_data, *l.free_sectors, *l.free_sectors * d.sector_size,
                     five_digits(l.free_start).c_str(),
-                    five_digits(last_data_sector(sectors_per_data_track())).c_str());
+                    five_digits(data_area_last_sector()).c_str());
     else if (!l.damaged_label.empty())
         std::printf(image_text::list_no_free_data_damaged,
                     label_text_for_people(l.damaged_label, utf8).c_str());
@@ -215,7 +257,8 @@ struct json_object {
     std::string close() const { return text.empty() ? "{}" : text + "\n" + indent + "}"; }
 };
 
-std::string data_set_json(const diskette& d, const listed_data_set& s) {
+// used_by (of a deleted data set): the active data set on its extent, "" for none.
+std::string data_set_json(const diskette& d, const listed_data_set& s, const std::string* used_by) {
     const data_set_label& x = s.entry.label;
     const data_set_layout& layout = s.layout;
     json_object o{"", "    "};
@@ -235,26 +278,50 @@ std::string data_set_json(const diskette& d, const listed_data_set& s) {
     auto date = creation_date_iso(x.creation_date_text);
     o.add("creation_date", date ? json_text(*date, false) : "null");
     o.add("creation_date_text", json_label_text(x.creation_date_text));
+    o.add("label_identifier", json_label_text(x.label_identifier));
+    o.add("bypass_indicator", json_char(x.bypass_indicator));
+    o.add("data_set_security", json_char(x.data_set_security));
+    o.add("write_protect", json_char(x.write_protect));
+    o.add("exchange_type", json_char(x.exchange_type));
+    o.add("multivolume_indicator", json_char(x.multivolume_indicator));
+    o.add("volume_sequence_number", json_number(x.volume_sequence_number));
+    auto expires = creation_date_iso(x.expiration_date_text);
+    o.add("expiration_date", expires ? json_text(*expires, false) : "null");
+    o.add("expiration_date_text", json_label_text(x.expiration_date_text));
+    o.add("verify_mark", json_char(x.verify_mark));
+    o.add("data_set_organization", json_char(x.data_set_organization));
+    json_object reserved{"", "      "};
+    for (const set_label_field& f :
+         set_label_fields(s.entry.place.label, data_set_label_fields, used_label_positions, true))
+        if (f.key.starts_with("positions ")) reserved.add(f.key.c_str(), json_label_text(f.text));
+    o.add("reserved_positions", reserved.close());
     o.add("records", layout.known ? std::to_string(layout.records) : "null");
     o.add("records_exact", layout.known && layout.exact ? "true" : "false");
     o.add("records_note", layout.note.empty() ? "null" : json_text(layout.note, false));
     o.add("sectors", json_number(s.extent_sectors));
     o.add("bytes", s.extent_sectors ? std::to_string(*s.extent_sectors * d.sector_size) : "null");
+    if (used_by) o.add("extent_used_by", used_by->empty() ? "null" : json_label_text(*used_by));
     return o.close();
 }
 
-void print_json(const diskette& d, const listing& l) {
+std::string data_sets_json(const diskette& d, const std::vector<listed_data_set>& data_sets,
+                           const std::vector<std::string>* holders) {
+    std::string out = "[";
+    for (std::size_t k = 0; k < data_sets.size(); ++k)
+        out += (k == 0 ? "\n    " : ",\n    ") +
+               data_set_json(d, data_sets[k], holders ? &(*holders)[k] : nullptr);
+    return out + (data_sets.empty() ? "]" : "\n  ]");
+}
+
+void print_json(const diskette& d, const listing& l, bool deleted) {
     json_object fields{"", "    "};
-    for (const volume_field& f : l.volume_fields)
-        fields.add(f.name.c_str(), json_label_text(f.text));
+    for (const set_label_field& f : l.volume_fields)
+        fields.add(f.key.c_str(), json_label_text(f.text));
     json_object volume{"", "  "};
+    volume.add("type", json_text(std::string(d.type->name), false));
     volume.add("sector_size", std::to_string(d.sector_size));
     volume.add("extension_cylinders", std::to_string(d.extension_cylinders));
     volume.add("fields", fields.close());
-    std::string data_sets = "[";
-    for (std::size_t k = 0; k < l.data_sets.size(); ++k)
-        data_sets += (k == 0 ? "\n    " : ",\n    ") + data_set_json(d, l.data_sets[k]);
-    data_sets += l.data_sets.empty() ? "]" : "\n  ]";
     json_object free_data{"", "  "};
     bool some = l.free_sectors && *l.free_sectors > 0;
     free_data.add("start", some ? json_text(five_digits(l.free_start), false) : "null");
@@ -267,7 +334,8 @@ void print_json(const diskette& d, const listing& l) {
     top.add("image", json_host_name(d.path));
     top.add("damaged", l.damaged ? "true" : "false");
     top.add("volume", volume.close());
-    top.add("data_sets", data_sets);
+    top.add("data_sets", data_sets_json(d, l.data_sets, nullptr));
+    if (deleted) top.add("deleted_data_sets", data_sets_json(d, l.deleted, &l.deleted_holders));
     top.add("labels", std::to_string(l.labels));
     top.add("free_labels", std::to_string(l.free_labels));
     top.add("free_data", free_data.close());
@@ -276,25 +344,22 @@ void print_json(const diskette& d, const listing& l) {
 
 }  // namespace
 
-int run_list(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, list_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::list_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> list_command_options = list_options;
+
+int run_list(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     bool utf8 = true;
     if (!read_encoding_option(command_name, args, utf8)) return 2;
     try {
         diskette d;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
-        listing l = make_listing(d);
+        const bool deleted = args.options.contains("--deleted");
+        listing l = make_listing(d, deleted);
         close_diskette();
         if (args.options.contains("--json"))
-            print_json(d, l);
+            print_json(d, l, deleted);
         else
-            print_table(d, l, utf8);
+            print_table(d, l, utf8, deleted);
         return 0;
     } catch (const program_end& end) {
         return report_program_end(command_name, end);

@@ -38,7 +38,7 @@ struct diskette_map {
 diskette_map make_map(const diskette& d, const std::vector<data_set_entry>& entries) {
     diskette_map m;
     m.sectors_per_track = sectors_per_data_track();
-    for (int cylinder = 0; cylinder <= last_data_cylinder; ++cylinder)
+    for (int cylinder = 0; cylinder <= d.type->last_data_cylinder; ++cylinder)
         for (int head = 0; head < diskette_heads; ++head)
             m.tracks.emplace_back(
                 cylinder == 0 ? index_head_0_track.sectors_per_track : m.sectors_per_track,
@@ -49,7 +49,7 @@ diskette_map make_map(const diskette& d, const std::vector<data_set_entry>& entr
             !is_data_position(*x.beginning_of_extent, d.extension_cylinders + 1))
             continue;
         disk_address p = address_at(*x.beginning_of_extent);
-        while (p.cchss <= *x.end_of_extent && p.cchss < end_of_data_area) {
+        while (p.cchss <= *x.end_of_extent && p.cchss < data_area_end()) {
             int& cell = m.track(p.cylinder, p.head)[static_cast<std::size_t>(p.sector - 1)];
             cell = cell == free_cell ? static_cast<int>(k) : overlap_cell;
             disk_address_next(p);
@@ -95,12 +95,12 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
     diskette_map m = make_map(d, entries);
     std::printf(image_text::map_heading, escape_control_bytes(d.path).c_str(), d.sector_size,
                 d.extension_cylinders);
-    for (int cylinder = 0; cylinder <= last_data_cylinder; ++cylinder) {
+    for (int cylinder = 0; cylinder <= d.type->last_data_cylinder; ++cylinder) {
         painter p{colour, "", ""};
         char number[8];
         std::snprintf(number, sizeof number, "%2d  ", cylinder);
         p.plain(number);
-        for (int head = 0; head < diskette_heads; ++head) {
+        for (int head = 0; head < d.type->heads; ++head) {
             if (head == 1) p.plain("|");
             for (int cell : m.track(cylinder, head)) p.put(cell, painter::letter_of(cell));
         }
@@ -122,7 +122,7 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
                     label_text_for_people(x.name, utf8, 17).c_str(),
                     label_text_for_people(x.beginning_of_extent_text, utf8).c_str(),
                     label_text_for_people(x.end_of_extent_text, utf8).c_str(), count,
-                    count == 1 ? "" : "s");
+                    image_text::plural_s(count));
     }
     if (static_cast<int>(entries.size()) > lettered)
         std::printf(image_text::map_more, static_cast<int>(entries.size()) - lettered);
@@ -130,13 +130,9 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
 
 }  // namespace
 
-int run_map(int argument_count, char** arguments) {
-    command_arguments args;
-    if (!parse_command_arguments(argument_count, arguments, map_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::map_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> map_command_options = map_options;
+
+int run_map(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     const char* no_color = std::getenv("NO_COLOR");
     bool colour = isatty(STDOUT_FILENO) && (no_color == nullptr || *no_color == '\0');

@@ -72,6 +72,8 @@ bool parse_command_arguments(int argument_count, char** arguments,
         if (definition->takes_value) {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
+            } else if (definition->value_alone != nullptr) {
+                value = definition->value_alone;
             } else if (i + 1 < argument_count) {
                 value = arguments[++i];
             } else {
@@ -99,7 +101,6 @@ bool expect_positional(const char* command, const command_arguments& args,
 }
 
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8) {
-    utf8 = true;
     auto it = args.options.find("--encoding");
     if (it == args.options.end()) return true;
     utf8 = same_letters(it->second, "UTF-8") || same_letters(it->second, "UTF8");
@@ -108,4 +109,14 @@ bool read_encoding_option(const char* command, const command_arguments& args, bo
         return false;
     }
     return true;
+}
+
+std::optional<std::string> data_set_name_value(const std::string& value) {
+    if (value.empty() || value.size() > 8) return std::nullopt;
+    std::string name;
+    for (char c : value) {
+        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
+        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    return name;
 }

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 struct option_definition {
     const char* name;  // with its dashes: "--force"
     bool takes_value;
+    // With takes_value: the value of the option given alone ("--format", not "--format=2"),
+    // which then takes no next word; nullptr when it needs its value.
+    const char* value_alone = nullptr;
 };
 
 struct command_arguments {
@@ -39,6 +43,11 @@ void report_usage_error(const char* command, const char* format, const std::stri
 bool expect_positional(const char* command, const command_arguments& args,
                        std::initializer_list<const char*> missing);
 
-// --encoding sjis|utf-8 (or utf8, letter case aside), as extract reads it: true in utf8 for
-// UTF-8, the default here. False (with the usage error printed) for any other value.
+// --encoding sjis|utf-8 (or utf8, letter case aside): true in utf8 for UTF-8; utf8 keeps the
+// command's default when the option is not given. False (with the usage error printed) for any
+// other value.
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);
+
+// A data set name as put --name and rename take it: 1 to 8 printable ASCII characters, no
+// blank or dot; letters upper-cased as hostdisk's MS-DOS names are. Nothing for any other.
+std::optional<std::string> data_set_name_value(const std::string& value);

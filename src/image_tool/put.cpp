@@ -50,7 +50,7 @@ constexpr option_definition put_options[] = {
     {"--quiet", false},
     {"--name", true},
     {"--json", false},
-    {"--format", true},
+    {"--format", true, "0"},  // alone: no extension cylinders
     {"--yes", false},
     {"-r", false},
     {"--recursive", false},
@@ -90,29 +90,23 @@ struct put_request {
     bool terminal = false;   // standard error is a terminal (looked at once a command)
 };
 
-// A data set name as --name gives it: 1 to 8 printable ASCII characters, no blank or dot;
-// letters upper-cased as hostdisk's MS-DOS names are.
-std::optional<std::string> data_set_name_option(const std::string& value) {
-    if (value.empty() || value.size() > 8) return std::nullopt;
-    std::string name;
-    for (char c : value) {
-        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
-        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    return name;
-}
-
 // The options into the request; false (with the usage error printed) when one names nothing.
 bool read_put_options(const command_arguments& args, put_request& r) {
     const auto& o = args.options;
     if (auto it = o.find("--record-length"); it != o.end()) {
         auto n = whole_number(it->second, 1, 8192);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "1 to 8192"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::record_length_values),
+                   false;
         r.record_length = *n;
     }
     if (auto it = o.find("--blocking-factor"); it != o.end()) {
         auto n = whole_number(it->second, 0, 8192);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "0 to 8192"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::blocking_factor_values),
+                   false;
         r.blocking_factor = *n;
     }
     if (auto it = o.find("--kanji-code"); it != o.end()) {
@@ -124,7 +118,10 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     }
     if (auto it = o.find("--shift-mode"); it != o.end()) {
         auto n = whole_number(it->second, 0, 2);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "0, 1 or 2"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::shift_mode_values),
+                   false;
         r.shift_mode = static_cast<std::int16_t>(*n);
     }
     if (auto it = o.find("--source-encoding"); it != o.end()) {
@@ -136,13 +133,14 @@ bool read_put_options(const command_arguments& args, put_request& r) {
         else if (v == "auto")
             r.source = source_encoding::automatic;
         else
-            return report_bad_value(command_name, it->first, v, "sjis, utf-8 or auto"), false;
+            return report_bad_value(command_name, it->first, v, image_text::source_encoding_values),
+                   false;
     }
     if (auto it = o.find("--name"); it != o.end()) {
-        auto name = data_set_name_option(it->second);
+        auto name = data_set_name_value(it->second);
         if (!name)
             return report_bad_value(command_name, it->first, it->second,
-                                    "1 to 8 characters, no blank or dot"),
+                                    image_text::data_set_name_values),
                    false;
         r.name = *name;
     }
@@ -154,7 +152,10 @@ bool read_put_options(const command_arguments& args, put_request& r) {
     r.dry_run = o.count("--dry-run") != 0;
     if (auto it = o.find("--format"); it != o.end()) {
         auto n = whole_number(it->second, 0, 3);
-        if (!n) return report_bad_value(command_name, it->first, it->second, "0 to 3"), false;
+        if (!n)
+            return report_bad_value(command_name, it->first, it->second,
+                                    image_text::extension_values),
+                   false;
         r.format = *n;
     }
     return true;
@@ -163,7 +164,24 @@ bool read_put_options(const command_arguments& args, put_request& r) {
 // The settings a hostdisk run with these options would have on this diskette; false (with the
 // reason in failure) when the record or block does not fit a track.
 bool set_run_settings(const put_request& r, const diskette& d, std::string& failure) {
-    std::int32_t track = track_capacity(d.sector_size);
+    const track_geometry* row = data_track_of_size(*d.type, d.sector_size);
+    std::int32_t track = row != nullptr ? bytes_per_track(*row) : 0;
+    if (d.sector_size == 128) {
+        // Basic exchange: a record within a sector, no block longer than a sector.
+        const char* type = d.type->name.data();
+        int type_length = static_cast<int>(d.type->name.size());
+        if (r.record_length > d.sector_size) {
+            failure = image_text::formatted(image_text::put_record_over_sector, r.record_length,
+                                            type_length, type, d.sector_size);
+            return false;
+        }
+        if (r.blocking_factor * r.record_length > d.sector_size) {
+            failure = image_text::formatted(image_text::put_block_over_sector,
+                                            r.blocking_factor * r.record_length, type_length, type,
+                                            d.sector_size);
+            return false;
+        }
+    }
     if (r.record_length > track) {
         failure = image_text::formatted(image_text::put_record_too_long, r.record_length, track);
         return false;
@@ -291,10 +309,6 @@ std::string put_json(const std::string& image, const std::vector<put_record>& re
     return out + (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
-const char* plural(long count) {
-    return count == 1 ? "" : "s";
-}
-
 // The warnings about the source text; the choice of auto on a terminal.
 void report_text_notes(const std::string& file, const source_text_notes& notes,
                        const put_request& r) {
@@ -302,15 +316,17 @@ void report_text_notes(const std::string& file, const source_text_notes& notes,
     if (notes.looks_utf8) std::fprintf(stderr, image_text::put_looks_utf8, shown.c_str());
     if (r.source == source_encoding::automatic && !r.quiet && r.terminal)
         std::fprintf(stderr, image_text::put_chosen, shown.c_str(),
-                     notes.chosen == source_encoding::utf8 ? "UTF-8" : "Shift-JIS");
+                     notes.chosen == source_encoding::utf8 ? image_text::put_read_as_utf8
+                                                           : image_text::put_read_as_sjis);
     if (notes.unconverted == 0) return;
     std::string lines;
     for (std::size_t k = 0; k < notes.unconverted_lines.size() && k < 10; ++k)
         lines += (k == 0 ? "" : ", ") + std::to_string(notes.unconverted_lines[k]);
     if (notes.unconverted_lines.size() > 10) lines += ", ...";
     std::fprintf(stderr, image_text::put_unconverted, shown.c_str(), notes.unconverted,
-                 notes.unconverted == 1 ? "character" : "characters",
-                 notes.unconverted_lines.size() == 1 ? "line" : "lines", lines.c_str());
+                 image_text::plural_s(notes.unconverted),
+                 image_text::plural_s(static_cast<long>(notes.unconverted_lines.size())),
+                 lines.c_str());
 }
 
 // What was stored: on a terminal the line of the file; in a dry run, on standard output, where
@@ -323,10 +339,11 @@ void report_stored(const put_record& record, const put_request& r) {
             std::printf(image_text::put_dry_run_line, file.c_str(), name.c_str(),
                         record.label.c_str(), record.beginning_of_extent.c_str(),
                         record.end_of_extent.c_str(), record.end_of_data.c_str(), record.records,
-                        plural(record.records), record.blocks, plural(record.blocks));
+                        image_text::plural_s(record.records), record.blocks,
+                        image_text::plural_s(record.blocks));
     } else if (!r.quiet && r.terminal) {
         std::fprintf(stderr, image_text::put_stored, file.c_str(), name.c_str(),
-                     record.label.c_str(), record.records, plural(record.records));
+                     record.label.c_str(), record.records, image_text::plural_s(record.records));
     }
 }
 
@@ -521,7 +538,7 @@ void put_directory(put_run& run, const diskette& d, const std::string& directory
         if (left_out > 0 && !r.quiet)
             std::fprintf(stderr, image_text::put_subfolders_left_out,
                          console_file_name(directory).c_str(), left_out,
-                         plural(static_cast<long>(left_out)));
+                         image_text::plural_s(static_cast<long>(left_out)));
         return;
     }
     for (const std::string& link : below.links)
@@ -571,34 +588,18 @@ void format_label_area(diskette& d, int extension_cylinders) {
     auto extensions = static_cast<std::int16_t>(extension_cylinders);
     std::vector<std::uint8_t>& image = d.of_run->state.index_image;
     image.assign(index_image_size(extensions), 0);
-    set_diskette_step("formatting the label area");
+    set_diskette_step(image_text::step_formatting);
     format_index_cylinder(d.of_run->drives, d.drive, d.sector_size, extensions, image.data());
     flush_sectors(d.of_run->drives, d.drive);
-    set_diskette_step("checking the volume label");
-    check_volume_label(d.of_run->drives, d.drive, d.sector_size, d.extension_cylinders);
-    d.of_run->settings.data_sector_size = d.sector_size;
-    d.of_run->settings.extension_cylinders = d.extension_cylinders;
+    check_diskette_volume_label(d);
     set_diskette_step("");
 }
 
 }  // namespace
 
-int run_put(int argument_count, char** arguments) {
-    command_arguments args;
-    // --format alone formats without extension cylinders.
-    std::vector<std::string> words(arguments, arguments + argument_count);
-    for (std::string& word : words)
-        if (word == "--format")
-            word = "--format=0";
-        else if (word == "--")
-            break;
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    if (!parse_command_arguments(argument_count, argv.data(), put_options, args)) return 2;
-    if (args.help) {
-        std::fputs(image_text::put_usage, stdout);
-        return 0;
-    }
+constinit const std::span<const option_definition> put_command_options = put_options;
+
+int run_put(const command_arguments& args) {
     put_request r;
     if (args.positional.empty()) {
         report_usage_error(command_name, image_text::missing_image, "");
@@ -663,6 +664,13 @@ int run_put(int argument_count, char** arguments) {
             return finish(1);
         }
         if (r.format >= 0) {
+            if (r.format != 0 && d.type->kind != diskette_kind::two_d) {
+                close_diskette();
+                report_failure(failures, std::nullopt, "",
+                               image_text::formatted(image_text::put_extensions_need_2d,
+                                                     std::string(d.type->name).c_str()));
+                return finish(1);
+            }
             if (r.format != 0 && d.sector_size != extension_sector_size) {
                 close_diskette();
                 report_failure(

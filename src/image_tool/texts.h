@@ -23,7 +23,13 @@ namespace image_text {
     return out;
 }
 
+// The ending of a count's word: "" for one, "s" for any other number ("%d record%s").
+inline const char* plural_s(long count) {
+    return count == 1 ? "" : "s";
+}
+
 inline constexpr char version[] = "hostdisk-image 2.0.0\n";
+inline constexpr char program_name[] = "hostdisk-image";
 
 // ---- the program as a whole ----
 inline constexpr char usage[] =
@@ -61,25 +67,34 @@ inline constexpr char extra_argument[] = "hostdisk-image %s: unexpected argument
 // ---- create ----
 inline constexpr char create_summary[] = "make a new, formatted blank diskette image";
 inline constexpr char create_usage[] =
-    "Usage: hostdisk-image create IMAGE [--sector-size 256|512|1024]\n"
+    "Usage: hostdisk-image create IMAGE [--type 1|2|2D] [--sector-size 128|256|512|1024]\n"
     "                             [--extension-cylinders 0-3] [--format d88|imd] [--force]\n"
     "\n"
     "Makes a new blank diskette image: every track physically formatted in the IBM exchange\n"
     "layout, and the label area (ERMAP, VOL1, free data set labels DATA08 ...) written the\n"
-    "way hostdisk /F writes it. The diskette is ready for hostdisk.\n"
+    "way hostdisk /F writes it. A Diskette 2D is ready for hostdisk.\n"
     "\n"
-    "  --sector-size N           bytes per data sector: 256 (default), 512 or 1024\n"
+    "  --type T                  the IBM diskette: 1 (one side, FM), 2 (two sides, FM) or\n"
+    "                            2D (two sides, MFM; the default, or 1 with --sector-size 128)\n"
+    "  --sector-size N           bytes per data sector: on 2D 256 (default), 512 or 1024;\n"
+    "                            on 1 and 2 128 (default), 256 or 512\n"
     "  --extension-cylinders X   label extension cylinders, 0 (default) to 3;\n"
-    "                            only with 256-byte sectors\n"
+    "                            only on 2D with 256-byte sectors\n"
     "  --format d88|imd          image format; default: from the name's extension\n"
     "                            (.d88 .d77 .88d: D88, .imd: IMD), else D88\n"
     "  --force                   replace IMAGE if it exists\n";
-inline constexpr char sector_size_values[] = "256, 512 or 1024";
+inline constexpr char sector_size_values[] = "128, 256, 512 or 1024";
+inline constexpr char type_values[] = "1, 2 or 2D";
+// The type, the sizes it has.
+inline constexpr char size_not_on_type[] =
+    "hostdisk-image create: a Diskette %s has no %d-byte sectors (it has %s)\n";
+inline constexpr char sizes_fm[] = "128, 256 or 512";
+inline constexpr char sizes_2d[] = "256, 512 or 1024";
 inline constexpr char extension_values[] = "0 to 3";
 inline constexpr char format_values[] = "d88 or imd";
 inline constexpr char extensions_need_256[] =
-    "hostdisk-image create: label extension cylinders need 256-byte sectors "
-    "(--sector-size 256)\n";
+    "hostdisk-image create: label extension cylinders need a Diskette 2D with 256-byte "
+    "sectors (--sector-size 256)\n";
 inline constexpr char image_exists[] =
     "hostdisk-image create: %s already exists (use --force to replace it)\n";
 inline constexpr char cannot_create[] = "hostdisk-image create: cannot create %s: %s\n";
@@ -90,9 +105,10 @@ inline constexpr char has_other_links[] =
     "the old file); remove the other names or use another name";
 inline constexpr char label_area_failed[] =
     "hostdisk-image create: the label area of %s could not be written\n";
-// path, format, sector size, extension cylinders, free labels
+// path, format, type, sector size, extension cylinders, free labels
 inline constexpr char created[] =
-    "%s: %s image, %d-byte data sectors, %d label extension cylinders, %d free labels\n";
+    "%s: %s image, Diskette %s, %d-byte data sectors, %d label extension cylinders, %d free "
+    "labels\n";
 
 // ---- reading a diskette: list, extract, check, map ----
 inline constexpr char cannot_open[] = "hostdisk-image %s: cannot open %s: %s\n";  // command, path
@@ -119,8 +135,19 @@ inline constexpr char reason_data_lost[] = "the host file system failed (data lo
 inline constexpr char reason_time_over[] = "time over";
 inline constexpr char reason_dma[] = "DMA error";
 inline constexpr char reason_drive_number[] = "the drive letter is not bound to the image";
-inline constexpr char reason_volume_label[] =
-    "the volume label is invalid (position 76 holds no physical record length code 0 to 3)";
+// Position 76's value as found ("\"5\"", "a blank", "byte 0x00"), the type, its codes.
+inline constexpr char reason_volume_label_code[] =
+    "the volume label is invalid: position 76 (the physical record length code) holds %s, "
+    "which names no sector size of a Diskette %s (%s)";
+inline constexpr char record_length_codes_fm[] =
+    "a blank or \"0\" for 128 bytes, \"1\" for 256, \"2\" for 512";
+inline constexpr char record_length_codes_2d[] =
+    "\"1\" for 256 bytes, \"2\" for 512, \"3\" or \"0\" for 1024; a blank is 128 bytes, which "
+    "only its index track has";
+// Position 65's value, the type.
+inline constexpr char reason_extension_on_type[] =
+    "the volume label names label extension cylinders (position 65 holds %s), which a "
+    "Diskette %s does not have";
 inline constexpr char reason_extension_indicator[] =
     "the label extension indicator (position 65 of the volume label) is invalid";
 inline constexpr char reason_too_many_extensions[] =
@@ -134,12 +161,25 @@ inline constexpr char reason_source_unreadable[] = "the file cannot be read";
 inline constexpr char reason_source_changed[] =
     "the file cannot be read: its size changed while it was read";
 inline constexpr char reason_unknown[] = "the diskette cannot be read";
+// What was being done when a diskette_failed message came.
+inline constexpr char step_volume_label[] = "checking the volume label";
+inline constexpr char step_label_area[] = "reading the label area";
+inline constexpr char step_sector[] = "reading sector %s";  // CCHSS
+inline constexpr char step_diskette[] = "reading the diskette";
+inline constexpr char step_formatting[] = "formatting the label area";
+inline constexpr char step_writing[] = "writing %s";  // the file
 inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 
 // ---- a damaged label (an active extent that cannot be read): list, check, put ----
 // the label's place and name ("00011/0 (STOCK)"), what is wrong with its extent
 inline constexpr char damaged_label[] = "label %s is damaged: %s";
 inline constexpr char damaged_label_run_check[] = "; run check";  // put adds it
+// When the label, read again, shows nothing wrong: the label's place
+inline constexpr char damaged_label_plain[] = "label %s is damaged";
+// the fields of an extent, as extent_blank and the others name them
+inline constexpr char field_beginning_of_extent[] = "beginning of extent";
+inline constexpr char field_end_of_extent[] = "end of extent";
+inline constexpr char field_end_of_data[] = "end of data";
 // the field ("end of extent"), and its text or number
 inline constexpr char extent_blank[] = "its %s is blank";
 inline constexpr char extent_not_a_number[] = "its %s '%s' is not a number";
@@ -154,37 +194,80 @@ inline constexpr char extent_before_beginning[] =
 inline constexpr char extent_end_of_data_outside[] =
     "its end of data %s lies outside %s to %s (its extent and the sector behind it)";
 
+// ---- a data set as the commands name it, and how its records are counted ----
+inline constexpr char no_name[] = "(no name)";  // after the label's place, for a blank name
+inline constexpr char note_no_block_length[] = "the block length is not a number";
+inline constexpr char note_extent_short[] = "the extent does not reach its end of data";
+inline constexpr char note_no_record_length[] = "no record length: one record per block assumed";
+inline constexpr char note_not_blocked[] =
+    "records not marked blocked: one record per block assumed";
+inline constexpr char note_not_dividing[] =
+    "the record length does not divide the block length: one record per block assumed";
+// the sectors left over
+inline constexpr char note_partial_block[] =
+    "the sectors are no whole number of blocks: the last %d not counted";
+inline constexpr char note_offset_not_whole[] =
+    "the offset to the next record space is no whole number of free records: the last block "
+    "counted as full";
+
 // ---- list ----
 inline constexpr char list_summary[] = "show the volume and the data sets of a diskette";
 inline constexpr char list_usage[] =
-    "Usage: hostdisk-image list IMAGE [--json] [--encoding utf-8|sjis]\n"
+    "Usage: hostdisk-image list IMAGE [--json] [--deleted] [--encoding utf-8|sjis]\n"
     "\n"
     "Shows what is on a diskette: the volume (data sector size, label extension cylinders,\n"
     "the VOL1 fields that are not blank), one row per active data set in label order, the\n"
-    "free labels and the free data sectors behind the highest extent.\n"
+    "free labels and the free data sectors behind the highest extent. The other fields of a\n"
+    "data set label that are set (bypass, security, write protect, expiration date, verify\n"
+    "mark, organisation, reserved positions) follow the table, a line per data set.\n"
     "\n"
     "  LABEL      the label's sector (CCHSS) and half (0: bytes 0-127, 1: 128-255)\n"
     "  BOE EOE    beginning and end of extent (CCHSS)\n"
     "  EOD        end of data: the first sector behind the data\n"
-    "  BLOCK RECL block length and record length in bytes ('-': blank)\n"
+    "  BLOCK RECL block length and record length in bytes ('-': blank; a blank record\n"
+    "             length is the block length)\n"
     "  A          record attribute (B: blocked)\n"
+    "  X          exchange type\n"
+    "  VOL        multivolume indicator (C: continued on another volume, L: the last\n"
+    "             volume) and volume sequence number; '-' for a data set of one volume\n"
+    "  CREATED    the creation date (a two-digit year from 70 on is 19xx, below 70 20xx)\n"
     "  RECORDS    records held, from the extent, end of data, blocking and offset to the\n"
     "             next record space; '~' marks a count that cannot be exact (the reason\n"
     "             follows the table), '?' one that cannot be made\n"
     "  SECTORS    sectors of the extent, BYTES their bytes\n"
     "\n"
     "  --json        one JSON document for scripts instead (its fields: see the README)\n"
+    "  --deleted     also the deleted data sets: free (DDR1) labels that still describe an\n"
+    "                extent, with their old name, and whether an active data set now holds\n"
+    "                a sector of it (undelete takes back only one whose extent is free)\n"
     "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n";
 inline constexpr char list_image[] = "Image:   %s\n";
 // sector size, extension cylinders
-inline constexpr char list_volume[] =
-    "Volume:  %d-byte data sectors, %d label extension cylinders\n";
+inline constexpr char list_volume[] =  // type, sector size, extension cylinders
+    "Volume:  Diskette %s, %d-byte data sectors, %d label extension cylinders\n";
 inline constexpr char list_vol1[] = "VOL1:    ";
+// A run of label positions that is not blank and belongs to no named field, by its first and
+// last position (also its key in list --json).
+inline constexpr char label_positions_title[] = "positions %zu-%zu";
+// The heading of the table: the width of the NAME column, and that heading
+inline constexpr char list_heading[] =
+    "LABEL    %-*s BOE   EOE   EOD   BLOCK  RECL A X VOL CREATED      RECORDS SECTORS    BYTES\n";
+// The heading of the table of deleted data sets, as list_heading.
+inline constexpr char list_deleted_table_heading[] =
+    "LABEL    %-*s BOE   EOE   EOD   SECTORS EXTENT\n";
+inline constexpr char list_name_heading[] = "NAME";
 inline constexpr char list_damaged[] =
     "Damaged: the image file is damaged; hostdisk will not write to it (hostdisk-image check "
     "shows where)\n";
 inline constexpr char list_no_data_sets[] = "No data sets.\n";
 inline constexpr char list_note[] = "(%d) %s: %s\n";  // note number, name, reason
+// label place, name, the fields ("bypass B, expires 1999-12-31")
+inline constexpr char list_other_fields[] = "%s %s: %s\n";
+inline constexpr char list_deleted_heading[] =
+    "\nDeleted data sets (free labels that still describe an extent):\n";
+inline constexpr char list_no_deleted[] = "none\n";
+inline constexpr char list_extent_free[] = "free";
+inline constexpr char list_extent_used[] = "used by %s";  // the label place and name
 inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
 // sectors, bytes, first free sector, last sector of the data area
 inline constexpr char list_free_data[] = "Free data:   %d sectors (%d bytes) from %s to %s\n";
@@ -198,8 +281,10 @@ inline constexpr char extract_summary[] = "write a data set's records back as te
 inline constexpr char extract_usage[] =
     "Usage: hostdisk-image extract IMAGE NAME [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                              [--encoding sjis|utf-8] [--output FILE|-] [--raw]\n"
+    "                              [--include-deleted]\n"
     "       hostdisk-image extract IMAGE --all [--output-dir DIR] [--force] [--output -]\n"
     "                              [the options above]\n"
+    "       hostdisk-image extract IMAGE... NAME --volumes [the options of one extract]\n"
     "\n"
     "Writes the records of data set NAME back as text: one line per record, trailing blanks\n"
     "removed, single-byte characters through the EBCDIC table, kanji from the kanji code.\n"
@@ -220,7 +305,18 @@ inline constexpr char extract_usage[] =
     "                     default: the current directory\n"
     "  --force            with --all: replace files that exist (else nothing is written)\n"
     "  --raw              write the records' bytes unchanged, one after the other\n"
+    "  --include-deleted  keep the records in sectors with a deleted-data mark; without it\n"
+    "                     they are left out, as archive readers leave them, and a note names\n"
+    "                     each such sector\n"
+    "  --volumes          NAME is a data set on several volumes, a part on each IMAGE: the\n"
+    "                     parts are joined in the order of their volume sequence numbers\n"
+    "                     (a blank one is 1). Refused when a number is missing or twice,\n"
+    "                     when the last part is marked continued (C) or one before it last\n"
+    "                     (L), or when the parts' record length, block length or record\n"
+    "                     attribute differ\n"
     "\n"
+    "A data set marked as one part of a data set on several volumes (multivolume indicator C,\n"
+    "or L with a volume sequence number above 1) is extracted alone with a warning.\n"
     "Where the records cannot tell exactly what the text was, a warning on standard error\n"
     "says so, and the text is read this way:\n"
     "  - without shift codes, the likeliest way: two bytes are read as a kanji where that is\n"
@@ -249,6 +345,44 @@ inline constexpr char output_has_other_names[] =
     "it has more than one hard link, so it is not replaced (writing it would change the file "
     "of its other names); nothing is written";
 inline constexpr char needs_all[] = "hostdisk-image %s: %s needs --all\n";
+inline constexpr char volumes_not_all[] =
+    "hostdisk-image %s: --volumes joins the parts of one data set, not --all%s\n";
+// data set, sector
+inline constexpr char note_deleted_kept[] =
+    "hostdisk-image extract: note: %s: sector %s has a deleted-data mark; its records are kept "
+    "(--include-deleted)\n";
+// data set, sector, records
+inline constexpr char note_deleted_left_out[] =
+    "hostdisk-image extract: note: %s: sector %s has a deleted-data mark: its %d records are "
+    "left out (--include-deleted keeps them)\n";
+inline constexpr char note_deleted_left_out_one[] =
+    "hostdisk-image extract: note: %s: sector %s has a deleted-data mark: its %d record is "
+    "left out (--include-deleted keeps it)\n";
+// data set, volume sequence number, multivolume indicator
+inline constexpr char warn_volume_part[] =
+    "hostdisk-image extract: warning: %s is one part of a data set on several volumes (volume "
+    "sequence number '%s', multivolume indicator %c); extract IMAGE... NAME --volumes joins "
+    "the parts\n";
+// name, sequence number, the two images
+inline constexpr char volumes_duplicate[] =
+    "hostdisk-image extract: %s: volume %d is on both %s and %s; nothing is written\n";
+// name, the missing number, the image of the next part, its number
+inline constexpr char volumes_gap[] =
+    "hostdisk-image extract: %s: volume %d is missing (the next part, on %s, is volume %d); "
+    "nothing is written\n";
+// name, image, its number, the missing number
+inline constexpr char volumes_gap_at_end[] =
+    "hostdisk-image extract: %s: the part on %s, volume %d, is continued on another volume, "
+    "and volume %d is missing; nothing is written\n";
+// name, image, its number
+inline constexpr char volumes_after_last[] =
+    "hostdisk-image extract: %s: the part on %s, volume %d, is marked the last, but more parts "
+    "follow it; nothing is written\n";
+// name, image, record length, block length; the first part's image, record and block length
+inline constexpr char volumes_other_format[] =
+    "hostdisk-image extract: %s: the part on %s (records of %d bytes, blocks of %d) has "
+    "another record format than the one on %s (records of %d bytes, blocks of %d); nothing is "
+    "written\n";
 inline constexpr char all_to_one_file[] =
     "hostdisk-image %s: --all writes one file per data set: use --output-dir, not --output %s\n";
 inline constexpr char file_exists[] =
@@ -325,17 +459,56 @@ inline constexpr char check_usage[] =
     "damaged label); no two extents overlap; the physical record length code, block length,\n"
     "record length and offset to the next record space agree with the sector size and with\n"
     "each other; no two active labels bear the same name. Then it reads every sector of\n"
-    "every active data set's extent as hostdisk's drive reads it.\n"
+    "every active data set's extent as hostdisk's drive reads it; a sector with a\n"
+    "deleted-data mark reads, and a note names it (extract leaves its records out).\n"
     "\n"
     "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
     "or the sectors, and what is wrong), or with one message on standard error when the\n"
     "diskette cannot be read (after the lines of what is damaged in the image file).\n";
-inline constexpr char check_problem[] = "%s: %s\n";  // path, problem
+inline constexpr char check_problem[] = "%s: %s\n";     // path, problem
+inline constexpr char check_note[] = "%s: note: %s\n";  // path, what is no problem
 inline constexpr char check_damaged[] =
     "%s: the image is damaged: hostdisk will not write to it (it reports the diskette as "
     "write-protected)\n";
 // path, active data sets, free labels
 inline constexpr char check_passed[] = "%s: consistent: %d data sets, %d free labels\n";
+// What is wrong with a data set (after its label's place and name): the code, the sector size
+inline constexpr char check_code_not_sector_size[] =
+    "physical record length code '%c' does not name the volume's %d-byte sectors";
+inline constexpr char check_no_block_length[] = "block length '%s' is no length";     // its text
+inline constexpr char check_same_name[] = "its name is also on the active label %s";  // place
+// the two data sets, the sector they share, or the first and last of the sectors
+inline constexpr char check_overlap[] = "%s and %s: extents overlap at %s";
+inline constexpr char check_overlap_run[] = "%s and %s: extents overlap at %s to %s";
+// sectors of an active extent that cannot be read for the same reasons: CCHSS (the first and
+// last), why
+inline constexpr char check_unreadable_sector[] = "sector %s cannot be read: %s";
+inline constexpr char check_unreadable_sectors[] = "sectors %s to %s cannot be read: %s";
+
+// ---- damage in the image file: check (and list's Damaged line) ----
+// cylinder, head, file offset: the track that the texts below begin with
+inline constexpr char damage_track[] = "track %d head %d at file offset %zu";
+inline constexpr char damage_offset[] = "file offset %zu";  // where no track is known
+// bytes in the file, "s" or "", bytes the header says
+inline constexpr char damage_file_cut_short[] =
+    "the file holds %zu byte%s, its header says %zu: it was cut short";
+// the track (damage_track or damage_offset), then what is wrong with it
+inline constexpr char damage_track_empty[] = "%s: the file ends before its first sector";
+// whole sectors, sectors of the track, "s" or ""
+inline constexpr char damage_track_cut_off[] =
+    "%s: the file ends inside it (%zu of its %zu sector%s whole)";
+inline constexpr char damage_track_overlaps[] =
+    "%s: shares bytes with the track before it in the file";
+inline constexpr char damage_track_repeated[] =
+    "%s: the same track once more (the drive reads neither copy)";
+// bytes left, "s" or ""
+inline constexpr char damage_unknown_record[] =
+    "%s: no record of the format begins here; the %zu byte%s from here to the end cannot be read";
+inline constexpr char damage_unknown[] = "damaged";
+// first cylinder and head, last cylinder and head, tracks, first and last file offset
+inline constexpr char damage_tracks_missing[] =
+    "tracks %d head %d to %d head %d (%zu tracks, file offsets %zu to %zu): the file ends before "
+    "them";
 
 // ---- map ----
 inline constexpr char map_summary[] = "draw where the data sets lie on a diskette";
@@ -359,6 +532,68 @@ inline constexpr char map_legend[] = "= label area   . free   ! two data sets\n"
 // (the name is filled to 17 columns beforehand)
 inline constexpr char map_legend_line[] = "%s  %s %s to %s  %d sector%s\n";
 inline constexpr char map_more[] = "*  %d more data sets\n";
+
+// ---- a data set name as put --name and rename take it ----
+inline constexpr char data_set_name_values[] = "1 to 8 characters, no blank or dot";
+
+// ---- delete, undelete, rename: one label written ----
+inline constexpr char delete_summary[] = "delete a data set, its extent kept for undelete";
+inline constexpr char delete_usage[] =
+    "Usage: hostdisk-image delete IMAGE NAME\n"
+    "\n"
+    "Deletes data set NAME as IBM systems do: its label becomes a free (DDR1) label that keeps\n"
+    "its name, extent and every other field, so that undelete can take it back. Its sectors\n"
+    "are not written. The label is the first free one a later put or hostdisk run takes,\n"
+    "when no free label comes before it in label order, and the data area behind the\n"
+    "highest active extent is where their data sets go: there its sectors are written over.\n"
+    "list --deleted shows the deleted data sets.\n";
+inline constexpr char undelete_summary[] = "take back a deleted data set whose extent is free";
+inline constexpr char undelete_usage[] =
+    "Usage: hostdisk-image undelete IMAGE NAME\n"
+    "\n"
+    "Makes the deleted data set NAME (a free label that still describes an extent, as list\n"
+    "--deleted shows it) active again, as it was. Refused when an active data set holds a\n"
+    "sector of its extent (its data may have been written over), when an active data set\n"
+    "bears its name, or when an active label is damaged.\n";
+inline constexpr char rename_summary[] = "give a data set another name";
+inline constexpr char rename_usage[] =
+    "Usage: hostdisk-image rename IMAGE OLD NEW\n"
+    "\n"
+    "Gives the active data set OLD the name NEW (1 to 8 characters, no blank or dot; letters\n"
+    "upper-cased, as put --name takes it): the data set identifier, positions 6 to 22 of its\n"
+    "label, holds NEW and blanks. Refused when another active data set bears the name NEW.\n";
+inline constexpr char missing_old_name[] = "hostdisk-image %s: no OLD name given\n";
+inline constexpr char missing_new_name[] = "hostdisk-image %s: no NEW name given\n";
+// command, path, name
+inline constexpr char edit_no_active[] = "hostdisk-image %s: %s: no active data set named '%s'\n";
+inline constexpr char edit_no_deleted[] =
+    "hostdisk-image %s: %s: no deleted data set named '%s' (list --deleted shows them)\n";
+// command, path, name, the label places
+inline constexpr char edit_ambiguous[] =
+    "hostdisk-image %s: %s: '%s' is on more than one label (%s); nothing is changed\n";
+// path, name, label place, beginning and end of extent
+inline constexpr char deleted[] =
+    "%s: %s deleted (label %s; its extent %s to %s is kept for undelete until a data set is "
+    "written there)\n";
+// path, name, label place
+inline constexpr char undeleted[] = "%s: %s is active again (label %s)\n";
+// path, old name, new name, label place
+inline constexpr char renamed[] = "%s: %s renamed %s (label %s)\n";
+// path, name, the active data set (label place and name)
+inline constexpr char undelete_extent_used[] =
+    "hostdisk-image undelete: %s: the extent of %s is no longer free: %s holds a sector of it "
+    "(its data may have been written over); nothing is changed\n";
+// path, name, the active label place
+inline constexpr char undelete_name_taken[] =
+    "hostdisk-image undelete: %s: an active data set named %s is on label %s (rename it "
+    "first); nothing is changed\n";
+// path, damaged_label's text
+inline constexpr char undelete_damaged[] =
+    "hostdisk-image undelete: %s: %s, so its extent cannot be told from the deleted one's; "
+    "nothing is changed (see check)\n";
+// path, new name, the label place of the data set that has it
+inline constexpr char rename_name_taken[] =
+    "hostdisk-image rename: %s: the name %s is on the active label %s; nothing is changed\n";
 
 // ---- put ----
 inline constexpr char put_summary[] =
@@ -403,6 +638,10 @@ inline constexpr char put_usage[] =
     "\n"
     "Exit status: 0 every file stored, 1 a file failed or was refused, 2 usage error.\n";
 inline constexpr char put_missing_file[] = "hostdisk-image %s: no FILE given\n";
+// what a refused option value may be
+inline constexpr char record_length_values[] = "1 to 8192";
+inline constexpr char blocking_factor_values[] = "0 to 8192";
+inline constexpr char source_encoding_values[] = "sjis, utf-8 or auto";
 // why; what the failure concerns (a FILE or the image), why
 inline constexpr char put_failed[] = "hostdisk-image put: %s\n";
 inline constexpr char put_failed_on[] = "hostdisk-image put: %s: %s\n";
@@ -444,16 +683,20 @@ inline constexpr char put_format_declined[] =
     "hostdisk-image put: not formatted; nothing written\n";
 inline constexpr char put_extensions_need_256[] =
     "label extension cylinders need 256-byte sectors, not %d";
+inline constexpr char put_extensions_need_2d[] =  // the type
+    "label extension cylinders need a Diskette 2D, not a Diskette %s";
 // file
 inline constexpr char put_looks_utf8[] =
     "hostdisk-image put: warning: %s looks like UTF-8 but was converted as Shift-JIS "
     "(--source-encoding utf-8 converts it from UTF-8)\n";
-// file, "UTF-8" or "Shift-JIS"
+// file, put_read_as_utf8 or put_read_as_sjis
 inline constexpr char put_chosen[] = "%s: read as %s\n";
-// file, count, "line" or "lines", the line numbers
+inline constexpr char put_read_as_utf8[] = "UTF-8";
+inline constexpr char put_read_as_sjis[] = "Shift-JIS";
+// file, count, "s" or "", "s" or "" (for the lines), the line numbers
 inline constexpr char put_unconverted[] =
-    "hostdisk-image put: warning: %s: %ld %s with no Shift-JIS form written as the geta mark "
-    "(%s %s)\n";
+    "hostdisk-image put: warning: %s: %ld character%s with no Shift-JIS form written as the geta "
+    "mark (line%s %s)\n";
 inline constexpr char put_name_for_one[] = "hostdisk-image %s: --name is for one FILE only\n";
 inline constexpr char put_stdin_needs_name[] =
     "hostdisk-image %s: FILE '-' (standard input) needs --name\n";
@@ -461,5 +704,13 @@ inline constexpr char put_stdin_needs_name[] =
 inline constexpr char put_record_too_long[] =
     "a record of %d bytes does not fit a track of %d bytes";
 inline constexpr char put_block_too_long[] = "a block of %d bytes does not fit a track of %d bytes";
+// The record length, the type (length, text), the sector size.
+inline constexpr char put_record_over_sector[] =
+    "a record of %d bytes is longer than a Diskette %.*s with %d-byte sectors holds (basic "
+    "exchange: a record within one sector)";
+// The block length, the type (length, text), the sector size.
+inline constexpr char put_block_over_sector[] =
+    "a block of %d bytes is longer than a Diskette %.*s with %d-byte sectors has (basic "
+    "exchange: no block longer than a sector)";
 
 }  // namespace image_text

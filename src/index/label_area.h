@@ -14,12 +14,17 @@
 
 // Calls visit(sector) for every label sector of the cylinders from_cylinder to x in label
 // order: cylinder 0 head 0 sectors 8 to 26, then every sector of cylinder 0 head 1 and of the
-// extension cylinders, stepping as disk_address_next does.
+// extension cylinders, stepping as disk_address_next does. On the FM types (one or two heads)
+// the label area is cylinder 0 head 0 alone.
 template <class Visit>
 void for_each_label_sector(int extension_cylinders, Visit visit, int from_cylinder = 0) {
     disk_address sector =
         address_at(from_cylinder == 0 ? first_label_cchss : cchss_of(from_cylinder, 0, 1));
-    for (; sector.cylinder != extension_cylinders + 1; disk_address_next(sector)) visit(sector);
+    const bool head_1_labels = index_head_1_holds_labels();
+    for (; sector.cylinder != extension_cylinders + 1; disk_address_next(sector)) {
+        if (sector.cylinder == 0 && sector.head == 1 && !head_1_labels) break;
+        visit(sector);
+    }
 }
 
 // Calls visit(sector, half, label) for every data set label of the index image (256-byte

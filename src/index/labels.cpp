@@ -2,6 +2,7 @@
 #include "index/labels.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 // Each template is written in four lines of 32 characters: positions 1-32, 33-64, 65-96 and
@@ -58,8 +59,49 @@ const char* ddr1_template(std::int16_t data_sector_size) {
 }
 
 char record_length_code(std::int16_t data_sector_size) {
-    const track_geometry* track = data_track_of_size(data_sector_size);
+    const track_geometry* track = data_track_of_size(geometry_type(), data_sector_size);
     return track != nullptr ? track->record_length_code : '\0';
+}
+
+namespace {
+
+// The free label of an FM type's data sector size: the 256-byte one of 2D with the block
+// length, the record length code, the last data sector and the end of the data area of the
+// type.
+struct fm_free_labels {
+    char text[2][3][label_size + 1] = {};
+    fm_free_labels() {
+        for (std::size_t t = 0; t < 2; ++t) {
+            const diskette_type& type = diskette_types[t];
+            for (std::size_t k = 0; k < type.data_tracks.size(); ++k) {
+                const track_geometry& track = type.data_tracks[k];
+                char* label = text[t][k];
+                std::memcpy(label, ddr1_256, label_size + 1);
+                auto put = [&](label_field f, long value) {
+                    char digits[24];
+                    std::snprintf(digits, sizeof digits, "%*ld", static_cast<int>(f.width), value);
+                    std::memcpy(label + f.offset, digits, f.width);
+                };
+                put(block_length_field, track.sector_size);
+                put(beginning_of_extent_field, end_of_data_area_of(type));
+                label[physical_record_length_code.offset] = track.record_length_code;
+                put(end_of_extent_field, last_data_sector(type, track.sectors_per_track));
+                put(end_of_data_field, end_of_data_area_of(type));
+            }
+        }
+    }
+};
+
+}  // namespace
+
+const char* free_label_template(std::int16_t data_sector_size) {
+    const diskette_type& type = geometry_type();
+    if (type.kind == diskette_kind::two_d) return ddr1_template(data_sector_size);
+    static const fm_free_labels labels;
+    std::size_t t = type.kind == diskette_kind::one ? 0 : 1;
+    for (std::size_t k = 0; k < type.data_tracks.size(); ++k)
+        if (type.data_tracks[k].sector_size == data_sector_size) return labels.text[t][k];
+    return nullptr;
 }
 
 int free_label_number_at(const disk_address& position, int half) {
@@ -83,7 +125,7 @@ std::string free_label_name(int number) {
 }
 
 void fill_free_label(std::uint8_t* label, std::int16_t data_sector_size, int number) {
-    std::memcpy(label, ddr1_template(data_sector_size), label_size);
+    std::memcpy(label, free_label_template(data_sector_size), label_size);
     std::string digits = number_digits(number);
     std::memcpy(label + free_label_number.offset, digits.data(),
                 std::min(digits.size(), free_label_number.width));

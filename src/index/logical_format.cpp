@@ -45,6 +45,8 @@ void write_volume_label(floppy_drives& drives, std::int16_t drive, std::int16_t 
             static_cast<std::uint8_t>('0' + extension_cylinders);
     label[vol1_record_length_code.offset] =
         static_cast<std::uint8_t>(record_length_code(data_sector_size));
+    label[vol1_surface_indicator.offset] =
+        static_cast<std::uint8_t>(geometry_type().surface_indicator);
     write_label_sector(drives, drive, address_at(vol1_sector), label, label_size);
 }
 

@@ -40,6 +40,22 @@ void check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_siz
     set_geometry_sector_size(sector_size);
 }
 
+void check_volume_label_of_type(const diskette_type& type, const std::uint8_t* label,
+                                std::int16_t& sector_size, std::int16_t& extension_cylinders) {
+    if (type.kind == diskette_kind::two_d) {
+        check_volume_label_text(label, sector_size, extension_cylinders);
+        return;
+    }
+    const track_geometry* track =
+        data_track_of_code(type, static_cast<char>(label[vol1_record_length_code.offset]));
+    if (track == nullptr) refuse(end_reason::bad_volume_label);
+    sector_size = track->sector_size;
+    std::uint8_t indicator = label[vol1_extension_indicator.offset];
+    if (indicator != ' ' && indicator != '0') refuse(end_reason::extension_on_other_sector_size);
+    extension_cylinders = 0;
+    set_geometry(type, sector_size);
+}
+
 void check_volume_label(floppy_drives& drives, std::int16_t drive, std::int16_t& sector_size,
                         std::int16_t& extension_cylinders) {
     disk_address position = address_at(vol1_sector);  // 00007

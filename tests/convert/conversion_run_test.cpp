@@ -21,34 +21,10 @@ using namespace fixture;
 
 using ConversionRun = diskette_run;
 
-// "a:*.* b: /B25": FOO.TXT becomes FOO in DATA08 from 01001, 25 records of 80 bytes to a
-// block of 2000 bytes written as eight sectors.
-TEST_F(ConversionRun, TypicalRun) {
-    for (const char* format : {"d88", "imd"}) {
-        SCOPED_TRACE(format);
-        create_image(256, 0, format);
-        std::string path = source_file("FOO.TXT", numbered_lines(30, 20));
-        set_file_date(path, 2005, 3, 12);
-        test::run_result r = hostdisk({"a:*.*", "b:", "/B25"});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        std::string expected_console = banner() + file_line("FOO.TXT", "FOO     ", 30);
-        EXPECT_EQ(r.err, expected_console) << test::first_difference(expected_console, r.err);
-        EXPECT_EQ(r.out, "");
-
-        auto disk = reader();
-        EXPECT_EQ(disk.label(8, 0).bytes,
-                  hdr1_over(free_label(256, 8), {"FOO     ", "02000", "B", "01001", "01016",
-                                                 "050312", "0080", "01600", "01017"}));
-        std::vector<std::string> records;
-        for (int n = 1; n <= 30; ++n) records.push_back(text_record(numbered_line(n, 20), 80));
-        std::string data = disk.sectors(1001, 16);
-        std::string expected = blocks_of(records, 25, 2048);
-        EXPECT_EQ(data, expected) << test::first_difference(expected, data);
-        // The next free label is untouched.
-        EXPECT_EQ(disk.label(9, 0).bytes, free_label(256, 9));
-    }
-}
-
+// One file, one run: the label it gets in DATA08 (the next label left free) and the bytes of its
+// blocks, by blocking scheme, sector size and format. The first rows are the typical run,
+// "a:*.* b: /B25": FOO.TXT becomes FOO in DATA08 from 01001, 25 records of 80 bytes to a block
+// of 2000 bytes written as eight sectors.
 struct figures_row {
     const char* what;
     std::vector<std::string> options;
@@ -59,10 +35,42 @@ struct figures_row {
         *end_of_data;
     std::size_t records_per_unit;  // records per block or sector (1 for a spanning record)
     int sectors;                   // data sectors written
+    const char* format = "d88";
+    const char* file = "DATA.TXT";  // the one source file, named by "a:FILE" unless pattern
+    const char* pattern = nullptr;
+    std::size_t line_length = 0;  // of the numbered lines; 0: the record length
+    int year = 1991, month = 11, day = 7;
+    const char* date = "911107";  // the label's creation date
 };
 
 TEST_F(ConversionRun, LabelFiguresByBlockingScheme) {
+    const figures_row typical = {"typical run, d88",
+                                 {"/B25"},
+                                 256,
+                                 30,
+                                 80,
+                                 "02000",
+                                 "B",
+                                 "01016",
+                                 "0080",
+                                 "01600",
+                                 "01017",
+                                 25,
+                                 16,
+                                 "d88",
+                                 "FOO.TXT",
+                                 "a:*.*",
+                                 20,
+                                 2005,
+                                 3,
+                                 12,
+                                 "050312"};
+    figures_row typical_imd = typical;
+    typical_imd.what = "typical run, imd";
+    typical_imd.format = "imd";
     const figures_row rows[] = {
+        typical,
+        typical_imd,
         {"packed, ten records",
          {},
          256,
@@ -238,24 +246,30 @@ TEST_F(ConversionRun, LabelFiguresByBlockingScheme) {
     };
     for (const figures_row& row : rows) {
         SCOPED_TRACE(row.what);
-        create_image(row.sector_size);
-        std::string path = source_file("DATA.TXT", numbered_lines(row.lines, row.record_length));
-        set_file_date(path, 1991, 11, 7);
-        std::vector<std::string> arguments = {"a:DATA.TXT", "b:"};
+        create_image(row.sector_size, 0, row.format);
+        std::size_t line_length = row.line_length != 0 ? row.line_length : row.record_length;
+        std::string path = source_file(row.file, numbered_lines(row.lines, line_length));
+        test::set_file_date(path, row.year, row.month, row.day);
+        std::vector<std::string> arguments = {
+            row.pattern != nullptr ? row.pattern : std::string("a:") + row.file, "b:"};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
         test::run_result r = hostdisk(arguments);
+        std::remove(path.c_str());  // the next row's file is the only one
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.err, banner() + file_line("DATA.TXT", "DATA    ", row.lines));
+        std::string name = std::string(row.file).substr(0, std::string(row.file).find('.'));
+        name.resize(8, ' ');
+        std::string expected_console = banner() + file_line(row.file, name, row.lines);
+        EXPECT_EQ(r.err, expected_console) << test::first_difference(expected_console, r.err);
+        EXPECT_EQ(r.out, "");
 
         auto disk = reader();
-        EXPECT_EQ(
-            disk.label(8, 0).bytes,
-            hdr1_over(free_label(row.sector_size, 8),
-                      {"DATA    ", row.block_length, row.attribute, "01001", row.end_of_extent,
-                       "911107", row.record_length_text, row.offset, row.end_of_data}));
+        EXPECT_EQ(disk.label(8, 0).bytes,
+                  hdr1_over(free_label(row.sector_size, 8),
+                            {name, row.block_length, row.attribute, "01001", row.end_of_extent,
+                             row.date, row.record_length_text, row.offset, row.end_of_data}));
         std::vector<std::string> records;
         for (int n = 1; n <= row.lines; ++n)
-            records.push_back(text_record(numbered_line(n, row.record_length), row.record_length));
+            records.push_back(text_record(numbered_line(n, line_length), row.record_length));
         std::size_t unit_bytes =
             row.records_per_unit * row.record_length <= static_cast<std::size_t>(row.sector_size)
                 ? static_cast<std::size_t>(row.sector_size)
@@ -265,60 +279,72 @@ TEST_F(ConversionRun, LabelFiguresByBlockingScheme) {
         ASSERT_EQ(expected.size(), static_cast<std::size_t>(row.sectors * row.sector_size));
         std::string data = disk.sectors(1001, row.sectors);
         EXPECT_EQ(data, expected) << test::first_difference(expected, data);
+        // The next free label is untouched.
+        EXPECT_EQ(disk.label(9, 0).bytes, free_label(row.sector_size, 9));
     }
 }
 
-TEST_F(ConversionRun, StartBehindTheHighestActiveExtent) {
-    create_image();
-    {
+// Where the data set of a new file goes: behind the highest active extent (a deleted data set
+// further out plays no part), behind the extension cylinders of the diskette or of /F2.
+struct start_row {
+    const char* what;
+    int extension_cylinders;                                   // of the diskette made for the run
+    std::vector<std::pair<std::int32_t, std::string>> labels;  // put on it first, half 0
+    std::vector<std::string> options;
+    std::string input;  // the answer to /F's question
+    int lines;
+    std::int32_t label;  // the sector of the new label (half 0)
+    const char *beginning_of_extent, *end_of_extent, *end_of_data;
+};
+
+TEST_F(ConversionRun, WhereTheNewDataSetGoes) {
+    const start_row rows[] = {
+        {"behind the highest active extent",
+         0,
+         {{8, active_label_over(free_label(256, 8), "OLDA", "01126")},
+          {9, active_label_over(free_label(256, 9), "OLDB", "05020")},
+          {10, active_label_over(free_label(256, 10), "GONE", "60000").replace(0, 3, "DDR")}},
+         {},
+         "",
+         4,
+         10,
+         "05021",
+         "05022",
+         "05023"},
+        {"behind the extension cylinders", 2, {}, {}, "", 1, 8, "03001", "03001", "03002"},
+        {"formatted first with extension cylinders",
+         0,
+         {},
+         {"/F2"},
+         "y",
+         2,
+         8,
+         "03001",
+         "03001",
+         "03002"},
+    };
+    for (const start_row& row : rows) {
+        SCOPED_TRACE(row.what);
+        create_image(256, row.extension_cylinders);
+        for (const auto& [cchss, label] : row.labels) reader().put_label(cchss, 0, label);
+        std::string path = source_file("NEW.TXT", numbered_lines(row.lines));
+        std::vector<std::string> arguments = {"a:NEW.TXT", "b:"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        test::run_result r = hostdisk(arguments, row.input);
+        std::remove(path.c_str());
+        ASSERT_EQ(r.exit_code, 0) << r.err;
         auto disk = reader();
-        disk.put_label(8, 0, active_label_over(free_label(256, 8), "OLDA", "01126"));
-        disk.put_label(9, 0, active_label_over(free_label(256, 9), "OLDB", "05020"));
-        // A deleted data set further out plays no part.
-        disk.put_label(
-            10, 0, active_label_over(free_label(256, 10), "GONE", "60000").replace(0, 3, "DDR"));
+        label_text l = disk.label(row.label, 0);
+        EXPECT_EQ(l.name(), "NEW     ");
+        EXPECT_EQ(l.field(beginning_of_extent_field), row.beginning_of_extent);
+        EXPECT_EQ(l.field(end_of_extent_field), row.end_of_extent);
+        EXPECT_EQ(l.field(end_of_data_field), row.end_of_data);
+        // Three records to a sector: the first sector holds the first three lines.
+        std::string records;
+        for (int n = 1; n <= row.lines && n <= 3; ++n) records += text_record(numbered_line(n), 80);
+        std::int32_t first = std::stoi(row.beginning_of_extent);
+        EXPECT_EQ(disk.sector(first).substr(0, records.size()), records);
     }
-    source_file("NEW.TXT", numbered_lines(4));
-    test::run_result r = hostdisk({"a:NEW.TXT", "b:"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto disk = reader();
-    label_text l = disk.label(10, 0);
-    EXPECT_EQ(l.name(), "NEW     ");
-    EXPECT_EQ(l.field(beginning_of_extent_field), "05021");
-    EXPECT_EQ(l.field(end_of_extent_field), "05022");
-    EXPECT_EQ(l.field(end_of_data_field), "05023");
-    EXPECT_EQ(disk.sector(5021).substr(0, 80), text_record(numbered_line(1), 80));
-}
-
-TEST_F(ConversionRun, ExtensionCylindersMoveTheDataArea) {
-    create_image(256, 2);
-    source_file("NEW.TXT", numbered_lines(1));
-    test::run_result r = hostdisk({"a:NEW.TXT", "b:"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto disk = reader();
-    label_text l = disk.label(8, 0);
-    EXPECT_EQ(l.name(), "NEW     ");
-    EXPECT_EQ(l.field(beginning_of_extent_field), "03001");
-    EXPECT_EQ(l.field(end_of_extent_field), "03001");
-    EXPECT_EQ(l.field(end_of_data_field), "03002");
-    EXPECT_EQ(disk.sector(3001).substr(0, 80), text_record(numbered_line(1), 80));
-}
-
-TEST_F(ConversionRun, FormatFirstWithExtensionCylinders) {
-    create_image();
-    source_file("NEW.TXT", numbered_lines(2));
-    test::run_result r = test::run_program({test::hostdisk_bin, "a:NEW.TXT", "b:", "/F2"},
-                                           {{"HOSTDISK_A", source},
-                                            {"HOSTDISK_B", image},
-                                            {"KC", "<unset>"},
-                                            {"HOSTDISK_CONSOLE", "sjis"},
-                                            {"HOSTDISK_TRACE", "<unset>"}},
-                                           "y");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    auto disk = reader();
-    EXPECT_EQ(disk.label(8, 0).field(beginning_of_extent_field), "03001");
-    EXPECT_EQ(disk.sector(3001).substr(0, 160),
-              text_record(numbered_line(1), 80) + text_record(numbered_line(2), 80));
 }
 
 // A name that a free label bears is no duplicate; an active one refuses that file only.
@@ -392,7 +418,7 @@ TEST_F(ConversionRun, CreationDates) {
                          row{1970, 6, 1, today_yymmdd()}}) {  // before 1980: no valid date
         create_image();
         std::string path = source_file("D.TXT", "X\r\n");
-        set_file_date(path, d.year, d.month, d.day);
+        test::set_file_date(path, d.year, d.month, d.day);
         test::run_result r = hostdisk({"a:D.TXT", "b:"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, "");

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -75,19 +74,6 @@ inline std::string active_label_over(std::string free_label, const std::string& 
     return free_label;
 }
 
-// Sets a file's last-write time to noon (local time) of a day.
-inline void set_file_date(const std::string& path, int year, int month, int day) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    utimbuf times{};
-    times.actime = times.modtime = std::mktime(&t);
-    ASSERT_EQ(utime(path.c_str(), &times), 0);
-}
-
 inline std::string today_yymmdd() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -122,13 +108,17 @@ struct diskette_run : ::testing::Test {
         test::write_file(path, bytes);
         return path;
     }
-    test::run_result hostdisk(std::vector<std::string> arguments) {
+    // build/hostdisk with these arguments; input: its standard input (the answer to /F's
+    // question).
+    test::run_result hostdisk(std::vector<std::string> arguments, const std::string& input = "") {
         arguments.insert(arguments.begin(), test::hostdisk_bin);
-        return test::run_program(arguments, {{"HOSTDISK_A", source},
-                                             {"HOSTDISK_B", image},
-                                             {"HOSTDISK_CONSOLE", "sjis"},
-                                             {"HOSTDISK_TRACE", "<unset>"},
-                                             {"KC", "<unset>"}});
+        return test::run_program(arguments,
+                                 {{"HOSTDISK_A", source},
+                                  {"HOSTDISK_B", image},
+                                  {"HOSTDISK_CONSOLE", "sjis"},
+                                  {"HOSTDISK_TRACE", "<unset>"},
+                                  {"KC", "<unset>"}},
+                                 input);
     }
     diskette_reader reader() { return diskette_reader(image, data_sector_size); }
 };

@@ -49,10 +49,10 @@ TEST_F(ReusedLabel, BecomesACleanLabel) {
         reader().put_label(8, 0, payroll);
         reader().put_label(9, 0, blocked);
         std::string spanned = source_file("SPAN.TXT", numbered_lines(2, 300));
-        set_file_date(spanned, 2005, 3, 12);
+        test::set_file_date(spanned, 2005, 3, 12);
         ASSERT_EQ(hostdisk({"a:SPAN.TXT", "b:", "/R300"}).exit_code, 0);
         std::string single = source_file("ONE.TXT", numbered_lines(2, 80));
-        set_file_date(single, 2005, 3, 12);
+        test::set_file_date(single, 2005, 3, 12);
         ASSERT_EQ(hostdisk({"a:ONE.TXT", "b:", "/B1"}).exit_code, 0);
 
         {

@@ -142,6 +142,20 @@ TEST(Completion, DataSetNamesAfterExtractImage) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(offers(bash_image, c.line, {}, dir), c.expected) << c.line;
+    // undelete offers the deleted data sets alone, the others the active ones alone.
+    ASSERT_EQ(test::run_program({test::hostdisk_image_bin, "delete", image, "MEMO"}).exit_code, 0);
+    struct {
+        std::string line;
+        offered expected;
+    } after_delete[] = {
+        {program + " undelete disk.d88 ", {"MEMO"}},
+        {program + " delete disk.d88 ", {"MYR~DPPH"}},
+        {program + " rename disk.d88 M", {"MYR~DPPH"}},
+        {program + " extract disk.d88 ", {"MYR~DPPH"}},
+        {program + " rename disk.d88 MYR~DPPH ", {}},
+    };
+    for (const auto& c : after_delete)
+        EXPECT_EQ(offers(bash_image, c.line, {}, dir), c.expected) << c.line;
 }
 
 // The two scripts are loaded one without the other; the helpers they share are the same.

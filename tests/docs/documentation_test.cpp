@@ -101,6 +101,7 @@ std::string fragment_of(const char* format) {
 
 struct option_doc {
     bool takes_value = false;                      // in the command's option table
+    bool value_alone = false;                      // the table gives its value when alone
     std::map<std::string, std::string> notations;  // where written -> its value notation
     bool optional = false;                         // the usage writes --x[=X]
     strings accepted;      // the values the refusal of a value lists (when it lists a few)
@@ -162,13 +163,16 @@ class ImageToolDocumentation : public testing::Test {
         return test::run_program(arguments, {}, "", *dir);
     }
 
-    // The options of the command's table: {"--name", takes_value} in its source file.
+    // The options of the command's table: {"--name", takes_value} or {"--name", true, "value
+    // alone"} in its source file.
     static void read_table(command_doc& c) {
         std::string source =
             test::read_file(test::source_dir + "/src/image_tool/" + c.name + ".cpp");
-        std::regex re(R"re(\{"(--?[a-z][a-z-]*)",\s*(true|false)\})re");
-        for (std::sregex_iterator it(source.begin(), source.end(), re), end; it != end; ++it)
+        std::regex re(R"re(\{"(--?[a-z][a-z-]*)",\s*(true|false)(,\s*"[^"]*")?\})re");
+        for (std::sregex_iterator it(source.begin(), source.end(), re), end; it != end; ++it) {
             c.options[(*it)[1]].takes_value = (*it)[2] == "true";
+            c.options[(*it)[1]].value_alone = (*it)[3].matched;
+        }
     }
 
     // The usage's first line names the arguments: IMAGE, NAME, FILE...
@@ -178,8 +182,10 @@ class ImageToolDocumentation : public testing::Test {
         for (std::string word; words >> word && word[0] != '[';) {
             if (word == "IMAGE")
                 c.base.push_back(image);
-            else if (word == "NAME")
+            else if (word == "NAME" || word == "OLD")
                 c.base.push_back("A");
+            else if (word == "NEW")
+                c.base.push_back("B");
             else if (word == "FILE..." || word == "FILE|DIR...")
                 c.base.push_back(text_file);
             else
@@ -323,6 +329,8 @@ TEST_F(ImageToolDocumentation, EveryOptionValueIsTheOneTheCommandTakes) {
             if (!doc.takes_value) continue;
             SCOPED_TRACE(c.name + " " + option);
             doc.optional = doc.notations["usage"].rfind("[=", 0) == 0;
+            EXPECT_EQ(doc.optional, doc.value_alone) << "the usage writes --x[=X] for an option "
+                                                        "that has a value when alone";
             for (const auto& [where, notation] : doc.notations)
                 EXPECT_EQ(notation.rfind("[=", 0) == 0, doc.optional)
                     << where << " writes " << notation;

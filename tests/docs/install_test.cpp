@@ -33,7 +33,9 @@ TEST(Install, ThePathsInTheManPagesAreThoseOfThePrefix) {
         for (const std::string& file : std::vector<std::string>{
                  "/share/doc/hostdisk/README.md", "/share/bash-completion/completions/hostdisk",
                  "/share/bash-completion/completions/hostdisk-image",
-                 "/" + c.zsh_dir + "/_hostdisk", "/" + c.zsh_dir + "/_hostdisk-image"})
+                 "/" + c.zsh_dir + "/_hostdisk", "/" + c.zsh_dir + "/_hostdisk-image",
+                 "/share/hostdisk/ibm-diskettes.cfg", "/share/hostdisk/ibm-1-128.textpb",
+                 "/share/hostdisk/ibm-2-256.textpb", "/share/hostdisk/ibm-2d-1024.textpb"})
             EXPECT_TRUE(test::file_exists(root + file)) << file;
 
         std::string roff_prefix;

@@ -13,14 +13,14 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "support/test_support.h"
 
 namespace {
 
 // Runs dos_read_key in a child whose standard input is the given descriptor; the child's exit
 // code is the key + 1 (0 for -1).
 pid_t start_key_reader(int input, int other_to_close, bool own_terminal) {
-    pid_t pid = fork();
-    if (pid == 0) {
+    return test::start_child([=] {
         for (int s : {SIGPIPE, SIGUSR1, SIGALRM}) signal(s, SIG_DFL);  // as a fresh process
         if (own_terminal) {
             setsid();
@@ -30,15 +30,8 @@ pid_t start_key_reader(int input, int other_to_close, bool own_terminal) {
         if (other_to_close >= 0) close(other_to_close);
         int key = dos_read_key();
         dos_restore_terminal();
-        _exit(key + 1);
-    }
-    return pid;
-}
-
-int exit_status(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+        return key + 1;
+    });
 }
 
 TEST(DosKey, FromAPipe) {
@@ -50,9 +43,7 @@ TEST(DosKey, FromAPipe) {
         ASSERT_EQ(write(pipe_ends[1], input.data(), input.size()),
                   static_cast<ssize_t>(input.size()));
         close(pipe_ends[1]);
-        int status = exit_status(pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), input.empty() ? 0 : input[0] + 1) << input;
+        EXPECT_EQ(test::wait_for_child(pid), input.empty() ? 0 : input[0] + 1) << input;
     }
 }
 
@@ -107,14 +98,12 @@ TEST(DosKey, FromATerminalWithoutEchoAndRestored) {
         pid_t pid = start_key_reader(terminal.slave, terminal.master, true);
         ASSERT_TRUE(wait_for_raw_mode(terminal.slave));
         ASSERT_EQ(write(terminal.master, key, 1), 1);
-        int status = exit_status(pid);
+        int code = test::wait_for_child(pid);  // 128 + the signal that ended it
         if (key[0] == 'y') {
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 'y' + 1);
+            EXPECT_EQ(code, 'y' + 1);
             EXPECT_EQ(drain(terminal.master).find('y'), std::string::npos);  // not echoed
         } else {
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), SIGINT);
+            EXPECT_EQ(code, 128 + SIGINT);
         }
         terminal.expect_as_before("key " + std::to_string(key[0]));
     }
@@ -128,9 +117,7 @@ TEST(DosKey, AnyEndingSignalRestoresTheTerminal) {
         pid_t pid = start_key_reader(terminal.slave, terminal.master, true);
         ASSERT_TRUE(wait_for_raw_mode(terminal.slave));
         kill(pid, s);
-        int status = exit_status(pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << s;
-        EXPECT_EQ(WTERMSIG(status), s);
+        EXPECT_EQ(test::wait_for_child(pid), 128 + s);  // ended by that signal
         terminal.expect_as_before("signal " + std::to_string(s));
     }
 }
@@ -157,9 +144,7 @@ TEST(DosKey, KeyModeAgainAfterAStop) {
         ASSERT_EQ(tcgetattr(terminal.slave, &now), 0);
         EXPECT_EQ(now.c_lflag & ICANON, 0u);
         ASSERT_EQ(write(terminal.master, "n", 1), 1);
-        int status = exit_status(pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 'n' + 1);
+        EXPECT_EQ(test::wait_for_child(pid), 'n' + 1);
         terminal.expect_as_before("the key after signal " + std::to_string(stop));
     }
 }

@@ -333,18 +333,6 @@ TEST(DosRead, EndStaysEndAndAnErrorIsNoEnd) {
     }
 }
 
-// Sets the file's last-write time to noon of the given local day.
-void set_modified(const std::string& path, int year, int month, int day) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = 12;
-    local.tm_isdst = -1;
-    timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
 TEST(DosDates, LastWriteDatePacked) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/dated.txt";
@@ -362,14 +350,14 @@ TEST(DosDates, LastWriteDatePacked) {
         {2108, 1, 1, 0},
     };
     for (const auto& c : cases) {
-        set_modified(path, c.year, c.month, c.day);
+        test::set_file_date(path, c.year, c.month, c.day);
         EXPECT_EQ(dos_file_date(path), std::optional<std::uint16_t>(c.packed)) << c.year;
         std::unique_ptr<dos_file> open = dos_open(path, dos_open_mode::text);
         ASSERT_TRUE(open);
         EXPECT_EQ(dos_file_date(*open), c.packed) << c.year;  // the same date, from the open file
     }
     EXPECT_EQ(dos_file_date(dir + "/missing.txt"), std::nullopt);
-    set_modified(path, 2005, 3, 12);
+    test::set_file_date(path, 2005, 3, 12);
     EXPECT_EQ(dos_file_date(dir + "/DATED.TXT"), std::optional<std::uint16_t>(12908));
 }
 

@@ -34,21 +34,11 @@ TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
     std::string path = dir + "/b.d88";
     std::string before =
         test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t other = fork();
-    if (other == 0) {  // the other run: holds the image until told to let go
+    test::holding_child other([&] {  // the other run: holds the image until told to let go
         drives_of_run().paths[1] = path;
-        char c = bios_disk_set_mode(test::drives(), 0x21, 0x01, 0x021A) == 0 ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(done[0], &c, 1);
-        bios_release_drives(test::drives());
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+        return bios_disk_set_mode(test::drives(), 0x21, 0x01, 0x021A) == 0;
+    });
+    ASSERT_TRUE(other.holds());
     {
         test::bound_drive bound(test::drives(), drive_b, path);
         std::vector<std::uint8_t> data(256, 0x11);
@@ -57,9 +47,7 @@ TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
         EXPECT_EQ(bios_disk_write(test::drives(), 0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
         EXPECT_EQ(bios_disk_read(test::drives(), 0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
     }
-    (void)!write(done[1], "x", 1);
-    int status = 0;
-    waitpid(other, &status, 0);
+    other.release();
     EXPECT_EQ(test::first_difference(before, test::read_file(path)), "");
     // Once the other run has ended, the drive is ready again.
     test::bound_drive bound(test::drives(), drive_b, path);

@@ -331,15 +331,12 @@ TEST(ImageGuard, LeftoversOfEndedProcessesAreRemovedByTheNextRun) {
     std::string path = dir + "/b.imd";
     test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = path});
     // Names as the maker gives them, from a process that has ended and from this one.
-    pid_t ended = fork();
-    if (ended == 0) {
-        std::string temporary;
-        host_file made = host_create_temporary_beside(path, temporary);
-        _exit(made.is_open() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(ended, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(test::in_child([&] {
+                  std::string temporary;
+                  host_file made = host_create_temporary_beside(path, temporary);
+                  return made.is_open() ? 0 : 1;
+              }),
+              0);
     std::vector<std::string> left = test::directory_entries(dir);
     ASSERT_EQ(left.size(), 2u);
     std::string stale = left[0] == "b.imd" ? left[1] : left[0];

@@ -43,8 +43,7 @@ int run_as(const run_setup& setup, const std::vector<std::string>& argv,
     int broken[2];
     if (pipe(broken) != 0) return -1;
     close(broken[0]);  // nobody reads it
-    pid_t pid = fork();
-    if (pid == 0) {
+    int code = test::in_child([&]() -> int {
         for (int s : {SIGPIPE, SIGXFSZ}) signal(s, SIG_DFL);
         const descriptor plan[3] = {setup.in, setup.out, setup.err};
         for (int fd = 0; fd < 3; ++fd) {
@@ -64,11 +63,9 @@ int run_as(const run_setup& setup, const std::vector<std::string>& argv,
         setrlimit(RLIMIT_FSIZE, &limit);
         if (setup.deadline_seconds != 0) alarm(setup.deadline_seconds);  // kept across exec
         test::exec_program(argv);
-    }
+    });
     close(broken[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return code;
 }
 
 struct diskette_run {

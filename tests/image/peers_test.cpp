@@ -4,9 +4,9 @@
 // images, and the drive reads the IMD images that libdsk writes.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
+#include "base/diskette_geometry.h"
 #include "drive/bios.h"
 #include "drive/floppy.h"
 #include "support/diskette.h"
@@ -91,16 +91,6 @@ class Peers : public testing::Test {
         EXPECT_EQ(r.exit_code, 0) << geometry << ": " << tail(r.err, 300);
         return test::file_exists(raw) ? test::read_file(raw) : "";
     }
-    // floptool identify's flags for the format (struct, sign, size, ext, hint), "" when absent.
-    std::string identify(const std::string& image, const std::string& format) {
-        test::run_result r = test::run_program({floptool, "identify", image});
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);) {
-            std::size_t at = line.find(" - " + format + " ");
-            if (at != std::string::npos && at >= 5) return line.substr(at - 5, 5);
-        }
-        return "";
-    }
 };
 
 class Floptool : public Peers, public testing::WithParamInterface<const char*> {};
@@ -112,9 +102,9 @@ TEST_P(Floptool, RecognisesAndLoadsWhatTheDriveWrites) {
         SCOPED_TRACE(std::string(format) + " " + std::to_string(size));
         std::string path = dir + "/" + std::to_string(size) + ".bin";  // no name hint
         test::blank_diskette_file({.sector_size = size, .format = format, .path = path});
-        std::string blank = identify(path, format);
+        std::string blank = test::floptool_identify(floptool, path, format);
         fill_with_patterns(path, size);
-        std::string written = identify(path, format);
+        std::string written = test::floptool_identify(floptool, path, format);
         for (const std::string& flags : {blank, written}) {
             ASSERT_EQ(flags.size(), 5u) << "floptool does not list " << format;
             if (std::string(format) == "d88") {
@@ -199,6 +189,58 @@ TEST_F(Peers, TheDriveReadsTheImdThatLibdskWrites) {
     EXPECT_EQ(data.substr(((5 * 2 + 1) * 8 + 2) * 1024, 1024),
               std::string(sector.begin(), sector.end()));
     EXPECT_EQ(data.substr(((5 * 2 + 1) * 8 + 3) * 1024, 1024), std::string(1024, '\xE5'));
+}
+
+// The FM diskettes (Diskette 1 and 2) of every sector size: floptool takes our D88 and IMD for
+// its own and loads them, and libdsk reads every sector of the IMD with the bytes the drive
+// wrote, in FM, on the heads the type has.
+TEST_F(Peers, TheFmDiskettesReadTheSameInFloptoolAndLibdsk) {
+    bool libdsk_here = set_up_libdsk();
+    if (floptool.empty() && !libdsk_here)
+        GTEST_SKIP() << "neither floptool nor libdsk-utils is installed: skipped";
+    for (const diskette_type& type : {diskette_types[0], diskette_types[1]}) {
+        for (const track_geometry& track : type.data_tracks) {
+            const int size = track.sector_size;
+            const std::string name = "ibm" + std::string(type.name) + "-" + std::to_string(size);
+            SCOPED_TRACE(name);
+            const std::string imd = dir + "/" + name + ".imd", d88 = dir + "/" + name + ".d88";
+            ASSERT_EQ(physical_format(imd, "imd", type, size, 0xE5, false), 0);
+            ASSERT_EQ(physical_format(d88, "d88", type, size, 0xE5, false), 0);
+            const auto mode = static_cast<std::uint8_t>(0x80 | track.size_code);
+            for (const std::string& path : {imd, d88}) {
+                test::bound_drive bound(test::drives(), drive_b, path);
+                for (int r = 1; r <= 26; ++r)
+                    ASSERT_EQ(test::drive_write(drive_b, 0x80, 0, 0, r,
+                                                test::sector_pattern(0, 0, r, 128)),
+                              0);
+                for (int c = 1; c < 77; ++c)
+                    for (int h = 0; h < type.heads; ++h)
+                        for (int r = 1; r <= track.sectors_per_track; ++r)
+                            ASSERT_EQ(
+                                test::drive_write(
+                                    drive_b, mode, c, h, r,
+                                    test::sector_pattern(c, h, r, static_cast<std::size_t>(size))),
+                                0);
+                // MFM sectors are no part of an FM diskette.
+                std::vector<std::uint8_t> data;
+                EXPECT_EQ(test::drive_read(drive_b, 0x01, 1, 0, 1, data), 0x8008);
+            }
+            if (!floptool.empty()) {
+                EXPECT_EQ(test::floptool_identify(floptool, d88, "d88").substr(0, 1), "+");
+                EXPECT_EQ(test::floptool_identify(floptool, imd, "imd").substr(1, 1), "+");
+                test::run_result load =
+                    test::run_program({floptool, "flopconvert", "imd", "mfi", imd, dir + "/o.mfi"});
+                EXPECT_EQ(load.exit_code, 0) << load.out << load.err;
+            }
+            if (!libdsk_here) continue;
+            std::string c0h0 = dump(imd, "ibm2d-c0h0");
+            EXPECT_TRUE(c0h0.substr(0, 26 * 128) == patterns(0, 0, 0, 1, 26, 128))
+                << test::first_difference(patterns(0, 0, 0, 1, 26, 128), c0h0.substr(0, 26 * 128));
+            std::string expected = patterns(1, 76, 0, type.heads, track.sectors_per_track, size);
+            std::string data = tail(dump(imd, name, {"-first", "1"}), expected.size());
+            EXPECT_TRUE(data == expected) << test::first_difference(expected, data);
+        }
+    }
 }
 
 }  // namespace

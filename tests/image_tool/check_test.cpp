@@ -203,8 +203,11 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     const std::string bad_volume = test::formatted_diskette({.path = dir + "/volume.d88"}).path;
     test::set_volume_label(bad_volume, 256, ' ', ' ');
     damages.push_back({"no record length code in the volume label", bad_volume,
-                       "checking the volume label failed: the volume label is invalid "
-                       "(position 76 holds no physical record length code 0 to 3)\n"});
+                       "checking the volume label failed: the volume label is invalid: "
+                       "position 76 (the physical record length code) holds a blank, which "
+                       "names no sector size of a Diskette 2D (\"1\" for 256 bytes, \"2\" for "
+                       "512, \"3\" or \"0\" for 1024; a blank is 128 bytes, which only its index "
+                       "track has)\n"});
     const std::string bad_extension =
         test::formatted_diskette({.sector_size = 512, .path = dir + "/extension.d88"}).path;
     test::set_volume_label(bad_extension, 512, '2', '1');
@@ -265,16 +268,6 @@ std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
     return value;
 }
 
-disk_image model_of(const std::string& path) {
-    std::string bytes = test::read_file(path);
-    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       bytes.size());
-    disk_image model;
-    const image_format* format = recognise_image(file);
-    EXPECT_TRUE(format != nullptr && format->read(file, model)) << path;
-    return model;
-}
-
 // A fresh diskette with FOO on 01001 to 01004 (labelled at 00008/0).
 std::string diskette_with_foo(const std::string& path) {
     std::string image = test::formatted_diskette({.path = path}).path;
@@ -329,7 +322,7 @@ TEST(Check, ReportsWhatTheDriveSees) {
          }},
         {"a data set with a missing sector and one without data", "missing.d88",
          [](const std::string& image) -> std::vector<std::string> {
-             disk_image model = model_of(image);
+             disk_image model = test::model_of(image);
              test::sector_of(model, 1, 0, 4).has_data = false;
              auto& sectors = model.tracks[2].sectors;
              sectors.erase(sectors.begin() + 1);  // 01002
@@ -339,21 +332,23 @@ TEST(Check, ReportsWhatTheDriveSees) {
          }},
         {"a data set with data errors", "crc.imd",
          [](const std::string& image) -> std::vector<std::string> {
-             disk_image model = model_of(image);
+             disk_image model = test::model_of(image);
              test::sector_of(model, 1, 0, 2).data_error = true;
              test::sector_of(model, 1, 0, 3).data_error = true;
              test::sector_of(model, 1, 0, 3).deleted = true;
-             test::sector_of(model, 1, 0, 4).deleted = true;  // read as it is
+             test::sector_of(model, 1, 0, 4).deleted = true;  // read as it is, and noted
              test::save_image(image, "imd", model);
              return {
                  "00008/0 FOO: sector 01002 cannot be read: the sector has a data error "
                  "(CRC error)",
                  "00008/0 FOO: sector 01003 cannot be read: a sector has a deleted-data "
-                 "mark; the sector has a data error (CRC error)"};
+                 "mark; the sector has a data error (CRC error)",
+                 "note: 00008/0 FOO: sector 01004 has a deleted-data mark (extract leaves its "
+                 "records out)"};
          }},
         {"an IMD with a track twice", "twice.imd",
          [](const std::string& image) -> std::vector<std::string> {
-             disk_image model = model_of(image);
+             disk_image model = test::model_of(image);
              std::size_t offset = test::read_file(image).size();
              model.tracks.push_back(model.tracks[2]);  // cylinder 1 head 0, FOO's
              test::save_image(image, "imd", model);
@@ -377,7 +372,7 @@ TEST(Check, ReportsWhatTheDriveSees) {
     for (const damage_case& c : cases) {
         std::string image = diskette_with_foo(dir + "/" + c.file_name);
         if (std::string(c.file_name).ends_with(".imd"))
-            test::save_image(image, "imd", model_of(image));  // every sector in full
+            test::save_image(image, "imd", test::model_of(image));  // every sector in full
         std::string expected;
         for (const std::string& line : c.damage(image)) expected += image + ": " + line + "\n";
         test::run_result r = test::image_tool({"check", image});
@@ -401,7 +396,7 @@ namespace {
 TEST(Check, ShowsTheDamageThatKeepsTheLabelAreaUnreadable) {
     const std::string dir = test::make_temp_dir();
     std::string image = test::formatted_diskette({.path = dir + "/labels.imd"}).path;
-    disk_image model = model_of(image);
+    disk_image model = test::model_of(image);
     std::size_t offset = test::read_file(image).size();
     model.tracks.push_back(model.tracks[1]);  // cylinder 0 head 1: the data set labels
     test::save_image(image, "imd", model);

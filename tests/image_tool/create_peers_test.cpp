@@ -3,7 +3,6 @@
 // both formats, and libdsk reads the label area and the blank data area of the IMD.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,16 +59,6 @@ class CreatePeers : public testing::Test {
     std::string floptool = test::find_program("floptool");
     std::string dsktrans = test::find_program("dsktrans");
 
-    // floptool identify's five flags for the format, "" when it does not list it.
-    std::string identify(const std::string& image, const std::string& format) {
-        test::run_result r = test::run_program({floptool, "identify", image});
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);) {
-            std::size_t at = line.find(" - " + format + " ");
-            if (at != std::string::npos && at >= 5) return line.substr(at - 5, 5);
-        }
-        return "";
-    }
     // What libdsk reads from the IMD with a geometry of libdskrc.
     std::string dump(const std::string& image, const std::string& geometry,
                      const std::vector<std::string>& extra = {}) {
@@ -93,7 +82,7 @@ TEST_F(CreatePeers, FloptoolIdentifiesBothFormats) {
         std::string d88 = test::formatted_diskette(
                               {.sector_size = std::stoi(size), .path = dir + "/" + size + ".d88"})
                               .path;
-        std::string flags = identify(d88, "d88");
+        std::string flags = test::floptool_identify(floptool, d88, "d88");
         ASSERT_EQ(flags.size(), 5u) << size;
         EXPECT_EQ(flags[0], '+') << size << " d88: " << flags;  // struct
         EXPECT_EQ(flags[2], '+') << size << " d88: " << flags;  // size
@@ -101,7 +90,7 @@ TEST_F(CreatePeers, FloptoolIdentifiesBothFormats) {
         std::string imd = test::formatted_diskette(
                               {.sector_size = std::stoi(size), .path = dir + "/" + size + ".imd"})
                               .path;
-        flags = identify(imd, "imd");
+        flags = test::floptool_identify(floptool, imd, "imd");
         ASSERT_EQ(flags.size(), 5u) << size;
         EXPECT_EQ(flags[1], '+') << size << " imd: " << flags;  // sign
         EXPECT_EQ(flags[3], '+') << size << " imd: " << flags;  // ext

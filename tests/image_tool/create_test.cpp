@@ -21,7 +21,7 @@
 #include "disk/sector_io.h"
 #include "host/drives.h"
 #include "host/host_file.h"
-#include "image_tool/commands.h"
+#include "image_tool/image_tool.h"
 #include "index/index_image.h"
 #include "index/labels.h"
 #include "index/test_diskette.h"
@@ -127,9 +127,9 @@ TEST(CreateImage, EverySectorSizeInBothFormats) {
         ASSERT_EQ(result.exit_code, 0) << result.err;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out,
-                  image + ": " + (r.imd ? "IMD" : "D88") + " image, " + std::to_string(r.size) +
-                      "-byte data sectors, " + std::to_string(r.extension_cylinders) +
-                      " label extension cylinders, " +
+                  image + ": " + (r.imd ? "IMD" : "D88") + " image, Diskette 2D, " +
+                      std::to_string(r.size) + "-byte data sectors, " +
+                      std::to_string(r.extension_cylinders) + " label extension cylinders, " +
                       std::to_string(label_count(r.extension_cylinders)) + " free labels\n");
         std::string bytes = test::read_file(image);
         if (r.imd) {
@@ -326,11 +326,11 @@ TEST(CreateImage, WithoutUnnamedFilesOrHardLinks) {
             int code = test::in_child([&] {
                 drives_of_run().unnamed_file_error = r.unnamed_error;
                 drives_of_run().hard_link_error = r.link_error;
-                std::vector<std::string> words{"create", image};
+                std::vector<std::string> words{"hostdisk-image", "create", image};
                 if (force) words.push_back("--force");
                 std::vector<char*> argv;
                 for (std::string& w : words) argv.push_back(w.data());
-                return run_create(static_cast<int>(argv.size()), argv.data());
+                return run_image_tool(static_cast<int>(argv.size()), argv.data());
             });
             EXPECT_EQ(code, 0);
             EXPECT_EQ(names_in(dir), std::vector<std::string>{"b.imd"});
@@ -348,15 +348,12 @@ TEST(CreateImage, WithoutUnnamedFilesOrHardLinks) {
 TEST(CreateImage, RemovesWhatAKilledCreateLeft) {
     std::string dir = test::make_temp_dir();
     std::string image = dir + "/b.imd";
-    pid_t killed = fork();
-    if (killed == 0) {
-        std::string temporary;
-        host_file left = host_create_temporary_beside(image, temporary);
-        _exit(left.is_open() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(killed, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(test::in_child([&] {  // ends without removing it, as a killed create does
+                  std::string temporary;
+                  host_file left = host_create_temporary_beside(image, temporary);
+                  return left.is_open() ? 0 : 1;
+              }),
+              0);
     std::string running;
     host_file own = host_create_temporary_beside(image, running);
     ASSERT_EQ(names_in(dir).size(), 2u);

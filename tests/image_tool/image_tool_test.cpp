@@ -44,7 +44,14 @@ TEST(ImageTool, UsageErrors) {
         {{"create", image, "--bogus"}, "unknown option '--bogus'"},
         {{"create", image, "--force=yes"}, "unknown option '--force=yes'"},
         {{"create", image, "--sector-size"}, "option '--sector-size' needs a value"},
-        {{"create", image, "--sector-size", "128"}, "invalid value '128' for --sector-size"},
+        {{"create", image, "--sector-size", "64"}, "invalid value '64' for --sector-size"},
+        {{"create", image, "--type", "3"}, "invalid value '3' for --type"},
+        {{"create", image, "--type", "2", "--sector-size", "1024"},
+         "a Diskette 2 has no 1024-byte sectors (it has 128, 256 or 512)"},
+        {{"create", image, "--type", "2D", "--sector-size", "128"},
+         "a Diskette 2D has no 128-byte sectors (it has 256, 512 or 1024)"},
+        {{"create", image, "--type", "1", "--extension-cylinders", "1"},
+         "label extension cylinders need a Diskette 2D with 256-byte sectors"},
         {{"create", image, "--sector-size=2048"}, "invalid value '2048' for --sector-size"},
         {{"create", image, "--sector-size=0256"}, "invalid value '0256' for --sector-size"},
         {{"create", image, "--sector-size=512b"}, "invalid value '512b' for --sector-size"},
@@ -53,9 +60,9 @@ TEST(ImageTool, UsageErrors) {
         {{"create", image, "--extension-cylinders", "-1"}, "invalid value '-1' for --extension"},
         {{"create", image, "--format", "raw"}, "invalid value 'raw' for --format"},
         {{"create", image, "--sector-size", "512", "--extension-cylinders", "1"},
-         "label extension cylinders need 256-byte sectors"},
+         "label extension cylinders need a Diskette 2D with 256-byte sectors"},
         {{"create", image, "--sector-size", "1024", "--extension-cylinders=3"},
-         "label extension cylinders need 256-byte sectors"},
+         "label extension cylinders need a Diskette 2D with 256-byte sectors"},
     };
     for (const row& r : rows) {
         test::run_result result = image_tool(r.args);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_tool/data_set.h"
@@ -19,6 +20,12 @@ struct label_spec {
     char code = '1';
     std::string identifier = "HDR1";
     std::string date = "050312";
+    // Positions 41-47 and 67-74, in the order of the label (blank: not set).
+    char bypass = ' ', security = ' ', protect = ' ', exchange = 'E', multivolume = ' ';
+    std::string sequence = "  ";
+    std::string expires = "      ";
+    char verify = ' ', organization = ' ';
+    std::vector<std::pair<std::size_t, std::string>> reserved;  // offset and text, written last
 };
 
 inline void put(std::string& label, std::size_t offset, const std::string& text) {
@@ -35,8 +42,17 @@ inline std::string make_label(const label_spec& s) {
     put(label, 28, s.boe);
     label[33] = s.code;
     put(label, 34, s.eoe);
-    label[43] = 'E';
+    label[40] = s.bypass;
+    label[41] = s.security;
+    label[42] = s.protect;
+    label[43] = s.exchange;
+    label[44] = s.multivolume;
+    put(label, 45, s.sequence);
     put(label, 47, s.date);
+    put(label, 66, s.expires);
+    label[72] = s.verify;
+    label[73] = s.organization;
+    for (const auto& [offset, text] : s.reserved) put(label, offset, text);
     put(label, 53, s.record);
     put(label, 57, s.offset);
     put(label, 74, s.eod);

@@ -35,7 +35,7 @@ std::string make_notes(const std::string& dir) {
     };
     for (const auto& [name, text] : files) {
         test::write_file(notes + "/" + name, text);
-        test::set_date(notes + "/" + name, 2024, 3, 15);
+        test::set_file_date(notes + "/" + name, 2024, 3, 15);
     }
     EXPECT_EQ(symlink("b.txt", (notes + "/link.txt").c_str()), 0);
     EXPECT_EQ(mkfifo((notes + "/pipe").c_str(), 0644), 0);

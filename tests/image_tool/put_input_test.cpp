@@ -19,7 +19,7 @@
 
 #include "console/messages.h"
 #include "host/drives.h"
-#include "image_tool/commands.h"
+#include "image_tool/image_tool.h"
 #include "image_tool/tool_support.h"
 #include "support/console_texts.h"
 #include "support/diskette.h"
@@ -66,22 +66,22 @@ constexpr std::uint64_t most_fed = 32u << 20;       // what a bounded reader tak
 // A process that writes the line into the pipe over and over until nobody reads it any more
 // (EPIPE), then reports how many bytes went in through report.
 pid_t endless_writer(const int (&pipe_ends)[2], const std::string& line, int report) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    close(pipe_ends[0]);
-    const int fd = pipe_ends[1];
-    signal(SIGPIPE, SIG_IGN);
-    std::string chunk;
-    while (chunk.size() < 65536) chunk += line;
-    std::uint64_t fed = 0;
-    for (;;) {
-        ssize_t n = write(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        fed += static_cast<std::uint64_t>(n);
-    }
-    ssize_t told = write(report, &fed, sizeof fed);
-    _exit(told == sizeof fed ? 0 : 1);
+    return test::start_child([&] {
+        close(pipe_ends[0]);
+        const int fd = pipe_ends[1];
+        signal(SIGPIPE, SIG_IGN);
+        std::string chunk;
+        while (chunk.size() < 65536) chunk += line;
+        std::uint64_t fed = 0;
+        for (;;) {
+            ssize_t n = write(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            fed += static_cast<std::uint64_t>(n);
+        }
+        ssize_t told = write(report, &fed, sizeof fed);
+        return told == sizeof fed ? 0 : 1;
+    });
 }
 
 struct fed_run {
@@ -116,8 +116,7 @@ fed_run run_fed(const std::vector<std::string>& argv, const test::environment& e
     });
     close(data[0]);  // the writer now meets EPIPE
     if (writer > 0) {
-        int status = 0;
-        waitpid(writer, &status, 0);
+        test::wait_for_child(writer);
         EXPECT_EQ(read(report[0], &r.fed, sizeof r.fed), static_cast<ssize_t>(sizeof r.fed));
     }
     close(report[0]);
@@ -211,11 +210,10 @@ TEST(PutInput, KilledWhileReadingLeavesNoFile) {
     // One-byte records: the megabyte below fits the diskette, so put goes on reading.
     const std::vector<std::string> argv =
         put_arguments(image, {"-", "--name", "Y", "--record-length", "1"});
-    pid_t pid = fork();
-    if (pid == 0) {
+    pid_t pid = test::start_child([&]() -> int {
         close(data[1]);
         exec_limited(argv, {{"TMPDIR", temporary}}, data[0], err);
-    }
+    });
     close(data[0]);
     std::string megabyte;
     while (megabyte.size() < (1u << 20)) megabyte += "x\n";
@@ -228,10 +226,9 @@ TEST(PutInput, KilledWhileReadingLeavesNoFile) {
     std::vector<std::string> held = open_paths(pid);
     const std::vector<std::string> inherited = open_paths(getpid());  // from the test's runner
     kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int code = test::wait_for_child(pid);
     close(data[1]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << test::read_file(err);
+    ASSERT_EQ(code, 128 + SIGKILL) << test::read_file(err);
     EXPECT_EQ(test::directory_entries(temporary), std::vector<std::string>{});
     for (const std::string& path : held) {
         if (path == image || path == err || path.starts_with("/dev/") ||
@@ -266,13 +263,13 @@ int put_in_child(const std::vector<std::string>& arguments, const std::string& t
     return test::in_child([&] {
         drives_of_run().trace = trace;
         drives_of_run().write_log = write_log;
-        std::vector<std::string> words = {"put"};
+        std::vector<std::string> words = {"hostdisk-image", "put"};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err_fd, STDERR_FILENO);
-        return run_put(static_cast<int>(argv.size()), argv.data());
+        return run_image_tool(static_cast<int>(argv.size()), argv.data());
     });
 }
 

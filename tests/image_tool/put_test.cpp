@@ -34,7 +34,7 @@ files_dir make_sources() {
     test::write_file(f.source + "/beta.txt", test::iconv_convert(many, "UTF-8", "CP932"));
     test::write_file(f.source + "/long file name.txt", "one\ntwo\n");
     for (const char* name : {"ALPHA.TXT", "beta.txt", "long file name.txt"})
-        test::set_date(f.source + "/" + name, 2024, 3, 15);
+        test::set_file_date(f.source + "/" + name, 2024, 3, 15);
     return f;
 }
 
@@ -111,7 +111,7 @@ TEST(Put, Utf8SameAsHostdisk) {
     f.source = f.dir + "/source";
     ASSERT_EQ(test::run_program({"/bin/mkdir", f.source}).exit_code, 0);
     test::write_file(f.source + "/U.TXT", "\xEF\xBB\xBF日本語 € ｶﾅ\nplain\n");
-    test::set_date(f.source + "/U.TXT", 2024, 3, 15);
+    test::set_file_date(f.source + "/U.TXT", 2024, 3, 15);
     const std::string h_image = f.dir + "/h.d88", p_image = f.dir + "/p.d88";
     for (const std::string& image : {h_image, p_image}) test::formatted_diskette({.path = image});
     test::run_result h =

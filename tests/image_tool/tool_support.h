@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <cerrno>
 #include <ctime>
@@ -18,6 +17,8 @@
 #include "base/program_end.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "image/disk_image.h"
+#include "image/image_formats.h"
 #include "image_tool/label_builder.h"
 #include "support/diskette.h"
 #include "support/test_support.h"
@@ -70,16 +71,16 @@ inline void put_data_set(const std::string& image, std::int16_t sector_size,
     }
 }
 
-// Sets a file's modification time to noon of that day, local time.
-inline void set_date(const std::string& path, int year, int month, int day) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    utimbuf times{std::mktime(&t), std::mktime(&t)};
-    utime(path.c_str(), &times);
+// The image file as the model of its format's reader, to change sectors and save again
+// (save_image).
+inline disk_image model_of(const std::string& path) {
+    std::string bytes = read_file(path);
+    std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size());
+    disk_image model;
+    const image_format* format = recognise_image(file);
+    EXPECT_TRUE(format != nullptr && format->read(file, model)) << path;
+    return model;
 }
 
 inline label_spec figures(std::string boe, std::string eod, std::string block, std::string record,

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,43 @@ TEST(Labels, FieldPositions) {
         EXPECT_EQ(r.field.offset + 1, r.first);
         EXPECT_EQ(r.field.width, r.width);
     }
+}
+
+// The named fields of VOL1 and of a data set label at the positions of IBM's layouts (first
+// position, width), and no two of a label sharing a position.
+TEST(Labels, NamedFieldTables) {
+    struct row {
+        const char* key;
+        std::size_t first, width;
+    };
+    const row vol1[] = {{"label_identifier", 1, 4},   {"volume_identifier", 5, 6},
+                        {"accessibility", 11, 1},     {"system_code", 25, 13},
+                        {"owner_identifier", 38, 14}, {"label_extension_indicator", 65, 1},
+                        {"surface_indicator", 72, 1}, {"physical_record_length_code", 76, 1},
+                        {"label_version", 80, 1}};
+    const row hdr1[] = {{"label_identifier", 1, 4},        {"identifier", 6, 17},
+                        {"block_length", 23, 5},           {"record_attribute", 28, 1},
+                        {"beginning_of_extent", 29, 5},    {"physical_record_length_code", 34, 1},
+                        {"end_of_extent", 35, 5},          {"bypass_indicator", 41, 1},
+                        {"data_set_security", 42, 1},      {"write_protect", 43, 1},
+                        {"exchange_type", 44, 1},          {"multivolume_indicator", 45, 1},
+                        {"volume_sequence_number", 46, 2}, {"creation_date", 48, 6},
+                        {"record_length", 54, 4},          {"offset_to_next_record", 58, 5},
+                        {"expiration_date", 67, 6},        {"verify_mark", 73, 1},
+                        {"data_set_organization", 74, 1},  {"end_of_data", 75, 5}};
+    auto compare = [](std::span<const named_label_field> table, std::span<const row> rows) {
+        ASSERT_EQ(table.size(), rows.size());
+        std::vector<int> owners(label_size, 0);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            EXPECT_STREQ(table[k].key, rows[k].key);
+            EXPECT_EQ(table[k].field.offset + 1, rows[k].first) << rows[k].key;
+            EXPECT_EQ(table[k].field.width, rows[k].width) << rows[k].key;
+            for (std::size_t p = 0; p < table[k].field.width; ++p)
+                EXPECT_EQ(++owners[table[k].field.offset + p], 1) << rows[k].key;
+        }
+    };
+    compare(vol1_fields, vol1);
+    compare(data_set_label_fields, hdr1);
 }
 
 TEST(Labels, FreeLabelNames) {

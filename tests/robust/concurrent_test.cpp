@@ -48,30 +48,16 @@ TEST(TwoRuns, AnImageLockedByAnotherProcessIsNotReadyAndUntouched) {
     robust::run_setup plain{"plain", "imd", 512, {}, false};
     robust::workspace w = robust::make_workspace(plain);
     std::string before = test::read_file(w.image);
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    pid_t child = fork();
-    if (child == 0) {  // holds the lock until the test closes its end of release
-        close(release[1]);
+    test::holding_child locker([&] {  // holds the lock until released
         int fd = open(w.image.c_str(), O_RDONLY);
-        char c = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-        (void)!write(ready[1], &c, 1);
-        (void)!read(release[0], &c, 1);
-        _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char answer = 0;
-    ASSERT_EQ(read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
+        return flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(locker.holds());
     test::run_result blocked = robust::run_hostdisk(w, plain);
     EXPECT_EQ(blocked.exit_code, 1);
     EXPECT_NE(blocked.err.find(not_ready), std::string::npos) << blocked.err;
     EXPECT_EQ(test::first_difference(before, test::read_file(w.image)), "");
-    close(release[1]);
-    close(ready[0]);
-    waitpid(child, nullptr, 0);
+    locker.release();
     test::run_result after = robust::run_hostdisk(w, plain);
     EXPECT_EQ(after.exit_code, 0) << after.err;
     expect_complete(w);

@@ -30,14 +30,12 @@ bool read_some(live_process& process, int timeout_ms) {
 }
 
 int reap(live_process& process) {
-    int status = 0;
-    while (waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    int code = test::wait_for_child(process.pid);
     if (process.error_output >= 0) close(process.error_output);
     if (process.input >= 0) close(process.input);
     process.error_output = process.input = -1;
     process.pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return code;
 }
 
 }  // namespace
@@ -46,15 +44,14 @@ live_process start_program(const std::vector<std::string>& argv, const test::env
     int in_pipe[2], err_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
+    pid_t pid = test::start_child([&]() -> int {
         int null = open("/dev/null", O_WRONLY);
         dup2(in_pipe[0], 0);
         dup2(null, 1);
         dup2(err_pipe[1], 2);
         test::apply_environment(env);
         test::exec_program(argv);
-    }
+    });
     close(in_pipe[0]);
     close(err_pipe[1]);
     live_process process;

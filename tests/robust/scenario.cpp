@@ -2,13 +2,13 @@
 #include "robust/scenario.h"
 
 #include <sys/stat.h>
-#include <sys/time.h>
 
 #include <cstdio>
 #include <stdexcept>
 
 #include "image/image_formats.h"
 #include "support/diskette.h"
+#include "support/test_support.h"
 
 namespace robust {
 
@@ -20,8 +20,7 @@ constexpr long source_file_time = 1110628800;
 
 void write_source(const std::string& path, const std::string& bytes) {
     test::write_file(path, bytes);
-    timeval times[2] = {{source_file_time, 0}, {source_file_time, 0}};
-    if (utimes(path.c_str(), times) != 0) throw std::runtime_error("utimes " + path);
+    test::set_file_time(path, source_file_time);
 }
 
 // Text lines of several lengths, every tenth with kanji, one longer than a record.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -112,6 +113,17 @@ std::string find_program(const std::string& name) {
         std::string candidate = list.substr(start, end - start) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
+    }
+    return "";
+}
+
+std::string floptool_identify(const std::string& floptool, const std::string& image,
+                              const std::string& format) {
+    run_result r = run_program({floptool, "identify", image});
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t at = line.find(" - " + format + " ");
+        if (at != std::string::npos && at >= 5) return line.substr(at - 5, 5);
     }
     return "";
 }

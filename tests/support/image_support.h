@@ -62,4 +62,9 @@ std::string disk_error_text(std::uint16_t status, int* exit_code = nullptr);
 // The program's path when it is on PATH, else "".
 std::string find_program(const std::string& name);
 
+// What MAME's floptool (its path) says of an image with `identify`: the five flags of its line
+// for the format (struct, sign, size, ext, hint: '+' or '-' each), "" when it does not list it.
+std::string floptool_identify(const std::string& floptool, const std::string& image,
+                              const std::string& format);
+
 }  // namespace test

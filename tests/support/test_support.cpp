@@ -113,12 +113,68 @@ std::vector<std::string> directory_entries(const std::string& dir) {
     return names;
 }
 
-int in_child(const std::function<int()>& body) {
+void set_file_time(const std::string& path, std::time_t when) {
+    timespec times[2] = {{when, 0}, {when, 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
+}
+
+void set_file_date(const std::string& path, int year, int month, int day) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    set_file_time(path, std::mktime(&local));
+}
+
+pid_t start_child(const std::function<int()>& body) {
     pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) _exit(body());
+    return pid;
+}
+
+int wait_for_child(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int in_child(const std::function<int()>& body) {
+    return wait_for_child(start_child(body));
+}
+
+holding_child::holding_child(const std::function<bool()>& hold) {
+    int ready[2], release_pipe[2];
+    if (pipe(ready) != 0 || pipe(release_pipe) != 0) throw std::runtime_error("pipe failed");
+    pid = start_child([&] {
+        close(ready[0]);
+        close(release_pipe[1]);
+        char c = hold() ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(release_pipe[0], &c, 1);  // until the end is closed
+        return 0;
+    });
+    close(ready[1]);
+    close(release_pipe[0]);
+    release_end = release_pipe[1];
+    char answer = 'n';
+    holding = read(ready[0], &answer, 1) == 1 && answer == 'y';
+    close(ready[0]);
+}
+
+holding_child::~holding_child() {
+    release();
+}
+
+void holding_child::release() {
+    if (pid < 0) return;
+    close(release_end);
+    wait_for_child(pid);
+    pid = -1;
 }
 
 void standard_output_to(const std::string& path) {
@@ -169,9 +225,7 @@ run_result run_on_terminal(const std::vector<std::string>& argv, const environme
         if (n == 0 || (n < 0 && errno != EINTR)) break;  // EIO: the program has ended
     }
     close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exit_code = wait_for_child(pid);
     return result;
 }
 
@@ -181,18 +235,17 @@ run_result run_program(const std::vector<std::string>& argv, const environment& 
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
         throw std::runtime_error("pipe failed");
-    pid_t pid = fork();
-    if (pid == 0) {
+    pid_t pid = start_child([&] {
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
         apply_environment(env);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) return 127;
         if (before_start) before_start();
         exec_program(argv);
-    }
+    });
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -234,9 +287,7 @@ run_result run_program(const std::vector<std::string>& argv, const environment& 
     if (in_fd >= 0) close(in_fd);
     close(out_pipe[0]);
     close(err_pipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exit_code = wait_for_child(pid);
     return result;
 }
 

@@ -2,6 +2,9 @@
 // Shared helpers of the tests: temporary directories, files, running a program.
 #pragma once
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,9 +30,36 @@ bool file_exists(const std::string& path);
 // The names in a directory, "." and ".." left out, sorted.
 std::vector<std::string> directory_entries(const std::string& dir);
 
-// Runs body in a child process (a fresh drive state of its own) and returns its exit code, or
-// 128 + the signal that ended it; the child ends with _exit and never returns into the runner.
+// Sets a file's last-write (and last-access) time; to noon, local time, of a day. A file whose
+// time cannot be set is an error of the test (std::runtime_error).
+void set_file_time(const std::string& path, std::time_t when);
+void set_file_date(const std::string& path, int year, int month, int day);
+
+// Starts body in a child process (a fresh drive state of its own), which ends with body's
+// value through _exit and never returns into the runner.
+pid_t start_child(const std::function<int()>& body);
+// Waits for a child's end: its exit code, or 128 + the signal that ended it (-1 for no child).
+int wait_for_child(pid_t pid);
+// Runs body in a child process and waits for it: start_child, then wait_for_child.
 int in_child(const std::function<int()>& body);
+
+// A child process that takes hold of something (an image, a lock) and keeps it until it is let
+// go: hold runs in the child and says whether it took hold; the child then waits until
+// release() or the end of this object, and ends.
+class holding_child {
+  public:
+    explicit holding_child(const std::function<bool()>& hold);
+    ~holding_child();
+    holding_child(const holding_child&) = delete;
+    holding_child& operator=(const holding_child&) = delete;
+    bool holds() const { return holding; }  // what hold said
+    void release();                         // and waits for the child's end
+
+  private:
+    pid_t pid = -1;
+    int release_end = -1;  // the child waits until it is closed
+    bool holding = false;
+};
 
 // Sets the variables in this process's environment; a value "<unset>" removes its variable.
 // For a child about to run a program.

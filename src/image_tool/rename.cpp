@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// hostdisk-image rename: an active data set's identifier written anew.
+#include <cstdio>
+#include <cstring>
+
+#include "console/console.h"
+#include "image_tool/commands.h"
+#include "image_tool/label_edit.h"
+#include "image_tool/options.h"
+#include "image_tool/texts.h"
+#include "index/labels.h"
+
+namespace {
+
+constexpr const char* command_name = "rename";
+
+}  // namespace
+
+int run_rename(const command_arguments& args) {
+    if (!expect_positional(command_name, args,
+                           {image_text::missing_image, image_text::missing_old_name,
+                            image_text::missing_new_name}))
+        return 2;
+    std::optional<std::string> new_name = data_set_name_value(args.positional[2]);
+    if (!new_name) {
+        report_bad_value(command_name, "NEW", args.positional[2], image_text::data_set_name_values);
+        return 2;
+    }
+    return edit_labels(command_name, args.positional[0], [&](const diskette& d) {
+        std::vector<data_set_entry> active = active_data_sets(d);
+        std::optional<data_set_entry> e = only_data_set_named(
+            command_name, d, active, args.positional[1], image_text::edit_no_active);
+        if (!e) return 1;
+        // hostdisk tells data sets apart by the eight characters it writes.
+        std::string identifier = *new_name;
+        identifier.resize(data_set_identifier.width, ' ');
+        for (const data_set_entry& a : active)
+            if (label_place_text(a.place) != label_place_text(e->place) &&
+                a.label.identifier.substr(0, data_set_name_field.width) ==
+                    identifier.substr(0, data_set_name_field.width)) {
+                std::fprintf(
+                    stderr, image_text::rename_name_taken, console_file_name(d.path).c_str(),
+                    console_data_set_name(*new_name).c_str(), label_place_text(a.place).c_str());
+                return 1;
+            }
+        std::memcpy(label_in_index_image(d, e->place) + data_set_identifier.offset,
+                    identifier.data(), data_set_identifier.width);
+        write_label_sector(d, e->place);
+        std::printf(image_text::renamed, escape_control_bytes(d.path).c_str(),
+                    console_data_set_name(e->label.name).c_str(),
+                    console_data_set_name(*new_name).c_str(), label_place_text(e->place).c_str());
+        return 0;
+    });
+}

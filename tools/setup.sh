@@ -4,9 +4,9 @@
 #
 #   tools/setup.sh [--check] build|test|package|ci
 #
-# build: the compiler and CMake, enough for the programs. test: also GoogleTest and the peer
-# tools that the tests compare our images with (MAME's floptool, libdsk), groff for the man
-# pages. package: also dpkg-shlibdeps. ci: everything .ci/run uses.
+# build: the compiler, CMake and nettle (hostdisk-image's SHA-256), enough for the programs.
+# test: also GoogleTest and the peer tools that the tests compare our images with (MAME's
+# floptool, libdsk), groff for the man pages. package: also dpkg-shlibdeps. ci: everything .ci/run uses.
 #
 # As root it runs apt-get; otherwise it uses sudo when there is one. With --check, or when
 # neither works, it installs nothing: it names the one command that would and fails.
@@ -19,7 +19,7 @@ if [ "${1:-}" = "--check" ]; then
     shift
 fi
 
-build="cmake ninja-build g++ make"
+build="cmake ninja-build g++ make libnettle-dev"
 test="$build libgtest-dev mame-tools libdsk-utils groff-base"
 package="$build dpkg-dev file"
 ci="$test dpkg-dev file libbenchmark-dev icu-devtools clang libclang-rt-14-dev clang-format lintian zsh"
@@ -46,6 +46,7 @@ present() {
     g++) command -v g++ ;;
     make) command -v make ;;
     libgtest-dev) test -f /usr/include/gtest/gtest.h && echo ;;
+    libnettle-dev) test -f /usr/include/nettle/sha2.h && echo ;;
     mame-tools) command -v floptool ;;
     libdsk-utils) command -v dsktrans ;;
     groff-base) command -v groff ;;

@@ -3,20 +3,7 @@
 
 #include <vector>
 
-namespace {
-
-char upper_case(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_case(a[i]) != upper_case(b[i])) return false;
-    return true;
-}
-
-}  // namespace
+#include "base/ascii_letters.h"
 
 int kanji_code_named(std::span<const kanji_code_info> codes, std::string_view name) {
     for (const kanji_code_info& code : codes)

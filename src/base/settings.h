@@ -30,6 +30,9 @@ struct settings_record {
     std::int16_t data_sector_size = 0;                    // 256, 512 or 1024
     std::int16_t blocking_factor = 0;                     // 0 = automatic blocking
     source_encoding source = source_encoding::automatic;  // text files only, not BINARY
+    std::int16_t code_page = 0;        // the records' single-byte code page (code_page_value)
+    std::int16_t label_code_page = 0;  // the labels' (code_page_value)
+    std::int16_t jef_order = 0;        // JEF kanji: 0 the 1983 order, 1 the 1978 one
     bool source_asked = false;  // HOSTDISK_SOURCE named the code (the automatic choice is said)
 };
 

@@ -151,6 +151,10 @@ inline constexpr char unnamed_kanji_code_variable[] =
 inline constexpr char unnamed_source_encoding[] =
     "環境変数 \"HOSTDISK_SOURCE\" の値 \"%s\" は sjis､utf-8､auto の何れでもありません. "
     "Shift-JIS として変換します\n";
+// HOSTDISK_JEF_ORDER's value
+inline constexpr char unnamed_jef_order[] =
+    "環境変数 \"HOSTDISK_JEF_ORDER\" の値 \"%s\" は 1983､1978 の何れでもありません. "
+    "1983 年の順で変換します\n";
 
 // ---- the code of a source file: one line each, behind the file's line ----
 // the file name
@@ -337,6 +341,9 @@ inline constexpr translation english_texts[] = {
     {unnamed_source_encoding,
      "The environment variable \"HOSTDISK_SOURCE\" is \"%s\", none of sjis, utf-8, auto. "
      "Converting from Shift-JIS\n"},
+    {unnamed_jef_order,
+     "The environment variable \"HOSTDISK_JEF_ORDER\" is \"%s\", neither 1983 nor 1978. "
+     "Converting in the 1983 order\n"},
     {source_looks_utf8,
      "%s looks like UTF-8 but was converted as Shift-JIS (HOSTDISK_SOURCE=utf-8 converts from "
      "UTF-8)\n"},

@@ -4,13 +4,16 @@
 // The PC text is Shift-JIS: ASCII (0x20-0x7E) and half-width katakana (0xA1-0xDF) take one
 // byte, a kanji takes a lead byte (0x81-0x9F, 0xE0-0xFC) and a trail byte (0x40-0x7E,
 // 0x80-0xFC); a pair is read as its JIS X 0208 code J, row byte J1 and cell byte J2 (the
-// arithmetic is in record_tables.h). Single-byte characters become EBCDIC with katakana through
-// ank_to_ebcdic; the other bytes (controls, 0x7F, 0x80, 0xA0, 0xFD-0xFF) are dropped, leaving no
-// blank.
+// arithmetic is in record_tables.h). Single-byte characters become EBCDIC through the table of
+// the record code page (EBCDIC with katakana, ank_to_ebcdic, by default; a character the page
+// does not have becomes its substitute 0x3F); the other bytes (controls, 0x7F, 0x80, 0xA0,
+// 0xFD-0xFF) are dropped, leaving no blank. The kanji bytes below do not depend on the page.
 //
 // JEF: a kanji is J1 and J2 with the top bit set (J | 0x8080, the bytes EUC-JP gives a JIS X
 // 0208 character), except the ideographic space, which is two EBCDIC blanks 0x40 0x40. A run of
-// kanji opens with the shift-in 0x28 and closes with the shift-out 0x29.
+// kanji opens with the shift-in 0x28 and closes with the shift-out 0x29. In the 1978 order
+// (jef_order 1) the 22 pairs of kanji whose codes JIS X 0208 exchanged in 1983 are written
+// with each other's codes (jef_exchanged_pairs).
 //
 // KEIS: the same kanji bytes as JEF, the ideographic space included (0xA1 0xA1). The shift-in
 // is the two bytes 0x0A 0x42, the shift-out 0x0A 0x41.
@@ -30,10 +33,11 @@
 // The shift state starts afresh with every record. Behind the last character a record is
 // filled with 0x40. The bytes that one input character gives (with the shift code in front of
 // it) are never cut at the record end when the record already holds output: the character is
-// left for the next record instead. When that character is a single-byte one behind kanji, the
-// shift-out in front of it is still written if it fits whole, so the run is closed and only
-// the rest is fill. Only a character that does not fit even into an empty record is cut, so
-// that every record makes progress.
+// left for the next record instead. A record never ends inside a run of kanji when the
+// shift-out fits whole in the room left: it is written there, whether the record ends because
+// the next character waits, because the input of the record is used up (dropped bytes
+// included) or because only blanks follow, and only the rest is fill. Only a character that
+// does not fit even into an empty record is cut, so that every record makes progress.
 #include "convert/convert_record.h"
 
 #include <algorithm>
@@ -138,7 +142,7 @@ last_word:
 // Single-byte characters until a byte that is not one: returns that byte's table value (a
 // mark), or 0 at the limit.
 inline unsigned convert_single_run(const std::uint8_t*& p, std::uint8_t*& q, std::ptrdiff_t n,
-                                   const word_table& table) {
+                                   const std::uint16_t* table) {
     const std::uint8_t* from = p;
     const std::uint8_t* const limit = p + n;
     std::uint8_t* to = q;
@@ -171,17 +175,17 @@ inline unsigned convert_single_run(const std::uint8_t*& p, std::uint8_t*& q, std
 
 // Pairs until one that the loop's tables refuse (not a pair, or left to the careful way), or
 // the limit; a pair may begin at any of the n positions, so p may end one past them.
-template <int code>
+template <int code, bool old_order>
 inline void convert_pair_run(const std::uint8_t*& p, std::uint8_t*& q, std::ptrdiff_t n) {
     const std::uint8_t* from = p;
     std::uint8_t* to = q;
     const std::ptrdiff_t bytes = (n + 1) & ~std::ptrdiff_t{1};  // what the pairs may take
     std::ptrdiff_t j = 0;
     for (; j < bytes; j += 4) {
-        std::uint32_t sum = pair_sum<code>(from[j], from[j + 1]);
+        std::uint32_t sum = pair_sum<code, old_order>(from[j], from[j + 1]);
         if (sum >= refused) break;
         put_kanji_sum<code>(to + j, sum);
-        sum = pair_sum<code>(from[j + 2], from[j + 3]);
+        sum = pair_sum<code, old_order>(from[j + 2], from[j + 3]);
         if (sum >= refused) {
             j += 2;
             break;
@@ -202,11 +206,11 @@ inline void put_shift(std::uint8_t* out, const std::array<std::uint8_t, 2>& byte
 // Every kanji code but BINARY, with pairs (shift_mode 0 or 1): runs of single-byte characters
 // and runs of kanji in turn, with a shift code (where there are any) at each change, where the
 // room left is checked. Behind the text only blanks are left.
-template <int code, bool with_shifts>
-int convert_text(const std::uint8_t* in, std::uint8_t* out, int length, int text) {
+template <int code, bool with_shifts, bool old_order = false>
+int convert_text(const std::uint8_t* in, std::uint8_t* out, int length, int text,
+                 const std::uint16_t* single) {
     constexpr shift_codes shift = with_shifts ? shift_codes_of(code) : shift_codes{};
     constexpr int shift_length = static_cast<int>(shift.length);
-    const word_table& single = folds_single_bytes(code) ? internal_single : ebcdic_single;
     const std::uint8_t* const text_stop = in + text;
     std::uint8_t* const record_stop = out + length;
     const std::uint8_t* p = in;
@@ -226,13 +230,13 @@ single_bytes:
     if (record_stop - q < shift_length + 2) {
         if (q != out) goto fill;
         put_shift<shift_length>(q, shift.shift_in);
-        put_kanji<code>(q + shift_length, jis_of_pair(p[0], p[1]));
+        put_kanji<code, old_order>(q + shift_length, jis_of_pair(p[0], p[1]));
         return static_cast<int>(p - in) + 2;
     }
     put_shift<shift_length>(q, shift.shift_in);
     q += shift_length;
     for (;;) {
-        convert_pair_run<code>(p, q, std::min(text_stop - p, record_stop - q - 1));
+        convert_pair_run<code, old_order>(p, q, std::min(text_stop - p, record_stop - q - 1));
         if (q >= record_stop) return static_cast<int>(p - in);
         if (p >= text_stop) goto blanks_after_kanji;
         unsigned v = single[*p];
@@ -249,15 +253,16 @@ single_bytes:
             continue;
         }
         // A pair that the loop leaves to the careful way, or one without room.
-        if (record_stop - q < 2) goto fill;
-        put_refused_pair<code>(q, p[0], p[1]);
+        if (record_stop - q < 2) goto shift_out_and_fill;
+        put_refused_pair<code, old_order>(q, p[0], p[1]);
         p += 2;
         q += 2;
     }
-blanks_after_kanji:
-    if (p - in >= length || record_stop - q < shift_length) goto fill;
+blanks_after_kanji:  // the run is closed where the shift-out fits, also at the input's end
+    if (record_stop - q < shift_length) goto fill;
     put_shift<shift_length>(q, shift.shift_out);
     q += shift_length;
+    if (p - in >= length) goto fill;
 blanks:  // each blank would take one output position, and the fill gives their bytes
     fill_with_blanks(q, record_stop);
     return static_cast<int>(p - in + std::min(in + length - p, record_stop - q));
@@ -273,7 +278,7 @@ fill:
 
 // shift_mode 2: every byte by itself; only dropped bytes interrupt a run.
 int convert_bytes(const std::uint8_t* in, std::uint8_t* out, int length, int text,
-                  const word_table& table) {
+                  const std::uint16_t* table) {
     const std::uint8_t* const text_stop = in + text;
     std::uint8_t* const record_stop = out + length;
     const std::uint8_t* p = in;
@@ -284,12 +289,8 @@ int convert_bytes(const std::uint8_t* in, std::uint8_t* out, int length, int tex
     return static_cast<int>(p - in + std::min(in + length - p, record_stop - q));  // the blanks
 }
 
-template <bool internal>
-int convert_bytes_of(const std::uint8_t* in, std::uint8_t* out, int length, int text) {
-    return convert_bytes(in, out, length, text, internal ? internal_bytes : ebcdic_bytes);
-}
-
-int convert_binary(const std::uint8_t* in, std::uint8_t* out, int length, int) {
+int convert_binary(const std::uint8_t* in, std::uint8_t* out, int length, int,
+                   const std::uint16_t*) {
     std::memcpy(out, in, static_cast<std::size_t>(length));
     return length;
 }
@@ -302,8 +303,7 @@ constexpr converter_row converters_of() {
     if constexpr (!kanji_codes[code].has_kanji)
         return {convert_binary, convert_binary, convert_binary};
     else
-        return {convert_text<code, true>, convert_text<code, false>,
-                convert_bytes_of<folds_single_bytes(code)>};
+        return {convert_text<code, true>, convert_text<code, false>, convert_bytes};
 }
 
 template <std::size_t... codes>
@@ -315,6 +315,10 @@ constexpr std::array<converter_row, sizeof...(codes)> converters_by_code(
 // By kanji code, then by shift mode.
 constexpr std::array<converter_row, kanji_codes.size()> converters =
     converters_by_code(std::make_index_sequence<kanji_codes.size()>{});
+
+// JEF in the 1978 order.
+constexpr converter_row jef_1978_converters = {convert_text<kanji_jef, true, true>,
+                                               convert_text<kanji_jef, false, true>, convert_bytes};
 
 // A short text of single-byte characters only, the blanks behind it the record's fill (most
 // often the rest of a line that the record before could not hold): converted here, without
@@ -347,7 +351,7 @@ inline bool convert_short_text(const std::uint16_t* single, const std::uint8_t* 
     if (text < shortest_long_text && converter.single != nullptr &&
         convert_short_text(converter.single, input, output, length, text))
         return length;
-    return converter.convert(input, output, length, text);
+    return converter.convert(input, output, length, text, converter.single);
 }
 
 }  // namespace
@@ -357,7 +361,8 @@ std::uint16_t sjis_to_jis(std::uint16_t pair) {
 }
 
 conversion_options run_conversion_options(const settings_record& settings) {
-    return {settings.record_length, settings.kanji_code, settings.shift_mode};
+    return {settings.record_length, settings.kanji_code, settings.shift_mode, settings.code_page,
+            settings.jef_order};
 }
 
 record_converter record_converter_for(const conversion_options& options) {
@@ -365,11 +370,14 @@ record_converter record_converter_for(const conversion_options& options) {
     if (!is_kanji_code(code)) code = kanji_jef;  // none the command line gives
     int mode = options.shift_mode == 1 || options.shift_mode == 2 ? options.shift_mode : 0;
     const bool folds = folds_single_bytes(code);
-    const word_table& single = mode == 2 ? (folds ? internal_bytes : ebcdic_bytes)
-                               : folds   ? internal_single
-                                         : ebcdic_single;
-    return {converters[static_cast<std::size_t>(code)][static_cast<std::size_t>(mode)],
-            options.record_length, kanji_code_info_of(code).has_kanji ? single.data() : nullptr};
+    const word_table& single =
+        single_tables[static_cast<std::size_t>(code_page_info_of(options.code_page).value)]
+                     [folds ? 1 : 0][mode == 2 ? 1 : 0];
+    const converter_row& row = code == kanji_jef && options.jef_order == jef_order_1978
+                                   ? jef_1978_converters
+                                   : converters[static_cast<std::size_t>(code)];
+    return {row[static_cast<std::size_t>(mode)], options.record_length,
+            kanji_code_info_of(code).has_kanji ? single.data() : nullptr};
 }
 
 int convert_run_record(run_state_record& state, const record_converter& converter,

@@ -12,6 +12,8 @@ struct conversion_options {
     std::int16_t record_length = 80;
     std::int16_t kanji_code = kanji_jef;  // a value that names no code converts as JEF
     std::int16_t shift_mode = 0;          // 1 without shift codes, 2 no kanji; any other: 0
+    std::int16_t code_page = 0;           // the single-byte characters' (code_page_value)
+    std::int16_t jef_order = 0;           // JEF: 0 the 1983 order, 1 the 1978 one
 };
 
 // The options of a run's settings.
@@ -27,11 +29,11 @@ std::uint16_t sjis_to_jis(std::uint16_t pair);
 // The input is the record reader's buffer (record_length + 10 bytes): the line, then blanks
 // through index record_length. A character whose bytes (with the shift code that goes in front
 // of it) would not fit whole into a record that already holds output is left for the next
-// record and not counted (the shift-out in front of a single-byte character is still written
-// when it fits by itself); so the count can be less than record_length, and the next record
-// should begin with the first byte not consumed. It is
-// record_length + 1 when a lead byte at the last position took its partner from index
-// record_length. Blanks behind the line count as far as the conversion took them.
+// record and not counted (a record never ends inside a run of kanji when the shift-out fits in
+// the room left: it is written there); so the count can be less than record_length, and the next
+// record should begin with the first byte not consumed. It is record_length + 1 when a lead byte at
+// the last position took its partner from index record_length. Blanks behind the line count as far
+// as the conversion took them.
 //
 // text_length: when the reader knows that only the first text_length bytes of the input can be
 // other than blanks (what it read; its blanks follow), the conversion need not look at the
@@ -48,7 +50,9 @@ int convert_run_record(run_state_record& state, const settings_record& settings,
 // The conversion that a set of options chooses, found once for all the records of a file.
 struct record_converter {
     // text: the input index behind the last byte that is not a blank
-    using function = int (*)(const std::uint8_t* in, std::uint8_t* out, int length, int text);
+    // single: the table of the single-byte characters (below)
+    using function = int (*)(const std::uint8_t* in, std::uint8_t* out, int length, int text,
+                             const std::uint16_t* single);
     function convert = nullptr;
     int record_length = 0;
     // The value of each byte as a single-byte character of the conversion (its EBCDIC byte,

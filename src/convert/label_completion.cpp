@@ -77,7 +77,8 @@ void store_label(conversion_state& state) {
                 state.label_copy.data(), label_sector_size);
     // The label must never reach the diskette before the data it describes.
     flush_sectors(state.of_run->drives, state.drive);
-    labels_to_ebcdic(state.label_copy.data(), label_sector_size);
+    labels_to_ebcdic(state.label_copy.data(), label_sector_size,
+                     settings_of(state).label_code_page);
     write_sectors(state.of_run->drives, state.drive, state.free_slot, state.label_copy.data(), 1);
     events_of(state).file_stored(state.record_count, state.free_slot.cchss, state.free_half);
 }

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/code_pages.h"
 #include "base/code_tables.h"
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
@@ -40,20 +41,24 @@ inline constexpr std::uint16_t dropped_mark = 0x100;  // control bytes and the l
 inline constexpr std::uint16_t lead_mark = 0x200;     // a kanji lead byte
 
 // With pairs a lead byte is marked; without (no kanji conversion) it is a byte like the others
-// and goes through ank_to_ebcdic. INTERNAL makes lower-case letters upper case and blanks a
-// single-byte character that could be read as the first byte of a kanji (not a lead byte).
-constexpr word_table make_single_table(bool internal, bool pairs) {
+// and goes through the code page's table. INTERNAL makes lower-case letters upper case and
+// blanks a single-byte character that could be read as the first byte of a kanji (not a lead
+// byte). A character that the code page does not have becomes its substitute 0x3F.
+constexpr word_table make_single_table(bool internal, bool pairs, int page = code_page_ebcdik) {
+    const byte_table& to_ebcdic = *code_page_info_of(page).to_ebcdic;
     word_table table{};
     for (unsigned c = 0; c < 256; ++c) {
         unsigned f = internal && c >= 0x61 && c <= 0x7A ? c - 0x20 : c;
         if (is_lead_byte(c))
-            table[c] = pairs ? lead_mark : ank_to_ebcdic[c];
+            table[c] = pairs ? lead_mark : to_ebcdic[c];
         else if (!is_single_byte(c))
             table[c] = dropped_mark;
         else if (internal && ank_to_jis_row[f] != 0)
             table[c] = 0x40;
+        else if (!page_writes(page, f))
+            table[c] = ebcdic_substitute;
         else
-            table[c] = ank_to_ebcdic[f];
+            table[c] = to_ebcdic[f];
     }
     return table;
 }
@@ -62,6 +67,18 @@ inline constexpr word_table ebcdic_single = make_single_table(false, true);
 inline constexpr word_table internal_single = make_single_table(true, true);
 inline constexpr word_table ebcdic_bytes = make_single_table(false, false);
 inline constexpr word_table internal_bytes = make_single_table(true, false);
+
+// The four tables above for each code page: by page, then [INTERNAL][without pairs].
+using single_tables_of_page = std::array<std::array<word_table, 2>, 2>;
+template <std::size_t... pages>
+constexpr std::array<single_tables_of_page, sizeof...(pages)> make_single_tables(
+    std::index_sequence<pages...>) {
+    return {single_tables_of_page{
+        {{make_single_table(false, true, pages), make_single_table(false, false, pages)},
+         {make_single_table(true, true, pages), make_single_table(true, false, pages)}}}...};
+}
+inline constexpr auto single_tables =
+    make_single_tables(std::make_index_sequence<code_pages.size()>{});
 
 // Pair loop: lead_part[lead] + trail_part[trail] is above 0xFFFF when the loop leaves the pair
 // to the careful way (an invalid pair; lead byte 0xF0, whose J1 0x7F | 0x80 would carry in the
@@ -105,9 +122,11 @@ constexpr byte_table make_internal_first() {
 // INTERNAL's first kanji byte by J1 (EJSE's is ank_to_ebcdic[J1]).
 inline constexpr byte_table internal_first = make_internal_first();
 
-// The two kanji bytes of J, the careful way (any pair, invalid ones included).
-template <int code>
+// The two kanji bytes of J, the careful way (any pair, invalid ones included); old_order: JEF
+// in the 1978 order, the 22 exchanged pairs written with each other's codes.
+template <int code, bool old_order = false>
 constexpr void put_kanji(std::uint8_t* out, unsigned j) {
+    if constexpr (old_order) j = jis_in_other_order(static_cast<std::uint16_t>(j));
     unsigned j1 = j >> 8, j2 = j & 0xFF;
     if (code == kanji_jef && j == 0x2121) {
         out[0] = out[1] = 0x40;  // the ideographic space
@@ -138,8 +157,28 @@ constexpr void put_kanji_sum(std::uint8_t* out, std::uint32_t sum) {
     }
 }
 
-template <int code>
+// The kanji of JEF's 1978 order that the pair loop leaves to the careful way: bit J % 64 of word
+// J / 64 for the JIS code J | 0x8080 of each of the 44 codes (the low 16 bits of a JEF sum,
+// J1 | 0x80 in the low byte).
+constexpr std::array<std::uint64_t, 1024> make_exchanged_sums() {
+    std::array<std::uint64_t, 1024> bits{};
+    for (const auto& pair : jef_exchanged_pairs)
+        for (unsigned j : pair) {
+            unsigned sum = ((j & 0xFF) | 0x80) << 8 | ((j >> 8) | 0x80);
+            bits[sum / 64] |= std::uint64_t{1} << (sum % 64);
+        }
+    return bits;
+}
+inline constexpr std::array<std::uint64_t, 1024> exchanged_sums = make_exchanged_sums();
+
+template <int code, bool old_order = false>
 constexpr std::uint32_t pair_sum(unsigned lead, unsigned trail) {
+    if constexpr (old_order) {
+        std::uint32_t sum = lead_with_top_bit[lead] + trail_jef[trail];
+        if (sum < refused && (exchanged_sums[sum / 64 % 1024] >> (sum % 64) & 1u) != 0)
+            return refused;
+        return sum;
+    }
     if constexpr (code == kanji_jef) return lead_with_top_bit[lead] + trail_jef[trail];
     if constexpr (code == kanji_keis) return lead_with_top_bit[lead] + trail_with_top_bit[trail];
     return lead_plain[lead] + trail_ebcdic[trail];
@@ -147,8 +186,12 @@ constexpr std::uint32_t pair_sum(unsigned lead, unsigned trail) {
 
 // A pair that the pair loop refuses. JEF's trail byte 0x40 (among them the ideographic space)
 // is common enough to take KEIS's tables rather than the arithmetic.
-template <int code>
+template <int code, bool old_order = false>
 inline void put_refused_pair(std::uint8_t* out, unsigned lead, unsigned trail) {
+    if constexpr (old_order) {
+        put_kanji<code, true>(out, jis_of_pair(lead, trail));
+        return;
+    }
     if constexpr (code == kanji_jef) {
         std::uint32_t sum = pair_sum<kanji_keis>(lead, trail);
         if (sum < refused) {
@@ -193,5 +236,24 @@ constexpr bool pair_loops_checked(std::index_sequence<codes...>) {
     return ((sizeof(pair_loop_check<codes>) > 0) && ...);
 }
 static_assert(pair_loops_checked(std::make_index_sequence<kanji_codes.size()>{}));
+
+// JEF's 1978 order: the pair loop leaves exactly the 44 exchanged codes to the careful way
+// and takes every other pair as the 1983 order does.
+constexpr bool old_order_loop_is_exact() {
+    int left = 0;
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+            std::uint32_t old_sum = pair_sum<kanji_jef, true>(lead, trail);
+            std::uint32_t sum = pair_sum<kanji_jef>(lead, trail);
+            if (old_sum == sum) continue;
+            unsigned j = jis_of_pair(lead, trail);
+            if (old_sum != refused || jis_in_other_order(static_cast<std::uint16_t>(j)) == j)
+                return false;
+            ++left;
+        }
+    }
+    return left == 44;
+}
+static_assert(old_order_loop_is_exact());
 
 }  // namespace record_tables

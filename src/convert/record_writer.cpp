@@ -24,10 +24,17 @@ constexpr std::size_t cleared_block_bytes = 8192;
 
 // Text lines are read at most record_length + 1 characters at a time. What the conversion of a
 // record did not consume begins the next record, unless it is only the line end, or only
-// blanks up to the line end or the end of the file: trailing blanks are the record's own fill.
+// blanks up to the line end or the end of the file: trailing blanks are the record's own fill,
+// and so are the bytes that the conversion drops (a tab, any other control byte) among them.
 // Blanks inside a line that goes on stay. When a record leaves only blanks and its line goes on
 // past what was read, the reader reads ahead to see what follows them: until that is known, the
 // blanks are owed to the next records, in front of the characters read ahead.
+// A byte that the conversion of a text record drops, leaving nothing (no character of one
+// byte and no lead byte).
+bool is_dropped_byte(std::uint8_t c) {
+    return !is_single_byte(c) && !is_lead_byte(c);
+}
+
 struct text_reader {
     std::size_t carried = 0;          // unconsumed characters at the start of the input buffer
     std::size_t owed_blanks = 0;      // blanks that come next
@@ -85,6 +92,7 @@ bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
                 ++reader.ahead_at;
                 return true;
             }
+            if (is_dropped_byte(c)) continue;
             if (c != ' ') return false;
             ++reader.owed_blanks;
         }
@@ -106,10 +114,12 @@ void keep_unconsumed(const conversion_state& state, text_reader& reader, std::si
     std::uint8_t* input = buffers_of(state).input_record_buffer.data();
     const std::uint8_t* rest = input + consumed;
     std::size_t length = taken - consumed;
-    std::size_t blanks = 0;
-    while (blanks < length && rest[blanks] == ' ') ++blanks;
+    std::size_t fill = 0, blanks = 0;
     bool ends_line = rest[length - 1] == '\n';
-    if (blanks == length || (blanks == length - 1 && ends_line)) {
+    std::size_t body = ends_line ? length - 1 : length;
+    for (; fill < body && (rest[fill] == ' ' || is_dropped_byte(rest[fill])); ++fill)
+        blanks += rest[fill] == ' ' ? 1 : 0;
+    if (fill == body) {
         // Read to the limit without a line end, the line may go on.
         bool line_goes_on = !ends_line && taken == read_limit(state);
         if (!line_goes_on) return;

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "base/code_tables.h"
+#include "base/code_pages.h"
+#include "base/settings.h"
 #include "drive/bios.h"
 #include "drive/disk_error.h"
 
@@ -128,10 +129,10 @@ void flush_sectors(floppy_drives& drives, std::int16_t drive) {
     if (status != 0) report_disk_error(status);
 }
 
-void labels_to_pc(std::uint8_t* buffer, std::int32_t length) {
-    translate(buffer, length, ebcdic_to_ank);
+void labels_to_pc(std::uint8_t* buffer, std::int32_t length, std::int16_t code_page) {
+    translate(buffer, length, *code_page_info_of(code_page).to_pc);
 }
 
-void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length) {
-    translate(buffer, length, ank_to_ebcdic);
+void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length, std::int16_t code_page) {
+    translate(buffer, length, *code_page_info_of(code_page).to_ebcdic);
 }

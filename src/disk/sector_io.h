@@ -30,5 +30,7 @@ const diskette_type& recorded_diskette_type(floppy_drives& drives, std::int16_t 
 // Makes the sectors written so far durable (the drive's flush barrier).
 void flush_sectors(floppy_drives& drives, std::int16_t drive);
 
-void labels_to_pc(std::uint8_t* buffer, std::int32_t length);
-void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length);
+// Label sectors between EBCDIC and the PC code, through a label code page (the run's
+// label_code_page; 0, the default, for hostdisk's).
+void labels_to_pc(std::uint8_t* buffer, std::int32_t length, std::int16_t code_page = 0);
+void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length, std::int16_t code_page = 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/diskette_geometry.h"
 #include "base/program_end.h"
 #include "base/settings.h"
@@ -150,6 +151,9 @@ void warn_about_unnamed_codes(const settings_record& settings, const command_lin
     if (kc != nullptr && *kc != '\0' && kanji_code_named(kc) < 0 && !notes.kanji_code_option_given)
         console_format(text::unnamed_kanji_code_variable, kc, used);
     if (!source_encoding_named(source)) console_format(text::unnamed_source_encoding, source);
+    const char* order = notes.jef_order;
+    if (order != nullptr && *order != '\0' && jef_order_named(order) < 0)
+        console_format(text::unnamed_jef_order, order);
 }
 
 std::int16_t read_option_number(const char* argument) {
@@ -185,6 +189,13 @@ std::int16_t parse_command_line(run& of_run, command_line_notes& notes, int argu
     settings.kanji_code = kanji_code_from_environment();
     notes.kc = std::getenv("KC");
     notes.source = std::getenv("HOSTDISK_SOURCE");
+    notes.jef_order = std::getenv("HOSTDISK_JEF_ORDER");
+    // JEF's order of the kanji that JIS X 0208 exchanged in 1983: the 1983 one unless the
+    // variable names the 1978 one.
+    settings.jef_order =
+        notes.jef_order != nullptr && jef_order_named(notes.jef_order) == jef_order_1978
+            ? jef_order_1978
+            : jef_order_1983;
     // A value that names no code reads Shift-JIS, as before there was a choice.
     settings.source = source_encoding_named(notes.source).value_or(source_encoding::shift_jis);
     settings.source_asked = notes.source != nullptr && *notes.source != '\0';

@@ -13,8 +13,9 @@
 struct command_line_notes {
     std::vector<std::string> kanji_code_options;  // "/KC=" arguments that name none of the codes
     bool kanji_code_option_given = false;         // a "/KC=" that names one
-    const char* kc = nullptr;                     // KC and HOSTDISK_SOURCE as they were read
+    const char* kc = nullptr;  // KC, HOSTDISK_SOURCE and HOSTDISK_JEF_ORDER as they were read
     const char* source = nullptr;
+    const char* jef_order = nullptr;
 };
 
 // What the command line says up to its options: KC (and HOSTDISK_SOURCE), /H, the number of

@@ -146,14 +146,24 @@ void print_problems(const std::string& image, const std::vector<std::string>& pr
 
 }  // namespace
 
+constexpr option_definition check_options[] = {{"--code-page", true}};
+constinit const std::span<const option_definition> check_command_options = check_options;
+
 int run_check(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
     try {
         diskette d;
-        if (!open_diskette(command_name, args.positional[0], d)) return 1;
-        // What the file holds, then what the labels say, then what the drive reads.
+        d.label_code_page = pages.labels;
+        if (!open_diskette(command_name, args.positional[0], d, nullptr, diskette_writes::to_file,
+                           label_sectors::go_on))
+            return 1;
+        // What the file holds, the label sectors that cannot be read, then what the labels
+        // say, then what the drive reads.
         std::vector<image_damage> damage = image_damage_of(d.path);
         std::vector<std::string> problems = damage_lines(damage);
+        for (std::string& line : unreadable_label_lines(d)) problems.push_back(std::move(line));
         for (std::string& line : label_problems(d.places, d.sector_size, d.extension_cylinders))
             problems.push_back(std::move(line));
         std::vector<std::string> notes;  // what the drive reads, but not as an ordinary sector

@@ -24,5 +24,6 @@ int run_rename(const command_arguments& args);
 extern const std::span<const option_definition> create_command_options;
 extern const std::span<const option_definition> list_command_options;
 extern const std::span<const option_definition> extract_command_options;
+extern const std::span<const option_definition> check_command_options;
 extern const std::span<const option_definition> map_command_options;
 extern const std::span<const option_definition> put_command_options;

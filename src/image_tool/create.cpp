@@ -7,10 +7,14 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/diskette_geometry.h"
 #include "base/program_end.h"
 #include "base/settings.h"
@@ -28,6 +32,7 @@
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/volume_check.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -41,11 +46,14 @@ struct create_request {
     std::int16_t extension_cylinders = 0;
     const image_format* format = nullptr;
     bool force = false;
+    std::int16_t label_code_page = 0;
+    std::string volume_id, owner;  // PC code; "" leaves the field blank
 };
 
 constexpr option_definition create_options[] = {
-    {"--type", true},   {"--sector-size", true}, {"--extension-cylinders", true},
-    {"--format", true}, {"--force", false},
+    {"--type", true},      {"--sector-size", true}, {"--extension-cylinders", true},
+    {"--format", true},    {"--force", false},      {"--code-page", true},
+    {"--volume-id", true}, {"--owner", true},
 };
 
 // The format that the file name's ending names (the format table's endings); else D88.
@@ -60,6 +68,21 @@ std::string shown_name(const image_format& format) {
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return name;
+}
+
+// A VOL1 field as --volume-id or --owner gives it (UTF-8, else taken as Shift-JIS): 1 to width
+// characters, each one that the label code page writes; nothing when it is none such.
+std::optional<std::string> label_field_text(const std::string& value, std::size_t width, int page) {
+    std::string pc;
+    if (is_utf8(value)) {
+        if (append_utf8_as_sjis(pc, value, "\x01") > 0) return std::nullopt;
+    } else {
+        pc = value;
+    }
+    if (pc.empty() || pc.size() > width) return std::nullopt;
+    for (char c : pc)
+        if (!page_writes(page, static_cast<unsigned char>(c))) return std::nullopt;
+    return pc;
 }
 
 // Reads the request; false (with the message printed) on a usage error.
@@ -115,6 +138,24 @@ bool read_request(const command_arguments& args, create_request& request) {
             return false;
         }
     }
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return false;
+    request.label_code_page = pages.labels;
+    for (auto [option, width, field] :
+         {std::tuple{"--volume-id", vol1_volume_identifier.width, &request.volume_id},
+          std::tuple{"--owner", vol1_owner_identifier.width, &request.owner}}) {
+        auto it = args.options.find(option);
+        if (it == args.options.end()) continue;
+        std::optional<std::string> text = label_field_text(it->second, width, pages.labels);
+        if (!text) {
+            report_bad_value(command_name, it->first, it->second,
+                             image_text::formatted(image_text::label_field_values, width,
+                                                   code_page_info_of(pages.labels).name)
+                                 .c_str());
+            return false;
+        }
+        *field = *text;
+    }
     if (request.extension_cylinders > 0 && (request.type->kind != diskette_kind::two_d ||
                                             request.sector_size != extension_sector_size)) {
         std::fputs(image_text::extensions_need_256, stderr);
@@ -144,6 +185,20 @@ bool write_blank_image(const std::string& target, const create_request& request,
     return false;
 }
 
+// The volume identifier and the owner into the VOL1 label that the logical format wrote.
+void write_volume_fields(floppy_drives& drives, std::int16_t drive, const create_request& request) {
+    std::uint8_t label[1024] = {};  // room for a sector of any size
+    const disk_address position = address_at(vol1_sector);
+    read_sector(drives, drive, position, label);
+    labels_to_pc(label, label_size, request.label_code_page);
+    for (auto [field, text] : {std::pair{vol1_volume_identifier, &request.volume_id},
+                               std::pair{vol1_owner_identifier, &request.owner}})
+        if (!text->empty())
+            std::memcpy(label + field.offset, text->data(), std::min(text->size(), field.width));
+    labels_to_ebcdic(label, label_size, request.label_code_page);
+    write_sectors(drives, drive, position, label, 1);
+}
+
 // Writes the label area onto the blank image through the virtual drive, exactly as the
 // logical format of hostdisk /F does, and reads its volume label back.
 bool write_label_area(const std::string& image, int drive, const create_request& request) {
@@ -155,13 +210,15 @@ bool write_label_area(const std::string& image, int drive, const create_request&
         set_geometry(*request.type, request.sector_size);
         std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
         format_index_cylinder(drives, number, request.sector_size, request.extension_cylinders,
-                              mirror.data());
+                              mirror.data(), request.label_code_page);
+        if (!request.volume_id.empty() || !request.owner.empty())
+            write_volume_fields(drives, number, request);
         flush_sectors(drives, number);
         std::int16_t size = 0, extensions = 0;
         const diskette_type& recorded = recorded_diskette_type(drives, number);
         std::uint8_t label[label_size];
         read_sector(drives, number, address_at(vol1_sector), label);
-        labels_to_pc(label, label_size);
+        labels_to_pc(label, label_size, request.label_code_page);
         check_volume_label_of_type(recorded, label, size, extensions);
         written = &recorded == request.type && size == request.sector_size &&
                   extensions == request.extension_cylinders;

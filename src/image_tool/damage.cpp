@@ -20,47 +20,27 @@ const char* plural(std::size_t n) {
     return image_text::plural_s(static_cast<long>(n));
 }
 
-// A run of sectors of one extent that cannot be read for the same reason.
-struct bad_run {
-    std::int32_t first = 0, last = 0;
-    std::uint16_t status = 0;
-};
-
-std::string run_text(const bad_run& run) {
-    const std::string why = status_reasons(run.status);
-    if (run.first == run.last)
-        return formatted(image_text::check_unreadable_sector, five_digits(run.first).c_str(),
-                         why.c_str());
-    return formatted(image_text::check_unreadable_sectors, five_digits(run.first).c_str(),
-                     five_digits(run.last).c_str(), why.c_str());
-}
-
 // The runs of sectors that cannot be read, and (in deleted) those that read with a
 // deleted-data mark.
-std::vector<bad_run> bad_runs_of_extent(const diskette& d, std::int32_t first, std::int32_t last,
-                                        std::vector<bad_run>& deleted) {
-    std::vector<bad_run> runs;
+std::vector<unreadable_run> bad_runs_of_extent(const diskette& d, std::int32_t first,
+                                               std::int32_t last,
+                                               std::vector<unreadable_run>& deleted) {
+    std::vector<unreadable_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
     std::int32_t previous = 0;
-    auto add = [&](std::vector<bad_run>& to, std::int32_t at, std::uint16_t status) {
-        if (!to.empty() && to.back().status == status && to.back().last == previous)
-            to.back().last = at;
-        else
-            to.push_back({at, at, status});
-    };
     for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
          disk_address_next(p)) {
         std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, p, sector.data());
         if (!disk_status_accepted(status))
-            add(runs, p.cchss, status);
+            add_unreadable(runs, p.cchss, previous, status);
         else if (status != disk_status::done)
-            add(deleted, p.cchss, status);
+            add_unreadable(deleted, p.cchss, previous, status);
         previous = p.cchss;
     }
     return runs;
 }
 
-std::string deleted_run_text(const bad_run& run) {
+std::string deleted_run_text(const unreadable_run& run) {
     if (run.first == run.last)
         return "sector " + five_digits(run.first) +
                " has a deleted-data mark (extract leaves its records out)";
@@ -68,7 +48,36 @@ std::string deleted_run_text(const bad_run& run) {
            " have a deleted-data mark (extract leaves their records out)";
 }
 
+// The labels of a label sector: one on cylinder 0 head 0, two everywhere else.
+bool holds_two_labels(std::int32_t cchss) {
+    disk_address p = address_at(cchss);
+    return p.cylinder > 0 || p.head == 1;
+}
+
+std::string label_sectors_text(const unreadable_run& run) {
+    return run.first == run.last
+               ? "label sector " + five_digits(run.first)
+               : "label sectors " + five_digits(run.first) + " to " + five_digits(run.last);
+}
+
 }  // namespace
+
+void add_unreadable(std::vector<unreadable_run>& runs, std::int32_t cchss, std::int32_t previous,
+                    std::uint16_t status) {
+    if (!runs.empty() && runs.back().status == status && runs.back().last == previous)
+        runs.back().last = cchss;
+    else
+        runs.push_back({cchss, cchss, status});
+}
+
+std::string unreadable_run_text(const unreadable_run& run) {
+    const std::string why = status_reasons(run.status);
+    if (run.first == run.last)
+        return formatted(image_text::check_unreadable_sector, five_digits(run.first).c_str(),
+                         why.c_str());
+    return formatted(image_text::check_unreadable_sectors, five_digits(run.first).c_str(),
+                     five_digits(run.last).c_str(), why.c_str());
+}
 
 std::vector<image_damage> image_damage_of(const std::string& path) {
     file_bytes bytes;
@@ -140,13 +149,54 @@ std::vector<std::string> unreadable_sectors(const diskette& d, std::vector<std::
             !is_data_position(*x.beginning_of_extent, first_cylinder) ||
             !is_data_position(*x.end_of_extent, first_cylinder))
             continue;
-        std::vector<bad_run> marked;
-        for (const bad_run& run :
+        std::vector<unreadable_run> marked;
+        for (const unreadable_run& run :
              bad_runs_of_extent(d, *x.beginning_of_extent, *x.end_of_extent, marked))
-            lines.push_back(data_set_who(e.place, x) + ": " + run_text(run));
+            lines.push_back(data_set_who(e.place, x) + ": " + unreadable_run_text(run));
         if (deleted != nullptr)
-            for (const bad_run& run : marked)
+            for (const unreadable_run& run : marked)
                 deleted->push_back(data_set_who(e.place, x) + ": " + deleted_run_text(run));
     }
     return lines;
+}
+
+namespace {
+
+// The label sectors that could not be read, in runs of sectors that follow one another in
+// label order.
+std::vector<unreadable_run> unreadable_label_runs(const diskette& d) {
+    std::vector<unreadable_run> runs;
+    for (const unreadable_label_sector& u : d.unreadable_labels) {
+        std::int32_t previous = -1;
+        if (!runs.empty()) {
+            disk_address p = address_at(runs.back().last);
+            disk_address_next(p);
+            if (p.cchss == u.cchss) previous = runs.back().last;
+        }
+        add_unreadable(runs, u.cchss, previous, u.status);
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::vector<std::string> unreadable_label_lines(const diskette& d) {
+    std::vector<std::string> lines;
+    for (const unreadable_run& run : unreadable_label_runs(d)) {
+        std::string first_label = five_digits(run.first) + "/0";
+        std::string last_label = five_digits(run.last) + (holds_two_labels(run.last) ? "/1" : "/0");
+        std::string left_out = run.first != run.last
+                                   ? "their labels " + first_label + " to " + last_label + " are"
+                               : holds_two_labels(run.first)
+                                   ? "its labels " + first_label + " and " + last_label + " are"
+                                   : "its label " + first_label + " is";
+        lines.push_back(label_sectors_text(run) + " cannot be read: " + status_reasons(run.status) +
+                        "; " + left_out + " left out");
+    }
+    return lines;
+}
+
+std::string first_unreadable_label_text(const diskette& d) {
+    std::vector<unreadable_run> runs = unreadable_label_runs(d);
+    return runs.empty() ? "" : label_sectors_text(runs.front()) + " cannot be read";
 }

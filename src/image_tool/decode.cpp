@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Records back to text.
 //
-// Single-byte characters go back through ebcdic_to_ank; a byte whose PC code is no printable
-// ASCII character or half-width katakana is no character of a text record and becomes '?'.
+// Single-byte characters go back through the code page's table (ebcdic_to_ank for EBCDIK); a
+// byte whose PC code is no printable ASCII character or half-width katakana of the page is no
+// character of a text record and becomes '?'.
 //
 // JEF and KEIS kanji are the JIS X 0208 row and cell with the top bit set (JEF's ideographic
-// space is 0x40 0x40); EJSE kanji are the row and cell taken through ebcdic_to_ank; an INTERNAL
+// space is 0x40 0x40; in the 1978 order the 22 exchanged pairs are read with each other's codes);
+// EJSE kanji are the row and cell taken through ebcdic_to_ank; an INTERNAL
 // kanji begins with a byte whose PC code jis_row_to_ank gives a row (ank_to_jis_row undoes it),
 // and INTERNAL needs no shift codes because no single-byte character takes such a byte. The JIS
 // code becomes Shift-JIS by the standard arithmetic.
@@ -26,6 +28,7 @@
 #include <array>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/code_tables.h"
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
@@ -40,15 +43,20 @@ bool is_row(unsigned j) {
 }
 
 // The JIS code of a kanji's two bytes in the code, 0 when they are none.
-unsigned kanji_jis(std::int16_t kanji_code, std::uint8_t first, std::uint8_t second) {
+unsigned kanji_jis(const decode_options& options, std::uint8_t first, std::uint8_t second) {
+    const std::int16_t kanji_code = options.kanji_code;
     switch (kanji_code) {
         case kanji_jef:
         case kanji_keis: {
             if (kanji_code == kanji_jef && first == 0x40 && second == 0x40) return 0x2121;
             if (second < 0xA1 || second > 0xFE) return 0;
             unsigned row = first >= 0xA1 ? first & 0x7Fu : first;  // 0xA1-0xFF, or 0x80-0x98
-            if (first >= 0xA1 || (first >= 0x80 && first <= 0x98))
-                return row << 8 | (second & 0x7Fu);
+            if (first >= 0xA1 || (first >= 0x80 && first <= 0x98)) {
+                unsigned jis = row << 8 | (second & 0x7Fu);
+                if (kanji_code == kanji_jef && options.jef_order == jef_order_1978)
+                    jis = jis_in_other_order(static_cast<std::uint16_t>(jis));
+                return jis;
+            }
             return 0;
         }
         case kanji_ejse: {
@@ -68,7 +76,15 @@ struct record_reader {
     const std::uint8_t* bytes;
     std::size_t length;
     std::size_t at = 0;
-    std::string& line;  // the record's text is appended
+    std::string& line;        // the record's text is appended
+    const byte_table& to_pc;  // the code page's
+    int page;
+
+    // A byte's single-byte character in the page (its PC code), or 0 when it is none.
+    std::uint8_t single_at(std::size_t k) const {
+        std::uint8_t pc = to_pc[bytes[k]];
+        return is_single_byte(pc) && page_writes(page, pc) ? pc : 0;
+    }
 
     bool starts_with(const std::array<std::uint8_t, 2>& code, std::size_t code_length) const {
         if (code_length == 0 || at + code_length > length) return false;
@@ -98,14 +114,14 @@ struct record_reader {
         ++at;
     }
     void put_single(std::int16_t kanji_code, decode_notes& notes) {
-        std::uint8_t pc = ebcdic_to_ank[bytes[at]];
-        if (!is_single_byte(pc)) return put_unknown(notes);
+        std::uint8_t pc = single_at(at);
+        if (pc == 0) return put_unknown(notes);
         if (folds_single_bytes(kanji_code) && pc >= 'A' && pc <= 'Z') ++notes.folded_letters;
         line.push_back(static_cast<char>(pc));
         ++at;
     }
-    unsigned pair_jis(std::int16_t kanji_code) const {
-        return at + 1 < length ? kanji_jis(kanji_code, bytes[at], bytes[at + 1]) : 0;
+    unsigned pair_jis(const decode_options& options) const {
+        return at + 1 < length ? kanji_jis(options, bytes[at], bytes[at + 1]) : 0;
     }
 };
 
@@ -131,7 +147,7 @@ bool ejse_f9ea_here(const record_reader& r, decode_notes& notes) {
 
 // The kanji of the pair inside a run; bytes that are none come out as a pair of unknowns.
 void put_pair(record_reader& r, const decode_options& options, decode_notes& notes) {
-    if (unsigned jis = r.pair_jis(options.kanji_code); jis != 0) {
+    if (unsigned jis = r.pair_jis(options); jis != 0) {
         r.put_kanji(jis);
     } else {
         r.put_unknown(notes);  // bytes inside a run come in pairs
@@ -184,9 +200,10 @@ void decode_with_shift_codes(record_reader& r, const decode_options& options, de
 
 // INTERNAL marks its kanji by their first byte: its records read the same with or without
 // shift codes.
-void decode_internal(record_reader& r, std::int16_t kanji_code, decode_notes& notes) {
+void decode_internal(record_reader& r, const decode_options& options, decode_notes& notes) {
+    const std::int16_t kanji_code = options.kanji_code;
     while (r.at < r.length) {
-        if (unsigned jis = r.pair_jis(kanji_code); jis != 0) {
+        if (unsigned jis = r.pair_jis(options); jis != 0) {
             r.put_kanji(jis);
         } else if (ank_to_jis_row[ebcdic_to_ank[r.bytes[r.at]]] != 0) {
             r.put_unknown(notes);  // a kanji's first byte without a second
@@ -206,7 +223,8 @@ constexpr int entering_kanji = 4;
 // Without shift codes, the reading of the whole record with the highest score: a dynamic
 // program from the record's end over the position and the kind of the character before it
 // (0 single-byte, 1 kanji; a record begins among single-byte characters). Shift codes met on
-// the way are passed over.
+// the way are passed over; EJSE's are counted, as they are the bytes of the user-defined kanji
+// 0xF9E9 and 0xF9EA too.
 void decode_by_likelihood(record_reader& r, const decode_options& options, decode_notes& notes) {
     const shift_codes codes = shift_codes_of(options.kanji_code);
     const std::size_t n = r.length;
@@ -222,8 +240,8 @@ void decode_by_likelihood(record_reader& r, const decode_options& options, decod
             best[i] = best[i + codes.length];
             continue;
         }
-        int single = single_byte_likelihood(ebcdic_to_ank[r.bytes[i]]);
-        unsigned jis = r.pair_jis(options.kanji_code);
+        int single = single_byte_likelihood(r.single_at(i));  // 0: none, -10
+        unsigned jis = r.pair_jis(options);
         bool blanks = options.kanji_code == kanji_jef && jis == 0x2121;  // 0x40 0x40
         for (int before = 0; before < 2; ++before) {
             best[i][before] = single + best[i + 1][0];
@@ -240,12 +258,11 @@ void decode_by_likelihood(record_reader& r, const decode_options& options, decod
     int before = 0;
     while (r.at < n) {
         if (is_shift_code()) {
+            if (options.kanji_code == kanji_ejse) ++notes.ejse_shift_bytes;
             r.at += codes.length;
         } else if (kanji[r.at][before]) {
-            if (is_single_byte(ebcdic_to_ank[r.bytes[r.at]]) &&
-                is_single_byte(ebcdic_to_ank[r.bytes[r.at + 1]]))
-                ++notes.guessed_kanji;
-            r.put_kanji(r.pair_jis(options.kanji_code));
+            if (r.single_at(r.at) != 0 && r.single_at(r.at + 1) != 0) ++notes.guessed_kanji;
+            r.put_kanji(r.pair_jis(options));
             before = 1;
         } else {
             r.put_single(options.kanji_code, notes);
@@ -257,7 +274,7 @@ void decode_by_likelihood(record_reader& r, const decode_options& options, decod
 // Each byte's PC code; Shift-JIS lead bytes and the single-byte characters are text.
 void decode_not_converted(record_reader& r, const decode_options& options, decode_notes& notes) {
     while (r.at < r.length) {
-        std::uint8_t pc = ebcdic_to_ank[r.bytes[r.at]];
+        std::uint8_t pc = r.to_pc[r.bytes[r.at]];
         if (is_lead_byte(pc)) {
             r.line.push_back(static_cast<char>(pc));
             ++r.at;
@@ -302,17 +319,18 @@ std::string decode_record(const std::uint8_t* record, std::size_t length,
 void append_decoded_record(const std::uint8_t* record, std::size_t length,
                            const decode_options& options, decode_notes& notes, std::string& out) {
     const std::size_t start = out.size();
-    record_reader reader{record, length, 0, out};
+    const code_page_info& page = code_page_info_of(options.code_page);
+    record_reader reader{record, length, 0, out, *page.to_pc, page.value};
     switch (options.shift) {
         case kanji_shift::with_codes:
             if (marks_kanji_by_first_byte(options.kanji_code))
-                decode_internal(reader, options.kanji_code, notes);
+                decode_internal(reader, options, notes);
             else
                 decode_with_shift_codes(reader, options, notes);
             break;
         case kanji_shift::without_codes:
             if (marks_kanji_by_first_byte(options.kanji_code))
-                decode_internal(reader, options.kanji_code, notes);
+                decode_internal(reader, options, notes);
             else
                 decode_by_likelihood(reader, options, notes);
             break;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Records back to text: the inverse of hostdisk's record conversion.
 //
-// A record of EBCDIC with katakana and kanji in JEF, KEIS, EJSE or INTERNAL becomes one line of
-// Shift-JIS text, its trailing blanks removed. Where a record does not say exactly what the PC
-// text was, the line is the best reading and decode_notes counts what was guessed, so that the
-// caller can say so.
+// A record of EBCDIC (with katakana, or in another code page) and kanji in JEF, KEIS, EJSE or
+// INTERNAL becomes one line of Shift-JIS text, its trailing blanks removed. Where a record does not
+// say exactly what the PC text was, the line is the best reading and decode_notes counts what was
+// guessed, so that the caller can say so.
 #pragma once
 
 #include <cstddef>
@@ -23,19 +23,23 @@ enum class kanji_shift {
 struct decode_options {
     std::int16_t kanji_code = 1;  // kanji_code_value: JEF 1, KEIS 2, EJSE 3, INTERNAL 4
     kanji_shift shift = kanji_shift::with_codes;
+    std::int16_t code_page = 0;  // the single-byte characters' (code_page_value)
+    std::int16_t jef_order = 0;  // JEF: 0 the 1983 order, 1 the 1978 one
 };
 
 // What could not be decoded exactly, counted over every record decoded with the same notes.
 struct decode_notes {
-    long unknown_bytes = 0;    // bytes that are no character of the code: written as '?'
-    long guessed_kanji = 0;    // without shift codes: pairs taken as a kanji that could also
-                               // be two single-byte characters
-    long folded_letters = 0;   // INTERNAL: letters A-Z, which may have been lower case
-    long blanked_symbols = 0;  // INTERNAL: blanks inside the line, which may have been ` { | ~
-    long kanji_fill = 0;       // JEF records ending inside a run of kanji: trailing 0x40 0x40
-                               // pairs taken as fill, not as ideographic spaces
-    long ejse_f9ea = 0;        // EJSE: 1A 71 inside a run read as the user-defined kanji
-                               // 0xF9EA, not as the shift-out whose bytes they are too
+    long unknown_bytes = 0;     // bytes that are no character of the code: written as '?'
+    long guessed_kanji = 0;     // without shift codes: pairs taken as a kanji that could also
+                                // be two single-byte characters
+    long folded_letters = 0;    // INTERNAL: letters A-Z, which may have been lower case
+    long blanked_symbols = 0;   // INTERNAL: blanks inside the line, which may have been ` { | ~
+    long kanji_fill = 0;        // JEF records ending inside a run of kanji: trailing 0x40 0x40
+                                // pairs taken as fill, not as ideographic spaces
+    long ejse_f9ea = 0;         // EJSE: 1A 71 inside a run read as the user-defined kanji
+                                // 0xF9EA, not as the shift-out whose bytes they are too
+    long ejse_shift_bytes = 0;  // EJSE without shift codes: 1A 70 and 1A 71 passed over as
+                                // shift codes, which may be the kanji 0xF9E9 and 0xF9EA
 };
 
 // Decodes one record of `length` bytes into Shift-JIS (trailing blanks removed). BINARY is not

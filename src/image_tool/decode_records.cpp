@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/code_pages.h"
 #include "base/code_tables.h"
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
@@ -89,8 +90,11 @@ const fast_tables& tables_of(std::int16_t kanji_code) {
     return fast_tables_by_code()[static_cast<std::size_t>(kanji_code)];
 }
 
+// The tables hold EBCDIK's characters and the 1983 order of JEF's kanji: the other code pages
+// and the 1978 order are read the way of decode.cpp.
 bool has_fast_reading(const decode_options& options) {
-    return options.shift == kanji_shift::with_codes && has_shift_codes(options.kanji_code);
+    return options.shift == kanji_shift::with_codes && has_shift_codes(options.kanji_code) &&
+           options.code_page == code_page_ebcdik && options.jef_order == jef_order_1983;
 }
 
 bool starts_with(const std::uint8_t* at, const std::uint8_t* end,

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "base/kanji_code_table.h"
@@ -21,6 +23,7 @@
 #include "disk/sector_io.h"
 #include "dos/dos_names.h"
 #include "drive/bios.h"
+#include "drive/disk_error.h"
 #include "drive/disk_status.h"
 #include "drive/floppy.h"
 #include "host/drives.h"
@@ -29,6 +32,7 @@
 #include "image/image_formats.h"
 #include "image_tool/texts.h"
 #include "index/index_image.h"
+#include "index/label_area.h"
 #include "index/labels.h"
 #include "index/volume_check.h"
 #include "text/sjis.h"
@@ -151,10 +155,32 @@ std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_
     return read_sector(d.of_run->drives, d.drive, position, destination);
 }
 
+// The label area loaded as prepare_index_image loads it, on past a label sector that cannot
+// be read: its slot is left without a label.
+void load_label_area_past_errors(diskette& d) {
+    try {
+        d.of_run->state.index_image.assign(index_image_size(d.extension_cylinders), 0);
+    } catch (const std::bad_alloc&) {
+        end_program({1, end_reason::not_enough_memory});
+    }
+    console_call(1);
+    for_each_label_sector(d.extension_cylinders, [&d](const disk_address& sector) {
+        std::uint16_t status =
+            read_sector_status(d.of_run->drives, d.drive, sector,
+                               d.of_run->state.index_image.data() + image_slot_offset(sector));
+        if (!disk_status_accepted(status)) d.unreadable_labels.push_back({sector.cchss, status});
+    });
+    labels_to_pc(d.of_run->state.index_image.data(),
+                 static_cast<std::int32_t>(d.of_run->state.index_image.size()), d.label_code_page);
+    for (const unreadable_label_sector& u : d.unreadable_labels)
+        std::fill_n(d.of_run->state.index_image.begin() + image_slot_offset(address_at(u.cchss)),
+                    image_slot_size, std::uint8_t{0});
+}
+
 }  // namespace
 
 bool open_diskette(const char* command, const std::string& path, diskette& d, std::string* failure,
-                   diskette_writes writes) {
+                   diskette_writes writes, label_sectors unreadable) {
     struct stat st {};
     const char* why = nullptr;
     if (stat(path.c_str(), &st) != 0)
@@ -175,6 +201,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     image_path = path;
     image_drive = letter;
 
+    d.of_run->settings.label_code_page = d.label_code_page;  // the labels' code page
     d.path = path;
     d.drive = static_cast<std::int16_t>(letter);
     settings_record& settings = d.of_run->settings;
@@ -184,7 +211,11 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     check_diskette_volume_label(d);
     sector_being_read = -1;
     current_step = image_text::step_label_area;
-    prepare_index_image(*d.of_run);
+    d.unreadable_labels.clear();
+    if (unreadable == label_sectors::go_on)
+        load_label_area_past_errors(d);
+    else
+        prepare_index_image(*d.of_run);
     d.places = label_places(d.of_run->state.index_image, d.extension_cylinders);
     current_step.clear();
     sector_being_read = -1;
@@ -197,7 +228,7 @@ void check_diskette_volume_label(diskette& d) {
     d.type = &recorded_diskette_type(d.of_run->drives, d.drive);
     checked_type = d.type;
     read_sector(d.of_run->drives, d.drive, address_at(vol1_sector), d.volume_label.data());
-    labels_to_pc(d.volume_label.data(), label_size);
+    labels_to_pc(d.volume_label.data(), label_size, d.label_code_page);
     checked_label = d.volume_label;
     check_volume_label_of_type(*d.type, d.volume_label.data(), d.sector_size,
                                d.extension_cylinders);
@@ -305,7 +336,7 @@ void write_label_sector(const diskette& d, const label_place& place) {
     // What was written before is durable before the label is; the label is when this returns.
     set_diskette_step("writing the label sector " + five_digits(place.sector.cchss));
     flush_sectors(d.of_run->drives, d.drive);
-    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()));
+    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()), d.label_code_page);
     write_sectors(d.of_run->drives, d.drive, place.sector, sector.data(), 1);
     flush_sectors(d.of_run->drives, d.drive);
     set_diskette_step("");

@@ -20,6 +20,12 @@
 #include "host/host_file.h"
 #include "image_tool/data_set.h"
 
+// A label sector that the drive could not read, and its status.
+struct unreadable_label_sector {
+    std::int32_t cchss = 0;
+    std::uint16_t status = 0;
+};
+
 struct diskette {
     std::string path;
     const diskette_type* type = &diskette_2d;  // as its tracks are recorded
@@ -27,7 +33,10 @@ struct diskette {
     std::int16_t sector_size = 0;
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
+    std::int16_t label_code_page = 0;              // set before the open: the labels' code page
     std::vector<label_place> places;               // into the run's index_image
+    // With label_sectors::go_on, in label order: their slots hold no label (zero bytes).
+    std::vector<unreadable_label_sector> unreadable_labels;
     // The run that reads (and for put writes) the diskette: its settings say the drive, the
     // sector size and the extension cylinders; its index image is the label area.
     std::shared_ptr<run> of_run;
@@ -37,12 +46,18 @@ struct diskette {
 // drive's copy of its bytes alone, the file opened for reading only (floppy_keep_in_memory).
 enum class diskette_writes { to_file, in_memory };
 
+// A data set label sector that cannot be read: the program ends as hostdisk ends (stop), or
+// the label area is read on past it (go_on: list, check and extract name it and read the
+// other labels).
+enum class label_sectors { stop, go_on };
+
 // Opens the image, checks its volume label and loads its label area. Returns false (with the
 // message printed, and its reason in failure when given) when the file cannot be opened; every
-// failure of the diskette itself ends the program.
+// other failure of the diskette itself ends the program.
 bool open_diskette(const char* command, const std::string& path, diskette& d,
                    std::string* failure = nullptr,
-                   diskette_writes writes = diskette_writes::to_file);
+                   diskette_writes writes = diskette_writes::to_file,
+                   label_sectors unreadable = label_sectors::stop);
 
 // Finds the diskette's type from its tracks, reads its volume label into d and checks it for
 // that type, setting the geometry, the sector size and the extension cylinders (also in the

@@ -2,7 +2,8 @@
 // hostdisk-image extract: the records of a data set, back as text lines or as they are.
 //
 // The whole output is made in memory (a diskette holds at most about a megabyte) and written
-// only when every sector could be read, so a failed extraction leaves no half file behind.
+// only when every sector could be read, so a failed extraction leaves no half file behind;
+// --salvage writes what can be read, each record of a sector that cannot be read as blanks.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +22,10 @@
 #include "console/console.h"
 #include "disk/disk_address.h"
 #include "dos/dos_names.h"
-#include "drive/floppy.h"
 #include "host/host_file.h"
 #include "image_tool/commands.h"
+#include "image_tool/damage.h"
+#include "image_tool/data_set_records.h"
 #include "image_tool/decode.h"
 #include "image_tool/diskette.h"
 #include "image_tool/extract_text.h"
@@ -40,12 +42,14 @@ constexpr option_definition extract_options[] = {
     {"--kanji-code", true}, {"--shift-mode", true}, {"--encoding", true},
     {"--output", true},     {"--raw", false},       {"--all", false},
     {"--output-dir", true}, {"--force", false},     {"--include-deleted", false},
-    {"--volumes", false},
+    {"--volumes", false},   {"--code-page", true},  {"--label-code-page", true},
+    {"--jef-order", true},  {"--salvage", false},
 };
 
 struct extract_request {
     std::string image, name, output;  // output "" is standard output
     decode_options decoding;
+    code_page_choice pages;
     bool raw = false;
     bool utf8 = false;
     bool all = false;                 // every active data set, each to its own file
@@ -53,6 +57,7 @@ struct extract_request {
     bool force = false;               // with all: replace files that exist
     bool to_stdout = true;            // standard output rather than a file (or the files of all)
     bool include_deleted = false;     // records in sectors with a deleted-data mark kept
+    bool salvage = false;             // what can be read of a data set with unreadable sectors
     bool volumes = false;             // the parts of the data set on the diskettes of images
     std::vector<std::string> images;  // with volumes
 };
@@ -110,6 +115,7 @@ bool read_targets(const command_arguments& args, extract_request& r) {
     r.image = args.positional[0];
     r.to_stdout = !r.all;
     r.include_deleted = args.options.contains("--include-deleted");
+    r.salvage = args.options.contains("--salvage");
     if (auto it = args.options.find("--output"); it != args.options.end()) {
         r.to_stdout = it->second == "-";
         r.output = it->second == "-" ? "" : it->second;
@@ -124,6 +130,9 @@ bool read_targets(const command_arguments& args, extract_request& r) {
 bool read_request(const command_arguments& args, extract_request& r) {
     if (!read_targets(args, r)) return false;
     r.raw = args.options.contains("--raw");
+    if (!read_code_page_options(command_name, args, r.pages)) return false;
+    r.decoding.code_page = r.pages.records;
+    if (!read_jef_order_option(command_name, args, r.decoding.jef_order)) return false;
     r.decoding.kanji_code = kanji_code_from_environment();
     if (auto it = args.options.find("--kanji-code"); it != args.options.end()) {
         int code = kanji_code_named(it->second.c_str());
@@ -161,92 +170,6 @@ std::optional<data_set_entry> find_data_set(const std::vector<data_set_entry>& e
     return found[0];
 }
 
-// The sectors of a data set and its records, each record_length bytes of them, in order.
-struct data_set_records {
-    file_bytes sectors;                // large ones come with their pages mapped
-    std::vector<record_view> records;  // into sectors, or into the open image
-};
-
-// deleted: for each sector of the data set whether it has a deleted-data mark (empty: none
-// has). A record that lies in such a sector is left out unless include_deleted; left_out
-// counts them by sector.
-std::vector<record_view> records_of(const file_bytes& sectors, const data_set_layout& layout,
-                                    int sector_size, const std::vector<bool>& deleted,
-                                    bool include_deleted, std::vector<int>& left_out) {
-    std::vector<record_view> records;
-    records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
-    const auto block_bytes = static_cast<std::size_t>(layout.sectors_per_block * sector_size);
-    const auto length = static_cast<std::size_t>(layout.record_length);
-    const auto size = static_cast<std::size_t>(sector_size);
-    left_out.assign(deleted.size(), 0);
-    for (std::int32_t b = 0; b < layout.blocks; ++b) {
-        std::int32_t left = layout.records - b * layout.records_per_block;
-        std::int32_t in_block = std::min(left, static_cast<std::int32_t>(layout.records_per_block));
-        for (std::int32_t k = 0; k < in_block; ++k) {
-            std::size_t at = static_cast<std::size_t>(b) * block_bytes +
-                             static_cast<std::size_t>(k * layout.record_length);
-            bool marked = false;
-            for (std::size_t sector = at / size;
-                 !deleted.empty() && sector <= (at + length - 1) / size; ++sector)
-                if (sector < deleted.size() && deleted[sector]) {
-                    marked = true;
-                    if (!include_deleted) ++left_out[sector];
-                }
-            if (!marked || include_deleted) records.emplace_back(sectors.data() + at, length);
-        }
-    }
-    return records;
-}
-
-// The data set's sectors copied straight out of the image when every one of them is there and
-// reads cleanly; nothing otherwise, and the drive reads them one by one and says what fails.
-std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first,
-                                           std::int32_t count) {
-    const auto size = static_cast<std::size_t>(d.sector_size);
-    file_bytes bytes(static_cast<std::size_t>(count) * size);
-    disk_address position = address_at(first);
-    for (std::int32_t k = 0; k < count; ++k) {
-        std::span<const std::uint8_t> data = floppy_sector_view(
-            d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
-            static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
-            static_cast<std::uint8_t>(position.sector),
-            is_fm_position(position) ? recording::fm : recording::mfm);
-        if (data.size() != size) return std::nullopt;
-        std::memcpy(bytes.data() + static_cast<std::size_t>(k) * size, data.data(), size);
-        disk_address_next(position);
-    }
-    return bytes;
-}
-
-// The records straight in the image's sectors, while it is open, when a block is one sector
-// and every sector of the data set is there and reads cleanly; nothing otherwise.
-std::optional<std::vector<record_view>> records_in_image(const diskette& d,
-                                                         const data_set_layout& layout,
-                                                         std::int32_t first) {
-    const auto size = static_cast<std::size_t>(d.sector_size);
-    const auto length = static_cast<std::size_t>(layout.record_length);
-    if (layout.sectors_per_block != 1 || layout.blocks > layout.sectors ||
-        static_cast<std::size_t>(std::max(layout.records_per_block, 0)) * length > size)
-        return std::nullopt;
-    std::vector<record_view> records;
-    records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
-    disk_address position = address_at(first);
-    for (std::int32_t k = 0; k < layout.sectors; ++k) {
-        std::span<const std::uint8_t> data = floppy_sector_view(
-            d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
-            static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
-            static_cast<std::uint8_t>(position.sector),
-            is_fm_position(position) ? recording::fm : recording::mfm);
-        if (data.size() != size) return std::nullopt;
-        std::int32_t left = layout.records - k * layout.records_per_block;
-        std::int32_t in_block = k < layout.blocks ? std::min(left, layout.records_per_block) : 0;
-        for (std::int32_t r = 0; r < in_block; ++r)
-            records.emplace_back(data.data() + static_cast<std::size_t>(r) * length, length);
-        disk_address_next(position);
-    }
-    return records;
-}
-
 bool writes_raw(const extract_request& r) {
     return r.raw || !kanji_code_info_of(r.decoding.kanji_code).has_kanji;
 }
@@ -279,6 +202,11 @@ void warn_about(const decode_notes& notes, const extract_request& r, bool looks_
     if (notes.ejse_f9ea > 0)
         std::fprintf(stderr, for_count(notes.ejse_f9ea, warn_ejse_f9ea_one, warn_ejse_f9ea), name,
                      notes.ejse_f9ea);
+    if (notes.ejse_shift_bytes > 0)
+        std::fprintf(
+            stderr,
+            for_count(notes.ejse_shift_bytes, warn_ejse_shift_bytes_one, warn_ejse_shift_bytes),
+            name, notes.ejse_shift_bytes);
 }
 
 // The text of the records, in the requested form; shown_name names them in the warnings.
@@ -365,7 +293,19 @@ void note_deleted_sectors(const std::string& name, std::int32_t first,
     }
 }
 
-// The records of one data set, or nothing (with the message) when they cannot be found.
+// "records 3 to 5 are written as blanks (40h)": what became of the records of an unreadable
+// run of sectors.
+std::string salvaged_records_text(const data_set_records::record_range& range) {
+    using namespace image_text;
+    if (range.count == 0) return salvage_no_record;
+    if (range.count == 1) return formatted(salvage_record, static_cast<int>(range.first + 1));
+    return formatted(salvage_records, static_cast<int>(range.first + 1),
+                     static_cast<int>(range.first + range.count));
+}
+
+// The records of one data set, or nothing (with the message) when they cannot be found, or
+// with --all and without --salvage when a sector of them cannot be read. A single data set
+// without --salvage stops at its first sector that cannot be read, as hostdisk's reads do.
 std::optional<data_set_records> records_of_entry(const diskette& d, const data_set_entry& entry,
                                                  const extract_request& r) {
     data_set_layout layout = layout_of(d, entry.label);
@@ -379,40 +319,52 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
         std::fprintf(stderr, image_text::warn_volume_part, name.c_str(),
                      entry.label.volume_sequence_number_text.c_str(),
                      entry.label.multivolume_indicator);
-    data_set_records read;
-    std::int32_t first = *entry.label.beginning_of_extent;
-    if (std::optional<std::vector<record_view>> in_image = records_in_image(d, layout, first)) {
-        if (!layout.exact)
-            std::fprintf(stderr, image_text::warn_inexact_count, name.c_str(), layout.note.c_str());
-        read.records = std::move(*in_image);
-        return read;
-    }
-    // A sector with a deleted-data mark is never in the image's clean view: only the drive's
-    // reads tell them.
-    std::vector<bool> deleted;
-    if (std::optional<file_bytes> copied = sectors_in_image(d, first, layout.sectors)) {
-        read.sectors = std::move(*copied);
-    } else {
-        std::vector<std::uint8_t> through_drive =
-            read_data_sectors(d, first, layout.sectors, &deleted);
-        read.sectors.assign(through_drive.begin(), through_drive.end());
+    const std::int32_t first = *entry.label.beginning_of_extent;
+    const bool go_on = r.all || r.salvage;
+    data_set_records read = read_data_set_records(
+        d, layout, first, go_on ? unreadable_sectors_mode::go_on : unreadable_sectors_mode::stop);
+    if (!read.complete() && !r.salvage) {
+        std::string where;
+        for (const unreadable_run& run : read.unreadable)
+            where += (where.empty() ? "" : "; ") + unreadable_run_text(run);
+        std::fprintf(stderr, image_text::not_extracted, shown_host_name(d.path).c_str(),
+                     name.c_str(), where.c_str());
+        return std::nullopt;
     }
     if (!layout.exact)
         std::fprintf(stderr, image_text::warn_inexact_count, name.c_str(), layout.note.c_str());
-    std::vector<int> left_out;
-    read.records =
-        records_of(read.sectors, layout, d.sector_size, deleted, r.include_deleted, left_out);
-    note_deleted_sectors(name, first, deleted, left_out, r.include_deleted);
+    std::vector<int> left_out(read.deleted.size(), 0);
+    if (!r.include_deleted && !read.deleted.empty())
+        read.records = records_outside_deleted(read, layout, d.sector_size, left_out);
+    note_deleted_sectors(name, first, read.deleted, left_out, r.include_deleted);
+    for (std::size_t k = 0; k < read.unreadable.size(); ++k)
+        std::fprintf(stderr, image_text::warn_salvaged, name.c_str(),
+                     unreadable_run_text(read.unreadable[k]).c_str(),
+                     salvaged_records_text(read.damaged[k]).c_str());
     return read;
+}
+
+// The label sectors that could not be read, one line each, on standard error.
+void tell_unreadable_labels(const diskette& d) {
+    for (const std::string& line : unreadable_label_lines(d))
+        std::fprintf(stderr, image_text::extract_label_sectors, shown_host_name(d.path).c_str(),
+                     escape_control_bytes(line).c_str());
+}
+
+bool open_for_extract(const std::string& image, diskette& d) {
+    return open_diskette(command_name, image, d, nullptr, diskette_writes::to_file,
+                         label_sectors::go_on);
 }
 
 int extract(const extract_request& r) {
     diskette d;
-    if (!open_diskette(command_name, r.image, d)) return 1;
+    d.label_code_page = r.pages.labels;
+    if (!open_for_extract(r.image, d)) return 1;
     std::vector<data_set_entry> entries = active_data_sets(d);
     // The name as the label holds it: Shift-JIS (a name typed in UTF-8 is converted).
     std::optional<data_set_entry> entry = find_data_set(entries, host_name_in_sjis(r.name).bytes);
     if (!entry) {
+        tell_unreadable_labels(d);  // the data set may be on one of them
         close_diskette();
         std::fprintf(stderr, image_text::no_such_data_set, shown_host_name(r.image).c_str(),
                      shown_host_name(r.name).c_str());
@@ -426,7 +378,7 @@ int extract(const extract_request& r) {
     // The image is still open.
     std::string output = make_output(read->records, r, shown_host_name(r.name));
     close_diskette();
-    return write_output(r, output) ? 0 : 1;
+    return write_output(r, output) && read->complete() ? 0 : 1;
 }
 
 // The files that --all writes, refused as a whole when one of them exists (unless --force),
@@ -480,7 +432,11 @@ std::vector<std::string> target_names(const std::vector<data_set_entry>& entries
 // Every active data set: to standard output one after the other, or each to its own file.
 int extract_all(const extract_request& r) {
     diskette d;
-    if (!open_diskette(command_name, r.image, d)) return 1;
+    d.label_code_page = r.pages.labels;
+    if (!open_for_extract(r.image, d)) return 1;
+    // The data sets of a label sector that cannot be read are not extracted.
+    tell_unreadable_labels(d);
+    int code = d.unreadable_labels.empty() ? 0 : 1;
     std::vector<data_set_entry> entries = active_data_sets(d);
     const bool to_files = !r.to_stdout;
     std::vector<std::string> files;
@@ -499,13 +455,10 @@ int extract_all(const extract_request& r) {
             return 1;
         }
     }
-    int code = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         std::optional<data_set_records> read = records_of_entry(d, entries[k], r);
-        if (!read) {
-            code = 1;
-            continue;
-        }
+        if (!read || !read->complete()) code = 1;
+        if (!read) continue;
         std::string output = make_output(read->records, r, shown_data_set(entries[k].label.name));
         if (!to_files) {
             if (!write_standard_output(output)) code = 1;
@@ -529,7 +482,8 @@ struct volume_part {
     char indicator = ' ';
     int record_length = 0, block_length = 0;
     char record_attribute = ' ';
-    std::string bytes;  // the records, one after the other
+    std::string bytes;     // the records, one after the other
+    bool complete = true;  // false: records of sectors that cannot be read, salvaged
 };
 
 // The parts of NAME on the images, in the order of their volume sequence numbers; nothing
@@ -540,9 +494,10 @@ std::optional<std::vector<volume_part>> read_volume_parts(const extract_request&
     const std::string name = host_name_in_sjis(r.name).bytes;
     for (const std::string& image : r.images) {
         diskette d;
-        if (!open_diskette(command_name, image, d)) return std::nullopt;
+        if (!open_for_extract(image, d)) return std::nullopt;
         std::optional<data_set_entry> entry = find_data_set(active_data_sets(d), name);
         if (!entry) {
+            tell_unreadable_labels(d);
             close_diskette();
             std::fprintf(stderr, image_text::no_such_data_set, shown_host_name(image).c_str(),
                          shown_host_name(r.name).c_str());
@@ -561,6 +516,7 @@ std::optional<std::vector<volume_part>> read_volume_parts(const extract_request&
         part.record_length = layout.record_length;
         part.block_length = layout.block_length;
         part.record_attribute = entry->label.record_attribute;
+        part.complete = read->complete();
         for (record_view record : read->records) part.bytes.append(record.begin(), record.end());
         close_diskette();
         parts.push_back(std::move(part));
@@ -622,7 +578,9 @@ int extract_volumes(const extract_request& r) {
     for (std::size_t at = 0; length > 0 && at + length <= joined.size(); at += length)
         records.emplace_back(bytes + at, length);
     std::string output = make_output(records, r, shown_host_name(r.name));
-    return write_output(r, output) ? 0 : 1;
+    const bool complete =
+        std::all_of(parts->begin(), parts->end(), [](const volume_part& p) { return p.complete; });
+    return write_output(r, output) && complete ? 0 : 1;
 }
 
 }  // namespace

@@ -236,8 +236,8 @@ std::vector<decode_options> readings_to_try(std::span<const kanji_code_info> cod
     for (kanji_shift shift : {kanji_shift::with_codes, kanji_shift::without_codes})
         for (const kanji_code_info* code : order)
             if (code->shifts.length > 0 || shift == kanji_shift::with_codes)
-                readings.push_back({code->value, shift});
-    readings.push_back({now.kanji_code, kanji_shift::not_converted});
+                readings.push_back({code->value, shift, now.code_page, now.jef_order});
+    readings.push_back({now.kanji_code, kanji_shift::not_converted, now.code_page, now.jef_order});
     return readings;
 }
 

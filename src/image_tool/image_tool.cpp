@@ -30,7 +30,7 @@ const command commands[] = {
     {"list", run_list, image_text::list_summary, image_text::list_usage, list_command_options},
     {"extract", run_extract, image_text::extract_summary, image_text::extract_usage,
      extract_command_options},
-    {"check", run_check, image_text::check_summary, image_text::check_usage, {}},
+    {"check", run_check, image_text::check_summary, image_text::check_usage, check_command_options},
     {"map", run_map, image_text::map_summary, image_text::map_usage, map_command_options},
     {"put", run_put, image_text::put_summary, image_text::put_usage, put_command_options},
     {"delete", run_delete, image_text::delete_summary, image_text::delete_usage, {}},

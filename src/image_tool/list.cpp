@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/program_end.h"
 #include "console/console.h"
 #include "image_tool/commands.h"
 #include "image_tool/damage.h"
+#include "image_tool/data_set_records.h"
 #include "image_tool/diskette.h"
+#include "image_tool/fingerprint.h"
 #include "image_tool/json_text.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
@@ -23,12 +26,13 @@ namespace {
 
 constexpr const char* command_name = "list";
 constexpr option_definition list_options[] = {
-    {"--json", false}, {"--encoding", true}, {"--deleted", false}};
+    {"--json", false}, {"--encoding", true}, {"--deleted", false}, {"--code-page", true}};
 
 struct listed_data_set {
     data_set_entry entry;
     data_set_layout layout;
     std::optional<std::int32_t> extent_sectors;
+    std::optional<std::string> records_sha256;  // for --json
 };
 
 struct listing {
@@ -41,7 +45,12 @@ struct listing {
     std::int32_t free_start = 0;
     std::optional<std::int32_t> free_sectors;
     std::string damaged_label;  // the text of the first damaged label, before which none is free
-    bool damaged = false;       // parts of the image file could not be understood
+    // The label sectors that cannot be read, one line per run; and the first, before which
+    // none is free either (hostdisk stops at it).
+    std::vector<std::string> unreadable_labels;
+    std::string unreadable_label;
+    bool damaged = false;  // parts of the image file could not be understood
+    std::optional<std::string> label_area_sha256;  // for --json
 };
 
 // The fields of a data set label that are set and that the table has no column for.
@@ -70,15 +79,21 @@ std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_
     return sector_distance(*label.beginning_of_extent, behind.cchss);
 }
 
-listing make_listing(const diskette& d, bool deleted) {
+// fingerprints: read the records and the label area for their SHA-256 (--json).
+listing make_listing(const diskette& d, bool deleted, bool fingerprints) {
     listing l;
     l.volume_fields = set_label_fields(d.volume_label.data(), vol1_fields, label_size, false);
     l.damaged = !image_damage_of(d.path).empty();
     for (const data_set_entry& e : active_data_sets(d))
-        l.data_sets.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
+        l.data_sets.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label),
+                               fingerprints ? records_fingerprint(d, e.label) : std::nullopt});
+    if (fingerprints) l.label_area_sha256 = label_area_fingerprint(d);
+    l.unreadable_labels = unreadable_label_lines(d);
+    l.unreadable_label = first_unreadable_label_text(d);
     if (deleted)
         for (const data_set_entry& e : deleted_data_sets(d)) {
-            l.deleted.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label)});
+            l.deleted.push_back({e, layout_of(d, e.label), extent_sectors_of(d, e.label),
+                                 fingerprints ? records_fingerprint(d, e.label) : std::nullopt});
             std::optional<data_set_entry> holder = holder_of_extent(d, e.label);
             l.deleted_holders.push_back(holder ? data_set_who(holder->place, holder->label)
                                                : std::string());
@@ -88,7 +103,9 @@ listing make_listing(const diskette& d, bool deleted) {
         l.free_labels += label_kind_of(p.label) == label_kind::free;
     if (auto damaged = first_damaged_label(d.places, d.extension_cylinders))
         l.damaged_label = damaged_label_text(*damaged, d.extension_cylinders);
-    l.free_start = free_data_start(d.places, d.extension_cylinders);
+    // Behind a label that cannot be read nothing is known to be free.
+    l.free_start = l.unreadable_label.empty() ? free_data_start(d.places, d.extension_cylinders)
+                                              : data_area_end();
     l.free_sectors = l.free_start >= data_area_end()
                          ? std::optional<std::int32_t>(0)
                          : sector_distance(l.free_start, data_area_end());
@@ -209,8 +226,10 @@ void print_deleted(const listing& l, bool utf8) {
 void print_table(const diskette& d, const listing& l, bool utf8, bool deleted) {
     std::printf(image_text::list_image, escape_control_bytes(d.path).c_str());
     std::printf(image_text::list_volume, std::string(d.type->name).c_str(), d.sector_size,
-                d.extension_cylinders);
+                d.extension_cylinders, code_page_info_of(d.label_code_page).name);
     if (l.damaged) std::fputs(image_text::list_damaged, stdout);
+    for (const std::string& line : l.unreadable_labels)
+        std::printf(image_text::list_unreadable, escape_control_bytes(line).c_str());
     std::fputs(image_text::list_vol1, stdout);
     for (std::size_t k = 0; k < l.volume_fields.size(); ++k)
         std::printf("%s%s %s", k == 0 ? "" : ", ", l.volume_fields[k].title.c_str(),
@@ -230,6 +249,8 @@ void print_table(const diskette& d, const listing& l, bool utf8, bool deleted) {
     else if (!l.damaged_label.empty())
         std::printf(image_text::list_no_free_data_damaged,
                     label_text_for_people(l.damaged_label, utf8).c_str());
+    else if (!l.unreadable_label.empty())
+        std::printf(image_text::list_no_free_data_damaged, l.unreadable_label.c_str());
     else
         std::fputs(image_text::list_no_free_data, stdout);
 }
@@ -301,7 +322,26 @@ std::string data_set_json(const diskette& d, const listed_data_set& s, const std
     o.add("sectors", json_number(s.extent_sectors));
     o.add("bytes", s.extent_sectors ? std::to_string(*s.extent_sectors * d.sector_size) : "null");
     if (used_by) o.add("extent_used_by", used_by->empty() ? "null" : json_label_text(*used_by));
+    o.add("records_sha256", s.records_sha256 ? json_text(*s.records_sha256, false) : "null");
     return o.close();
+}
+
+// Each label sector that cannot be read: its position, its labels and why.
+std::string unreadable_labels_json(const diskette& d) {
+    std::string text = "[";
+    for (std::size_t k = 0; k < d.unreadable_labels.size(); ++k) {
+        const unreadable_label_sector& u = d.unreadable_labels[k];
+        disk_address p = address_at(u.cchss);
+        std::string labels = json_text(five_digits(u.cchss) + "/0", false);
+        if (p.cylinder > 0 || p.head == 1)
+            labels += ", " + json_text(five_digits(u.cchss) + "/1", false);
+        json_object o{"", "    "};
+        o.add("sector", json_text(five_digits(u.cchss), false));
+        o.add("labels", "[" + labels + "]");
+        o.add("reason", json_text(status_reasons(u.status), false));
+        text += (k == 0 ? "\n    " : ",\n    ") + o.close();
+    }
+    return text + (d.unreadable_labels.empty() ? "]" : "\n  ]");
 }
 
 std::string data_sets_json(const diskette& d, const std::vector<listed_data_set>& data_sets,
@@ -321,6 +361,7 @@ void print_json(const diskette& d, const listing& l, bool deleted) {
     volume.add("type", json_text(std::string(d.type->name), false));
     volume.add("sector_size", std::to_string(d.sector_size));
     volume.add("extension_cylinders", std::to_string(d.extension_cylinders));
+    volume.add("label_code_page", json_text(code_page_info_of(d.label_code_page).name, false));
     volume.add("fields", fields.close());
     json_object free_data{"", "  "};
     bool some = l.free_sectors && *l.free_sectors > 0;
@@ -339,6 +380,9 @@ void print_json(const diskette& d, const listing& l, bool deleted) {
     top.add("labels", std::to_string(l.labels));
     top.add("free_labels", std::to_string(l.free_labels));
     top.add("free_data", free_data.close());
+    top.add("label_area_sha256",
+            l.label_area_sha256 ? json_text(*l.label_area_sha256, false) : "null");
+    top.add("unreadable_label_sectors", unreadable_labels_json(d));
     std::printf("%s\n", top.close().c_str());
 }
 
@@ -350,13 +394,19 @@ int run_list(const command_arguments& args) {
     if (!expect_positional(command_name, args, {image_text::missing_image})) return 2;
     bool utf8 = true;
     if (!read_encoding_option(command_name, args, utf8)) return 2;
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
     try {
         diskette d;
-        if (!open_diskette(command_name, args.positional[0], d)) return 1;
+        d.label_code_page = pages.labels;
+        if (!open_diskette(command_name, args.positional[0], d, nullptr, diskette_writes::to_file,
+                           label_sectors::go_on))
+            return 1;
         const bool deleted = args.options.contains("--deleted");
-        listing l = make_listing(d, deleted);
+        const bool json = args.options.contains("--json");
+        listing l = make_listing(d, deleted, json);
         close_diskette();
-        if (args.options.contains("--json"))
+        if (json)
             print_json(d, l, deleted);
         else
             print_table(d, l, utf8, deleted);

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr const char* command_name = "map";
-constexpr option_definition map_options[] = {{"--color", true}, {"--encoding", true}};
+constexpr option_definition map_options[] = {
+    {"--color", true}, {"--encoding", true}, {"--code-page", true}};
 
 constexpr int free_cell = -1;
 constexpr int label_cell = -2;
@@ -145,8 +146,11 @@ int run_map(const command_arguments& args) {
     }
     bool utf8 = true;
     if (!read_encoding_option(command_name, args, utf8)) return 2;
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
     try {
         diskette d;
+        d.label_code_page = pages.labels;
         if (!open_diskette(command_name, args.positional[0], d)) return 1;
         std::vector<data_set_entry> entries = active_data_sets(d);
         close_diskette();

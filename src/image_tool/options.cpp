@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "base/ascii_letters.h"
+#include "base/code_pages.h"
 #include "console/console.h"
 #include "image_tool/texts.h"
 
@@ -13,15 +15,6 @@ const option_definition* find_definition(std::span<const option_definition> defi
     for (const option_definition& definition : definitions)
         if (name == definition.name) return &definition;
     return nullptr;
-}
-
-bool same_letters(const std::string& a, const char* b) {
-    std::size_t k = 0;
-    for (; k < a.size() && b[k] != '\0'; ++k) {
-        char c = a[k] >= 'a' && a[k] <= 'z' ? static_cast<char>(a[k] - 'a' + 'A') : a[k];
-        if (c != b[k]) return false;
-    }
-    return k == a.size() && b[k] == '\0';
 }
 
 void print_try_help(const char* command) {
@@ -119,4 +112,41 @@ std::optional<std::string> data_set_name_value(const std::string& value) {
         name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
     }
     return name;
+}
+
+bool read_code_page_options(const char* command, const command_arguments& args,
+                            code_page_choice& choice) {
+    choice = {};
+    bool labels_named = false;
+    for (const char* name : {"--code-page", "--label-code-page"}) {
+        auto it = args.options.find(name);
+        if (it == args.options.end()) continue;
+        int page = code_page_named(it->second);
+        if (page < 0) {
+            report_bad_value(command, it->first, it->second, code_page_list().c_str());
+            return false;
+        }
+        if (std::string(name) == "--label-code-page") {
+            choice.labels = static_cast<std::int16_t>(page);
+            labels_named = true;
+        } else {
+            choice.records = static_cast<std::int16_t>(page);
+        }
+    }
+    if (!labels_named) choice.labels = choice.records;
+    return true;
+}
+
+bool read_jef_order_option(const char* command, const command_arguments& args,
+                           std::int16_t& order) {
+    order = jef_order_1983;
+    auto it = args.options.find("--jef-order");
+    if (it == args.options.end()) return true;
+    int named = jef_order_named(it->second);
+    if (named < 0) {
+        report_bad_value(command, it->first, it->second, image_text::jef_order_values);
+        return false;
+    }
+    order = static_cast<std::int16_t>(named);
+    return true;
 }

@@ -51,3 +51,18 @@ bool read_encoding_option(const char* command, const command_arguments& args, bo
 // A data set name as put --name and rename take it: 1 to 8 printable ASCII characters, no
 // blank or dot; letters upper-cased as hostdisk's MS-DOS names are. Nothing for any other.
 std::optional<std::string> data_set_name_value(const std::string& value);
+
+// The code pages of --code-page (the records', and the labels' unless --label-code-page names
+// theirs); EBCDIK where none is named.
+struct code_page_choice {
+    std::int16_t records = 0;  // code_page_value
+    std::int16_t labels = 0;
+};
+
+// --code-page and --label-code-page (where the command has it) as the command got them; false (with
+// the usage error printed) for a name of no code page.
+bool read_code_page_options(const char* command, const command_arguments& args,
+                            code_page_choice& choice);
+
+// --jef-order 1983|1978 (jef_order_value); false (with the usage error printed) for any other.
+bool read_jef_order_option(const char* command, const command_arguments& args, std::int16_t& order);

@@ -55,6 +55,9 @@ constexpr option_definition put_options[] = {
     {"-r", false},
     {"--recursive", false},
     {"--dry-run", false},
+    {"--code-page", true},
+    {"--label-code-page", true},
+    {"--jef-order", true},
 };
 
 constexpr char standard_input[] = "-";
@@ -87,7 +90,9 @@ struct put_request {
     bool recursive = false;  // folders with their subfolders
     bool dry_run = false;    // the diskette in memory alone: nothing written
     std::string name;        // the data set name for the one file; "" for the file's own
-    bool terminal = false;   // standard error is a terminal (looked at once a command)
+    code_page_choice pages;
+    std::int16_t jef_order = 0;
+    bool terminal = false;  // standard error is a terminal (looked at once a command)
 };
 
 // The options into the request; false (with the usage error printed) when one names nothing.
@@ -144,6 +149,8 @@ bool read_put_options(const command_arguments& args, put_request& r) {
                    false;
         r.name = *name;
     }
+    if (!read_code_page_options(command_name, args, r.pages)) return false;
+    if (!read_jef_order_option(command_name, args, r.jef_order)) return false;
     r.skip_existing = o.count("--skip-existing") != 0;
     r.quiet = o.count("--quiet") != 0;
     r.json = o.count("--json") != 0;
@@ -195,6 +202,8 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
     settings.record_length = static_cast<std::int16_t>(r.record_length);
     settings.kanji_code = r.kanji_code;
     settings.shift_mode = r.shift_mode;
+    settings.code_page = r.pages.records;
+    settings.jef_order = r.jef_order;
     settings.blocking_factor = static_cast<std::int16_t>(r.blocking_factor);
     settings.source = r.source;
     settings.format_requested = 0;
@@ -589,7 +598,8 @@ void format_label_area(diskette& d, int extension_cylinders) {
     std::vector<std::uint8_t>& image = d.of_run->state.index_image;
     image.assign(index_image_size(extensions), 0);
     set_diskette_step(image_text::step_formatting);
-    format_index_cylinder(d.of_run->drives, d.drive, d.sector_size, extensions, image.data());
+    format_index_cylinder(d.of_run->drives, d.drive, d.sector_size, extensions, image.data(),
+                          d.label_code_page);
     flush_sectors(d.of_run->drives, d.drive);
     check_diskette_volume_label(d);
     set_diskette_step("");
@@ -652,6 +662,7 @@ int run_put(const command_arguments& args) {
     std::optional<std::string> current;  // the FILE being written
     try {
         diskette d;
+        d.label_code_page = r.pages.labels;
         std::string failure;
         if (!open_diskette(command_name, r.image, d, &failure,
                            r.dry_run ? diskette_writes::in_memory : diskette_writes::to_file)) {

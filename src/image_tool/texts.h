@@ -69,6 +69,8 @@ inline constexpr char create_summary[] = "make a new, formatted blank diskette i
 inline constexpr char create_usage[] =
     "Usage: hostdisk-image create IMAGE [--type 1|2|2D] [--sector-size 128|256|512|1024]\n"
     "                             [--extension-cylinders 0-3] [--format d88|imd] [--force]\n"
+    "                             [--code-page ebcdik|037|500|1047|1027] [--volume-id ID]\n"
+    "                             [--owner OWNER]\n"
     "\n"
     "Makes a new blank diskette image: every track physically formatted in the IBM exchange\n"
     "layout, and the label area (ERMAP, VOL1, free data set labels DATA08 ...) written the\n"
@@ -82,7 +84,11 @@ inline constexpr char create_usage[] =
     "                            only on 2D with 256-byte sectors\n"
     "  --format d88|imd          image format; default: from the name's extension\n"
     "                            (.d88 .d77 .88d: D88, .imd: IMD), else D88\n"
-    "  --force                   replace IMAGE if it exists\n";
+    "  --force                   replace IMAGE if it exists\n"
+    "  --code-page PAGE          the code page of the labels: ebcdik (EBCDIC with katakana,\n"
+    "                            the default), 037, 500, 1047 or 1027\n"
+    "  --volume-id ID            VOL1's volume identifier, 1 to 6 characters of the page\n"
+    "  --owner OWNER             VOL1's owner identifier, 1 to 14 characters of the page\n";
 inline constexpr char sector_size_values[] = "128, 256, 512 or 1024";
 inline constexpr char type_values[] = "1, 2 or 2D";
 // The type, the sizes it has.
@@ -92,6 +98,9 @@ inline constexpr char sizes_fm[] = "128, 256 or 512";
 inline constexpr char sizes_2d[] = "256, 512 or 1024";
 inline constexpr char extension_values[] = "0 to 3";
 inline constexpr char format_values[] = "d88 or imd";
+// width, code page
+inline constexpr char label_field_values[] =
+    "1 to %zu characters that code page %s writes in a label";
 inline constexpr char extensions_need_256[] =
     "hostdisk-image create: label extension cylinders need a Diskette 2D with 256-byte "
     "sectors (--sector-size 256)\n";
@@ -214,12 +223,14 @@ inline constexpr char note_offset_not_whole[] =
 inline constexpr char list_summary[] = "show the volume and the data sets of a diskette";
 inline constexpr char list_usage[] =
     "Usage: hostdisk-image list IMAGE [--json] [--deleted] [--encoding utf-8|sjis]\n"
+    "                           [--code-page ebcdik|037|500|1047|1027]\n"
     "\n"
     "Shows what is on a diskette: the volume (data sector size, label extension cylinders,\n"
-    "the VOL1 fields that are not blank), one row per active data set in label order, the\n"
-    "free labels and the free data sectors behind the highest extent. The other fields of a\n"
-    "data set label that are set (bypass, security, write protect, expiration date, verify\n"
-    "mark, organisation, reserved positions) follow the table, a line per data set.\n"
+    "the VOL1 fields that are not blank, the code page the labels were read in), one row per\n"
+    "active data set in label order, the free labels and the free data sectors behind the\n"
+    "highest extent. The other fields of a data set label that are set (bypass, security,\n"
+    "write protect, expiration date, verify mark, organisation, reserved positions) follow\n"
+    "the table, a line per data set.\n"
     "\n"
     "  LABEL      the label's sector (CCHSS) and half (0: bytes 0-127, 1: 128-255)\n"
     "  BOE EOE    beginning and end of extent (CCHSS)\n"
@@ -240,11 +251,13 @@ inline constexpr char list_usage[] =
     "  --deleted     also the deleted data sets: free (DDR1) labels that still describe an\n"
     "                extent, with their old name, and whether an active data set now holds\n"
     "                a sector of it (undelete takes back only one whose extent is free)\n"
-    "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n";
+    "  --encoding E  utf-8 (the default) or sjis: the code of the names in the table\n"
+    "  --code-page P the labels' code page: ebcdik (the default), 037, 500, 1047 or 1027\n";
 inline constexpr char list_image[] = "Image:   %s\n";
-// sector size, extension cylinders
-inline constexpr char list_volume[] =  // type, sector size, extension cylinders
-    "Volume:  Diskette %s, %d-byte data sectors, %d label extension cylinders\n";
+// type, sector size, extension cylinders, the code page the labels were read in
+inline constexpr char list_volume[] =
+    "Volume:  Diskette %s, %d-byte data sectors, %d label extension cylinders, labels in code "
+    "page %s\n";
 inline constexpr char list_vol1[] = "VOL1:    ";
 // A run of label positions that is not blank and belongs to no named field, by its first and
 // last position (also its key in list --json).
@@ -259,6 +272,7 @@ inline constexpr char list_name_heading[] = "NAME";
 inline constexpr char list_damaged[] =
     "Damaged: the image file is damaged; hostdisk will not write to it (hostdisk-image check "
     "shows where)\n";
+inline constexpr char list_unreadable[] = "Unreadable: %s\n";  // unreadable_label_lines' line
 inline constexpr char list_no_data_sets[] = "No data sets.\n";
 inline constexpr char list_note[] = "(%d) %s: %s\n";  // note number, name, reason
 // label place, name, the fields ("bypass B, expires 1999-12-31")
@@ -272,7 +286,7 @@ inline constexpr char list_free_labels[] = "Free labels: %d of %d\n";
 // sectors, bytes, first free sector, last sector of the data area
 inline constexpr char list_free_data[] = "Free data:   %d sectors (%d bytes) from %s to %s\n";
 inline constexpr char list_no_free_data[] = "Free data:   none (the data area is full)\n";
-// damaged_label's text
+// damaged_label's text, or "label sector 00103 cannot be read"
 inline constexpr char list_no_free_data_damaged[] =
     "Free data:   none: %s; hostdisk writes no data set to this diskette (see check)\n";
 
@@ -281,7 +295,10 @@ inline constexpr char extract_summary[] = "write a data set's records back as te
 inline constexpr char extract_usage[] =
     "Usage: hostdisk-image extract IMAGE NAME [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                              [--encoding sjis|utf-8] [--output FILE|-] [--raw]\n"
-    "                              [--include-deleted]\n"
+    "                              [--include-deleted] [--salvage]\n"
+    "                              [--code-page ebcdik|037|500|1047|1027]\n"
+    "                              [--label-code-page ebcdik|037|500|1047|1027]\n"
+    "                              [--jef-order 1983|1978]\n"
     "       hostdisk-image extract IMAGE --all [--output-dir DIR] [--force] [--output -]\n"
     "                              [the options above]\n"
     "       hostdisk-image extract IMAGE... NAME --volumes [the options of one extract]\n"
@@ -308,15 +325,27 @@ inline constexpr char extract_usage[] =
     "  --include-deleted  keep the records in sectors with a deleted-data mark; without it\n"
     "                     they are left out, as archive readers leave them, and a note names\n"
     "                     each such sector\n"
+    "  --salvage          write what can be read of a data set with unreadable sectors:\n"
+    "                     each record in such a sector as blanks (40h), a warning naming\n"
+    "                     the sectors and records; exit code 1 all the same\n"
     "  --volumes          NAME is a data set on several volumes, a part on each IMAGE: the\n"
     "                     parts are joined in the order of their volume sequence numbers\n"
     "                     (a blank one is 1). Refused when a number is missing or twice,\n"
     "                     when the last part is marked continued (C) or one before it last\n"
     "                     (L), or when the parts' record length, block length or record\n"
     "                     attribute differ\n"
+    "  --code-page PAGE   the single-byte characters' code page: ebcdik (EBCDIC with\n"
+    "                     katakana, the default), 037, 500, 1047 or 1027; also the labels'\n"
+    "  --label-code-page PAGE  the labels' code page, where it is another; NAME is looked\n"
+    "                     up as the labels read in it\n"
+    "  --jef-order YEAR   1983 (the default) or 1978: the order of JIS X 0208 that JEF kanji\n"
+    "                     follow; 1978 reads the 22 pairs that 1983 exchanged the old way\n"
     "\n"
     "A data set marked as one part of a data set on several volumes (multivolume indicator C,\n"
     "or L with a volume sequence number above 1) is extracted alone with a warning.\n"
+    "A data set with a sector that cannot be read is not written (--all names it and goes\n"
+    "on with the others, exit code 1 at the end); a label sector that cannot be read is\n"
+    "named, and the data sets of the other labels are found.\n"
     "Where the records cannot tell exactly what the text was, a warning on standard error\n"
     "says so, and the text is read this way:\n"
     "  - without shift codes, the likeliest way: two bytes are read as a kanji where that is\n"
@@ -327,12 +356,14 @@ inline constexpr char extract_usage[] =
     "    are taken as fill, not as ideographic spaces;\n"
     "  - EJSE writes the user-defined kanji 0xF9EA as its shift-out 1A 71: they are read as\n"
     "    that kanji where a shift-out cannot stand, else as the shift-out (at the end of a\n"
-    "    record, 0xF9EA cannot be told from the shift-out);\n"
+    "    record, 0xF9EA cannot be told from the shift-out); without shift codes 1A 70 and\n"
+    "    1A 71 (also 0xF9E9 and 0xF9EA) are passed over as shift codes;\n"
     "  - a byte that is no character of the code comes back as '?'.\n"
     "When bytes are no character of the code, every other kanji code and shift mode is tried,\n"
     "and a hint names the one under which the fewest characters do not read, if that is fewer\n"
     "than half as many.\n";
 inline constexpr char shift_mode_values[] = "0, 1 or 2";
+inline constexpr char jef_order_values[] = "1983 or 1978";
 inline constexpr char encoding_values[] = "sjis or utf-8";
 inline constexpr char no_such_data_set[] =
     "hostdisk-image extract: %s: no active data set named '%s'\n";  // path, name
@@ -393,6 +424,16 @@ inline constexpr char note_file_name[] =
 inline constexpr char warn_duplicate[] =
     "hostdisk-image extract: warning: '%s' is on more than one active label; the one at %s is "
     "extracted\n";
+// path, name, the sectors that cannot be read and why
+inline constexpr char not_extracted[] =
+    "hostdisk-image extract: %s: %s is not extracted: %s (--salvage writes what can be read)\n";
+// name, the sectors that cannot be read and why, what became of their records
+inline constexpr char warn_salvaged[] = "hostdisk-image extract: warning: %s: %s; %s\n";
+inline constexpr char salvage_record[] = "record %d is written as blanks (40h)";
+inline constexpr char salvage_records[] = "records %d to %d are written as blanks (40h)";
+inline constexpr char salvage_no_record[] = "no record lies there";
+// path, the label sectors that cannot be read and the labels left out
+inline constexpr char extract_label_sectors[] = "hostdisk-image extract: %s: %s\n";
 inline constexpr char warn_inexact_count[] =
     "hostdisk-image extract: warning: %s: the record count cannot be exact: %s\n";
 // Each count of a warning has its text for one (_one) and for any other number.
@@ -437,6 +478,12 @@ inline constexpr char warn_ejse_f9ea_one[] =
     "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9EA as its "
     "shift-out 1A 71: %ld was read as F9EA where a shift-out cannot stand; at the end of a "
     "record they are read as the shift-out\n";
+inline constexpr char warn_ejse_shift_bytes[] =
+    "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9E9 and F9EA as "
+    "its shift codes 1A 70 and 1A 71: %ld were passed over as shift codes\n";
+inline constexpr char warn_ejse_shift_bytes_one[] =
+    "hostdisk-image extract: warning: %s: EJSE writes the user-defined kanji F9E9 and F9EA as "
+    "its shift codes 1A 70 and 1A 71: %ld was passed over as a shift code\n";
 inline constexpr char warn_no_utf8[] =
     "hostdisk-image extract: warning: %s: %ld bytes have no UTF-8 form and were written as "
     "U+FFFD\n";
@@ -448,7 +495,7 @@ inline constexpr char warn_no_utf8_one[] =
 inline constexpr char check_summary[] =
     "check that a diskette is whole, its labels consistent, its data sets readable";
 inline constexpr char check_usage[] =
-    "Usage: hostdisk-image check IMAGE\n"
+    "Usage: hostdisk-image check IMAGE [--code-page ebcdik|037|500|1047|1027]\n"
     "\n"
     "Checks that the image file is whole (no track cut off, repeated or overlapping another,\n"
     "nothing the format does not know; hostdisk writes nothing to a damaged image) and that\n"
@@ -460,11 +507,15 @@ inline constexpr char check_usage[] =
     "record length and offset to the next record space agree with the sector size and with\n"
     "each other; no two active labels bear the same name. Then it reads every sector of\n"
     "every active data set's extent as hostdisk's drive reads it; a sector with a\n"
-    "deleted-data mark reads, and a note names it (extract leaves its records out).\n"
+    "deleted-data mark reads, and a note names it (extract leaves its records out). A label\n"
+    "sector that cannot be read is one of the problems; the labels of the others are\n"
+    "checked.\n"
     "\n"
     "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
     "or the sectors, and what is wrong), or with one message on standard error when the\n"
-    "diskette cannot be read (after the lines of what is damaged in the image file).\n";
+    "diskette cannot be read (after the lines of what is damaged in the image file).\n"
+    "\n"
+    "  --code-page PAGE   the labels' code page: ebcdik (the default), 037, 500, 1047 or 1027\n";
 inline constexpr char check_problem[] = "%s: %s\n";     // path, problem
 inline constexpr char check_note[] = "%s: note: %s\n";  // path, what is no problem
 inline constexpr char check_damaged[] =
@@ -514,6 +565,7 @@ inline constexpr char damage_tracks_missing[] =
 inline constexpr char map_summary[] = "draw where the data sets lie on a diskette";
 inline constexpr char map_usage[] =
     "Usage: hostdisk-image map IMAGE [--color auto|always|never] [--encoding utf-8|sjis]\n"
+    "                          [--code-page ebcdik|037|500|1047|1027]\n"
     "\n"
     "Draws the diskette: one line per cylinder (0 to 74), one cell per sector, head 0 left\n"
     "of the bar and head 1 right of it. '=' is the label area, '.' free space, a letter\n"
@@ -522,7 +574,8 @@ inline constexpr char map_usage[] =
     "\n"
     "  --color WHEN   colour the data sets: auto (on a terminal, unless NO_COLOR is set),\n"
     "                 always or never\n"
-    "  --encoding E   utf-8 (the default) or sjis: the code of the names in the legend\n";
+    "  --encoding E   utf-8 (the default) or sjis: the code of the names in the legend\n"
+    "  --code-page P  the labels' code page: ebcdik (the default), 037, 500, 1047 or 1027\n";
 inline constexpr char color_values[] = "auto, always or never";
 // path, sector size, extension cylinders
 inline constexpr char map_heading[] =
@@ -603,7 +656,10 @@ inline constexpr char put_usage[] =
     "                          [--kanji-code CODE] [--shift-mode 0|1|2]\n"
     "                          [--source-encoding sjis|utf-8|auto] [--name NAME]\n"
     "                          [--format[=X]] [--yes] [-r|--recursive] [--dry-run]\n"
-    "                          [--skip-existing] [--quiet] [--json] [-- FILE|DIR...]\n"
+    "                          [--skip-existing] [--quiet] [--json]\n"
+    "                          [--code-page ebcdik|037|500|1047|1027]\n"
+    "                          [--label-code-page ebcdik|037|500|1047|1027]\n"
+    "                          [--jef-order 1983|1978] [-- FILE|DIR...]\n"
     "\n"
     "Converts each FILE into one data set on the diskette IMAGE, as hostdisk does: one\n"
     "fixed-length record per line (per piece of the record length with BINARY), blocked and\n"
@@ -635,6 +691,12 @@ inline constexpr char put_usage[] =
     "  --json                print what was written as JSON on standard output: per data\n"
     "                        set its file, name, label, extent, end of data, records and\n"
     "                        blocks; and the files refused as duplicates\n"
+    "  --code-page PAGE      the single-byte characters' code page: ebcdik (EBCDIC with\n"
+    "                        katakana, the default), 037, 500, 1047 or 1027; also the\n"
+    "                        labels'; a character the page lacks is written as 0x3F\n"
+    "  --label-code-page PAGE  the labels' code page, where it is another\n"
+    "  --jef-order YEAR      1983 (the default) or 1978: JEF kanji in the order of JIS X 0208\n"
+    "                        of that year (22 pairs differ)\n"
     "\n"
     "Exit status: 0 every file stored, 1 a file failed or was refused, 2 usage error.\n";
 inline constexpr char put_missing_file[] = "hostdisk-image %s: no FILE given\n";

@@ -42,5 +42,5 @@ void prepare_index_image(run& of_run) {
     }
     console_call(1);
     load_label_sectors(of_run.drives, settings.drive, settings.extension_cylinders, image.data());
-    labels_to_pc(image.data(), static_cast<std::int32_t>(image.size()));
+    labels_to_pc(image.data(), static_cast<std::int32_t>(image.size()), settings.label_code_page);
 }

@@ -80,6 +80,7 @@ std::vector<const char*> all_texts() {
                            text::unnamed_kanji_code_option,
                            text::unnamed_kanji_code_variable,
                            text::unnamed_source_encoding,
+                           text::unnamed_jef_order,
                            text::source_looks_utf8,
                            text::source_chosen_utf8,
                            text::source_chosen_sjis,

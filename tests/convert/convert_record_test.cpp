@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "base/code_pages.h"
 #include "base/code_tables.h"
 #include "base/settings.h"
 #include "convert/convert_support.h"
@@ -142,10 +143,11 @@ TEST(ConvertRecord, BinaryCopiesTheRecordUnchanged) {
 }
 
 // A character's bytes are never cut in a record that already holds output: the character
-// waits for the next record, and the record is filled with blanks.
+// waits for the next record, and the record is filled with blanks (behind the shift-out that
+// closes a run of kanji, where it fits).
 TEST(ConvertRecord, CharacterThatWouldBeCutMovesToTheNextRecord) {
     expect_records({
-        {"kanji", "\x82\xA0\x82\xA2", 4, kanji_jef, 0, "28 A4 A2 40", 2},
+        {"kanji", "\x82\xA0\x82\xA2", 4, kanji_jef, 0, "28 A4 A2 29", 2},
         {"next record", "\x82\xA2", 4, kanji_jef, 0, "28 A4 A4 29", 2},
         {"kanji", "A\x82\xA0\x82\xA2", 5, kanji_jef, 1, "C1 A4 A2 A4 A4", 5},
         {"kanji", "A\x82\xA0\x82\xA2", 4, kanji_jef, 1, "C1 A4 A2 40", 3},
@@ -193,6 +195,20 @@ TEST(ConvertRecord, ShiftOutAtTheEndOfTheRecord) {
         {"room 2, letter", letter, 6, kanji_ejse, 0, "1A 70 E0 7F 1A 71", 2},
         {"room 3, letter", letter, 7, kanji_ejse, 0, "1A 70 E0 7F 1A 71 C1", 3},
 
+        // Before a kanji that waits, when the input of the record is used up by dropped bytes,
+        // and behind a kanji whose lead byte stood at the last position: the run is closed
+        // where the shift-out fits, JEF's one byte where KEIS's and EJSE's two may not.
+        {"room 1, kanji", "\x82\xA0\x82\xA2", 4, kanji_jef, 0, "28 A4 A2 29", 2},
+        {"room 1, kanji", "\x82\xA0\x82\xA2", 5, kanji_keis, 0, "0A 42 A4 A2 40", 2},
+        {"room 1, kanji", "\x82\xA0\x82\xA2", 5, kanji_ejse, 0, "1A 70 E0 7F 40", 2},
+        {"dropped bytes to the end", "\x82\xA0\t\t\t\t", 6, kanji_jef, 0, "28 A4 A2 29 40 40", 6},
+        {"dropped bytes to the end", "\x82\xA0\t\t\t\t", 6, kanji_keis, 0, "0A 42 A4 A2 0A 41", 6},
+        {"dropped bytes to the end", "\x82\xA0\r\x7F\t\t\n", 7, kanji_ejse, 0,
+         "1A 70 E0 7F 1A 71 40", 7},
+        {"lead byte at the last position", "\t\t\t\x82\xA0", 4, kanji_jef, 0, "28 A4 A2 29", 5},
+        {"lead byte at the last position", "\t\t\t\t\x82\xA0", 5, kanji_keis, 0, "0A 42 A4 A2 40",
+         6},
+
         // Behind a letter, after the first kanji of a line, and without shift codes.
         {"letter, kanji, room 1", "A\x82\xA0\n", 5, kanji_jef, 0, "C1 28 A4 A2 29", 4},
         {"second kanji, room 2",
@@ -221,10 +237,11 @@ TEST(ConvertRecord, RecordLengthOne) {
 
 // The step-by-step conversion on the same input as convert_text gives it.
 test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int length, int code,
-                                      int mode) {
+                                      int mode, int page, int order) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
     conversion_options options{static_cast<std::int16_t>(length), static_cast<std::int16_t>(code),
-                               static_cast<std::int16_t>(mode)};
+                               static_cast<std::int16_t>(mode), static_cast<std::int16_t>(page),
+                               static_cast<std::int16_t>(order)};
     int consumed = convert_record_step_by_step(in, out, options);
     return {std::string(out.begin(), out.end()), consumed, {}};
 }
@@ -232,10 +249,12 @@ test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int l
 TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
     std::mt19937 random(20240611);
     const std::vector<std::string> pieces = {
-        "A",        "z",        " ",        "        ", "Hello, world", "`{|}~",    "\t",
-        "\r",       "\n",       "\x7F",     "\x80",     "\xA0",         "\xFF",     "\xB1",
-        "\xDF\xA1", "\x82\xA0", "\x88\x9F", "\x81\x40", "\xEA\xA4",     "\xF0\x40", "\xFC\xFC",
-        "\x82",     "\x82 ",    "\x9F\x7F", "\xE0\x80"};
+        "A", "z", " ", "        ", "Hello, world", "`{|}~", "\t", "\r", "\n", "\x7F", "\x80",
+        "\xA0", "\xFF", "\xB1", "\xDF\xA1", "\x82\xA0", "\x88\x9F", "\x81\x40", "\xEA\xA4",
+        "\xF0\x40", "\xFC\xFC", "\x82", "\x82 ", "\x9F\x7F", "\xE0\x80",
+        // two kanji whose codes the 1978 order exchanges (JIS 4F36 and 6446), and a tilde and
+        // a backslash, which some code pages do not have where others do
+        "\x98\x55", "\xE2\xC4", "~\\"};
     const int lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 24, 31, 32, 33, 65, 80, 200};
     for (int round = 0; round < 4000; ++round) {
         int length = lengths[random() % std::size(lengths)];
@@ -246,16 +265,21 @@ TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
         text.resize(text_length);
         std::vector<std::uint8_t> in(text.begin(), text.end());
         in.resize(static_cast<std::size_t>(length) + 1, 0x20);
+        // Any code page, either order of JEF's exchanged kanji.
+        int page = static_cast<int>(random() % code_pages.size());
+        int order = static_cast<int>(random() % 2);
         for (int code : {kanji_binary, kanji_jef, kanji_keis, kanji_ejse, kanji_internal}) {
             // Told nothing, or told how many bytes the reader took (the blanks behind them
             // need not be looked at).
             for (int mode : {0, 1, 2, 3}) {
-                test::converted_record slow = convert_slowly(in, length, code, mode);
+                test::converted_record slow = convert_slowly(in, length, code, mode, page, order);
                 for (int told : {whole_record, static_cast<int>(text.size())}) {
-                    test::converted_record fast = convert_text(text, length, code, mode, told);
+                    test::converted_record fast =
+                        convert_text(text, length, code, mode, told, page, order);
                     ASSERT_EQ(to_hex(fast.bytes), to_hex(slow.bytes))
                         << "input " << to_hex(text) << ", " << kanji_code_name(code)
-                        << ", shift_mode " << mode << ", told " << told;
+                        << ", shift_mode " << mode << ", told " << told << ", code page "
+                        << code_pages[static_cast<std::size_t>(page)].name << ", order " << order;
                     ASSERT_EQ(fast.consumed, slow.consumed) << "input " << to_hex(text);
                     // Nothing is written beyond record_length + 2.
                     for (std::size_t at = static_cast<std::size_t>(length) + 3;

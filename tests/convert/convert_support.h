@@ -25,15 +25,19 @@ inline constexpr std::uint8_t input_poison = 0x81;  // a lead byte, so a stray r
 inline constexpr std::uint8_t output_poison = 0xEE;
 
 // text holds at most record_length + 1 bytes; blanks follow it through index record_length.
-// text_length is what the conversion is told of them (whole_record: nothing).
+// text_length is what the conversion is told of them (whole_record: nothing); code_page the
+// records' code page, jef_order JEF's order of the exchanged kanji.
 inline converted_record convert_text(const std::string& text, int record_length, int kanji_code,
-                                     int shift_mode, int text_length = whole_record) {
+                                     int shift_mode, int text_length = whole_record,
+                                     int code_page = 0, int jef_order = 0) {
     run of_run;
     settings_record& settings = of_run.settings;
     run_state_record& run_state = of_run.state;
     settings.record_length = static_cast<std::int16_t>(record_length);
     settings.kanji_code = static_cast<std::int16_t>(kanji_code);
     settings.shift_mode = static_cast<std::int16_t>(shift_mode);
+    settings.code_page = static_cast<std::int16_t>(code_page);
+    settings.jef_order = static_cast<std::int16_t>(jef_order);
     std::size_t length = static_cast<std::size_t>(record_length);
     run_state.input_record_buffer.assign(length + 10, input_poison);
     std::fill_n(run_state.input_record_buffer.begin(), length + 1, std::uint8_t{0x20});

@@ -135,7 +135,7 @@ TEST_F(RecordWriter, KanjiCodesThroughTheWholePath) {
          {},
          "JEF",
          kana,
-         {"\x28\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\x40", "\x28\xA4\xAA\xA4\xAB\xA4\xAD\xA4\xAF\x40",
+         {"\x28\xA4\xA2\xA4\xA4\xA4\xA6\xA4\xA8\x29", "\x28\xA4\xAA\xA4\xAB\xA4\xAD\xA4\xAF\x29",
           "\x28\xA4\xB1\xA4\xB3\x29\x40\x40\x40\x40"}},
         {"KEIS long kanji line",
          {"/KC=KEIS"},
@@ -279,6 +279,33 @@ TEST_F(RecordWriter, TrailingBlanksAreTheRecordsFill) {
         {"a line of blanks",
          {},
          "AB\r\n   \r\nCD\r\n",
+         4,
+         {text_record("AB", 4), text_record("", 4), text_record("CD", 4)}},
+    };
+    expect_records_of_runs(*this, rows);
+}
+
+// The bytes the conversion drops (a tab, any other control byte) behind a full record are its
+// fill as the blanks there are: up to the line end or the end of the file they make no record
+// of their own, read ahead or not; before a character the line goes on.
+TEST_F(RecordWriter, DroppedBytesBehindAFullRecordAreItsFill) {
+    const std::vector<run_row> rows = {
+        {"a tab", {}, "ABCD\t\r\nE\r\n", 4, {text_record("ABCD", 4), text_record("E", 4)}},
+        {"tabs and blanks", {}, "ABCD \t \t\x7F\r\n", 4, {text_record("ABCD", 4)}},
+        {"a tab, end of file", {}, "ABCD\t", 4, {text_record("ABCD", 4)}},
+        {"kanji and a tab",
+         {},
+         "\x82\xA0\x82\xA2\t\r\n",
+         4,
+         {"\x28\xA4\xA2\x29", "\x28\xA4\xA4\x29"}},
+        {"tabs, then a letter",
+         {},
+         "ABCD\t\t\tX\r\n",
+         4,
+         {text_record("ABCD", 4), text_record("X", 4)}},
+        {"a line of tabs",
+         {},
+         "AB\r\n\t\t\t\t\t\t\r\nCD\r\n",
          4,
          {text_record("AB", 4), text_record("", 4), text_record("CD", 4)}},
     };

@@ -197,7 +197,8 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     struct damage {
         const char* what;
         std::string file;
-        std::string message;  // after "hostdisk-image COMMAND: FILE: "
+        std::string message;    // after "hostdisk-image COMMAND: FILE: "
+        bool only_map = false;  // list, check and extract go on past it (salvage_test.cpp)
     };
     std::vector<damage> damages;
     const std::string bad_volume = test::formatted_diskette({.path = dir + "/volume.d88"}).path;
@@ -225,7 +226,8 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     }
     damages.push_back({"a label sector without data", bad_label,
                        "reading the label area failed: the sector is not on the image (record "
-                       "not found)\n"});
+                       "not found)\n",
+                       true});
     const std::string junk = dir + "/junk.d88";
     test::write_file(junk, std::string(4000, 'x'));
     damages.push_back({"no image at all", junk,
@@ -243,6 +245,7 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
                        "comment has no end (no 1Ah byte; the drive is not ready)\n"});
     for (const damage& d : damages)
         for (const char* command : {"list", "check", "map", "extract"}) {
+            if (d.only_map && std::string(command) != "map") continue;
             std::vector<std::string> arguments = {command, d.file};
             if (std::string(command) == "extract") arguments.push_back("FOO");
             test::run_result r = test::image_tool(arguments);
@@ -392,21 +395,46 @@ TEST(Check, ReportsWhatTheDriveSees) {
 
 namespace {
 
-// When the damage of the file leaves the label area unreadable, check still shows the damage.
+// When the damage of the file leaves the volume label unreadable, check still shows the damage
+// before its one message; data set label sectors that it leaves unreadable are named, and the
+// check goes on.
 TEST(Check, ShowsTheDamageThatKeepsTheLabelAreaUnreadable) {
     const std::string dir = test::make_temp_dir();
-    std::string image = test::formatted_diskette({.path = dir + "/labels.imd"}).path;
-    disk_image model = test::model_of(image);
-    std::size_t offset = test::read_file(image).size();
-    model.tracks.push_back(model.tracks[1]);  // cylinder 0 head 1: the data set labels
-    test::save_image(image, "imd", model);
-    test::run_result r = test::image_tool({"check", image});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, image + ": track 0 head 1 at file offset " + std::to_string(offset) +
-                         ": the same track once more (the drive reads neither copy)\n" + image +
-                         ": " + damaged_line + "\n");
-    EXPECT_EQ(r.err, "hostdisk-image check: " + image +
-                         ": reading the label area failed: " + not_found + "\n");
+    struct repeated_track {
+        int track;  // in the file: 0 cylinder 0 head 0 (VOL1), 1 head 1 (data set labels)
+        std::string problem;
+        std::string message;
+    };
+    const repeated_track cases[] = {
+        {0, "",
+         "hostdisk-image check: @IMAGE@: checking the volume label failed: " +
+             std::string(not_found) + "\n"},
+        {1,
+         "label sectors 00101 to 00126 cannot be read: " + std::string(not_found) +
+             "; their labels 00101/0 to 00126/1 are left out",
+         ""},
+    };
+    for (const repeated_track& c : cases) {
+        std::string image =
+            test::formatted_diskette({.path = dir + "/labels" + std::to_string(c.track) + ".imd"})
+                .path;
+        disk_image model = test::model_of(image);
+        std::size_t offset = test::read_file(image).size();
+        model.tracks.push_back(model.tracks[static_cast<std::size_t>(c.track)]);
+        test::save_image(image, "imd", model);
+        test::run_result r = test::image_tool({"check", image});
+        std::string expected = image + ": track 0 head " + std::to_string(c.track) +
+                               " at file offset " + std::to_string(offset) +
+                               ": the same track once more (the drive reads neither copy)\n";
+        if (!c.problem.empty()) expected += image + ": " + c.problem + "\n";
+        expected += image + ": " + damaged_line + "\n";
+        EXPECT_EQ(r.exit_code, 1) << c.track;
+        EXPECT_EQ(r.out, expected) << c.track;
+        std::string message = c.message;
+        if (auto at = message.find("@IMAGE@"); at != std::string::npos)
+            message.replace(at, 7, image);
+        EXPECT_EQ(r.err, message) << c.track;
+    }
 }
 
 }  // namespace

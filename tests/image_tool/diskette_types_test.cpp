@@ -52,6 +52,14 @@ TEST(DisketteTypes, EveryCommandOnEveryTypeSizeAndContainer) {
                 EXPECT_NE(
                     r.out.find("\"labels\": " + std::to_string(label_count_of(type, 0)) + ","),
                     std::string::npos);
+                // The label area's fingerprint is that of the type's cylinder 0.
+                const std::string cylinder_0 = test::cylinder_0_bytes(image);
+                EXPECT_EQ(cylinder_0.size(), type.heads == 1 ? 26u * 128
+                                             : type.data_fm  ? 52u * 128
+                                                             : 26u * 128 + 26u * 256);
+                EXPECT_NE(
+                    r.out.find("\"label_area_sha256\": \"" + test::sha256sum(cylinder_0) + "\""),
+                    std::string::npos);
                 r = test::image_tool({"check", image});
                 EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
                 r = test::image_tool({"map", image});

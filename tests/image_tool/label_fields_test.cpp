@@ -78,6 +78,10 @@ TEST(LabelFields, ListGivesEveryFieldByItsName) {
         "      \"label_version\": \"W\"\n"
         "    }\n";
     EXPECT_NE(json.out.find(volume), std::string::npos) << json.out;
+    // The fingerprint: the six records, without the fill behind each block of three.
+    std::string records_alone;
+    for (const char* text : {"ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX"})
+        records_alone += test::record(test::ebcdic(text), 80);
     const std::string data_set =
         "    {\n"
         "      \"label\": \"00008/0\",\n"
@@ -114,7 +118,10 @@ TEST(LabelFields, ListGivesEveryFieldByItsName) {
         "      \"records_exact\": true,\n"
         "      \"records_note\": null,\n"
         "      \"sectors\": 2,\n"
-        "      \"bytes\": 512\n"
+        "      \"bytes\": 512,\n"
+        "      \"records_sha256\": \"" +
+        test::sha256sum(records_alone) +
+        "\"\n"
         "    }\n";
     EXPECT_NE(json.out.find(data_set), std::string::npos)
         << test::first_difference(data_set, json.out.substr(json.out.find("    {\n")));
@@ -167,8 +174,8 @@ TEST(DeletedDataSets, ListedWithTheirExtentAndTakenBackWhenItIsFree) {
           "\"beginning_of_extent\": \"01003\",\n      \"end_of_extent\": \"01003\",\n"
           "      \"end_of_data\": \"01004\"",
           "\"label_identifier\": \"DDR1\"", "\"records\": 1,",
-          "\"bytes\": 256,\n      \"extent_used_by\": null\n    },", "\"label\": \"00101/1\"",
-          "\"extent_used_by\": \"00008/0 SALES\"\n    }\n  ],\n"})
+          "\"bytes\": 256,\n      \"extent_used_by\": null,\n      \"records_sha256\": \"",
+          "\"label\": \"00101/1\"", "\"extent_used_by\": \"00008/0 SALES\",\n"})
         EXPECT_NE(deleted.find(part), std::string::npos) << part << "\n" << deleted;
     EXPECT_EQ(deleted.find("DATA"), std::string::npos) << "a free label of the format";
     r = test::image_tool({"list", image, "--deleted"});

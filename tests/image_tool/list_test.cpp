@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "disk/disk_address.h"
 #include "image_tool/data_set.h"
 #include "image_tool/label_builder.h"
@@ -148,7 +150,8 @@ TEST(List, TableForPeople) {
     EXPECT_EQ(r.err, "");
     const std::string expected =
         "Image:   @IMAGE@\n"
-        "Volume:  Diskette 2D, 256-byte data sectors, 0 label extension cylinders\n"
+        "Volume:  Diskette 2D, 256-byte data sectors, 0 label extension cylinders, labels in code "
+        "page ebcdik\n"
         "VOL1:    identifier VOL1, surface M, record length code 1, version W\n"
         "\n"
         "LABEL    NAME     BOE   EOE   EOD   BLOCK  RECL A X VOL CREATED      RECORDS SECTORS    "
@@ -200,6 +203,7 @@ TEST(List, Json) {
         "    \"type\": \"2D\",\n"
         "    \"sector_size\": 256,\n"
         "    \"extension_cylinders\": 0,\n"
+        "    \"label_code_page\": \"ebcdik\",\n"
         "    \"fields\": {\n"
         "      \"label_identifier\": \"VOL1\",\n"
         "      \"surface_indicator\": \"M\",\n"
@@ -240,7 +244,8 @@ TEST(List, Json) {
         "      \"records_exact\": true,\n"
         "      \"records_note\": null,\n"
         "      \"sectors\": 1,\n"
-        "      \"bytes\": 256\n"
+        "      \"bytes\": 256,\n"
+        "      \"records_sha256\": \"@FOO@\"\n"
         "    },\n"
         "    {\n"
         "      \"label\": \"00009/0\",\n"
@@ -275,7 +280,8 @@ TEST(List, Json) {
         "      \"records_note\": \"the offset to the next record space is no whole number of free "
         "records: the last block counted as full\",\n"
         "      \"sectors\": 1,\n"
-        "      \"bytes\": 256\n"
+        "      \"bytes\": 256,\n"
+        "      \"records_sha256\": \"@ODD@\"\n"
         "    },\n"
         "    {\n"
         "      \"label\": \"00101/1\",\n"
@@ -309,7 +315,8 @@ TEST(List, Json) {
         "      \"records_exact\": true,\n"
         "      \"records_note\": null,\n"
         "      \"sectors\": 4,\n"
-        "      \"bytes\": 1024\n"
+        "      \"bytes\": 1024,\n"
+        "      \"records_sha256\": \"@BAR@\"\n"
         "    }\n"
         "  ],\n"
         "  \"labels\": 71,\n"
@@ -319,10 +326,22 @@ TEST(List, Json) {
         "    \"sectors\": 3842,\n"
         "    \"bytes\": 983552,\n"
         "    \"damaged_label\": null\n"
-        "  }\n"
+        "  },\n"
+        "  \"label_area_sha256\": \"@LABELS@\",\n"
+        "  \"unreadable_label_sectors\": []\n"
         "}\n";
-    EXPECT_EQ(r.out, with_image(expected, image))
-        << test::first_difference(with_image(expected, image), r.out);
+    // The fingerprints: of the records alone (not the fill of their sectors), and of cylinder 0.
+    using test::ebcdic, test::record;
+    std::string document = with_image(expected, image);
+    const std::pair<const char*, std::string> fingerprints[] = {
+        {"@FOO@", record(ebcdic("HELLO"), 80) + record("\x28\xA4\xA2\x29", 80)},
+        {"@ODD@", std::string(240, '\x40')},
+        {"@BAR@", record(ebcdic("ABC"), 300) + record(ebcdic("XYZ  "), 300)},
+        {"@LABELS@", test::cylinder_0_bytes(image)},
+    };
+    for (const auto& [mark, bytes] : fingerprints)
+        document.replace(document.find(mark), std::strlen(mark), test::sha256sum(bytes));
+    EXPECT_EQ(r.out, document) << test::first_difference(document, r.out);
 }
 
 }  // namespace

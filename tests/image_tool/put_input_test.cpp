@@ -136,7 +136,8 @@ struct endless_row {
     bool hostdisk;                  // else put
     std::vector<std::string> more;  // put's arguments after the image, or hostdisk's options
     const char* source;             // HOSTDISK_SOURCE
-    bool from_big_file;             // a 2 GB file of zero bytes, else an endless pipe of lines
+    bool from_big_file;             // a 2 GB file of zero bytes and line ends, else an endless
+                                    // pipe of lines
 };
 
 // An input without end, or far larger than the diskette: the run ends at disk full having
@@ -157,6 +158,10 @@ TEST(PutInput, EndlessInputEndsAtDiskFull) {
         int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, off_t{2} << 30), 0);  // sparse: zero bytes, no room taken
+        // Zero bytes are dropped, and those behind a record are its fill as blanks are: the
+        // line ends in the file's first 32 MB make more lines than the diskette holds records.
+        for (off_t at = 1023; at < off_t{32} << 20; at += 1024)
+            ASSERT_EQ(pwrite(fd, "\n", 1, at), 1);
         close(fd);
     }
     int n = 0;

@@ -21,6 +21,7 @@
 #include "image/image_formats.h"
 #include "image_tool/label_builder.h"
 #include "support/diskette.h"
+#include "support/image_support.h"
 #include "support/test_support.h"
 
 namespace test {
@@ -81,6 +82,29 @@ inline disk_image model_of(const std::string& path) {
     const image_format* format = recognise_image(file);
     EXPECT_TRUE(format != nullptr && format->read(file, model)) << path;
     return model;
+}
+
+// The SHA-256 of the bytes as coreutils' sha256sum gives it: 64 lower-case hex digits.
+inline std::string sha256sum(const std::string& bytes) {
+    run_result r = run_program({"/usr/bin/env", "sha256sum"}, {}, bytes);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out.substr(0, 64);
+}
+
+// The bytes of every sector of cylinder 0 as the image file records them: head 0 sectors 1 to
+// 26, then head 1 sectors 1 to 26 where the diskette has a head 1.
+inline std::string cylinder_0_bytes(const std::string& image) {
+    disk_image model = model_of(image);
+    std::string bytes;
+    for (int head : {0, 1}) {
+        bool recorded = false;
+        for (const image_track& t : model.tracks) recorded |= t.cylinder == 0 && t.head == head;
+        for (int r = 1; recorded && r <= 26; ++r) {
+            const image_sector& s = sector_of(model, 0, head, r);
+            bytes.append(s.data.begin(), s.data.end());
+        }
+    }
+    return bytes;
 }
 
 inline label_spec figures(std::string boe, std::string eod, std::string block, std::string record,

@@ -38,10 +38,11 @@ std::vector<std::uint8_t> sector_pattern(int cylinder, int head, int record, std
     return data;
 }
 
-void save_image(const std::string& path, std::string_view format, const disk_image& image) {
+void save_image(const std::string& path, std::string_view format, const disk_image& image,
+                sector_storage storage) {
     const image_format* f = image_format_named(format);
     if (f == nullptr) throw std::runtime_error("no format " + std::string(format));
-    std::vector<std::uint8_t> bytes = f->write(image, sector_storage::full);
+    std::vector<std::uint8_t> bytes = f->write(image, storage);
     write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 

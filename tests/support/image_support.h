@@ -11,6 +11,7 @@
 
 #include "drive/bios.h"
 #include "image/disk_image.h"
+#include "image/image_formats.h"
 #include "support/diskette.h"
 
 namespace test {
@@ -34,8 +35,10 @@ class trace_to {
 std::vector<std::uint8_t> sector_pattern(int cylinder, int head, int record, std::size_t size,
                                          int seed = 0);
 
-// Writes the model as an image file of the named format ("d88", "imd"), sectors in full.
-void save_image(const std::string& path, std::string_view format, const disk_image& image);
+// Writes the model as an image file of the named format ("d88", "imd"), sectors in full
+// unless told.
+void save_image(const std::string& path, std::string_view format, const disk_image& image,
+                sector_storage storage = sector_storage::full);
 
 // The sector of the model with this position (the first one with that R on the track).
 image_sector& sector_of(disk_image& image, int cylinder, int head, int record);

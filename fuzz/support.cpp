@@ -97,34 +97,48 @@ void check_round_trip(const image_format& format, const disk_image& image, secto
     check(format.write(again, storage) == first, "writing what was read back gives the same file");
 }
 
-// Writes the sector in place as the drive does and reads the file again.
-void check_patch(const image_format& format, std::span<const std::uint8_t> file,
-                 const disk_image& image, std::size_t track, std::size_t sector, bool uniform) {
+// Writes the sector in place as the drive does (the container's write_range and
+// write_in_place on the file's table, the one way into a file in place) and reads the file
+// again.
+void check_write_in_place(const image_format& format, std::span<const std::uint8_t> file,
+                          const disk_image& image, std::size_t track, std::size_t sector,
+                          bool uniform) {
     const image_sector& s = image.tracks[track].sectors[sector];
     std::vector<std::uint8_t> data =
         new_sector_data(s.data.size(), static_cast<std::uint8_t>(track * 31 + sector), uniform);
-    std::vector<file_patch> patches;
-    if (!format.patch(s, data, patches)) return;  // the file is written anew instead
-    std::vector<std::uint8_t> patched(file.begin(), file.end());
-    for (const file_patch& p : patches) {
-        check(image_range_fits(patched, p.offset, p.bytes.size()), "a patch stays inside the file");
-        std::copy(p.bytes.begin(), p.bytes.end(), patched.begin() + p.offset);
-    }
+    sector_table table;
+    check(format.index(file, table), "an image that reads has a table");
+    check(table.tracks.size() == image.tracks.size(), "the table has the model's tracks");
+    const track_entry& t = table.tracks[track];
+    if (!t.indexed) format.index_track(file, table, track);
+    sector_entry& entry = table.sectors[t.first + sector];
+    std::size_t begin = 0, end = 0;
+    if (!format.write_range(entry, data, begin, end)) return;  // the file is written anew instead
+    check(begin <= end && end <= file.size(), "a write in place stays inside the file");
+    std::vector<std::uint8_t> written(file.begin(), file.end());
+    format.write_in_place(written, entry, data);
+    check(std::equal(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(begin),
+                     file.begin()) &&
+              std::equal(written.begin() + static_cast<std::ptrdiff_t>(end), written.end(),
+                         file.begin() + static_cast<std::ptrdiff_t>(end)),
+          "a write in place changes only its range");
     disk_image expected = image;
     image_sector& e = expected.tracks[track].sectors[sector];
     e.data = data;
     e.deleted = false;
     e.data_error = false;
     disk_image again;
-    check(format.read(patched, again), "a patched image reads");
-    check(same_image(again, expected), "a patched image holds the new data and nothing else new");
+    check(format.read(written, again), "an image written in place reads");
+    check(same_image(again, expected),
+          "an image written in place holds the new data and nothing "
+          "else new");
 }
 
 }  // namespace
 
 bool same_image(const disk_image& a, const disk_image& b) {
-    return a.write_protected == b.write_protected && a.damaged == b.damaged && a.label == b.label &&
-           a.d88_media == b.d88_media && a.imd_header == b.imd_header &&
+    return a.write_protected == b.write_protected && a.damaged == b.damaged &&
+           a.header.container == b.header.container && a.header.bytes == b.header.bytes &&
            std::equal(a.tracks.begin(), a.tracks.end(), b.tracks.begin(), b.tracks.end(),
                       same_track);
 }
@@ -146,7 +160,7 @@ void check_image_format(const image_format& format, std::span<const std::uint8_t
     for (std::size_t t = 0; t < image.tracks.size() && patched < 4; ++t)
         for (std::size_t i = 0; i < image.tracks[t].sectors.size() && patched < 4; ++i) {
             if (!writable_in_place(image.tracks[t].sectors[i])) continue;
-            check_patch(format, file, image, t, i, patched % 2 == 1);
+            check_write_in_place(format, file, image, t, i, patched % 2 == 1);
             ++patched;
         }
 }

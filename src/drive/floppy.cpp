@@ -23,8 +23,9 @@
 //                           (unbound, or a directory), or the device code
 //                           is not 20h-2Fh
 //   0001h   mode set        no diskette: the bound file does not exist or     not ready
-//   8001h   transfer, flush cannot be opened, is not a D88 or IMD image the
-//                           drive can read, or another run holds it locked
+//   8001h   transfer, flush cannot be opened, is not a D88, IMD or raw sector
+//                           image the drive can read, or another run holds
+//                           it locked
 //   8002h   write           the image is marked write-protected (D88), the    write-protected
 //                           file cannot be opened for writing, or the image
 //                           is damaged (nothing is written to a file that

@@ -20,13 +20,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "image/image_formats.h"
 
 namespace {
 
+constexpr std::string_view d88_name = "d88";
 constexpr std::size_t header_size = 0x2B0;
+constexpr std::size_t name_length = 16;       // of the 17 bytes, the last is always NUL
+constexpr std::uint8_t default_media = 0x20;  // 2HD
 constexpr std::size_t write_protect_offset = 0x1A;
 constexpr std::size_t media_offset = 0x1B;
 constexpr std::size_t disk_size_offset = 0x1C;
@@ -173,8 +177,6 @@ void note_overlaps(std::vector<track_extent> extents, sector_table& table) {
                                 extents[i].head});
 }
 
-}  // namespace
-
 probe_result d88_probe(image_bytes file) {
     std::uint8_t protect = 0, media = 0;
     std::uint32_t disk_size = 0;
@@ -202,10 +204,13 @@ bool d88_outline(image_bytes file, sector_table& table) {
     std::uint32_t disk_size = 0;
     get_u32le(file, disk_size_offset, disk_size);
     table.write_protected = file[write_protect_offset] != 0;
-    table.d88_media = file[media_offset];
+    // The header kept for a rewrite: the media byte, then the disk name up to its NUL.
+    std::uint8_t media = file[media_offset];
+    table.header = {d88_name, {media}};
     if (disk_size > file.size())
         note_damage(table, {damage_kind::file_cut_short, file.size(), -1, -1, disk_size});
-    for (std::size_t i = 0; i < 16 && file[i] != 0; ++i) table.label += static_cast<char>(file[i]);
+    for (std::size_t i = 0; i < name_length && file[i] != 0; ++i)
+        table.header.bytes.push_back(file[i]);
 
     std::vector<track_extent> extents;
     extents.reserve(entries);
@@ -215,7 +220,7 @@ bool d88_outline(image_bytes file, sector_table& table) {
         get_u32le(file, track_table_offset + 4 * k, offset);
         if (offset == 0 || offset == file.size()) continue;  // no track
         track_entry track;
-        bool one_side = single_sided(table.d88_media);
+        bool one_side = single_sided(media);
         track.cylinder = static_cast<std::uint8_t>(one_side ? k : k / 2);
         track.head = static_cast<std::uint8_t>(one_side ? 0 : k % 2);
         std::size_t end = offset;
@@ -251,20 +256,17 @@ bool d88_index(image_bytes file, sector_table& table) {
     return true;
 }
 
-bool d88_read(image_bytes file, disk_image& image) {
-    sector_table table;
-    if (!d88_index(file, table)) return false;
-    image_from_table(file, table, image);
-    return true;
-}
-
 std::vector<std::uint8_t> d88_write(const disk_image& image, sector_storage) {
     std::vector<std::uint8_t> out(header_size, 0);
-    for (std::size_t i = 0; i < image.label.size() && i < 16; ++i)
-        out[i] = static_cast<std::uint8_t>(image.label[i]);
+    std::uint8_t media = default_media;
+    if (image.header.container == d88_name && !image.header.bytes.empty()) {
+        const std::vector<std::uint8_t>& kept = image.header.bytes;
+        media = kept[0];
+        for (std::size_t i = 1; i < kept.size() && i <= name_length; ++i) out[i - 1] = kept[i];
+    }
     out[write_protect_offset] = image.write_protected ? protected_flag : 0;
-    out[media_offset] = image.d88_media;
-    bool one_side = single_sided(image.d88_media);
+    out[media_offset] = media;
+    bool one_side = single_sided(media);
     for (const image_track& track : image.tracks) {
         std::size_t k = one_side ? track.cylinder : track.cylinder * 2u + track.head;
         std::size_t entry = track_table_offset + 4 * k;
@@ -295,14 +297,6 @@ std::vector<std::uint8_t> d88_write(const disk_image& image, sector_storage) {
     return out;
 }
 
-bool d88_patch(const image_sector& sector, std::span<const std::uint8_t> data,
-               std::vector<file_patch>& patches) {
-    if (sector.deleted || sector.data_error)
-        patches.push_back({sector.record_offset + 7, {0, 0}});  // mark and status: normal
-    patches.push_back({sector.record_offset + record_header_size, {data.begin(), data.end()}});
-    return true;
-}
-
 bool d88_write_range(const sector_entry& s, std::span<const std::uint8_t>, std::size_t& begin,
                      std::size_t& end) {
     begin = s.deleted || s.data_error ? s.record_offset + 7 : s.data_offset;
@@ -320,3 +314,23 @@ void d88_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
     s.deleted = false;
     s.data_error = false;
 }
+
+constexpr std::string_view damaged =
+    "the file is a D88 image cut short inside its header (the drive is not ready)";
+
+}  // namespace
+
+extern const image_format d88_container = {
+    .name = d88_name,
+    .extensions = ".d88 .d77 .88d",
+    .probe = d88_probe,
+    .index = d88_index,
+    .write = d88_write,
+    .write_range = d88_write_range,
+    .write_in_place = d88_write_in_place,
+    .outline = d88_outline,
+    .index_track = d88_index_track,
+    .damaged_text = damaged,
+    .not_this_text = nullptr,
+    .cannot_hold = nullptr,
+};

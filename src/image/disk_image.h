@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class recording : std::uint8_t { fm, mfm };
@@ -61,6 +62,14 @@ struct image_damage {
     std::size_t count = 0, of = 0;
 };
 
+// What a container keeps of its file for a rewrite (a D88's disk name and media byte, an IMD's
+// header line and comment): bytes that only that container reads, with its name. The writer of
+// another container does not look at them; empty: the container's own defaults.
+struct container_header {
+    std::string_view container;  // the name of its row ("d88", "imd"); "" none
+    std::vector<std::uint8_t> bytes;
+};
+
 struct disk_image {
     std::vector<image_track> tracks;  // in file order
     bool write_protected = false;     // the image says so (D88 header)
@@ -68,9 +77,7 @@ struct disk_image {
     bool damaged = false;             // parts of the file could not be understood: `damage`
     std::vector<image_damage> damage;
     // Kept so that a rewritten file says what the original said.
-    std::string label;                     // D88 disk name
-    std::uint8_t d88_media = 0x20;         // D88 media type (2HD)
-    std::vector<std::uint8_t> imd_header;  // IMD header line and comment, through the 0x1A
+    container_header header;
 };
 
 inline void note_damage(disk_image& image, const image_damage& what) {

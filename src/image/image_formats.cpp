@@ -4,14 +4,19 @@
 #include <cctype>
 #include <string>
 
+// The rows, each defined in its container's file.
+extern const image_format imd_container;
+extern const image_format d88_container;
+extern const image_format raw_container;
+
 namespace {
 
-// The format with a signature is asked first; D88 has none, only its header's structure.
-constexpr image_format formats[] = {
-    {"imd", ".imd", imd_probe, imd_read, imd_write, imd_patch, imd_index, imd_write_range,
-     imd_write_in_place, nullptr, nullptr},
-    {"d88", ".d88 .d77 .88d", d88_probe, d88_read, d88_write, d88_patch, d88_index, d88_write_range,
-     d88_write_in_place, d88_outline, d88_index_track},
+// The containers with a signature are asked first; D88 has none, only its header's structure;
+// a raw image has neither, only its size, and is asked last.
+constexpr const image_format* formats[] = {
+    &imd_container,
+    &d88_container,
+    &raw_container,
 };
 
 std::string lower_case(std::string_view text) {
@@ -22,14 +27,21 @@ std::string lower_case(std::string_view text) {
 
 }  // namespace
 
-std::span<const image_format> image_formats() {
+bool image_format::read(image_bytes file, disk_image& image) const {
+    sector_table table;
+    if (!index(file, table)) return false;
+    image_from_table(file, table, image);
+    return true;
+}
+
+std::span<const image_format* const> image_formats() {
     return formats;
 }
 
 const image_format* image_format_named(std::string_view name) {
     std::string lower = lower_case(name);
-    for (const image_format& f : formats)
-        if (f.name == lower) return &f;
+    for (const image_format* f : formats)
+        if (f->name == lower) return f;
     return nullptr;
 }
 
@@ -38,11 +50,11 @@ const image_format* image_format_for_file_name(std::string_view file_name) {
     if (dot == std::string_view::npos || file_name.find('/', dot) != std::string_view::npos)
         return nullptr;
     std::string ending = lower_case(file_name.substr(dot));
-    for (const image_format& f : formats) {
-        std::string_view list = f.extensions;
+    for (const image_format* f : formats) {
+        std::string_view list = f->extensions;
         while (!list.empty()) {
             std::size_t space = list.find(' ');
-            if (list.substr(0, space) == ending) return &f;
+            if (list.substr(0, space) == ending) return f;
             list = space == std::string_view::npos ? std::string_view{} : list.substr(space + 1);
         }
     }
@@ -50,19 +62,19 @@ const image_format* image_format_for_file_name(std::string_view file_name) {
 }
 
 const image_format* recognise_image(image_bytes file) {
-    for (const image_format& f : formats) {
-        probe_result answer = f.probe(file);
-        if (answer == probe_result::this_format) return &f;
+    for (const image_format* f : formats) {
+        probe_result answer = f->probe(file);
+        if (answer == probe_result::this_format) return f;
         if (answer == probe_result::damaged) return nullptr;
     }
     return nullptr;
 }
 
 const image_format* damaged_image_format(image_bytes file) {
-    for (const image_format& f : formats) {
-        probe_result answer = f.probe(file);
+    for (const image_format* f : formats) {
+        probe_result answer = f->probe(file);
         if (answer == probe_result::this_format) return nullptr;
-        if (answer == probe_result::damaged) return &f;
+        if (answer == probe_result::damaged) return f;
     }
     return nullptr;
 }

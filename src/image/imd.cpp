@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "image/image_formats.h"
 
 namespace {
 
+constexpr std::string_view imd_name = "imd";
 constexpr std::uint8_t end_of_comment = 0x1A;
 constexpr std::uint8_t cylinder_map_flag = 0x80;
 constexpr std::uint8_t head_map_flag = 0x40;
@@ -149,8 +151,6 @@ void write_track(const image_track& track, sector_storage storage, std::vector<s
     }
 }
 
-}  // namespace
-
 probe_result imd_probe(image_bytes file) {
     static constexpr std::uint8_t signature[] = {'I', 'M', 'D', ' '};
     if (file.size() < sizeof signature || !std::equal(signature, signature + 4, file.begin()))
@@ -166,8 +166,8 @@ probe_result imd_probe(image_bytes file) {
 bool imd_index(image_bytes file, sector_table& table) {
     auto comment_end = std::find(file.begin(), file.end(), end_of_comment);
     if (file.size() < 4 || comment_end == file.end() || file.size() > UINT32_MAX) return false;
-    table.imd_header_length = static_cast<std::size_t>(comment_end - file.begin()) + 1;
-    std::size_t position = table.imd_header_length;
+    std::size_t position = static_cast<std::size_t>(comment_end - file.begin()) + 1;
+    table.header = {imd_name, {file.begin(), file.begin() + static_cast<std::ptrdiff_t>(position)}};
     std::set<std::pair<int, int>> seen;
     while (position < file.size()) {
         track_entry track;
@@ -189,30 +189,11 @@ bool imd_index(image_bytes file, sector_table& table) {
     return true;
 }
 
-bool imd_read(image_bytes file, disk_image& image) {
-    sector_table table;
-    if (!imd_index(file, table)) return false;
-    image_from_table(file, table, image);
-    return true;
-}
-
 std::vector<std::uint8_t> imd_write(const disk_image& image, sector_storage storage) {
-    std::vector<std::uint8_t> out = image.imd_header.empty() ? default_header() : image.imd_header;
+    bool kept = image.header.container == imd_name && !image.header.bytes.empty();
+    std::vector<std::uint8_t> out = kept ? image.header.bytes : default_header();
     for (const image_track& track : image.tracks) write_track(track, storage, out);
     return out;
-}
-
-bool imd_patch(const image_sector& sector, std::span<const std::uint8_t> data,
-               std::vector<file_patch>& patches) {
-    if (sector.stored_compressed) {
-        if (!is_uniform(data)) return false;  // the record must grow to the whole sector
-        patches.push_back({sector.record_offset, {2, data.front()}});
-        return true;
-    }
-    file_patch patch{sector.record_offset, {1}};
-    patch.bytes.insert(patch.bytes.end(), data.begin(), data.end());
-    patches.push_back(std::move(patch));
-    return true;
 }
 
 bool imd_write_range(const sector_entry& s, std::span<const std::uint8_t> data, std::size_t& begin,
@@ -236,3 +217,23 @@ void imd_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
     s.deleted = false;
     s.data_error = false;
 }
+
+constexpr std::string_view damaged =
+    "the file is an IMD image whose comment has no end (no 1Ah byte; the drive is not ready)";
+
+}  // namespace
+
+extern const image_format imd_container = {
+    .name = imd_name,
+    .extensions = ".imd",
+    .probe = imd_probe,
+    .index = imd_index,
+    .write = imd_write,
+    .write_range = imd_write_range,
+    .write_in_place = imd_write_in_place,
+    .outline = nullptr,
+    .index_track = nullptr,
+    .damaged_text = damaged,
+    .not_this_text = nullptr,
+    .cannot_hold = nullptr,
+};

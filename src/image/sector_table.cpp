@@ -16,10 +16,7 @@ void image_from_table(std::span<const std::uint8_t> file, const sector_table& ta
     image.write_protected = table.write_protected;
     image.damaged = table.damaged;
     image.damage = table.damage;
-    image.label = table.label;
-    image.d88_media = table.d88_media;
-    image.imd_header.assign(file.begin(),
-                            file.begin() + static_cast<std::ptrdiff_t>(table.imd_header_length));
+    image.header = table.header;
     image.tracks.reserve(image.tracks.size() + table.tracks.size());
     for (const track_entry& t : table.tracks) {
         image_track& track = image.tracks.emplace_back();

@@ -51,9 +51,7 @@ struct sector_table {
     bool write_protected = false;
     bool damaged = false;  // parts of the file could not be understood: `damage`
     std::vector<image_damage> damage;
-    std::string label;
-    std::uint8_t d88_media = 0x20;
-    std::size_t imd_header_length = 0;  // the file's first bytes, through the 0x1A
+    container_header header;  // what the container keeps of its file (disk_image's)
 };
 
 inline void note_damage(sector_table& table, const image_damage& what) {

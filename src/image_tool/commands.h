@@ -18,6 +18,7 @@ int run_put(const command_arguments& args);
 int run_delete(const command_arguments& args);
 int run_undelete(const command_arguments& args);
 int run_rename(const command_arguments& args);
+int run_convert(const command_arguments& args);
 
 // The options of each command, defined beside what reads them (constinit, so that the table
 // of commands may copy them whenever it is made).
@@ -27,3 +28,4 @@ extern const std::span<const option_definition> extract_command_options;
 extern const std::span<const option_definition> check_command_options;
 extern const std::span<const option_definition> map_command_options;
 extern const std::span<const option_definition> put_command_options;
+extern const std::span<const option_definition> convert_command_options;

@@ -138,14 +138,17 @@ std::string reasons(const program_end& end) {
     return image_text::reason_unknown;
 }
 
-// Why a drive that is not ready found no diskette, when the file says more than that: it is
-// an image of a known format, too damaged to be read at all.
+// Why a drive that is not ready found no diskette, when the file says more than that, in the
+// words of its container: it is an image of a known container, too damaged to be read at all,
+// or its name names a container known by its name alone (a raw image) that it cannot be.
 std::string not_ready_detail(const std::string& path) {
     file_bytes bytes;
-    const image_format* f = read_image_file(path, bytes) ? damaged_image_format(bytes) : nullptr;
-    if (f == nullptr) return image_text::reason_not_ready;
-    return f->name == "d88" ? image_text::reason_d88_header_cut
-                            : image_text::reason_imd_no_comment_end;
+    if (!read_image_file(path, bytes)) return image_text::reason_not_ready;
+    if (const image_format* f = damaged_image_format(bytes)) return std::string(f->damaged_text);
+    const image_format* named = image_format_for_file_name(path);
+    if (named != nullptr && named->not_this_text != nullptr && recognise_image(bytes) == nullptr)
+        return named->not_this_text(bytes);
+    return image_text::reason_not_ready;
 }
 
 // The status of the read: 0, or a deleted-data mark (any other ends the program).

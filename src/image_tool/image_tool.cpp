@@ -36,6 +36,8 @@ const command commands[] = {
     {"delete", run_delete, image_text::delete_summary, image_text::delete_usage, {}},
     {"undelete", run_undelete, image_text::undelete_summary, image_text::undelete_usage, {}},
     {"rename", run_rename, image_text::rename_summary, image_text::rename_usage, {}},
+    {"convert", run_convert, image_text::convert_summary, image_text::convert_usage,
+     convert_command_options},
 };
 
 // The start of every command: its arguments (argument 0 its name) read by its options, --help

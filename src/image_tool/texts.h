@@ -68,9 +68,9 @@ inline constexpr char extra_argument[] = "hostdisk-image %s: unexpected argument
 inline constexpr char create_summary[] = "make a new, formatted blank diskette image";
 inline constexpr char create_usage[] =
     "Usage: hostdisk-image create IMAGE [--type 1|2|2D] [--sector-size 128|256|512|1024]\n"
-    "                             [--extension-cylinders 0-3] [--format d88|imd] [--force]\n"
-    "                             [--code-page ebcdik|037|500|1047|1027] [--volume-id ID]\n"
-    "                             [--owner OWNER]\n"
+    "                             [--extension-cylinders 0-3] [--format d88|imd|raw]\n"
+    "                             [--force] [--code-page ebcdik|037|500|1047|1027]\n"
+    "                             [--volume-id ID] [--owner OWNER]\n"
     "\n"
     "Makes a new blank diskette image: every track physically formatted in the IBM exchange\n"
     "layout, and the label area (ERMAP, VOL1, free data set labels DATA08 ...) written the\n"
@@ -82,8 +82,9 @@ inline constexpr char create_usage[] =
     "                            on 1 and 2 128 (default), 256 or 512\n"
     "  --extension-cylinders X   label extension cylinders, 0 (default) to 3;\n"
     "                            only on 2D with 256-byte sectors\n"
-    "  --format d88|imd          image format; default: from the name's extension\n"
-    "                            (.d88 .d77 .88d: D88, .imd: IMD), else D88\n"
+    "  --format d88|imd|raw      image format; default: from the name's extension\n"
+    "                            (.d88 .d77 .88d: D88, .imd: IMD, .img .dkt .bin: raw\n"
+    "                            sectors), else D88\n"
     "  --force                   replace IMAGE if it exists\n"
     "  --code-page PAGE          the code page of the labels: ebcdik (EBCDIC with katakana,\n"
     "                            the default), 037, 500, 1047 or 1027\n"
@@ -97,7 +98,7 @@ inline constexpr char size_not_on_type[] =
 inline constexpr char sizes_fm[] = "128, 256 or 512";
 inline constexpr char sizes_2d[] = "256, 512 or 1024";
 inline constexpr char extension_values[] = "0 to 3";
-inline constexpr char format_values[] = "d88 or imd";
+inline constexpr char format_values[] = "d88, imd or raw";
 // width, code page
 inline constexpr char label_field_values[] =
     "1 to %zu characters that code page %s writes in a label";
@@ -119,6 +120,56 @@ inline constexpr char created[] =
     "%s: %s image, Diskette %s, %d-byte data sectors, %d label extension cylinders, %d free "
     "labels\n";
 
+// ---- convert ----
+inline constexpr char convert_summary[] = "copy a diskette into an image of another container";
+inline constexpr char convert_usage[] =
+    "Usage: hostdisk-image convert IN OUT [--format d88|imd|raw]\n"
+    "\n"
+    "Copies the diskette of the image IN, sector for sector, into the new image OUT: every\n"
+    "track, every sector's ID, data, deleted-data mark and data error. A conversion that\n"
+    "would lose any of it is refused, naming what would be lost (a raw image has no place\n"
+    "for deleted-data marks or data errors); so is a damaged IN (hostdisk-image check says\n"
+    "what is damaged) and an OUT that exists.\n"
+    "\n"
+    "  --format d88|imd|raw      OUT's image format; default: from OUT's extension\n"
+    "                            (.d88 .d77 .88d: D88, .imd: IMD, .img .dkt .bin: raw\n"
+    "                            sectors), else D88\n";
+inline constexpr char missing_in[] = "hostdisk-image %s: no IN given\n";
+inline constexpr char missing_out[] = "hostdisk-image %s: no OUT given\n";
+// What a copy into another container would lose: a track, a sector (its place on the track),
+// and what of the sector.
+inline constexpr char convert_track[] = "track %d head %d";
+inline constexpr char convert_sector[] = "sector %s (place %zu of %s)";
+inline constexpr char convert_would_be_lost[] = "%s would be lost";
+inline constexpr char convert_sector_would_lose[] = "%s would lose %s";
+inline constexpr char convert_would_lose_rate[] = "%s would lose its data rate";
+inline constexpr char convert_would_gain_sectors[] = "%s would get sectors it does not have";
+inline constexpr char convert_would_gain_tracks[] =
+    "the copy would have tracks that the diskette does not";
+inline constexpr char convert_would_not_read[] = "the image written would not read";
+inline constexpr char convert_lost_id[] = "its ID %s (it would read %s)";
+inline constexpr char convert_lost_recording[] = "its recording";
+inline constexpr char convert_lost_data_field[] = "its data field";
+inline constexpr char convert_lost_no_data[] = "that it has no data";
+inline constexpr char convert_lost_deleted_mark[] = "its deleted-data mark";
+inline constexpr char convert_lost_not_deleted[] = "that it is not deleted";
+inline constexpr char convert_lost_data_error[] = "its data error";
+inline constexpr char convert_lost_sound_data[] = "that its data is sound";
+inline constexpr char convert_lost_data[] = "its data";
+// IN, why
+inline constexpr char convert_cannot_read[] = "hostdisk-image convert: %s: %s\n";
+inline constexpr char convert_in_use[] = "another run is using it";
+inline constexpr char convert_damaged[] =
+    "the image is damaged (hostdisk-image check shows where); only a whole diskette is "
+    "converted";
+// OUT, its format, why
+inline constexpr char convert_would_lose[] =
+    "hostdisk-image convert: %s: a %s image cannot hold this diskette: %s\n";
+inline constexpr char convert_exists[] = "hostdisk-image convert: %s already exists\n";
+inline constexpr char convert_cannot_write[] = "hostdisk-image convert: cannot write %s: %s\n";
+// OUT, its format, IN, IN's format, tracks, sectors
+inline constexpr char converted[] = "%s: %s image of %s (%s), %d tracks, %d sectors\n";
+
 // ---- reading a diskette: list, extract, check, map ----
 inline constexpr char cannot_open[] = "hostdisk-image %s: cannot open %s: %s\n";  // command, path
 inline constexpr char not_a_file[] = "not a regular file";
@@ -126,12 +177,9 @@ inline constexpr char reason_cannot_open[] = "the image cannot be opened: ";  //
 // command, path, what was being done, why it failed
 inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\n";
 inline constexpr char reason_not_ready[] =
-    "the drive is not ready (the file is no readable D88 or IMD image, or another run is "
-    "using it)";
-inline constexpr char reason_d88_header_cut[] =
-    "the file is a D88 image cut short inside its header (the drive is not ready)";
-inline constexpr char reason_imd_no_comment_end[] =
-    "the file is an IMD image whose comment has no end (no 1Ah byte; the drive is not ready)";
+    "the drive is not ready (the file is no readable D88, IMD or raw sector image, or another "
+    "run is using it)";
+// What a container says of a file it cannot read is its row's (image/image_formats.h).
 inline constexpr char reason_write_protected[] = "the image is write-protected";
 // After reason_write_protected: why, for an IMD that would have to be written anew.
 inline constexpr char reason_hard_links[] =
@@ -535,6 +583,21 @@ inline constexpr char check_overlap_run[] = "%s and %s: extents overlap at %s to
 // last), why
 inline constexpr char check_unreadable_sector[] = "sector %s cannot be read: %s";
 inline constexpr char check_unreadable_sectors[] = "sectors %s to %s cannot be read: %s";
+
+// A sector with a deleted-data mark (check's note): one, or the first and last of a run.
+inline constexpr char check_deleted_sector[] =
+    "sector %s has a deleted-data mark (extract leaves its records out)";
+inline constexpr char check_deleted_sectors[] =
+    "sectors %s to %s have a deleted-data mark (extract leaves their records out)";
+// Label sectors that cannot be read: the sector (or its run), why, the first and last label.
+inline constexpr char label_sector[] = "label sector %s";
+inline constexpr char label_sectors[] = "label sectors %s to %s";
+inline constexpr char label_left_out[] = "%s cannot be read: %s; its label %s is left out";
+inline constexpr char labels_left_out[] =
+    "%s cannot be read: %s; its labels %s and %s are left out";
+inline constexpr char labels_left_out_of_sectors[] =
+    "%s cannot be read: %s; their labels %s to %s are left out";
+inline constexpr char label_sectors_unreadable[] = "%s cannot be read";
 
 // ---- damage in the image file: check (and list's Damaged line) ----
 // cylinder, head, file offset: the track that the texts below begin with

@@ -188,6 +188,10 @@ class ImageToolDocumentation : public testing::Test {
                 c.base.push_back("B");
             else if (word == "FILE..." || word == "FILE|DIR...")
                 c.base.push_back(text_file);
+            else if (word == "IN")
+                c.base.push_back(image);
+            else if (word == "OUT")
+                c.base.push_back(*dir + "/converted.img");
             else
                 problems += c.name + ": no argument for the usage's " + word + "\n";
         }

@@ -168,7 +168,8 @@ TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {
     // What another program reads from the file now.
     disk_image now;
     std::string file = test::read_file(path);
-    ASSERT_TRUE(imd_read(std::vector<std::uint8_t>(file.begin(), file.end()), now));
+    ASSERT_TRUE(
+        image_format_named("imd")->read(std::vector<std::uint8_t>(file.begin(), file.end()), now));
     EXPECT_EQ(test::sector_of(now, 1, 0, 1).data, uniform);
     EXPECT_EQ(test::sector_of(now, 1, 0, 2).data, data);
     EXPECT_EQ(test::sector_of(now, 1, 0, 15).data, test::sector_pattern(1, 0, 15, 512));
@@ -230,7 +231,8 @@ TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
     std::string before =
         test::blank_diskette_file({.sector_size = 512, .format = "d88", .path = path}).bytes();
     disk_image model;
-    ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(before.begin(), before.end()), model));
+    ASSERT_TRUE(image_format_named("d88")->read(
+        std::vector<std::uint8_t>(before.begin(), before.end()), model));
     rlim_t limit = test::sector_of(model, 40, 1, 1).record_offset + 16 + 100;
     std::vector<std::uint8_t> block;
     for (int i = 0; i < 4; ++i) {
@@ -261,7 +263,8 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
     std::string blank =
         test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
     disk_image model;
-    ASSERT_TRUE(d88_read(std::vector<std::uint8_t>(blank.begin(), blank.end()), model));
+    ASSERT_TRUE(image_format_named("d88")->read(
+        std::vector<std::uint8_t>(blank.begin(), blank.end()), model));
     auto in_file = [&](int c, int h, int r) {
         std::string bytes = test::read_file(path);
         std::size_t at = test::sector_of(model, c, h, r).record_offset + 16;

@@ -246,7 +246,7 @@ TEST(DriveD88, TracksFirstUsedAfterTheOpenAnswerAsTheModelSays) {
     std::string path = test::formatted_diskette({.sector_size = 512, .path = dir + "/d.d88"}).path;
     std::string formatted = test::read_file(path);
     disk_image image;
-    ASSERT_TRUE(d88_read(
+    ASSERT_TRUE(image_format_named("d88")->read(
         std::span(reinterpret_cast<const std::uint8_t*>(formatted.data()), formatted.size()),
         image));
     for (image_track& t : image.tracks)
@@ -302,7 +302,8 @@ TEST(DriveD88, TracksFirstUsedAfterTheOpenAnswerAsTheModelSays) {
     put(51, 0, 1, 2);
     put(51, 0, 2, 3);
     put(40, 0, 3, 0);
-    std::vector<std::uint8_t> expected = d88_write(image, sector_storage::full);
+    std::vector<std::uint8_t> expected =
+        image_format_named("d88")->write(image, sector_storage::full);
     EXPECT_EQ(test::first_difference(std::string(expected.begin(), expected.end()),
                                      test::read_file(path)),
               "");
@@ -332,7 +333,7 @@ TEST(DriveD88, MarksAreClearedInTheFile) {
     disk_image now;
     std::string bytes = test::read_file(f.path);
     std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
-    ASSERT_TRUE(d88_read(file, now));
+    ASSERT_TRUE(image_format_named("d88")->read(file, now));
     const image_sector& s = test::sector_of(now, 1, 0, 4);
     EXPECT_EQ(s.data, data);
     EXPECT_EQ(file[s.record_offset + 7], 0);
@@ -393,7 +394,7 @@ TEST(PhysicalFormat, RefusesBadArgumentsAndExistingFiles) {
     std::string dir = test::make_temp_dir();
     std::string path = dir + "/new.d88";
     EXPECT_EQ(physical_format(path, "d88", 128, 0xE5, false), EINVAL);
-    EXPECT_EQ(physical_format(path, "raw", 256, 0xE5, false), EINVAL);
+    EXPECT_EQ(physical_format(path, "td0", 256, 0xE5, false), EINVAL);
     EXPECT_FALSE(test::file_exists(path));
     test::write_file(path, "keep me");
     EXPECT_EQ(physical_format(path, "d88", 256, 0xE5, false), EEXIST);

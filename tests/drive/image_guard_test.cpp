@@ -231,7 +231,8 @@ TEST(ImageGuard, ARunThatMeetsAChangedImageEndsWithDataLost) {
 disk_image written_image(const std::string& path) {
     std::string bytes = test::read_file(path);
     disk_image image;
-    EXPECT_TRUE(imd_read(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), image));
+    EXPECT_TRUE(image_format_named("imd")->read(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.end()), image));
     return image;
 }
 

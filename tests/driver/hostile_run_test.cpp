@@ -82,7 +82,8 @@ diskette_run prepare(const char* name, sector_storage storage = sector_storage::
     if (storage == sector_storage::compact) {  // as another program writes it: blank sectors
         std::string bytes = test::read_file(d.image);  // kept as one byte
         disk_image model;
-        EXPECT_TRUE(imd_read(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), model));
+        EXPECT_TRUE(image_format_named("imd")->read(
+            std::vector<std::uint8_t>(bytes.begin(), bytes.end()), model));
         std::vector<std::uint8_t> compact = image_format_named("imd")->write(model, storage);
         test::write_file(d.image, std::string(compact.begin(), compact.end()));
     }

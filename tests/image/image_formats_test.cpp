@@ -96,7 +96,7 @@ TEST(ImageFormats, ImdRecordTypesAndMaps) {
     test::sector_of(image, 1, 1, 7).data.assign(512, 0x40);
     auto bytes = written("imd", image, sector_storage::compact);
     disk_image back;
-    ASSERT_TRUE(imd_read(bytes, back));
+    ASSERT_TRUE(image_format_named("imd")->read(bytes, back));
     auto type = [&](int c, int h, int r) {
         return bytes[test::sector_of(back, c, h, r).record_offset];
     };
@@ -123,22 +123,25 @@ TEST(ImageFormats, ContentDecidesTheFormat) {
     EXPECT_EQ(recognise_image(text), nullptr);
     EXPECT_EQ(recognise_image(zeros), nullptr);
     EXPECT_EQ(recognise_image({}), nullptr);
-    disk_image named = odd_diskette();
-    named.label = "IMD copy";  // a D88 whose name looks like the IMD signature
-    EXPECT_EQ(recognise_image(written("d88", named)), image_format_named("d88"));
+    // A D88 whose disk name (the file's first bytes) looks like the IMD signature.
+    auto named_d88 = [](const disk_image& image, std::string_view name) {
+        auto bytes = written("d88", image);
+        std::copy(name.begin(), name.end(), bytes.begin());
+        return bytes;
+    };
+    EXPECT_EQ(recognise_image(named_d88(odd_diskette(), "IMD copy")), image_format_named("d88"));
     // ... also when no byte of the file is the IMD end of comment (1Ah).
     disk_image plain = blank_diskette(256, 0xE5);
     plain.tracks.resize(1);
     plain.tracks[0].sectors.resize(1);
-    plain.label = "IMD 1.18";
-    auto no_end_of_comment = written("d88", plain);
+    auto no_end_of_comment = named_d88(plain, "IMD 1.18");
     ASSERT_EQ(std::count(no_end_of_comment.begin(), no_end_of_comment.end(), 0x1A), 0);
     EXPECT_EQ(recognise_image(no_end_of_comment), image_format_named("d88"));
     // Their own kind, too damaged to use.
     imd.resize(20);  // the header line without its end of comment
-    EXPECT_EQ(imd_probe(imd), probe_result::damaged);
+    EXPECT_EQ(image_format_named("imd")->probe(imd), probe_result::damaged);
     d88.resize(0x100);  // the track table cut short
-    EXPECT_EQ(d88_probe(d88), probe_result::damaged);
+    EXPECT_EQ(image_format_named("d88")->probe(d88), probe_result::damaged);
     EXPECT_EQ(image_format_for_file_name("/x/B.D77"), image_format_named("d88"));
     EXPECT_EQ(image_format_for_file_name("b.imd"), image_format_named("imd"));
     EXPECT_EQ(image_format_for_file_name("dir.d88/b"), nullptr);
@@ -175,7 +178,7 @@ TEST(ImageFormats, D88OffsetsOutsideTheFileOrSharedAreDamage) {
     disk_image back;
     auto beyond = bytes;
     put_u32le(beyond, 0x24, static_cast<std::uint32_t>(bytes.size() + 100));
-    ASSERT_TRUE(d88_read(beyond, back));
+    ASSERT_TRUE(image_format_named("d88")->read(beyond, back));
     EXPECT_TRUE(back.damaged);
     EXPECT_EQ(back.tracks.size(), 3u);  // the track that points outside is not there
     ASSERT_EQ(back.damage.size(), 1u);
@@ -186,7 +189,7 @@ TEST(ImageFormats, D88OffsetsOutsideTheFileOrSharedAreDamage) {
     auto shared = bytes;
     put_u32le(shared, 0x28, u32_at(bytes, 0x24));
     disk_image twice;
-    ASSERT_TRUE(d88_read(shared, twice));
+    ASSERT_TRUE(image_format_named("d88")->read(shared, twice));
     EXPECT_TRUE(twice.damaged);
     ASSERT_EQ(twice.damage.size(), 1u);
     EXPECT_EQ(twice.damage[0].kind, damage_kind::track_overlaps);
@@ -194,7 +197,7 @@ TEST(ImageFormats, D88OffsetsOutsideTheFileOrSharedAreDamage) {
     auto count = bytes;
     put_u16le(count, 0x2B0 + 4, 0xFFFF);  // more sectors than the file holds
     disk_image counted;
-    ASSERT_TRUE(d88_read(count, counted));
+    ASSERT_TRUE(image_format_named("d88")->read(count, counted));
     EXPECT_TRUE(counted.damaged);
     ASSERT_EQ(counted.damage.size(), 2u);  // it also reads into the tracks behind it
     EXPECT_EQ(counted.damage[0].kind, damage_kind::track_cut_off);
@@ -203,12 +206,12 @@ TEST(ImageFormats, D88OffsetsOutsideTheFileOrSharedAreDamage) {
 
     auto inside = bytes;
     put_u32le(inside, 0x24, 0x20);  // a track inside the table
-    EXPECT_EQ(d88_probe(inside), probe_result::not_this);
+    EXPECT_EQ(image_format_named("d88")->probe(inside), probe_result::not_this);
 
     auto size = bytes;  // the disk size says more than the file has
     put_u32le(size, 0x1C, static_cast<std::uint32_t>(bytes.size() + 1));
     disk_image longer;
-    ASSERT_TRUE(d88_read(size, longer));
+    ASSERT_TRUE(image_format_named("d88")->read(size, longer));
     EXPECT_TRUE(longer.damaged);
     ASSERT_EQ(longer.damage.size(), 1u);
     EXPECT_EQ(longer.damage[0].kind, damage_kind::file_cut_short);
@@ -219,7 +222,7 @@ TEST(ImageFormats, ImdDuplicateTrackOrUnknownRecordIsDamage) {
     disk_image image = odd_diskette();
     image.tracks.push_back(image.tracks[2]);
     disk_image back;
-    ASSERT_TRUE(imd_read(written("imd", image), back));
+    ASSERT_TRUE(image_format_named("imd")->read(written("imd", image), back));
     EXPECT_TRUE(back.damaged);
     ASSERT_EQ(back.damage.size(), 1u);
     EXPECT_EQ(back.damage[0].kind, damage_kind::track_repeated);
@@ -227,10 +230,10 @@ TEST(ImageFormats, ImdDuplicateTrackOrUnknownRecordIsDamage) {
 
     auto bytes = written("imd", odd_diskette());
     disk_image good;
-    ASSERT_TRUE(imd_read(bytes, good));
+    ASSERT_TRUE(image_format_named("imd")->read(bytes, good));
     bytes[good.tracks[2].sectors[3].record_offset] = 9;  // no such record type
     disk_image bad;
-    ASSERT_TRUE(imd_read(bytes, bad));
+    ASSERT_TRUE(image_format_named("imd")->read(bytes, bad));
     EXPECT_TRUE(bad.damaged);
     EXPECT_EQ(bad.tracks.size(), 3u);
     EXPECT_EQ(bad.tracks[2].sectors.size(), 3u);  // the sectors before it are kept
@@ -243,7 +246,7 @@ TEST(ImageFormats, ImdDuplicateTrackOrUnknownRecordIsDamage) {
     auto trailing = written("imd", odd_diskette());
     trailing.push_back(3);
     disk_image behind;
-    ASSERT_TRUE(imd_read(trailing, behind));
+    ASSERT_TRUE(image_format_named("imd")->read(trailing, behind));
     ASSERT_EQ(behind.damage.size(), 1u);
     EXPECT_EQ(behind.damage[0].kind, damage_kind::unknown_record);
     EXPECT_EQ(behind.damage[0].cylinder, -1);
@@ -251,7 +254,7 @@ TEST(ImageFormats, ImdDuplicateTrackOrUnknownRecordIsDamage) {
     auto cut = written("imd", odd_diskette());
     cut.resize(good.tracks.back().sectors[1].record_offset + 2);
     disk_image short_track;
-    ASSERT_TRUE(imd_read(cut, short_track));
+    ASSERT_TRUE(image_format_named("imd")->read(cut, short_track));
     ASSERT_EQ(short_track.damage.size(), 1u);
     EXPECT_EQ(short_track.damage[0].kind, damage_kind::track_cut_off);
     EXPECT_EQ(short_track.damage[0].count, 1u);
@@ -262,7 +265,7 @@ TEST(ImageFormats, D88SectorWithAnotherDataLengthHasNoUsableData) {
     disk_image image = odd_diskette();
     test::sector_of(image, 1, 0, 7).data.resize(100);
     disk_image back;
-    ASSERT_TRUE(d88_read(written("d88", image), back));
+    ASSERT_TRUE(image_format_named("d88")->read(written("d88", image), back));
     EXPECT_FALSE(back.damaged);
     EXPECT_FALSE(test::sector_of(back, 1, 0, 7).has_data);
     EXPECT_TRUE(test::sector_of(back, 1, 0, 8).has_data);
@@ -295,9 +298,10 @@ TEST(ImageFormats, D88OutlineAndItsTracksAreTheWholeIndex) {
         {"a track beyond the end", beyond}};
     for (const auto& [what, bytes] : images) {
         SCOPED_TRACE(what);
+        const image_format& d88 = *image_format_named("d88");
         sector_table full, outlined;
-        ASSERT_TRUE(d88_index(bytes, full));
-        ASSERT_TRUE(d88_outline(bytes, outlined));
+        ASSERT_TRUE(d88.index(bytes, full));
+        ASSERT_TRUE(d88.outline(bytes, outlined));
         EXPECT_EQ(outlined.damaged, full.damaged);
         ASSERT_EQ(outlined.damage.size(), full.damage.size());
         for (std::size_t i = 0; i < full.damage.size(); ++i) {
@@ -308,7 +312,7 @@ TEST(ImageFormats, D88OutlineAndItsTracksAreTheWholeIndex) {
         }
         EXPECT_TRUE(outlined.sectors.empty());
         // Tracks indexed in any order: from the back.
-        for (std::size_t t = outlined.tracks.size(); t-- > 0;) d88_index_track(bytes, outlined, t);
+        for (std::size_t t = outlined.tracks.size(); t-- > 0;) d88.index_track(bytes, outlined, t);
         disk_image a, b;
         image_from_table(bytes, full, a);
         image_from_table(bytes, outlined, b);

@@ -219,8 +219,8 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     {
         std::string bytes = test::read_file(bad_label);
         disk_image model;
-        ASSERT_TRUE(
-            d88_read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model));
+        ASSERT_TRUE(image_format_named("d88")->read(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model));
         test::sector_of(model, 0, 1, 5).has_data = false;
         test::save_image(bad_label, "d88", model);
     }
@@ -232,7 +232,19 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
     test::write_file(junk, std::string(4000, 'x'));
     damages.push_back({"no image at all", junk,
                        "checking the volume label failed: the drive is not ready (the file is "
-                       "no readable D88 or IMD image, or another run is using it)\n"});
+                       "no readable D88, IMD or raw sector image, or another run is using it)\n"});
+    const std::string raw_size = dir + "/junk.img";
+    test::write_file(raw_size, std::string(1021696 - 128, 'x'));
+    damages.push_back({"a raw image of no raw image's size", raw_size,
+                       "checking the volume label failed: the file holds 1021568 bytes, which "
+                       "is no size of a raw sector image: it would hold 1021696 (Diskette 2D "
+                       "with 256-byte data sectors), 1177344 (Diskette 2D with 512-byte data "
+                       "sectors), 1255168 (Diskette 2D with 1024-byte data sectors), 256256 "
+                       "(Diskette 1 with 128-byte data sectors), 295168 (Diskette 1 with "
+                       "256-byte data sectors), 314624 (Diskette 1 with 512-byte data sectors), "
+                       "512512 (Diskette 2 with 128-byte data sectors), 590336 (Diskette 2 with "
+                       "256-byte data sectors) or 629248 (Diskette 2 with 512-byte data sectors) "
+                       "bytes (the drive is not ready)\n"});
     const std::string header_cut = dir + "/header.d88";
     test::write_file(header_cut, test::read_file(bad_volume).substr(0, 0x100));
     damages.push_back({"a D88 cut inside its header", header_cut,

@@ -156,7 +156,7 @@ TEST(CreateImage, FormatFromOptionOrName) {
         {"a.imd", {}, true},
         {"a.IMD", {}, true},
         {"plain", {}, false},
-        {"a.img", {}, false},
+        {"a.td0", {}, false},
         {"x.imd.d88", {}, false},
         {"a.d88", {"--format", "imd"}, true},
         {"a.imd", {"--format=D88"}, false},

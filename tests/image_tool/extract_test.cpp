@@ -291,8 +291,8 @@ TEST(Extract, DamagedSectorGivesAMessageAndNoFile) {
     const std::string image = test::hand_made_diskette(dir);
     std::string bytes = test::read_file(image);
     disk_image model;
-    ASSERT_TRUE(
-        d88_read({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model));
+    ASSERT_TRUE(image_format_named("d88")->read(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, model));
     test::sector_of(model, 1, 0, 3).data_error = true;
     test::save_image(image, "d88", model);
     test::run_result r = test::image_tool({"extract", image, "BAR", "--output", dir + "/bar.txt"});

@@ -58,7 +58,7 @@ TEST(ImageTool, UsageErrors) {
         {{"create", image, "--sector-size="}, "invalid value '' for --sector-size"},
         {{"create", image, "--extension-cylinders", "4"}, "invalid value '4' for --extension"},
         {{"create", image, "--extension-cylinders", "-1"}, "invalid value '-1' for --extension"},
-        {{"create", image, "--format", "raw"}, "invalid value 'raw' for --format"},
+        {{"create", image, "--format", "td0"}, "invalid value 'td0' for --format"},
         {{"create", image, "--sector-size", "512", "--extension-cylinders", "1"},
          "label extension cylinders need a Diskette 2D with 256-byte sectors"},
         {{"create", image, "--sector-size", "1024", "--extension-cylinders=3"},

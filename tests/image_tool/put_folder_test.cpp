@@ -157,7 +157,8 @@ std::string compact_imd(const std::string& path, int sector_size) {
     test::formatted_diskette({.sector_size = sector_size, .path = path});
     std::string bytes = test::read_file(path);
     disk_image model;
-    EXPECT_TRUE(imd_read(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), model));
+    EXPECT_TRUE(image_format_named("imd")->read(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.end()), model));
     std::vector<std::uint8_t> compact =
         image_format_named("imd")->write(model, sector_storage::compact);
     test::write_file(path, std::string(compact.begin(), compact.end()));

@@ -296,7 +296,8 @@ TEST(Put, AHardLinkedImdThatMustBeWrittenAnewSaysWhy) {
     test::formatted_diskette({.path = image});
     std::string bytes = test::read_file(image);
     disk_image model;
-    ASSERT_TRUE(imd_read(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), model));
+    ASSERT_TRUE(image_format_named("imd")->read(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.end()), model));
     std::vector<std::uint8_t> compact =
         image_format_named("imd")->write(model, sector_storage::compact);
     test::write_file(image, std::string(compact.begin(), compact.end()));

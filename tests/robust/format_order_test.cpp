@@ -22,7 +22,7 @@ std::map<std::size_t, place> sector_offsets(const std::string& image_path) {
     std::string file = test::read_file(image_path);
     std::vector<std::uint8_t> bytes(file.begin(), file.end());
     disk_image image;
-    EXPECT_TRUE(d88_read(bytes, image));
+    EXPECT_TRUE(image_format_named("d88")->read(bytes, image));
     std::map<std::size_t, place> offsets;
     for (const image_track& t : image.tracks)
         for (const image_sector& s : t.sectors)

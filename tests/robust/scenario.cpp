@@ -45,8 +45,10 @@ void store_compact(const std::string& path) {
     std::string file = test::read_file(path);
     std::vector<std::uint8_t> bytes(file.begin(), file.end());
     disk_image image;
-    if (!imd_read(bytes, image)) throw std::runtime_error("not an IMD: " + path);
-    std::vector<std::uint8_t> compact = imd_write(image, sector_storage::compact);
+    if (!image_format_named("imd")->read(bytes, image))
+        throw std::runtime_error("not an IMD: " + path);
+    std::vector<std::uint8_t> compact =
+        image_format_named("imd")->write(image, sector_storage::compact);
     test::write_file(path, std::string(compact.begin(), compact.end()));
 }
 

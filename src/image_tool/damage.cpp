@@ -30,7 +30,7 @@ std::vector<unreadable_run> bad_runs_of_extent(const diskette& d, std::int32_t f
     std::int32_t previous = 0;
     for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
          disk_address_next(p)) {
-        std::uint16_t status = read_sector_status(d.drive, p, sector.data());
+        std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, p, sector.data());
         if (!disk_status_accepted(status))
             add_unreadable(runs, p.cchss, previous, status);
         else if (status != disk_status::done)

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The record reader on any file: text lines (or fixed pieces under BINARY) into the input
 // buffer, each converted by convert_record, the unconsumed rest carried into the next record
-// unless nothing but blanks follow it in its line. Checked against a model written from the
-// file's bytes: each record holds exactly the next characters of its line (blanks behind them,
-// zeros behind a last binary piece), and every character of the file reaches a record once,
-// none twice, but for a line's last blanks behind a record that is full.
+// unless nothing but blanks (and bytes the conversion drops) follow it in its line. Checked against
+// a model written from the file's bytes: each record holds exactly the next characters of its line
+// (blanks behind them, zeros behind a last binary piece), and every character of the file reaches a
+// record once, none twice, but for a line's last blanks behind a record that is full.
 //
 // Input: choices, record length (2 bytes), shift mode, then the file's bytes. One choice puts
 // a long text in front, so that the file crosses the reader's 64 KB buffer inside the fuzzed
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kanji_code_table.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "convert/conversion_state.h"
@@ -68,11 +69,15 @@ struct text_model {
                         run_state.output_record_buffer == whole,
                     "the conversion of what the reader took is that of the whole record");
         position += std::min(consumed, taken);
-        // What the record left is dropped when the line has nothing but blanks from there on,
-        // up to its line end or the end of the file.
+        // What the record left is dropped when the line has nothing but blanks (and bytes that
+        // the conversion drops, such as a tab) from there on, up to its line end or the end of
+        // the file.
         if (consumed < taken) {
             std::size_t end = position;
-            while (end < text.size() && text[end] == ' ') ++end;
+            auto fill = [](std::uint8_t c) {
+                return c == ' ' || (c != '\n' && !is_single_byte(c) && !is_lead_byte(c));
+            };
+            while (end < text.size() && fill(text[end])) ++end;
             if (end == text.size() || text[end] == '\n') position = std::min(end + 1, text.size());
         }
         return consumed;

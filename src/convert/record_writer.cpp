@@ -26,21 +26,46 @@ constexpr std::size_t cleared_block_bytes = 8192;
 // record did not consume begins the next record, unless it is only the line end, or only
 // blanks up to the line end or the end of the file: trailing blanks are the record's own fill,
 // and so are the bytes that the conversion drops (a tab, any other control byte) among them.
-// Blanks inside a line that goes on stay. When a record leaves only blanks and its line goes on
-// past what was read, the reader reads ahead to see what follows them: until that is known, the
-// blanks are owed to the next records, in front of the characters read ahead.
+// Blanks (and dropped bytes) inside a line that goes on stay, each where it was. When a record
+// leaves only such fill and its line goes on past what was read, the reader reads ahead to see
+// what follows: until that is known, the fill is owed to the next records, byte for byte in
+// front of the characters read ahead.
 // A byte that the conversion of a text record drops, leaving nothing (no character of one
 // byte and no lead byte).
 bool is_dropped_byte(std::uint8_t c) {
     return !is_single_byte(c) && !is_lead_byte(c);
 }
 
+// A stretch of one fill byte (a blank, a tab, ...) that the next records are owed.
+struct owed_run {
+    std::uint8_t byte;
+    std::uint64_t count;
+};
+
+// Fill owed as stretches of one byte, so that a long line of blanks costs no memory; a line
+// whose fill changes byte more often than this is given back as it stands once it has, as if
+// a character followed it.
+constexpr std::size_t most_owed_runs = 4096;
+
 struct text_reader {
     std::size_t carried = 0;          // unconsumed characters at the start of the input buffer
-    std::size_t owed_blanks = 0;      // blanks that come next
+    std::vector<owed_run> owed;       // fill that comes next, in order
+    std::size_t owed_at = 0;          // the next of its stretches
     std::vector<std::uint8_t> ahead;  // then these characters, read ahead from the file
     std::size_t ahead_at = 0;         // the next of them
 };
+
+void owe(text_reader& reader, std::uint8_t byte) {
+    if (reader.owed.size() > reader.owed_at && reader.owed.back().byte == byte)
+        ++reader.owed.back().count;
+    else
+        reader.owed.push_back({byte, 1});
+}
+
+void forget_owed(text_reader& reader) {
+    reader.owed.clear();
+    reader.owed_at = 0;
+}
 
 std::size_t read_limit(const conversion_state& state) {
     return static_cast<std::size_t>(settings_of(state).record_length) + 1;
@@ -59,12 +84,15 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
         std::memset(input + taken, ' ', limit - taken);
         return taken;
     }
-    if (reader.owed_blanks > 0) {
-        std::size_t blanks = std::min(reader.owed_blanks, limit - taken);
-        std::memset(input + taken, ' ', blanks);
-        reader.owed_blanks -= blanks;
-        taken += blanks;
+    while (reader.owed_at < reader.owed.size() && taken < limit) {
+        owed_run& run = reader.owed[reader.owed_at];
+        auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(run.count, limit - taken));
+        std::memset(input + taken, run.byte, bytes);
+        run.count -= bytes;
+        taken += bytes;
+        if (run.count == 0) ++reader.owed_at;
     }
+    if (reader.owed_at == reader.owed.size()) forget_owed(reader);
     // What was read ahead holds at most one line end, its last character.
     if (reader.ahead_at < reader.ahead.size()) {
         std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
@@ -81,10 +109,10 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
     return taken;
 }
 
-// Whether the line goes on with nothing but blanks up to its line end (which is then read) or
-// the end of the file. Blanks met on the way are owed; the first other character, and what
-// was read with it, is kept for the next records.
-bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
+// Whether the line goes on with nothing but fill (blanks, dropped bytes) up to its line end
+// (which is then read) or the end of the file. The fill met on the way is owed; the first other
+// character, and what was read with it, is kept for the next records.
+bool only_fill_follows(const conversion_state& state, text_reader& reader) {
     for (;;) {
         for (; reader.ahead_at < reader.ahead.size(); ++reader.ahead_at) {
             std::uint8_t c = reader.ahead[reader.ahead_at];
@@ -92,9 +120,9 @@ bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
                 ++reader.ahead_at;
                 return true;
             }
-            if (is_dropped_byte(c)) continue;
-            if (c != ' ') return false;
-            ++reader.owed_blanks;
+            if ((c != ' ' && !is_dropped_byte(c)) || reader.owed.size() >= most_owed_runs)
+                return false;
+            owe(reader, c);
         }
         reader.ahead.resize(read_limit(state));
         std::size_t got = dos_read_line(*state.source, reader.ahead.data(), reader.ahead.size());
@@ -106,27 +134,33 @@ bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
 }
 
 // Keeps what the conversion left of the characters taken for the next record, unless it is
-// only the record's own fill: blanks, or the line end, behind which the line has nothing but
-// blanks.
+// only the record's own fill: blanks and dropped bytes, or the line end, behind which the line
+// has nothing but such fill.
 void keep_unconsumed(const conversion_state& state, text_reader& reader, std::size_t taken,
                      std::size_t consumed) {
     if (consumed >= taken) return;
     std::uint8_t* input = buffers_of(state).input_record_buffer.data();
     const std::uint8_t* rest = input + consumed;
     std::size_t length = taken - consumed;
-    std::size_t fill = 0, blanks = 0;
+    std::size_t fill = 0;
     bool ends_line = rest[length - 1] == '\n';
     std::size_t body = ends_line ? length - 1 : length;
-    for (; fill < body && (rest[fill] == ' ' || is_dropped_byte(rest[fill])); ++fill)
-        blanks += rest[fill] == ' ' ? 1 : 0;
+    while (fill < body && (rest[fill] == ' ' || is_dropped_byte(rest[fill]))) ++fill;
     if (fill == body) {
         // Read to the limit without a line end, the line may go on.
         bool line_goes_on = !ends_line && taken == read_limit(state);
         if (!line_goes_on) return;
-        if (only_blanks_follow(state, reader))
-            reader.owed_blanks = 0;  // the line's last blanks: fill
-        else
-            reader.owed_blanks += blanks;
+        // The rest comes before what is still owed from earlier.
+        std::vector<owed_run> front;
+        for (std::size_t k = 0; k < fill; ++k) {
+            if (!front.empty() && front.back().byte == rest[k])
+                ++front.back().count;
+            else
+                front.push_back({rest[k], 1});
+        }
+        reader.owed.insert(reader.owed.begin() + static_cast<std::ptrdiff_t>(reader.owed_at),
+                           front.begin(), front.end());
+        if (only_fill_follows(state, reader)) forget_owed(reader);  // the line's last fill
         return;
     }
     std::memmove(input, rest, length);

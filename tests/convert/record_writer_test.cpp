@@ -303,6 +303,13 @@ TEST_F(RecordWriter, DroppedBytesBehindAFullRecordAreItsFill) {
          "ABCD\t\t\tX\r\n",
          4,
          {text_record("ABCD", 4), text_record("X", 4)}},
+        // Fill that text follows stays where it was, taking room in the input as dropped bytes
+        // do anywhere in a line.
+        {"tabs, then more text than a record",
+         {},
+         "ABCD\t \tXYZW\r\n",
+         4,
+         {text_record("ABCD", 4), text_record(" X", 4), text_record("YZW", 4)}},
         {"a line of tabs",
          {},
          "AB\r\n\t\t\t\t\t\t\r\nCD\r\n",

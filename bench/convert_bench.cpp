@@ -22,6 +22,7 @@
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
 #include "convert/convert_record.h"
+#include "disk/run.h"
 
 namespace {
 
@@ -89,8 +90,13 @@ const std::string& corpus() {
     return text;
 }
 
+// The run whose records the benchmark converts: its settings and its buffers.
+run bench_run;
+settings_record& settings = bench_run.settings;
+run_state_record& run_state = bench_run.state;
+
 void prepare_settings(int kanji_code, int shift_mode) {
-    reset_settings();
+    bench_run = run{};
     settings.record_length = record_length;
     settings.kanji_code = static_cast<std::int16_t>(kanji_code);
     settings.shift_mode = static_cast<std::int16_t>(shift_mode);
@@ -113,15 +119,15 @@ template <typename keeper>
     pass_result result;
     std::size_t at = 0;
     std::size_t limit = static_cast<std::size_t>(record_length) + 1;
-    record_converter converter = record_converter_for(run_conversion_options());
+    record_converter converter = record_converter_for(run_conversion_options(settings));
     while (at < text.size()) {
         std::size_t line_end = text.find('\n', at);
         line_end = line_end == std::string::npos ? text.size() : line_end + 1;
         std::size_t take = std::min(line_end - at, limit);
         std::memcpy(in, text.data() + at, take);
         std::memset(in + take, 0x20, limit - take);
-        std::size_t consumed =
-            static_cast<std::size_t>(convert_run_record(converter, static_cast<int>(take)));
+        std::size_t consumed = static_cast<std::size_t>(
+            convert_run_record(run_state, converter, static_cast<int>(take)));
         benchmark::DoNotOptimize(run_state.output_record_buffer.data());
         keep(run_state.input_record_buffer);
         ++result.records;
@@ -146,7 +152,7 @@ void bench_convert(benchmark::State& state, int kanji_code, int shift_mode) {
     for (auto _ : state) {
         for (std::vector<std::uint8_t>& in : inputs) {
             run_state.input_record_buffer.swap(in);
-            benchmark::DoNotOptimize(convert_run_record());
+            benchmark::DoNotOptimize(convert_run_record(run_state, settings));
             run_state.input_record_buffer.swap(in);
         }
         benchmark::ClobberMemory();

@@ -157,6 +157,9 @@ make_inputs() {  # mix
         per_file_all=$((per_file_all - 1))
     done
     cp "$dir"/all/F00{01..10}.TXT "$dir/ten"
+    mkdir -p "$dir/hundred" "$dir/three_hundred"
+    cp "$dir"/all/F0{001..100}.TXT "$dir/hundred"
+    cp "$dir"/all/F0{001..300}.TXT "$dir/three_hundred"
     python3 "$here/make_corpus.py" line "$dir/line/LINE.TXT" "$1"
     echo "corpus $1 $(stat -c %s "$dir/one/TEXT.TXT") $got $capacity $per_file $per_file_all" \
         >"$dir/facts"
@@ -196,6 +199,8 @@ plan() {  # mix
     runs many "$work/blank3.d88" "$dir/many"
     line many.floor "$(prepare "$work/blank3.d88" "$disk.many")" \
         "$floor" --two-syncs "$disk.many" "$groups" "$dir/many"/*.TXT
+    # put of the same 300 files with the same options, beside hostdisk's run of them.
+    line put "$(prepare "$work/blank3.d88" "$disk.put")" "$image_tool" put "$disk.put" "$dir/many"
     stretches "$dir/all" "$work/blank3.d88" >/dev/null
     cp "$disk" "$dir/all.d88"
     runs all "$work/blank3.d88" "$dir/all"
@@ -286,6 +291,12 @@ count() {  # mix
     profile check.383 image_tool "$image_tool" check "$dir/all.d88"
     profile check.10 image_tool "$image_tool" check "$dir/ten.d88"
     profile check.0 image_tool "$image_tool" check "$work/blank3.d88"
+    # put of the first 10, 100, 300 and 383 of the 383 files: what each file adds.
+    local files
+    for files in ten:10 hundred:100 three_hundred:300 all:383; do
+        eval "$(prepare "$work/blank3.d88" "$work/disk")"
+        profile "put.${files#*:}" image_tool "$image_tool" put "$work/disk" "$dir/${files%%:*}"
+    done
     local counted
     for code in JEF KEIS; do
         valgrind --tool=callgrind --callgrind-out-file="$work/cg" --toggle-collect='convert_run_record*' \

@@ -109,6 +109,19 @@ def rows_of(directory):
     for suffix, build in builds:
         ratio("383 small files, %s: wall / the 300 files' floor wall" % build, "all" + suffix,
               "many.floor", "floor", WALL, 3.0)
+    ratio("put of the 300 small files: CPU / hostdisk's CPU (default build)", "put", "many",
+          "hostdisk", CPU, 1.1)
+    ratio("put of the 300 small files: wall / hostdisk's wall (default build)", "put", "many",
+          "hostdisk", WALL, 1.1)
+    profiles = facts["profiles"]
+
+    def put_per_file(n):  # what each file beyond the first 10 adds
+        return (profiles["put.%d" % n]["total"] - profiles["put.10"]["total"]) / (n - 10)
+
+    for n in (300, 383):
+        row("put, the first %d of the 383 files: instructions a file / those from 10 to 100" % n,
+            "{:,.0f}".format(put_per_file(n)), "100: {:,.0f}".format(put_per_file(100)),
+            [put_per_file(n) / put_per_file(100)], 1.1)
     for suffix, build in builds:
         ratio("one-line run, %s: CPU / one-line conversion floor CPU" % build, "oneline" + suffix,
               "oneline.convert", "floor", CPU, 1.5)
@@ -201,7 +214,8 @@ def main():
     print("Where the instructions go (callgrind, inclusive shares of each command's total; "
           "page faults: median of the rounds):")
     cases = [("d88", "full D88 run"), ("d88.release", "the same, Release"),
-             ("many", "300 small files"), ("oneline", "one-line run"),
+             ("many", "300 small files"), ("put.300", "put of 300 of the 383 files"),
+             ("put.383", "put of the 383 files"), ("oneline", "one-line run"),
              ("oneline.release", "the same, Release"), ("hello", "C hello world"),
              ("list", "list"), ("extract.utf8", "extract UTF-8"),
              ("extract.sjis", "extract Shift-JIS"), ("check.383", "check, 383 data sets"),

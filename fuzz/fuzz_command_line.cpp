@@ -14,6 +14,7 @@
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "disk/disk_address.h"
+#include "disk/run.h"
 #include "drive/floppy.h"
 #include "driver/command_line.h"
 #include "driver/driver.h"
@@ -24,6 +25,11 @@
 #include "support.h"
 
 namespace {
+
+// The run of the latest input: its settings and buffers.
+run fuzz_run;
+settings_record& settings = fuzz_run.settings;
+run_state_record& run_state = fuzz_run.state;
 
 constexpr int most_arguments = 9;
 
@@ -44,7 +50,7 @@ void bind_drives_once() {
             drives_of_run().paths[static_cast<std::size_t>(d.drive)] = path;
             set_geometry_sector_size(d.sector_size);
             std::vector<std::uint8_t> image((d.extension_cylinders + 1) * 52 * 256);
-            format_index_cylinder(static_cast<std::int16_t>(d.drive), d.sector_size,
+            format_index_cylinder(fuzz::drives(), static_cast<std::int16_t>(d.drive), d.sector_size,
                                   d.extension_cylinders, image.data());
         }
         return true;
@@ -161,18 +167,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     argv.push_back(nullptr);
     int argc = static_cast<int>(words.size());
 
-    reset_settings();
+    fuzz_run = run{};
     run_caught([&] {
-        if (read_run_settings(argc, argv.data()) == 0) check_options(settings.data_sector_size);
+        if (read_run_settings(fuzz_run, argc, argv.data()) == 0)
+            check_options(settings.data_sector_size);
     });
 
     static constexpr std::int16_t sizes[] = {256, 512, 1024};
-    reset_settings();
+    fuzz_run = run{};
     settings.data_sector_size = sizes[choices % 3];
     // The volume label gives extension cylinders only with 256-byte sectors.
     if (settings.data_sector_size == 256)
         settings.extension_cylinders = static_cast<std::int16_t>(choices / 3 % 4);
-    if (run_caught([&] { read_options(argc, argv.data()); }) < 0)
+    command_line_notes notes;
+    if (run_caught([&] { read_options(fuzz_run, notes, argc, argv.data()); }) < 0)
         check_options(settings.data_sector_size);
     return 0;
 }

@@ -12,14 +12,20 @@
 
 #include "base/settings.h"
 #include "convert/convert_record.h"
+#include "disk/run.h"
 #include "support.h"
 
 namespace {
 
+// The run of the latest input: its settings and buffers.
+run fuzz_run;
+settings_record& settings = fuzz_run.settings;
+run_state_record& run_state = fuzz_run.state;
+
 // The conversion with the output buffer filled with fill before; the record it made.
 std::vector<std::uint8_t> converted(std::uint8_t fill, int& consumed) {
     std::fill(run_state.output_record_buffer.begin(), run_state.output_record_buffer.end(), fill);
-    consumed = convert_run_record();
+    consumed = convert_run_record(run_state, settings);
     auto length = static_cast<std::size_t>(settings.record_length);
     const std::vector<std::uint8_t>& out = run_state.output_record_buffer;
     return {out.begin(), out.begin() + length};
@@ -30,7 +36,7 @@ std::vector<std::uint8_t> converted(std::uint8_t fill, int& consumed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::input in{data, size};
     int record_length = in.take_u16() % 8192 + 1;
-    reset_settings();
+    fuzz_run = run{};
     settings.record_length = static_cast<std::int16_t>(record_length);
     settings.kanji_code = static_cast<std::int16_t>(in.take_u8() % 5);
     settings.shift_mode = static_cast<std::int16_t>(in.take_u16());

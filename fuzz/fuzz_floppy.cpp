@@ -71,7 +71,7 @@ struct script_run {
         position p = take_position();
         int count = script.take_u8() % 4 + 1;
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(count) * largest_sector);
-        floppy_read(drive, static_cast<std::uint16_t>(p.cylinder),
+        floppy_read(fuzz::drives(), drive, static_cast<std::uint16_t>(p.cylinder),
                     static_cast<std::uint8_t>(p.head), static_cast<std::uint8_t>(p.record),
                     static_cast<std::uint16_t>(count), buffer.data());
     }
@@ -83,14 +83,15 @@ struct script_run {
         std::vector<std::uint8_t> data(static_cast<std::size_t>(count) * largest_sector);
         for (std::size_t i = 0; i < data.size(); ++i)
             data[i] = static_cast<std::uint8_t>(uniform ? seed : seed + i * 13);
-        std::uint16_t status = floppy_write(
-            drive, static_cast<std::uint16_t>(p.cylinder), static_cast<std::uint8_t>(p.head),
-            static_cast<std::uint8_t>(p.record), static_cast<std::uint16_t>(count), data.data());
+        std::uint16_t status =
+            floppy_write(fuzz::drives(), drive, static_cast<std::uint16_t>(p.cylinder),
+                         static_cast<std::uint8_t>(p.head), static_cast<std::uint8_t>(p.record),
+                         static_cast<std::uint16_t>(count), data.data());
         if (status != 0) return;
         std::size_t size = sector_size_of(m.mode);
         std::vector<std::uint8_t> back(data.size());
         fuzz::check(
-            floppy_read(drive, static_cast<std::uint16_t>(p.cylinder),
+            floppy_read(fuzz::drives(), drive, static_cast<std::uint16_t>(p.cylinder),
                         static_cast<std::uint8_t>(p.head), static_cast<std::uint8_t>(p.record),
                         static_cast<std::uint16_t>(count), back.data()) == 0,
             "what was written reads back");
@@ -112,7 +113,7 @@ struct script_run {
                     static constexpr std::uint8_t modes[] = {0x80, 1, 2, 3, 0, 4, 0x81, 0xFF};
                     std::uint8_t mode = modes[script.take_u8() % 8];
                     std::uint8_t spt = script.take_u8();
-                    if (floppy_set_mode(drive, mode, spt) == 0) m = {mode, spt};
+                    if (floppy_set_mode(fuzz::drives(), drive, mode, spt) == 0) m = {mode, spt};
                     break;
                 }
                 case 1:
@@ -122,7 +123,7 @@ struct script_run {
                     write(++seed);
                     break;
                 default:
-                    floppy_flush(drive);
+                    floppy_flush(fuzz::drives(), drive);
                     break;
             }
         }
@@ -130,19 +131,20 @@ struct script_run {
 
     // The drive lets go of the file and loads it again: every sector written holds its data.
     void check_file() {
-        floppy_release_all();
+        floppy_release_all(fuzz::drives());
         for (const auto& [key, data] : written) {
             auto [mode, cylinder, head, record] = key;
-            fuzz::check(floppy_set_mode(drive, mode, 26) == 0, "the written image loads again");
+            fuzz::check(floppy_set_mode(fuzz::drives(), drive, mode, 26) == 0,
+                        "the written image loads again");
             std::vector<std::uint8_t> back(largest_sector);
-            fuzz::check(floppy_read(drive, static_cast<std::uint16_t>(cylinder),
+            fuzz::check(floppy_read(fuzz::drives(), drive, static_cast<std::uint16_t>(cylinder),
                                     static_cast<std::uint8_t>(head),
                                     static_cast<std::uint8_t>(record), 1, back.data()) == 0,
                         "a written sector reads from the file");
             fuzz::check(std::equal(data.begin(), data.end(), back.begin()),
                         "a written sector holds its data in the file");
         }
-        floppy_release_all();
+        floppy_release_all(fuzz::drives());
     }
 };
 
@@ -152,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::input in{data, size};
     auto script = in.take(in.take_u8());
     auto image = in.rest();
-    floppy_release_all();
+    floppy_release_all(fuzz::drives());
     std::ofstream(image_path(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(image.data()),
                static_cast<std::streamsize>(image.size()));

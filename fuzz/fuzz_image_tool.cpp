@@ -61,14 +61,16 @@ const std::vector<std::vector<std::uint8_t>>& base_images() {
         fuzz::write_bytes(sources + "/B.TXT",
                           {reinterpret_cast<const std::uint8_t*>(text.data()), 700});
         fuzz::write_bytes(sources + "/C.TXT", {});
-        bound_drive source_drive(0, sources), image_drive(1, image_path());
+        bound_drive source_drive(fuzz::drives(), 0, sources),
+            image_drive(fuzz::drives(), 1, image_path());
         for (const base_diskette& b : bases) {
             fuzz::check(physical_format(image_path(), b.format, b.sector_size, 0xE5, true) == 0,
                         "a diskette image is made");
             set_geometry_sector_size(b.sector_size);
             std::vector<std::uint8_t> labels((b.extension_cylinders + 1) * 52 * 256);
-            format_index_cylinder(1, b.sector_size, b.extension_cylinders, labels.data());
-            bios_release_drives();
+            format_index_cylinder(fuzz::drives(), 1, b.sector_size, b.extension_cylinders,
+                                  labels.data());
+            bios_release_drives(fuzz::drives());
             std::vector<std::string> words{"hostdisk", "A:*.*", "b:", b.options};
             std::vector<char*> argv;
             for (std::string& w : words) argv.push_back(w.data());

@@ -17,11 +17,16 @@
 #include "convert/allocation.h"
 #include "convert/conversion_state.h"
 #include "disk/disk_address.h"
+#include "disk/run.h"
 #include "index/label_area.h"
 #include "index/labels.h"
 #include "support.h"
 
 namespace {
+
+// The run of the latest input: its settings and buffers.
+run fuzz_run;
+run_state_record& run_state = fuzz_run.state;
 
 constexpr std::size_t slot_size = 256;
 constexpr std::size_t slots_per_cylinder = 52;
@@ -148,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int extension_cylinders = sector_size == 256 ? choices / 3 % 4 : 0;
     auto name = in.take(8);
 
-    reset_settings();
+    fuzz_run = run{};
     set_geometry_sector_size(sector_size);
     std::size_t image_size =
         static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
@@ -162,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     conversion_state state;
+    state.of_run = &fuzz_run;
     state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
     state.data_set_name.assign(name.begin(), name.end());
     state.data_set_name.resize(8, ' ');

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The record reader on any file: text lines (or fixed pieces under BINARY) into the input
 // buffer, each converted by convert_record, the unconsumed rest carried into the next record
-// unless nothing but blanks follow it in its line. Checked against a model written from the
-// file's bytes: each record holds exactly the next characters of its line (blanks behind them,
-// zeros behind a last binary piece), and every character of the file reaches a record once,
-// none twice, but for a line's last blanks behind a record that is full.
+// unless nothing but blanks (and bytes the conversion drops) follow it in its line. Checked against
+// a model written from the file's bytes: each record holds exactly the next characters of its line
+// (blanks behind them, zeros behind a last binary piece), and every character of the file reaches a
+// record once, none twice, but for a line's last blanks behind a record that is full.
 //
 // Input: choices, record length (2 bytes), shift mode, then the file's bytes. One choice puts
 // a long text in front, so that the file crosses the reader's 64 KB buffer inside the fuzzed
@@ -14,15 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "base/kanji_code_table.h"
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "convert/conversion_state.h"
 #include "convert/convert_record.h"
 #include "convert/record_writer.h"
+#include "disk/run.h"
 #include "dos/dos.h"
 #include "support.h"
 
 namespace {
+
+// The run of the latest input: its settings and buffers.
+run fuzz_run;
+settings_record& settings = fuzz_run.settings;
+run_state_record& run_state = fuzz_run.state;
 
 constexpr std::size_t reader_buffer = 64 * 1024;
 
@@ -55,18 +62,22 @@ struct text_model {
                     "a record holds the next characters of its line");
         for (std::size_t i = taken; i <= length; ++i)
             fuzz::check(input[i] == ' ', "blanks behind the line");
-        auto consumed = static_cast<std::size_t>(convert_run_record());
+        auto consumed = static_cast<std::size_t>(convert_run_record(run_state, settings));
         std::vector<std::uint8_t> whole = run_state.output_record_buffer;
-        fuzz::check(
-            static_cast<std::size_t>(convert_run_record(static_cast<int>(given))) == consumed &&
-                run_state.output_record_buffer == whole,
-            "the conversion of what the reader took is that of the whole record");
+        fuzz::check(static_cast<std::size_t>(convert_run_record(
+                        run_state, settings, static_cast<int>(given))) == consumed &&
+                        run_state.output_record_buffer == whole,
+                    "the conversion of what the reader took is that of the whole record");
         position += std::min(consumed, taken);
-        // What the record left is dropped when the line has nothing but blanks from there on,
-        // up to its line end or the end of the file.
+        // What the record left is dropped when the line has nothing but blanks (and bytes that
+        // the conversion drops, such as a tab) from there on, up to its line end or the end of
+        // the file.
         if (consumed < taken) {
             std::size_t end = position;
-            while (end < text.size() && text[end] == ' ') ++end;
+            auto fill = [](std::uint8_t c) {
+                return c == ' ' || (c != '\n' && !is_single_byte(c) && !is_lead_byte(c));
+            };
+            while (end < text.size() && fill(text[end])) ++end;
             if (end == text.size() || text[end] == '\n') position = std::min(end + 1, text.size());
         }
         return consumed;
@@ -86,7 +97,7 @@ struct binary_model {
         for (std::size_t i = piece; i < length; ++i)
             fuzz::check(input[i] == 0, "zeros behind the last piece");
         position += piece;
-        return static_cast<std::size_t>(convert_run_record());
+        return static_cast<std::size_t>(convert_run_record(run_state, settings));
     }
 };
 
@@ -120,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint8_t shift = in.take_u8();
     std::vector<std::uint8_t> file = file_of(choices, in);
 
-    reset_settings();
+    fuzz_run = run{};
     settings.record_length = static_cast<std::int16_t>(record_length);
     settings.kanji_code = static_cast<std::int16_t>(choices % 5);
     settings.shift_mode = static_cast<std::int16_t>(shift % 4);
@@ -131,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
 
     conversion_state state;
+    state.of_run = &fuzz_run;
     state.full_path = fuzz::temp_dir() + "/SOURCE.TXT";
     std::ofstream(state.full_path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(file.data()),

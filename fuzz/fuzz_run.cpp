@@ -66,8 +66,9 @@ const std::vector<std::vector<std::uint8_t>>& fresh_images() {
                         "a diskette image is made");
             set_geometry_sector_size(d.sector_size);
             std::vector<std::uint8_t> labels((d.extension_cylinders + 1) * 52 * 256);
-            format_index_cylinder(destination, d.sector_size, d.extension_cylinders, labels.data());
-            bios_release_drives();
+            format_index_cylinder(fuzz::drives(), destination, d.sector_size, d.extension_cylinders,
+                                  labels.data());
+            bios_release_drives(fuzz::drives());
             made.push_back(fuzz::read_bytes(image_path()));
         }
         return made;

@@ -16,6 +16,11 @@
 
 namespace fuzz {
 
+floppy_drives& drives() {
+    static floppy_drives fuzz_drives;
+    return fuzz_drives;
+}
+
 std::uint8_t input::take_u8() {
     if (size == 0) return 0;
     --size;

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "drive/floppy.h"
 #include "image/image_formats.h"
 
 namespace fuzz {
+
+// The drives of the fuzz process, for the targets that use a drive themselves; every run of
+// hostdisk or hostdisk-image has drives of its own.
+floppy_drives& drives();
 
 // The fuzzer's bytes, taken from the front; an exhausted input gives zeros.
 struct input {

@@ -4,19 +4,12 @@
 #include <cstdlib>
 
 #include "base/diskette_geometry.h"
-
-settings_record settings;
-run_state_record run_state;
+#include "base/run_events.h"
 
 std::int16_t kanji_code_from_environment() {
     const char* value = std::getenv("KC");
     int code = value != nullptr ? kanji_code_named(value) : -1;
     return static_cast<std::int16_t>(code >= 0 ? code : kanji_jef);
-}
-
-void reset_settings() {
-    settings = settings_record{};
-    run_state = run_state_record{};
 }
 
 std::int32_t track_capacity(std::int16_t data_sector_size) {
@@ -36,4 +29,9 @@ blocking_figures blocking_figures_for(std::int16_t record_length, std::int16_t b
         return {records, records == 0 ? sectors_for(record_length) : std::int16_t{0}};
     }
     return {blocking_factor, sectors_for(std::int32_t{blocking_factor} * record_length)};
+}
+
+run_events& silent_run_events() {
+    static run_events silent;
+    return silent;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The two records of the run: its settings (options and the figures derived from them) and its
-// state (the buffers). Integers are 16-bit as the option reader produces them.
+// The two records of a run: its settings (options and the figures derived from them) and its
+// state (the buffers). Integers are 16-bit as the option reader produces them. A front end
+// makes them, with the drives and the event sink, as one value (disk/run.h) and passes it down.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +43,6 @@ struct run_state_record {
     std::vector<std::uint8_t> output_record_buffer;  // 3 x record_length, at least +3
     std::vector<std::uint8_t> input_record_buffer;   // record_length + 10
 };
-
-extern settings_record settings;
-extern run_state_record run_state;
-
-// Both back to the state at program start (tests run several runs in one process).
-void reset_settings();
 
 // The kanji code named by the environment variable KC (letter case aside); JEF when KC is not
 // set or names none of the codes.

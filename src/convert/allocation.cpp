@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/program_end.h"
-#include "base/settings.h"
 #include "console/console.h"
 #include "console/messages.h"
 #include "disk/disk_address.h"
@@ -184,27 +183,6 @@ std::string label_place_and_name(const label_point& point, const std::uint8_t* l
     return name.empty() ? place : std::string(place) + " " + name;
 }
 
-// 変換中 on the file's line gives way to what is said instead: the refusal, or the message of
-// the stop.
-void back_over_status() {
-    console_text(text::cursor_back_13);
-}
-
-// The refusal of a name in use: the original console says only that; the locale console names
-// the data set and the host file, which the file's line shows under its MS-DOS name.
-void report_duplicate(const conversion_state& state) {
-    if (console_is_original()) {
-        console_text(text::duplicate_data_set);
-        return;
-    }
-    std::string host = dos_resolve_file(state.full_path).value_or(state.full_path);
-    host.erase(0, host.find_last_of('/') + 1);
-    std::string data_set = state.data_set_name;
-    data_set.erase(data_set.find_last_not_of(' ') + 1);
-    console_format(text::duplicate_data_set_of_file, sjis_for_console(data_set).c_str(),
-                   host_name_for_console(host).c_str());
-}
-
 }  // namespace
 
 std::string data_set_name_of(const std::string& file_name) {
@@ -227,7 +205,7 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 }
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
-    const std::span<const std::uint8_t> image = run_state.index_image;
+    const std::span<const std::uint8_t> image = buffers_of(state).index_image;
     const label_scan scan = walk_labels(image, extension_cylinders, state.data_set_name);
     state.data_set_start = scan.start;
     state.free_slot = scan.free_slot;
@@ -236,12 +214,11 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
         std::memcpy(state.label_copy.data(), image.data() + image_slot_offset(state.free_slot),
                     label_sector_size);
     if (scan.duplicate) {
-        back_over_status();
-        report_duplicate(state);
+        events_of(state).file_refused(state.full_path, state.data_set_name);
         return allocation_result::duplicate;
     }
     if (state.free_slot.cchss == 0) {
-        back_over_status();
+        events_of(state).conversion_stopped(stop_stage::reading_start);
         console_call(0);
         end_program({1, end_reason::label_area_full});
     }

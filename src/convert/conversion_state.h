@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_events.h"
 #include "base/settings.h"
 #include "disk/disk_address.h"
+#include "disk/run.h"
 #include "dos/dos.h"
 
 // Bytes of the work buffer: the label sector under examination during the scan, then the
@@ -18,15 +20,8 @@
 inline constexpr std::size_t block_buffer_size = 8193;
 inline constexpr std::size_t label_sector_size = 256;
 
-// What the source text's code was found to be (text files only).
-struct source_text_notes {
-    bool looks_utf8 = false;  // read as Shift-JIS, a file that seems to be UTF-8
-    source_encoding chosen = source_encoding::shift_jis;
-    long unconverted = 0;  // characters written as the geta mark
-    std::vector<long> unconverted_lines;
-};
-
 struct conversion_state {
+    run* of_run = nullptr;   // the run the file is converted in: its settings and buffers
     std::int16_t drive = 0;  // the destination drive
     std::unique_ptr<std::uint8_t[]> block_buffer;
     std::string full_path;      // directory prefix and file name
@@ -48,10 +43,21 @@ struct conversion_state {
     source_text_notes text_notes;
 };
 
-// How records go onto the diskette, from the blocking figures in settings.
+// The settings and the buffers of the file's run.
+inline const settings_record& settings_of(const conversion_state& state) {
+    return state.of_run->settings;
+}
+inline run_state_record& buffers_of(const conversion_state& state) {
+    return state.of_run->state;
+}
+inline run_events& events_of(const conversion_state& state) {
+    return *state.of_run->events;
+}
+
+// How records go onto the diskette, from the blocking figures of the settings.
 enum class blocking_scheme {
     blocked,  // B: /B given; records_per_block records written as sectors_per_block sectors
     spanned,  // S: a record longer than a sector, written as sectors_per_block sectors
     packed,   // P: records_per_block records in one sector
 };
-blocking_scheme current_blocking_scheme();
+blocking_scheme blocking_scheme_of(const settings_record& settings);

@@ -360,7 +360,7 @@ std::uint16_t sjis_to_jis(std::uint16_t pair) {
     return jis_of_pair(pair >> 8, pair & 0xFF);
 }
 
-conversion_options run_conversion_options() {
+conversion_options run_conversion_options(const settings_record& settings) {
     return {settings.record_length, settings.kanji_code, settings.shift_mode, settings.code_page,
             settings.jef_order};
 }
@@ -380,17 +380,20 @@ record_converter record_converter_for(const conversion_options& options) {
             kanji_code_info_of(code).has_kanji ? single.data() : nullptr};
 }
 
-int convert_run_record(const record_converter& converter, int text_length) {
-    return convert_with(converter, run_state.input_record_buffer.data(),
-                        run_state.output_record_buffer.data(), text_length);
+int convert_run_record(run_state_record& state, const record_converter& converter,
+                       int text_length) {
+    return convert_with(converter, state.input_record_buffer.data(),
+                        state.output_record_buffer.data(), text_length);
 }
 
-int convert_run_record(const record_converter& converter, int text_length, std::uint8_t* output) {
-    return convert_with(converter, run_state.input_record_buffer.data(), output, text_length);
+int convert_run_record(const run_state_record& state, const record_converter& converter,
+                       int text_length, std::uint8_t* output) {
+    return convert_with(converter, state.input_record_buffer.data(), output, text_length);
 }
 
-int convert_run_record(int text_length) {
-    return convert_run_record(record_converter_for(run_conversion_options()), text_length);
+int convert_run_record(run_state_record& state, const settings_record& settings, int text_length) {
+    return convert_run_record(state, record_converter_for(run_conversion_options(settings)),
+                              text_length);
 }
 
 int convert_record(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,

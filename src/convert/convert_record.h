@@ -16,8 +16,8 @@ struct conversion_options {
     std::int16_t jef_order = 0;           // JEF: 0 the 1983 order, 1 the 1978 one
 };
 
-// The options of this run (settings).
-conversion_options run_conversion_options();
+// The options of a run's settings.
+conversion_options run_conversion_options(const settings_record& settings);
 
 // JIS X 0208 code of a Shift-JIS pair (lead byte high, trail byte low); 0 for an invalid pair.
 std::uint16_t sjis_to_jis(std::uint16_t pair);
@@ -42,9 +42,10 @@ inline constexpr int whole_record = std::numeric_limits<int>::max();
 int convert_record(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
                    const conversion_options& options, int text_length = whole_record);
 
-// The record of this run: run_state.input_record_buffer into run_state.output_record_buffer
-// under the run's options.
-int convert_run_record(int text_length = whole_record);
+// The record of a run: its input_record_buffer into its output_record_buffer under its
+// options.
+int convert_run_record(run_state_record& state, const settings_record& settings,
+                       int text_length = whole_record);
 
 // The conversion that a set of options chooses, found once for all the records of a file.
 struct record_converter {
@@ -61,12 +62,13 @@ struct record_converter {
 record_converter record_converter_for(const conversion_options& options);
 
 // convert_run_record with the converter of the run's options, found before.
-int convert_run_record(const record_converter& converter, int text_length);
+int convert_run_record(run_state_record& state, const record_converter& converter, int text_length);
 
-// The same into output instead of run_state.output_record_buffer. The conversion may write up
+// The same into output instead of the run's output_record_buffer. The conversion may write up
 // to three bytes behind the record: output must have room for them, and what they hold then
 // is not the record's.
-int convert_run_record(const record_converter& converter, int text_length, std::uint8_t* output);
+int convert_run_record(const run_state_record& state, const record_converter& converter,
+                       int text_length, std::uint8_t* output);
 
 // The same conversion step by step, one character at a time, as the comments of
 // convert_record.cpp describe it: the readable definition that convert_record's fast loops

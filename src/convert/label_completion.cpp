@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/settings.h"
-#include "console/console.h"
-#include "console/messages.h"
 #include "disk/sector_io.h"
 #include "index/labels.h"
 
@@ -34,19 +31,19 @@ void put_text(std::uint8_t* label, label_field field, const char* value) {
 // Block length, record attribute, record length and offset to the next record space; the
 // fields a scheme does not name stay as a fresh free label has them (blank).
 void put_blocking_fields(std::uint8_t* label, const conversion_state& state) {
-    blocking_scheme scheme = current_blocking_scheme();
-    long record_length = settings.record_length;
+    blocking_scheme scheme = blocking_scheme_of(settings_of(state));
+    long record_length = settings_of(state).record_length;
     if (scheme == blocking_scheme::spanned) {
         put_number(label, block_length_field, record_length);
         return;
     }
-    put_number(label, block_length_field, settings.records_per_block * record_length);
-    if (scheme == blocking_scheme::packed || settings.blocking_factor > 1)
+    put_number(label, block_length_field, settings_of(state).records_per_block * record_length);
+    if (scheme == blocking_scheme::packed || settings_of(state).blocking_factor > 1)
         put_text(label, record_attribute_field, "B");
     put_number(label, record_length_field, record_length);
     if (state.records_in_block != 0)
         put_number(label, offset_to_next_record_field,
-                   (settings.records_per_block - state.records_in_block) * record_length);
+                   (settings_of(state).records_per_block - state.records_in_block) * record_length);
     else
         put_text(label, offset_to_next_record_field, "     ");
 }
@@ -59,7 +56,7 @@ void complete_label(conversion_state& state) {
     // (a label freed by another system keeps its old name, indicators and figures): every
     // position below that is not written is a blank, position 34 the volume's record length
     // code. The free label's number is written over by the name.
-    if (const char* fresh = free_label_template(settings.data_sector_size))
+    if (const char* fresh = free_label_template(settings_of(state).data_sector_size))
         std::memcpy(label, fresh, label_size);
     put_text(label, label_state, "HDR");
     put_text(label, data_set_name_field, state.data_set_name.c_str());
@@ -76,12 +73,12 @@ void complete_label(conversion_state& state) {
 }
 
 void store_label(conversion_state& state) {
-    std::memcpy(run_state.index_image.data() + image_slot_offset(state.free_slot),
+    std::memcpy(buffers_of(state).index_image.data() + image_slot_offset(state.free_slot),
                 state.label_copy.data(), label_sector_size);
     // The label must never reach the diskette before the data it describes.
-    flush_sectors(state.drive);
-    labels_to_ebcdic(state.label_copy.data(), label_sector_size);
-    write_sectors(state.drive, state.free_slot, state.label_copy.data(), 1);
-    console_back_over_counter();
-    console_format(text::record_count_done, static_cast<int>(state.record_count));
+    flush_sectors(state.of_run->drives, state.drive);
+    labels_to_ebcdic(state.label_copy.data(), label_sector_size,
+                     settings_of(state).label_code_page);
+    write_sectors(state.of_run->drives, state.drive, state.free_slot, state.label_copy.data(), 1);
+    events_of(state).file_stored(state.record_count, state.free_slot.cchss, state.free_half);
 }

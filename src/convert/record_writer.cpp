@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "base/program_end.h"
-#include "base/settings.h"
-#include "console/console.h"
 #include "convert/convert_record.h"
 #include "convert/source_reading.h"
 #include "disk/disk_address.h"
@@ -20,7 +18,7 @@ constexpr std::size_t cleared_block_bytes = 8192;
 
 // A read error in the middle of the file: the message takes the place of the counter.
 [[noreturn]] void reading_failed(const conversion_state& state) {
-    console_back_over_counter();
+    events_of(state).conversion_stopped(stop_stage::records);
     report_read_error(state);
 }
 
@@ -28,24 +26,49 @@ constexpr std::size_t cleared_block_bytes = 8192;
 // record did not consume begins the next record, unless it is only the line end, or only
 // blanks up to the line end or the end of the file: trailing blanks are the record's own fill,
 // and so are the bytes that the conversion drops (a tab, any other control byte) among them.
-// Blanks inside a line that goes on stay. When a record leaves only blanks and its line goes on
-// past what was read, the reader reads ahead to see what follows them: until that is known, the
-// blanks are owed to the next records, in front of the characters read ahead.
+// Blanks (and dropped bytes) inside a line that goes on stay, each where it was. When a record
+// leaves only such fill and its line goes on past what was read, the reader reads ahead to see
+// what follows: until that is known, the fill is owed to the next records, byte for byte in
+// front of the characters read ahead.
 // A byte that the conversion of a text record drops, leaving nothing (no character of one
 // byte and no lead byte).
 bool is_dropped_byte(std::uint8_t c) {
     return !is_single_byte(c) && !is_lead_byte(c);
 }
 
+// A stretch of one fill byte (a blank, a tab, ...) that the next records are owed.
+struct owed_run {
+    std::uint8_t byte;
+    std::uint64_t count;
+};
+
+// Fill owed as stretches of one byte, so that a long line of blanks costs no memory; a line
+// whose fill changes byte more often than this is given back as it stands once it has, as if
+// a character followed it.
+constexpr std::size_t most_owed_runs = 4096;
+
 struct text_reader {
     std::size_t carried = 0;          // unconsumed characters at the start of the input buffer
-    std::size_t owed_blanks = 0;      // blanks that come next
+    std::vector<owed_run> owed;       // fill that comes next, in order
+    std::size_t owed_at = 0;          // the next of its stretches
     std::vector<std::uint8_t> ahead;  // then these characters, read ahead from the file
     std::size_t ahead_at = 0;         // the next of them
 };
 
-std::size_t read_limit() {
-    return static_cast<std::size_t>(settings.record_length) + 1;
+void owe(text_reader& reader, std::uint8_t byte) {
+    if (reader.owed.size() > reader.owed_at && reader.owed.back().byte == byte)
+        ++reader.owed.back().count;
+    else
+        reader.owed.push_back({byte, 1});
+}
+
+void forget_owed(text_reader& reader) {
+    reader.owed.clear();
+    reader.owed_at = 0;
+}
+
+std::size_t read_limit(const conversion_state& state) {
+    return static_cast<std::size_t>(settings_of(state).record_length) + 1;
 }
 
 // Fills the input buffer with the carried characters, the owed blanks, the characters read
@@ -53,20 +76,23 @@ std::size_t read_limit() {
 // record_length + 1 characters or the end of the file, and blanks after them through index
 // record_length. Returns the characters taken; 0 when the file is finished.
 std::size_t read_text_record(const conversion_state& state, text_reader& reader) {
-    std::uint8_t* input = run_state.input_record_buffer.data();
-    const std::size_t limit = read_limit();
+    std::uint8_t* input = buffers_of(state).input_record_buffer.data();
+    const std::size_t limit = read_limit(state);
     std::size_t taken = reader.carried;
     reader.carried = 0;
     if (taken > 0 && input[taken - 1] == '\n') {
         std::memset(input + taken, ' ', limit - taken);
         return taken;
     }
-    if (reader.owed_blanks > 0) {
-        std::size_t blanks = std::min(reader.owed_blanks, limit - taken);
-        std::memset(input + taken, ' ', blanks);
-        reader.owed_blanks -= blanks;
-        taken += blanks;
+    while (reader.owed_at < reader.owed.size() && taken < limit) {
+        owed_run& run = reader.owed[reader.owed_at];
+        auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(run.count, limit - taken));
+        std::memset(input + taken, run.byte, bytes);
+        run.count -= bytes;
+        taken += bytes;
+        if (run.count == 0) ++reader.owed_at;
     }
+    if (reader.owed_at == reader.owed.size()) forget_owed(reader);
     // What was read ahead holds at most one line end, its last character.
     if (reader.ahead_at < reader.ahead.size()) {
         std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);
@@ -83,10 +109,10 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
     return taken;
 }
 
-// Whether the line goes on with nothing but blanks up to its line end (which is then read) or
-// the end of the file. Blanks met on the way are owed; the first other character, and what
-// was read with it, is kept for the next records.
-bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
+// Whether the line goes on with nothing but fill (blanks, dropped bytes) up to its line end
+// (which is then read) or the end of the file. The fill met on the way is owed; the first other
+// character, and what was read with it, is kept for the next records.
+bool only_fill_follows(const conversion_state& state, text_reader& reader) {
     for (;;) {
         for (; reader.ahead_at < reader.ahead.size(); ++reader.ahead_at) {
             std::uint8_t c = reader.ahead[reader.ahead_at];
@@ -94,11 +120,11 @@ bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
                 ++reader.ahead_at;
                 return true;
             }
-            if (is_dropped_byte(c)) continue;
-            if (c != ' ') return false;
-            ++reader.owed_blanks;
+            if ((c != ' ' && !is_dropped_byte(c)) || reader.owed.size() >= most_owed_runs)
+                return false;
+            owe(reader, c);
         }
-        reader.ahead.resize(read_limit());
+        reader.ahead.resize(read_limit(state));
         std::size_t got = dos_read_line(*state.source, reader.ahead.data(), reader.ahead.size());
         if (state.source->failed) reading_failed(state);
         reader.ahead.resize(got);
@@ -108,27 +134,33 @@ bool only_blanks_follow(const conversion_state& state, text_reader& reader) {
 }
 
 // Keeps what the conversion left of the characters taken for the next record, unless it is
-// only the record's own fill: blanks, or the line end, behind which the line has nothing but
-// blanks.
+// only the record's own fill: blanks and dropped bytes, or the line end, behind which the line
+// has nothing but such fill.
 void keep_unconsumed(const conversion_state& state, text_reader& reader, std::size_t taken,
                      std::size_t consumed) {
     if (consumed >= taken) return;
-    std::uint8_t* input = run_state.input_record_buffer.data();
+    std::uint8_t* input = buffers_of(state).input_record_buffer.data();
     const std::uint8_t* rest = input + consumed;
     std::size_t length = taken - consumed;
-    std::size_t fill = 0, blanks = 0;
+    std::size_t fill = 0;
     bool ends_line = rest[length - 1] == '\n';
     std::size_t body = ends_line ? length - 1 : length;
-    for (; fill < body && (rest[fill] == ' ' || is_dropped_byte(rest[fill])); ++fill)
-        blanks += rest[fill] == ' ' ? 1 : 0;
+    while (fill < body && (rest[fill] == ' ' || is_dropped_byte(rest[fill]))) ++fill;
     if (fill == body) {
         // Read to the limit without a line end, the line may go on.
-        bool line_goes_on = !ends_line && taken == read_limit();
+        bool line_goes_on = !ends_line && taken == read_limit(state);
         if (!line_goes_on) return;
-        if (only_blanks_follow(state, reader))
-            reader.owed_blanks = 0;  // the line's last blanks: fill
-        else
-            reader.owed_blanks += blanks;
+        // The rest comes before what is still owed from earlier.
+        std::vector<owed_run> front;
+        for (std::size_t k = 0; k < fill; ++k) {
+            if (!front.empty() && front.back().byte == rest[k])
+                ++front.back().count;
+            else
+                front.push_back({rest[k], 1});
+        }
+        reader.owed.insert(reader.owed.begin() + static_cast<std::ptrdiff_t>(reader.owed_at),
+                           front.begin(), front.end());
+        if (only_fill_follows(state, reader)) forget_owed(reader);  // the line's last fill
         return;
     }
     std::memmove(input, rest, length);
@@ -138,8 +170,8 @@ void keep_unconsumed(const conversion_state& state, text_reader& reader, std::si
 // Reads record_length bytes; a last partial piece is padded with zero bytes. False when the
 // file is finished.
 bool read_binary_record(const conversion_state& state) {
-    std::uint8_t* input = run_state.input_record_buffer.data();
-    auto length = static_cast<std::size_t>(settings.record_length);
+    std::uint8_t* input = buffers_of(state).input_record_buffer.data();
+    auto length = static_cast<std::size_t>(settings_of(state).record_length);
     std::size_t got = dos_read_bytes(*state.source, input, length);
     if (state.source->failed) reading_failed(state);
     if (got == 0) return false;
@@ -156,7 +188,8 @@ void write_block(conversion_state& state, std::int16_t count) {
         if (i > 0) disk_address_next(covered);
         check_disk_full(covered);
     }
-    write_sectors(state.drive, state.write_position, state.block_buffer.get(), count);
+    write_sectors(state.of_run->drives, state.drive, state.write_position, state.block_buffer.get(),
+                  count);
     for (std::int16_t i = 0; i < count; ++i) disk_address_next(state.write_position);
 }
 
@@ -166,18 +199,19 @@ void write_block(conversion_state& state, std::int16_t count) {
 // nullptr when the record goes through the output record buffer.
 std::uint8_t* room_in_block(const conversion_state& state, blocking_scheme scheme) {
     if (scheme == blocking_scheme::spanned) return nullptr;
-    std::size_t length = static_cast<std::size_t>(settings.record_length);
+    std::size_t length = static_cast<std::size_t>(settings_of(state).record_length);
     std::size_t at = state.records_in_block * length;
-    std::size_t records_end = static_cast<std::size_t>(settings.records_per_block) * length;
+    std::size_t records_end =
+        static_cast<std::size_t>(settings_of(state).records_per_block) * length;
     return at + length + 3 <= records_end ? state.block_buffer.get() + at : nullptr;
 }
 
 // The record into the block: converted there already, or copied from the output buffer.
 void gather_record(conversion_state& state, bool in_block) {
     if (!in_block) {
-        std::size_t length = static_cast<std::size_t>(settings.record_length);
+        std::size_t length = static_cast<std::size_t>(settings_of(state).record_length);
         std::memcpy(state.block_buffer.get() + state.records_in_block * length,
-                    run_state.output_record_buffer.data(), length);
+                    buffers_of(state).output_record_buffer.data(), length);
     }
     ++state.records_in_block;
 }
@@ -186,21 +220,21 @@ void place_record(conversion_state& state, blocking_scheme scheme, bool in_block
     switch (scheme) {
         case blocking_scheme::blocked:
             gather_record(state, in_block);
-            if (state.records_in_block == settings.records_per_block) {
+            if (state.records_in_block == settings_of(state).records_per_block) {
                 state.records_in_block = 0;
-                write_block(state, settings.sectors_per_block);
+                write_block(state, settings_of(state).sectors_per_block);
             }
             break;
         case blocking_scheme::spanned:
             // Every record has the same length, so the bytes behind it stay zero.
-            std::memcpy(state.block_buffer.get(), run_state.output_record_buffer.data(),
-                        static_cast<std::size_t>(settings.record_length));
-            write_block(state, settings.sectors_per_block);
+            std::memcpy(state.block_buffer.get(), buffers_of(state).output_record_buffer.data(),
+                        static_cast<std::size_t>(settings_of(state).record_length));
+            write_block(state, settings_of(state).sectors_per_block);
             break;
         case blocking_scheme::packed:
             // The bytes behind the records of a sector stay zero: no record reaches them.
             gather_record(state, in_block);
-            if (state.records_in_block == settings.records_per_block) {
+            if (state.records_in_block == settings_of(state).records_per_block) {
                 state.records_in_block = 0;
                 write_block(state, 1);
             }
@@ -213,11 +247,12 @@ void place_record(conversion_state& state, blocking_scheme scheme, bool in_block
 std::size_t process_record(conversion_state& state, blocking_scheme scheme,
                            const record_converter& converter, std::size_t taken) {
     ++state.record_count;
-    console_record_counter(static_cast<int>(state.record_count));
+    events_of(state).record_counted(state.record_count);
     std::uint8_t* in_block = room_in_block(state, scheme);
     auto consumed = static_cast<std::size_t>(
-        in_block != nullptr ? convert_run_record(converter, static_cast<int>(taken), in_block)
-                            : convert_run_record(converter, static_cast<int>(taken)));
+        in_block != nullptr
+            ? convert_run_record(buffers_of(state), converter, static_cast<int>(taken), in_block)
+            : convert_run_record(buffers_of(state), converter, static_cast<int>(taken)));
     place_record(state, scheme, in_block != nullptr);
     return consumed;
 }
@@ -225,25 +260,27 @@ std::size_t process_record(conversion_state& state, blocking_scheme scheme,
 // The last partial block, its bytes behind the last record zero.
 void write_last_block(conversion_state& state, blocking_scheme scheme) {
     if (state.records_in_block == 0 || scheme == blocking_scheme::spanned) return;
-    std::size_t length = static_cast<std::size_t>(settings.record_length);
+    std::size_t length = static_cast<std::size_t>(settings_of(state).record_length);
     std::memset(state.block_buffer.get() + state.records_in_block * length, 0,
-                (settings.records_per_block - state.records_in_block) * length);
-    write_block(state, scheme == blocking_scheme::blocked ? settings.sectors_per_block : 1);
+                (settings_of(state).records_per_block - state.records_in_block) * length);
+    write_block(state,
+                scheme == blocking_scheme::blocked ? settings_of(state).sectors_per_block : 1);
 }
 
 // The bytes of a block that no record covers go to the diskette as zeros. Every record is
 // written whole into the buffer before its block is written (the last partial block is cleared
 // behind its last record), and no record reaches these bytes: they are cleared once a file.
 void clear_behind_records(conversion_state& state, blocking_scheme scheme) {
-    auto length = static_cast<std::size_t>(settings.record_length);
-    std::size_t records_end = scheme == blocking_scheme::spanned
-                                  ? length
-                                  : static_cast<std::size_t>(settings.records_per_block) * length;
+    auto length = static_cast<std::size_t>(settings_of(state).record_length);
+    std::size_t records_end =
+        scheme == blocking_scheme::spanned
+            ? length
+            : static_cast<std::size_t>(settings_of(state).records_per_block) * length;
     std::size_t block_end = cleared_block_bytes;
     if (geometry_sector_size() > 0) {
         std::size_t sectors = scheme == blocking_scheme::packed
                                   ? 1
-                                  : static_cast<std::size_t>(settings.sectors_per_block);
+                                  : static_cast<std::size_t>(settings_of(state).sectors_per_block);
         block_end = std::min(block_end, sectors * static_cast<std::size_t>(geometry_sector_size()));
     }
     if (records_end < block_end)
@@ -259,7 +296,7 @@ void report_read_error(const conversion_state& state) {
 
 void read_records(conversion_state& state,
                   const std::function<std::size_t(std::size_t)>& take_record) {
-    if (!kanji_code_info_of(settings.kanji_code).has_kanji) {
+    if (!kanji_code_info_of(settings_of(state).kanji_code).has_kanji) {
         while (read_binary_record(state)) take_record(static_cast<std::size_t>(whole_record));
     } else {
         prepare_source_text(state);
@@ -270,7 +307,7 @@ void read_records(conversion_state& state,
     }
     // A file that grew or was cut while it was read is not stored as if it were whole.
     if (source_changed_size(state)) {
-        console_back_over_counter();
+        events_of(state).conversion_stopped(stop_stage::records);
         console_call(0);
         end_program({1, end_reason::source_changed, 0, -1, state.shown_path});
     }
@@ -281,9 +318,9 @@ void write_records(conversion_state& state) {
     state.records_in_block = 0;
     state.record_count = 0;
 
-    blocking_scheme scheme = current_blocking_scheme();
+    blocking_scheme scheme = blocking_scheme_of(settings_of(state));
     clear_behind_records(state, scheme);
-    record_converter converter = record_converter_for(run_conversion_options());
+    record_converter converter = record_converter_for(run_conversion_options(settings_of(state)));
     read_records(
         state, [&](std::size_t taken) { return process_record(state, scheme, converter, taken); });
     write_last_block(state, scheme);

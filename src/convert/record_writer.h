@@ -15,7 +15,7 @@
 void write_records(conversion_state& state);
 
 // The reading alone: for each record of the source file, take_record finds it in
-// run_state.input_record_buffer and answers the input bytes that its conversion consumed. Its
+// the run's input_record_buffer and answers the input bytes that its conversion consumed. Its
 // argument is how many of the buffer's first bytes the reader took from the file (or owed
 // blanks); behind them the buffer holds blanks through index record_length. For a binary
 // file it is whole_record. A file whose size changed while it was read ends the program

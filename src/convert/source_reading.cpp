@@ -8,7 +8,6 @@
 #include <string>
 
 #include "base/program_end.h"
-#include "base/settings.h"
 #include "console/console.h"
 #include "console/messages.h"
 #include "convert/record_writer.h"
@@ -142,7 +141,7 @@ text_bounds text_that_can_fit(const conversion_state& state) {
     std::int64_t end = (geometry_type().last_data_cylinder + 1) * heads * per_track;
     std::int64_t free_sectors = std::clamp<std::int64_t>(end - first, 0, end);
     auto record_length =
-        static_cast<std::uint64_t>(std::max<std::int16_t>(settings.record_length, 1));
+        static_cast<std::uint64_t>(std::max<std::int16_t>(settings_of(state).record_length, 1));
     std::uint64_t records = static_cast<std::uint64_t>(free_sectors) *
                                 static_cast<std::uint64_t>(geometry_sector_size()) / record_length +
                             1;
@@ -173,7 +172,7 @@ bool gather_text_start(conversion_state& state, text_stream& s) {
     try {
         while (line_ends <= most.line_ends && bytes <= most.bytes) {
             if (!read_text_piece(s, piece)) {
-                console_text(text::cursor_back_13);
+                events_of(state).conversion_stopped(stop_stage::reading_start);
                 report_read_error(state);
             }
             if (piece.empty()) {
@@ -194,26 +193,18 @@ bool gather_text_start(conversion_state& state, text_stream& s) {
         }
         end_run(false);
     } catch (const std::bad_alloc&) {
-        console_text(text::cursor_back_13);  // the message takes the place of 変換中
+        events_of(state).conversion_stopped(stop_stage::reading_start);
         console_call(0);
         end_program({1, end_reason::not_enough_memory});
     }
     return false;
 }
 
-std::string line_list(const std::vector<long>& lines) {
-    std::string list;
-    for (std::size_t k = 0; k < lines.size() && k < listed_lines; ++k)
-        list += (k > 0 ? ", " : "") + std::to_string(lines[k]);
-    if (lines.size() > listed_lines) list += ", ...";
-    return list;
-}
-
 // The bytes at the start of the file, as they are, without reading them.
 std::string_view peek_at_start(conversion_state& state) {
     std::string_view start = dos_peek(*state.source);
     if (state.source->failed) {
-        console_text(text::cursor_back_13);
+        events_of(state).conversion_stopped(stop_stage::reading_start);
         report_read_error(state);
     }
     return start;
@@ -232,12 +223,12 @@ bool starts_as_shift_jis(conversion_state& state) {
 }  // namespace
 
 void prepare_source_text(conversion_state& state) {
-    if (settings.source == source_encoding::shift_jis) {
+    if (settings_of(state).source == source_encoding::shift_jis) {
         state.text_notes.looks_utf8 =
             look_of_text(peek_at_start(state), false) != text_look::shift_jis;
         return;
     }
-    if (settings.source == source_encoding::automatic && starts_as_shift_jis(state)) {
+    if (settings_of(state).source == source_encoding::automatic && starts_as_shift_jis(state)) {
         state.text_notes.chosen = source_encoding::shift_jis;
         return;
     }
@@ -246,7 +237,7 @@ void prepare_source_text(conversion_state& state) {
     stream->file = state.converted_from.get();
     stream->notes = &state.text_notes;
     stream->utf8.kept_lines = listed_lines + 1;  // enough to say that more follow
-    if (settings.source == source_encoding::utf8) {
+    if (settings_of(state).source == source_encoding::utf8) {
         stream->from_utf8 = true;
     } else {
         bool whole = gather_text_start(state, *stream);
@@ -265,25 +256,4 @@ void prepare_source_text(conversion_state& state) {
 bool source_changed_size(const conversion_state& state) {
     const dos_file* file = state.converted_from ? state.converted_from.get() : state.source.get();
     return file != nullptr && dos_file_changed_size(*file);
-}
-
-void report_source_text(const conversion_state& state, const std::string& file_name) {
-    const source_text_notes& notes = state.text_notes;
-    const std::string shown = sjis_for_console(file_name);  // the MS-DOS name, in Shift-JIS
-    const char* name = shown.c_str();
-    if (notes.looks_utf8) console_format(text::source_looks_utf8, name);
-    // The choice is said when it was asked for; by default only UTF-8 is, the code that a file
-    // was not read as before.
-    if (settings.source == source_encoding::automatic &&
-        (settings.source_asked || notes.chosen == source_encoding::utf8))
-        console_format(notes.chosen == source_encoding::utf8 ? text::source_chosen_utf8
-                                                             : text::source_chosen_sjis,
-                       name);
-    if (notes.unconverted > 0) {
-        const auto count = static_cast<int>(notes.unconverted);
-        console_format_count(count, text::source_unconverted, name, count);
-        console_format_count(static_cast<long>(notes.unconverted_lines.size()),
-                             text::source_unconverted_lines,
-                             line_list(notes.unconverted_lines).c_str());
-    }
 }

@@ -3,8 +3,8 @@
 // automatic choice) is converted to Shift-JIS as it is read; a Shift-JIS run looks at the
 // file's start to warn when it seems to be UTF-8. The automatic choice reads the text up to its
 // end first, or as far as the diskette could take it: what it read is kept (bounded by the free
-// data area) and read again by the records. What was found is told behind the file's console
-// line.
+// data area) and read again by the records. What was found goes to the run's events once the
+// file is stored (source_noted).
 #pragma once
 
 #include <string>
@@ -13,12 +13,9 @@
 #include "convert/conversion_state.h"
 
 // Before the first record of a text file (not BINARY): converts the source or looks at it, by
-// settings.source. A read error ends the program.
+// the settings' source. A read error ends the program.
 void prepare_source_text(conversion_state& state);
 
 // After the last record: whether the source file's size changed while it was read (it grew or
 // was cut), so that what was read may not be the whole file.
 bool source_changed_size(const conversion_state& state);
-
-// The lines about the file's code, after its console line has ended.
-void report_source_text(const conversion_state& state, const std::string& file_name);

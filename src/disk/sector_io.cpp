@@ -45,17 +45,18 @@ std::uint8_t device_code_of(std::int16_t drive) {
     return static_cast<std::uint8_t>(drive | 0x20);
 }
 
-std::uint16_t set_mode_unreported(std::uint8_t device_code, const recording_parameters& p) {
+std::uint16_t set_mode_unreported(floppy_drives& drives, std::uint8_t device_code,
+                                  const recording_parameters& p) {
     // FM: 80h with the size code (80h: 128 bytes); MFM: the size code alone.
     auto mode = static_cast<std::uint8_t>(p.fm ? 0x80 | p.size_code : p.size_code);
-    return bios_disk_set_mode(device_code, mode,
+    return bios_disk_set_mode(drives, device_code, mode,
                               static_cast<std::uint16_t>(0x0200 + p.sectors_per_track));
 }
 
 // The mode set before a transfer; its failure is reported here.
-std::uint16_t set_mode_for(std::uint8_t device_code, const recording_parameters& p,
-                           std::int32_t cchss) {
-    std::uint16_t status = set_mode_unreported(device_code, p);
+std::uint16_t set_mode_for(floppy_drives& drives, std::uint8_t device_code,
+                           const recording_parameters& p, std::int32_t cchss) {
+    std::uint16_t status = set_mode_unreported(drives, device_code, p);
     if (status != 0) report_disk_error(status, cchss);
     return status;
 }
@@ -66,49 +67,49 @@ void translate(std::uint8_t* buffer, std::int32_t length, const byte_table& tabl
 
 }  // namespace
 
-std::uint16_t write_sectors(std::int16_t drive, const disk_address& position,
+std::uint16_t write_sectors(floppy_drives& drives, std::int16_t drive, const disk_address& position,
                             const std::uint8_t* buffer, std::int16_t count) {
     recording_parameters p = parameters_of(position);
     std::uint8_t device_code = device_code_of(drive);
-    if (std::uint16_t status = set_mode_for(device_code, p, position.cchss)) return status;
+    if (std::uint16_t status = set_mode_for(drives, device_code, p, position.cchss)) return status;
     std::uint16_t out = 0;
     std::uint16_t status = bios_disk_write(
-        device_code, static_cast<std::uint16_t>(position.cylinder),
+        drives, device_code, static_cast<std::uint16_t>(position.cylinder),
         static_cast<std::uint8_t>(position.head), static_cast<std::uint8_t>(position.sector),
         static_cast<std::uint16_t>(count), buffer, out);
     if (status != 0) report_disk_error(status, position.cchss);
     return status;
 }
 
-std::uint16_t read_sector_status(std::int16_t drive, const disk_address& position,
-                                 std::uint8_t* destination) {
+std::uint16_t read_sector_status(floppy_drives& drives, std::int16_t drive,
+                                 const disk_address& position, std::uint8_t* destination) {
     recording_parameters p = parameters_of(position);
     std::uint8_t device_code = device_code_of(drive);
-    if (std::uint16_t status = set_mode_unreported(device_code, p)) return status;
+    if (std::uint16_t status = set_mode_unreported(drives, device_code, p)) return status;
     std::uint8_t transfer_buffer[largest_data_track.sector_size] = {};
     std::uint16_t out = 0;
     std::uint16_t status =
-        bios_disk_read(device_code, static_cast<std::uint16_t>(position.cylinder),
+        bios_disk_read(drives, device_code, static_cast<std::uint16_t>(position.cylinder),
                        static_cast<std::uint8_t>(position.head),
                        static_cast<std::uint8_t>(position.sector), 1, transfer_buffer, out);
     std::copy(transfer_buffer, transfer_buffer + p.bytes_per_sector, destination);
     return status;
 }
 
-std::uint16_t read_sector(std::int16_t drive, const disk_address& position,
+std::uint16_t read_sector(floppy_drives& drives, std::int16_t drive, const disk_address& position,
                           std::uint8_t* destination) {
-    std::uint16_t status = read_sector_status(drive, position, destination);
+    std::uint16_t status = read_sector_status(drives, drive, position, destination);
     if (status != 0) report_disk_error(status, position.cchss);
     return status;
 }
 
-const diskette_type& recorded_diskette_type(std::int16_t drive) {
+const diskette_type& recorded_diskette_type(floppy_drives& drives, std::int16_t drive) {
     constexpr std::uint8_t absent = 0x01 | 0x08;  // not ready, record not found
     const diskette_type* found = &diskette_2d;
     std::uint8_t sector[largest_data_track.sector_size];
     auto present = [&](const diskette_type& type, int size, std::int32_t cchss) {
         set_geometry(type, static_cast<std::int16_t>(size));
-        std::uint16_t status = read_sector_status(drive, address_at(cchss), sector);
+        std::uint16_t status = read_sector_status(drives, drive, address_at(cchss), sector);
         return (status & 0x8000) == 0 ? status == 0 : (status & absent) == 0;
     };
     const diskette_type& one = diskette_types[0];
@@ -123,15 +124,15 @@ const diskette_type& recorded_diskette_type(std::int16_t drive) {
     return *found;
 }
 
-void flush_sectors(std::int16_t drive) {
-    std::uint16_t status = bios_disk_flush(device_code_of(drive));
+void flush_sectors(floppy_drives& drives, std::int16_t drive) {
+    std::uint16_t status = bios_disk_flush(drives, device_code_of(drive));
     if (status != 0) report_disk_error(status);
 }
 
-void labels_to_pc(std::uint8_t* buffer, std::int32_t length) {
-    translate(buffer, length, *code_page_info_of(settings.label_code_page).to_pc);
+void labels_to_pc(std::uint8_t* buffer, std::int32_t length, std::int16_t code_page) {
+    translate(buffer, length, *code_page_info_of(code_page).to_pc);
 }
 
-void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length) {
-    translate(buffer, length, *code_page_info_of(settings.label_code_page).to_ebcdic);
+void labels_to_ebcdic(std::uint8_t* buffer, std::int32_t length, std::int16_t code_page) {
+    translate(buffer, length, *code_page_info_of(code_page).to_ebcdic);
 }

@@ -12,8 +12,6 @@
 #include <new>
 #include <system_error>
 
-#include "console/console.h"
-#include "console/messages.h"
 #include "dos/dos_names.h"
 #include "host/drives.h"
 #include "text/sjis.h"
@@ -227,14 +225,12 @@ std::optional<std::size_t> host_file_named(const directory_listing& listing,
 }
 
 // A file that the search found under another name than its own alias, because that alias is
-// another file's: said on the locale console (the original console has no such line).
-void warn_about_moved_alias(const directory_listing& listing, std::size_t k) {
+// another file's: kept in the search's state for the front end to say.
+void note_moved_alias(const directory_listing& listing, std::size_t k, dos_find_state& state) {
     auto moved = listing.moved.find(k);
-    if (moved == listing.moved.end() || console_is_original()) return;
-    console_format(text::alias_taken, host_name_for_console(listing.host_names[k]).c_str(),
-                   sjis_for_console(moved->second.alias).c_str(),
-                   host_name_for_console(moved->second.holder).c_str(),
-                   sjis_for_console(listing.names[k]).c_str());
+    if (moved == listing.moved.end()) return;
+    state.moved_aliases.push_back(
+        {listing.host_names[k], moved->second.alias, moved->second.holder, listing.names[k]});
 }
 
 // The components of a path below a drive's root with "." and ".." taken away: as on MS-DOS,
@@ -339,7 +335,7 @@ int dos_find_first(const std::string& source_path, int /*attributes: always 01h*
         if (dos_name_matches(pattern, listing.names[k]) || k == named) {
             state.names.push_back(listing.names[k]);
             state.host_names.push_back(listing.host_names[k]);
-            warn_about_moved_alias(listing, k);
+            note_moved_alias(listing, k, state);
         }
     }
     return dos_find_next(state);

@@ -41,15 +41,22 @@ bool dos_path_exists(const std::string& dos_path);
 // it is matched against the MS-DOS names. A pattern without wildcards also finds the host file
 // of exactly that name, else the one host file whose name it is with the letter case of a-z
 // aside (none when two or more are). Results are sorted by MS-DOS name, byte by byte. A file found
-// that could not take its own alias (another file of the directory has it) is said on the locale
-// console.
+// that could not take its own alias (another file of the directory has it) is kept in
+// moved_aliases, for the front end to say.
+struct dos_moved_alias {
+    std::string host_name;  // the file found
+    std::string alias;      // the alias it could not take
+    std::string holder;     // the host name of the file that has it
+    std::string name;       // the MS-DOS name it was found under
+};
 struct dos_find_state {
     std::string dos_directory;            // the directory part of the search, as written
     std::string host_directory;           // the directory searched
     std::vector<std::string> names;       // MS-DOS names, sorted
     std::vector<std::string> host_names;  // the host names they stand for, same order
     std::size_t next = 0;
-    std::string name;  // the entry found last (its MS-DOS name)
+    std::string name;                            // the entry found last (its MS-DOS name)
+    std::vector<dos_moved_alias> moved_aliases;  // of the files found, in the order of names
 };
 inline constexpr int dos_no_more_files = 18;
 // 0 when an entry was found (its name in state.name), dos_no_more_files otherwise.

@@ -51,41 +51,44 @@ int drive_of(std::uint8_t device_code) {
 
 }  // namespace
 
-std::uint16_t bios_disk_set_mode(std::uint8_t device_code, std::uint8_t mode,
+std::uint16_t bios_disk_set_mode(floppy_drives& drives, std::uint8_t device_code, std::uint8_t mode,
                                  std::uint16_t geometry) {
     int drive = drive_of(device_code);
-    std::uint16_t status = drive < 0 ? no_such_drive : floppy_set_mode(drive, mode, geometry);
+    std::uint16_t status =
+        drive < 0 ? no_such_drive : floppy_set_mode(drives, drive, mode, geometry);
     if (tracing()) trace("set_mode %02X %02X %04X -> %04X", device_code, mode, geometry, status);
     return status;
 }
 
-std::uint16_t bios_disk_read(std::uint8_t device_code, std::uint16_t cylinder, std::uint8_t head,
-                             std::uint8_t sector, std::uint16_t count, std::uint8_t* buffer,
-                             std::uint16_t& out) {
+std::uint16_t bios_disk_read(floppy_drives& drives, std::uint8_t device_code,
+                             std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector,
+                             std::uint16_t count, std::uint8_t* buffer, std::uint16_t& out) {
     int drive = drive_of(device_code);
-    std::uint16_t status =
-        drive < 0 ? no_such_drive : floppy_read(drive, cylinder, head, sector, count, buffer);
+    std::uint16_t status = drive < 0
+                               ? no_such_drive
+                               : floppy_read(drives, drive, cylinder, head, sector, count, buffer);
     out = status == 0 ? count : 0;
     if (tracing())
         trace("read %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
     return status;
 }
 
-std::uint16_t bios_disk_write(std::uint8_t device_code, std::uint16_t cylinder, std::uint8_t head,
-                              std::uint8_t sector, std::uint16_t count, const std::uint8_t* buffer,
-                              std::uint16_t& out) {
+std::uint16_t bios_disk_write(floppy_drives& drives, std::uint8_t device_code,
+                              std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector,
+                              std::uint16_t count, const std::uint8_t* buffer, std::uint16_t& out) {
     int drive = drive_of(device_code);
-    std::uint16_t status =
-        drive < 0 ? no_such_drive : floppy_write(drive, cylinder, head, sector, count, buffer);
+    std::uint16_t status = drive < 0
+                               ? no_such_drive
+                               : floppy_write(drives, drive, cylinder, head, sector, count, buffer);
     out = status == 0 ? count : 0;
     if (tracing())
         trace("write %02X %u %u %u %u -> %04X", device_code, cylinder, head, sector, count, status);
     return status;
 }
 
-std::uint16_t bios_disk_flush(std::uint8_t device_code) {
+std::uint16_t bios_disk_flush(floppy_drives& drives, std::uint8_t device_code) {
     int drive = drive_of(device_code);
-    return drive < 0 ? no_such_drive : floppy_flush(drive);
+    return drive < 0 ? no_such_drive : floppy_flush(drives, drive);
 }
 
 void console_call(std::uint8_t flag) {
@@ -104,17 +107,18 @@ void read_system_information(std::uint8_t* buffer) {
     }
 }
 
-bool bios_release_drives() {
-    return floppy_release_all();
+bool bios_release_drives(floppy_drives& drives) {
+    return floppy_release_all(drives);
 }
 
-bound_drive::bound_drive(int drive, std::string path) : drive_(drive) {
-    floppy_release(drive);
+bound_drive::bound_drive(floppy_drives& drives, int drive, std::string path)
+    : drives_(drives), drive_(drive) {
+    floppy_release(drives, drive);
     std::string& bound = drives_of_run().paths.at(static_cast<std::size_t>(drive));
     previous_ = std::exchange(bound, std::move(path));
 }
 
 bound_drive::~bound_drive() {
-    floppy_release(drive_);
+    floppy_release(drives_, drive_);
     drives_of_run().paths[static_cast<std::size_t>(drive_)] = std::move(previous_);
 }

@@ -59,8 +59,9 @@
 using namespace disk_status;
 using namespace floppy_internal;
 
-std::uint16_t floppy_set_mode(int drive, std::uint8_t mode, std::uint16_t geometry) {
-    floppy_drive* d = drive_state(drive);
+std::uint16_t floppy_set_mode(floppy_drives& drives, int drive, std::uint8_t mode,
+                              std::uint16_t geometry) {
+    floppy_drive* d = drive_state(drives.set(), drive);
     if (d == nullptr || d->condition == drive_condition::no_drive) return no_such_drive;
     if (d->condition != drive_condition::ready) return mode_not_ready;
     // 80h to 83h: FM with the size code in the low bits (80h: 128 bytes); 1 to 3: MFM.
@@ -72,9 +73,10 @@ std::uint16_t floppy_set_mode(int drive, std::uint8_t mode, std::uint16_t geomet
     return done;
 }
 
-std::uint16_t floppy_read(int drive, std::uint16_t cylinder, std::uint8_t head, std::uint8_t sector,
-                          std::uint16_t count, std::uint8_t* buffer) {
-    floppy_drive* d = drive_state(drive);
+std::uint16_t floppy_read(floppy_drives& drives, int drive, std::uint16_t cylinder,
+                          std::uint8_t head, std::uint8_t sector, std::uint16_t count,
+                          std::uint8_t* buffer) {
+    floppy_drive* d = drive_state(drives.set(), drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     int c = cylinder, h = head, r = sector;
     std::uint8_t detail = 0;
@@ -91,10 +93,11 @@ std::uint16_t floppy_read(int drive, std::uint16_t cylinder, std::uint8_t head, 
     return detail == 0 ? done : transfer | detail;
 }
 
-std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_code,
-                                                 std::uint16_t cylinder, std::uint8_t head,
-                                                 std::uint8_t sector, recording mode) {
-    floppy_drive* d = drive_state(drive);
+std::span<const std::uint8_t> floppy_sector_view(floppy_drives& drives, int drive,
+                                                 std::uint8_t size_code, std::uint16_t cylinder,
+                                                 std::uint8_t head, std::uint8_t sector,
+                                                 recording mode) {
+    floppy_drive* d = drive_state(drives.set(), drive);
     if (transfer_unavailable(d) != 0 || size_code > 3 || (mode == recording::mfm && size_code < 1))
         return {};
     long found = find_recorded_sector(*d, size_code, mode, cylinder, head, sector);
@@ -104,16 +107,16 @@ std::span<const std::uint8_t> floppy_sector_view(int drive, std::uint8_t size_co
     return stored_data(data_bytes(d->bytes, d->table), s);  // empty for one kept as its fill
 }
 
-std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
-                           std::uint8_t sector, std::uint16_t count, const std::uint8_t* buffer) {
-    floppy_drive* d = drive_state(drive);
+std::uint16_t floppy_write(floppy_drives& drives, int drive, std::uint16_t cylinder,
+                           std::uint8_t head, std::uint8_t sector, std::uint16_t count,
+                           const std::uint8_t* buffer) {
+    floppy_drive* d = drive_state(drives.set(), drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     if (d->lost) return transfer | data_lost;
     if (d->read_only) return transfer | write_protected;
     if (d->links_forbid_rewrite) {
-        if (!d->links_reported) console_text(text::image_has_links);
         d->links_reported = true;
-        refused_for_links[static_cast<std::size_t>(drive)] = true;
+        drives.set().refused_for_links[static_cast<std::size_t>(drive)] = true;
         return transfer | write_protected;
     }
     // A write that begins in the label area is held back as a whole while a barrier is
@@ -141,18 +144,20 @@ std::uint16_t floppy_write(int drive, std::uint16_t cylinder, std::uint8_t head,
     return status;
 }
 
-void floppy_keep_in_memory(int drive, bool in_memory) {
-    if (drive >= 0 && drive < static_cast<int>(kept_in_memory.size()))
-        kept_in_memory[static_cast<std::size_t>(drive)] = in_memory;
+void floppy_keep_in_memory(floppy_drives& drives, int drive, bool in_memory) {
+    std::array<bool, 16>& kept = drives.set().kept_in_memory;
+    if (drive >= 0 && drive < static_cast<int>(kept.size()))
+        kept[static_cast<std::size_t>(drive)] = in_memory;
 }
 
-bool floppy_refused_for_links(int drive) {
-    return drive >= 0 && drive < static_cast<int>(refused_for_links.size()) &&
-           refused_for_links[static_cast<std::size_t>(drive)];
+bool floppy_refused_for_links(floppy_drives& drives, int drive) {
+    const std::array<bool, 16>& refused = drives.set().refused_for_links;
+    return drive >= 0 && drive < static_cast<int>(refused.size()) &&
+           refused[static_cast<std::size_t>(drive)];
 }
 
-std::uint16_t floppy_flush(int drive) {
-    floppy_drive* d = drive_state(drive);
+std::uint16_t floppy_flush(floppy_drives& drives, int drive) {
+    floppy_drive* d = drive_state(drives.set(), drive);
     if (std::uint16_t status = transfer_unavailable(d)) return status;
     if (!still_the_held_file(*d, true)) return transfer | data_lost;
     if (!d->dirty || !d->epoch_writes) return done;
@@ -175,9 +180,10 @@ std::uint16_t floppy_flush(int drive) {
     return done;
 }
 
-bool floppy_release(int drive) {
-    if (drive < 0 || drive >= static_cast<int>(drives.size())) return true;
-    floppy_drive& d = drives[static_cast<std::size_t>(drive)];
+bool floppy_release(floppy_drives& drives, int drive) {
+    std::array<floppy_drive, 16>& all = drives.set().drives;
+    if (drive < 0 || drive >= static_cast<int>(all.size())) return true;
+    floppy_drive& d = all[static_cast<std::size_t>(drive)];
     bool durable = true;
     // A file found changed under the run was answered with a disk error already.
     if (d.file.is_open() && d.dirty && !d.lost)
@@ -186,12 +192,17 @@ bool floppy_release(int drive) {
     return durable;
 }
 
-bool floppy_release_all() {
+bool floppy_release_all(floppy_drives& drives) {
     bool all_durable = true;
-    for (int drive = 0; drive < static_cast<int>(drives.size()); ++drive)
-        all_durable = floppy_release(drive) && all_durable;
+    for (int drive = 0; drive < static_cast<int>(drives.set().drives.size()); ++drive)
+        all_durable = floppy_release(drives, drive) && all_durable;
     return all_durable;
 }
+
+floppy_drives::floppy_drives() : set_(std::make_unique<floppy_internal::drive_set>()) {}
+floppy_drives::~floppy_drives() = default;
+floppy_drives::floppy_drives(floppy_drives&&) noexcept = default;
+floppy_drives& floppy_drives::operator=(floppy_drives&&) noexcept = default;
 
 floppy_counters floppy_counters_now() {
     return counters;

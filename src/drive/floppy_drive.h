@@ -110,19 +110,24 @@ struct floppy_drive {
     std::vector<stretch> stretches;
 };
 
-// The drives, and what is kept for each from one diskette to the next.
-extern std::array<floppy_drive, 16> drives;
+// The drives of one run (floppy_drives), and what is kept for each from one diskette to the
+// next.
+struct drive_set {
+    std::array<floppy_drive, 16> drives;
+    // The drives that refused a write for the hard links of their image since they last looked
+    // for a diskette: kept when the drives are released, so that a front end can say why after
+    // a stop.
+    std::array<bool, 16> refused_for_links{};
+    // The drives whose next diskette stays in memory (floppy_keep_in_memory).
+    std::array<bool, 16> kept_in_memory{};
+};
+// Of every run of the process (floppy_counters_now).
 extern floppy_counters counters;
-// The drives that refused a write for the hard links of their image since they last looked for
-// a diskette: kept when the drives are released, so that a front end can say why after a stop.
-extern std::array<bool, 16> refused_for_links;
-// The drives whose next diskette stays in memory (floppy_keep_in_memory).
-extern std::array<bool, 16> kept_in_memory;
 
 // The lookup and status (floppy_lookup.cpp).
 
 // The drive as the first operation of the run finds it; later operations see the same.
-floppy_drive* drive_state(int drive);
+floppy_drive* drive_state(drive_set& set, int drive);
 // 0 when the drive holds a readable diskette; otherwise the status of a transfer.
 std::uint16_t transfer_unavailable(floppy_drive* d);
 // The table of the sectors as the bytes hold them now (the label area indexed, every other

@@ -22,10 +22,7 @@ namespace floppy_internal {
 
 using namespace disk_status;
 
-std::array<floppy_drive, 16> drives;
 floppy_counters counters;
-std::array<bool, 16> refused_for_links{};
-std::array<bool, 16> kept_in_memory{};
 
 namespace {
 
@@ -111,10 +108,10 @@ bool load_diskette(floppy_drive& d, const std::string& path) {
 }
 
 // The first operation of the run on the drive: what it finds there.
-[[gnu::noinline]] void find_drive(floppy_drive& d, int drive) {
-    refused_for_links[static_cast<std::size_t>(drive)] = false;
+[[gnu::noinline]] void find_drive(drive_set& set, floppy_drive& d, int drive) {
+    set.refused_for_links[static_cast<std::size_t>(drive)] = false;
     drive_binding binding = drive_binding_for(drive);
-    d.in_memory = kept_in_memory[static_cast<std::size_t>(drive)];
+    d.in_memory = set.kept_in_memory[static_cast<std::size_t>(drive)];
     if (binding.kind != drive_kind::floppy) {
         d.condition = drive_condition::no_drive;
     } else if (load_diskette(d, binding.path)) {
@@ -162,10 +159,10 @@ bool index_bytes(floppy_drive& d) {
     return read;
 }
 
-floppy_drive* drive_state(int drive) {
-    if (drive < 0 || drive >= static_cast<int>(drives.size())) return nullptr;
-    floppy_drive& d = drives[static_cast<std::size_t>(drive)];
-    if (d.condition == drive_condition::unknown) find_drive(d, drive);
+floppy_drive* drive_state(drive_set& set, int drive) {
+    if (drive < 0 || drive >= static_cast<int>(set.drives.size())) return nullptr;
+    floppy_drive& d = set.drives[static_cast<std::size_t>(drive)];
+    if (d.condition == drive_condition::unknown) find_drive(set, d, drive);
     return &d;
 }
 

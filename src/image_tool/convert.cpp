@@ -43,7 +43,7 @@ std::string position_text(int cylinder, int head, int record) {
 }
 
 std::string track_text(const image_track& t) {
-    return "track " + std::to_string(t.cylinder) + " head " + std::to_string(t.head);
+    return image_text::formatted(image_text::convert_track, t.cylinder, t.head);
 }
 
 std::string id_text(const image_sector& s) {
@@ -55,14 +55,18 @@ std::string id_text(const image_sector& s) {
 std::string sector_loss(const image_sector& a, const image_sector& b) {
     if (a.cylinder != b.cylinder || a.head != b.head || a.record != b.record ||
         a.size_code != b.size_code)
-        return "its ID " + id_text(a) + " (it would read " + id_text(b) + ")";
-    if (a.mode != b.mode) return "its recording";
-    if (a.has_data != b.has_data) return a.has_data ? "its data field" : "that it has no data";
+        return image_text::formatted(image_text::convert_lost_id, id_text(a).c_str(),
+                                     id_text(b).c_str());
+    if (a.mode != b.mode) return image_text::convert_lost_recording;
+    if (a.has_data != b.has_data)
+        return a.has_data ? image_text::convert_lost_data_field : image_text::convert_lost_no_data;
     if (a.deleted != b.deleted)
-        return a.deleted ? "its deleted-data mark" : "that it is not deleted";
+        return a.deleted ? image_text::convert_lost_deleted_mark
+                         : image_text::convert_lost_not_deleted;
     if (a.data_error != b.data_error)
-        return a.data_error ? "its data error" : "that its data is sound";
-    if (a.data != b.data) return "its data";
+        return a.data_error ? image_text::convert_lost_data_error
+                            : image_text::convert_lost_sound_data;
+    if (a.data != b.data) return image_text::convert_lost_data;
     return "";
 }
 
@@ -78,21 +82,29 @@ std::string first_loss(const disk_image& from, const disk_image& to) {
         if (t.sectors.empty()) continue;
         ++tracks;
         auto found = written.find({t.cylinder, t.head});
-        if (found == written.end()) return track_text(t) + " would be lost";
+        if (found == written.end())
+            return image_text::formatted(image_text::convert_would_be_lost, track_text(t).c_str());
         const image_track& u = *found->second;
-        if (u.data_rate != t.data_rate) return track_text(t) + " would lose its data rate";
+        if (u.data_rate != t.data_rate)
+            return image_text::formatted(image_text::convert_would_lose_rate,
+                                         track_text(t).c_str());
         for (std::size_t i = 0; i < t.sectors.size(); ++i) {
             const image_sector& s = t.sectors[i];
-            std::string sector = "sector " + position_text(t.cylinder, t.head, s.record) +
-                                 " (place " + std::to_string(i + 1) + " of " + track_text(t) + ")";
-            if (i >= u.sectors.size()) return sector + " would be lost";
+            std::string sector = image_text::formatted(
+                image_text::convert_sector, position_text(t.cylinder, t.head, s.record).c_str(),
+                i + 1, track_text(t).c_str());
+            if (i >= u.sectors.size())
+                return image_text::formatted(image_text::convert_would_be_lost, sector.c_str());
             std::string lost = sector_loss(s, u.sectors[i]);
-            if (!lost.empty()) return sector + " would lose " + lost;
+            if (!lost.empty())
+                return image_text::formatted(image_text::convert_sector_would_lose, sector.c_str(),
+                                             lost.c_str());
         }
         if (u.sectors.size() != t.sectors.size())
-            return track_text(t) + " would get sectors it does not have";
+            return image_text::formatted(image_text::convert_would_gain_sectors,
+                                         track_text(t).c_str());
     }
-    if (written.size() != tracks) return "the copy would have tracks that the diskette does not";
+    if (written.size() != tracks) return image_text::convert_would_gain_tracks;
     return "";
 }
 
@@ -133,7 +145,7 @@ bool target_bytes(const std::string& out, const image_format& target, const disk
     // Every sector in full: later writes go into the file in place.
     if (lost.empty()) bytes = target.write(image, sector_storage::full);
     disk_image again;
-    if (lost.empty() && !target.read(bytes, again)) lost = "the image written would not read";
+    if (lost.empty() && !target.read(bytes, again)) lost = image_text::convert_would_not_read;
     if (lost.empty()) lost = first_loss(image, again);
     if (lost.empty()) return true;
     std::fprintf(stderr, image_text::convert_would_lose, escape_control_bytes(out).c_str(),

@@ -186,39 +186,39 @@ bool write_blank_image(const std::string& target, const create_request& request,
 }
 
 // The volume identifier and the owner into the VOL1 label that the logical format wrote.
-void write_volume_fields(std::int16_t drive, const create_request& request) {
+void write_volume_fields(floppy_drives& drives, std::int16_t drive, const create_request& request) {
     std::uint8_t label[1024] = {};  // room for a sector of any size
     const disk_address position = address_at(vol1_sector);
-    read_sector(drive, position, label);
-    labels_to_pc(label, label_size);
+    read_sector(drives, drive, position, label);
+    labels_to_pc(label, label_size, request.label_code_page);
     for (auto [field, text] : {std::pair{vol1_volume_identifier, &request.volume_id},
                                std::pair{vol1_owner_identifier, &request.owner}})
         if (!text->empty())
             std::memcpy(label + field.offset, text->data(), std::min(text->size(), field.width));
-    labels_to_ebcdic(label, label_size);
-    write_sectors(drive, position, label, 1);
+    labels_to_ebcdic(label, label_size, request.label_code_page);
+    write_sectors(drives, drive, position, label, 1);
 }
 
 // Writes the label area onto the blank image through the virtual drive, exactly as the
 // logical format of hostdisk /F does, and reads its volume label back.
 bool write_label_area(const std::string& image, int drive, const create_request& request) {
-    bound_drive bound(drive, image);
+    floppy_drives drives;  // the drives of this format alone
+    bound_drive bound(drives, drive, image);
     bool written = false;
     try {
         auto number = static_cast<std::int16_t>(drive);
         set_geometry(*request.type, request.sector_size);
-        settings.label_code_page = request.label_code_page;
         std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
-        format_index_cylinder(number, request.sector_size, request.extension_cylinders,
-                              mirror.data());
+        format_index_cylinder(drives, number, request.sector_size, request.extension_cylinders,
+                              mirror.data(), request.label_code_page);
         if (!request.volume_id.empty() || !request.owner.empty())
-            write_volume_fields(number, request);
-        flush_sectors(number);
+            write_volume_fields(drives, number, request);
+        flush_sectors(drives, number);
         std::int16_t size = 0, extensions = 0;
-        const diskette_type& recorded = recorded_diskette_type(number);
+        const diskette_type& recorded = recorded_diskette_type(drives, number);
         std::uint8_t label[label_size];
-        read_sector(number, address_at(vol1_sector), label);
-        labels_to_pc(label, label_size);
+        read_sector(drives, number, address_at(vol1_sector), label);
+        labels_to_pc(label, label_size, request.label_code_page);
         check_volume_label_of_type(recorded, label, size, extensions);
         written = &recorded == request.type && size == request.sector_size &&
                   extensions == request.extension_cylinders;

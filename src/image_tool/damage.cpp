@@ -30,7 +30,7 @@ std::vector<unreadable_run> bad_runs_of_extent(const diskette& d, std::int32_t f
     std::int32_t previous = 0;
     for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
          disk_address_next(p)) {
-        std::uint16_t status = read_sector_status(d.drive, p, sector.data());
+        std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, p, sector.data());
         if (!disk_status_accepted(status))
             add_unreadable(runs, p.cchss, previous, status);
         else if (status != disk_status::done)
@@ -42,10 +42,9 @@ std::vector<unreadable_run> bad_runs_of_extent(const diskette& d, std::int32_t f
 
 std::string deleted_run_text(const unreadable_run& run) {
     if (run.first == run.last)
-        return "sector " + five_digits(run.first) +
-               " has a deleted-data mark (extract leaves its records out)";
-    return "sectors " + five_digits(run.first) + " to " + five_digits(run.last) +
-           " have a deleted-data mark (extract leaves their records out)";
+        return formatted(image_text::check_deleted_sector, five_digits(run.first).c_str());
+    return formatted(image_text::check_deleted_sectors, five_digits(run.first).c_str(),
+                     five_digits(run.last).c_str());
 }
 
 // The labels of a label sector: one on cylinder 0 head 0, two everywhere else.
@@ -56,8 +55,9 @@ bool holds_two_labels(std::int32_t cchss) {
 
 std::string label_sectors_text(const unreadable_run& run) {
     return run.first == run.last
-               ? "label sector " + five_digits(run.first)
-               : "label sectors " + five_digits(run.first) + " to " + five_digits(run.last);
+               ? formatted(image_text::label_sector, five_digits(run.first).c_str())
+               : formatted(image_text::label_sectors, five_digits(run.first).c_str(),
+                           five_digits(run.last).c_str());
 }
 
 }  // namespace
@@ -185,18 +185,19 @@ std::vector<std::string> unreadable_label_lines(const diskette& d) {
     for (const unreadable_run& run : unreadable_label_runs(d)) {
         std::string first_label = five_digits(run.first) + "/0";
         std::string last_label = five_digits(run.last) + (holds_two_labels(run.last) ? "/1" : "/0");
-        std::string left_out = run.first != run.last
-                                   ? "their labels " + first_label + " to " + last_label + " are"
-                               : holds_two_labels(run.first)
-                                   ? "its labels " + first_label + " and " + last_label + " are"
-                                   : "its label " + first_label + " is";
-        lines.push_back(label_sectors_text(run) + " cannot be read: " + status_reasons(run.status) +
-                        "; " + left_out + " left out");
+        const char* left_out = run.first != run.last ? image_text::labels_left_out_of_sectors
+                               : holds_two_labels(run.first) ? image_text::labels_left_out
+                                                             : image_text::label_left_out;
+        lines.push_back(formatted(left_out, label_sectors_text(run).c_str(),
+                                  status_reasons(run.status).c_str(), first_label.c_str(),
+                                  last_label.c_str()));
     }
     return lines;
 }
 
 std::string first_unreadable_label_text(const diskette& d) {
     std::vector<unreadable_run> runs = unreadable_label_runs(d);
-    return runs.empty() ? "" : label_sectors_text(runs.front()) + " cannot be read";
+    return runs.empty() ? ""
+                        : formatted(image_text::label_sectors_unreadable,
+                                    label_sectors_text(runs.front()).c_str());
 }

@@ -32,11 +32,11 @@ std::vector<record_view> records_of(const file_bytes& sectors, const data_set_la
 }
 
 std::span<const std::uint8_t> sector_view(const diskette& d, const disk_address& position) {
-    return floppy_sector_view(d.drive, static_cast<std::uint8_t>(position.size_code),
-                              static_cast<std::uint16_t>(position.cylinder),
-                              static_cast<std::uint8_t>(position.head),
-                              static_cast<std::uint8_t>(position.sector),
-                              is_fm_position(position) ? recording::fm : recording::mfm);
+    return floppy_sector_view(
+        d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
+        static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
+        static_cast<std::uint8_t>(position.sector),
+        is_fm_position(position) ? recording::fm : recording::mfm);
 }
 
 // The data set's sectors copied straight out of the image when every one of them is there and
@@ -91,7 +91,7 @@ file_bytes sectors_through_drive(const diskette& d, std::int32_t first, std::int
     std::int32_t previous = -1;
     for (std::int32_t k = 0; k < count; ++k) {
         std::uint8_t* sector = bytes.data() + static_cast<std::size_t>(k) * size;
-        std::uint16_t status = read_sector_status(d.drive, position, sector);
+        std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, position, sector);
         if (!disk_status_accepted(status))
             add_unreadable(unreadable, position.cchss, previous, status);
         else if ((status & disk_status::deleted_mark) != 0)

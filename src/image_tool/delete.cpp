@@ -25,7 +25,8 @@ int run_delete(const command_arguments& args) {
             command_name, d, active_data_sets(d), args.positional[1], image_text::edit_no_active);
         if (!e) return 1;
         // Positions 1-3 alone: "DDR1" is a free label, and everything else stays for undelete.
-        std::memcpy(label_in_index_image(e->place) + label_state.offset, "DDR", label_state.width);
+        std::memcpy(label_in_index_image(d, e->place) + label_state.offset, "DDR",
+                    label_state.width);
         write_label_sector(d, e->place);
         std::printf(image_text::deleted, escape_control_bytes(d.path).c_str(),
                     console_data_set_name(e->label.name).c_str(),

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -41,17 +42,16 @@ namespace {
 
 constexpr std::size_t largest_image = 16u << 20;  // far above any 1 MB diskette image
 
-// What the core's console said while put wrote files (hostdisk's progress lines, not shown;
-// and its one text for standard output, which would mix with put's own output there), and
-// what was being done.
-std::string core_console;
-std::string core_output;
+// The diskette open now, for the message of a stop: its run (kept until close_diskette, as the
+// stop may be caught after the diskette value is gone), its path and letter, and what was
+// being done.
+std::shared_ptr<run> open_run;
 std::string current_step;
+std::string file_being_written;       // when not empty, the step is writing that file (put)
 std::int32_t sector_being_read = -1;  // when not -1, the step is reading that sector
 std::string image_path;
 int image_drive = -1;  // the letter bound to the image while it is open
 std::optional<bound_drive> binding;
-bool core_hidden = false;  // between hide_core_console and close_diskette
 // The volume label as the last check read it (PC code) and the type of the diskette, for the
 // message of a label the check refuses.
 std::array<std::uint8_t, label_size> checked_label{};
@@ -84,13 +84,15 @@ std::string extension_reason() {
 // The allocation stopped at the first damaged label of the index image, which it left as it
 // was: the same label, read again, says what is wrong with it.
 std::string damaged_label_reason(const program_end& end) {
-    std::vector<label_place> places =
-        label_places(run_state.index_image, settings.extension_cylinders);
-    std::optional<damaged_label> damaged =
-        first_damaged_label(places, settings.extension_cylinders);
-    std::string text =
-        damaged ? damaged_label_text(*damaged, settings.extension_cylinders)
-                : image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
+    std::optional<damaged_label> damaged;
+    if (open_run) {
+        std::int16_t extensions = open_run->settings.extension_cylinders;
+        damaged =
+            first_damaged_label(label_places(open_run->state.index_image, extensions), extensions);
+        if (damaged)
+            return damaged_label_text(*damaged, extensions) + image_text::damaged_label_run_check;
+    }
+    std::string text = image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
     return text + image_text::damaged_label_run_check;
 }
 
@@ -153,27 +155,28 @@ std::string not_ready_detail(const std::string& path) {
 std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
     disk_address position = address_at(cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
-    return read_sector(d.drive, position, destination);
+    return read_sector(d.of_run->drives, d.drive, position, destination);
 }
 
 // The label area loaded as prepare_index_image loads it, on past a label sector that cannot
 // be read: its slot is left without a label.
 void load_label_area_past_errors(diskette& d) {
     try {
-        run_state.index_image.assign(index_image_size(d.extension_cylinders), 0);
+        d.of_run->state.index_image.assign(index_image_size(d.extension_cylinders), 0);
     } catch (const std::bad_alloc&) {
         end_program({1, end_reason::not_enough_memory});
     }
     console_call(1);
     for_each_label_sector(d.extension_cylinders, [&d](const disk_address& sector) {
-        std::uint16_t status = read_sector_status(
-            d.drive, sector, run_state.index_image.data() + image_slot_offset(sector));
+        std::uint16_t status =
+            read_sector_status(d.of_run->drives, d.drive, sector,
+                               d.of_run->state.index_image.data() + image_slot_offset(sector));
         if (!disk_status_accepted(status)) d.unreadable_labels.push_back({sector.cchss, status});
     });
-    labels_to_pc(run_state.index_image.data(),
-                 static_cast<std::int32_t>(run_state.index_image.size()));
+    labels_to_pc(d.of_run->state.index_image.data(),
+                 static_cast<std::int32_t>(d.of_run->state.index_image.size()), d.label_code_page);
     for (const unreadable_label_sector& u : d.unreadable_labels)
-        std::fill_n(run_state.index_image.begin() + image_slot_offset(address_at(u.cchss)),
+        std::fill_n(d.of_run->state.index_image.begin() + image_slot_offset(address_at(u.cchss)),
                     image_slot_size, std::uint8_t{0});
 }
 
@@ -194,17 +197,20 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
         return false;
     }
     int letter = free_drive();  // the tool binds no other letter
-    binding.emplace(letter, path);
-    floppy_keep_in_memory(letter, writes == diskette_writes::in_memory);
+    d.of_run = std::make_shared<run>();
+    open_run = d.of_run;
+    binding.emplace(d.of_run->drives, letter, path);
+    floppy_keep_in_memory(d.of_run->drives, letter, writes == diskette_writes::in_memory);
     image_path = path;
     image_drive = letter;
 
-    reset_settings();
-    settings.label_code_page = d.label_code_page;
+    d.of_run->settings.label_code_page = d.label_code_page;  // the labels' code page
     d.path = path;
     d.drive = static_cast<std::int16_t>(letter);
+    settings_record& settings = d.of_run->settings;
     settings.drive = d.drive;
     sector_being_read = -1;
+    file_being_written.clear();
     check_diskette_volume_label(d);
     sector_being_read = -1;
     current_step = image_text::step_label_area;
@@ -212,8 +218,8 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
     if (unreadable == label_sectors::go_on)
         load_label_area_past_errors(d);
     else
-        prepare_index_image(d.drive, d.extension_cylinders);
-    d.places = label_places(run_state.index_image, d.extension_cylinders);
+        prepare_index_image(*d.of_run);
+    d.places = label_places(d.of_run->state.index_image, d.extension_cylinders);
     current_step.clear();
     sector_being_read = -1;
     return true;
@@ -222,15 +228,15 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
 void check_diskette_volume_label(diskette& d) {
     current_step = image_text::step_volume_label;
     sector_being_read = -1;
-    d.type = &recorded_diskette_type(d.drive);
+    d.type = &recorded_diskette_type(d.of_run->drives, d.drive);
     checked_type = d.type;
-    read_sector(d.drive, address_at(vol1_sector), d.volume_label.data());
-    labels_to_pc(d.volume_label.data(), label_size);
+    read_sector(d.of_run->drives, d.drive, address_at(vol1_sector), d.volume_label.data());
+    labels_to_pc(d.volume_label.data(), label_size, d.label_code_page);
     checked_label = d.volume_label;
     check_volume_label_of_type(*d.type, d.volume_label.data(), d.sector_size,
                                d.extension_cylinders);
-    settings.data_sector_size = d.sector_size;
-    settings.extension_cylinders = d.extension_cylinders;
+    d.of_run->settings.data_sector_size = d.sector_size;
+    d.of_run->settings.extension_cylinders = d.extension_cylinders;
 }
 
 std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t first,
@@ -253,47 +259,28 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
 
 void set_diskette_step(const std::string& step) {
     current_step = step;
+    file_being_written.clear();
     sector_being_read = -1;
 }
 
-void hide_core_console() {
-    core_console.clear();
-    core_output.clear();
-    console_capture(&core_console, &core_output);
-    core_hidden = true;
+void set_diskette_step_writing(const std::string& file) {
+    set_diskette_step("");
+    file_being_written = file;
 }
 
 void close_diskette() {
-    bios_release_drives();
-    console_capture(nullptr);
-    core_hidden = false;
-    core_console.clear();
-    core_output.clear();
-    binding.reset();
-    floppy_keep_in_memory(image_drive, false);
+    if (open_run) bios_release_drives(open_run->drives);
+    binding.reset();  // in the run's drives, before they go
+    open_run.reset();
     image_drive = -1;
 }
 
-namespace {
-
-// The console as it is when nothing captures it, for the time of one call.
-template <class call_type>
-std::string with_console_shown(const call_type& call) {
-    if (!core_hidden) return escape_control_bytes(call());
-    console_capture(nullptr);
-    std::string shown = escape_control_bytes(call());
-    console_capture(&core_console, &core_output);
-    return shown;
-}
-
-}  // namespace
-
 std::string console_file_name(const std::string& host_name) {
-    return with_console_shown([&] { return host_name_for_console(host_name); });
+    return escape_control_bytes(host_name_for_console(host_name));
 }
 
 std::string console_data_set_name(const std::string& sjis_name) {
-    return with_console_shown([&] { return sjis_for_console(sjis_name); });
+    return escape_control_bytes(sjis_for_console(sjis_name));
 }
 
 std::vector<data_set_entry> active_data_sets(const diskette& d) {
@@ -347,14 +334,14 @@ std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& e
 
 void write_label_sector(const diskette& d, const label_place& place) {
     std::array<std::uint8_t, image_slot_size> sector{};
-    std::memcpy(sector.data(), run_state.index_image.data() + image_slot_offset(place.sector),
+    std::memcpy(sector.data(), d.of_run->state.index_image.data() + image_slot_offset(place.sector),
                 sector.size());
     // What was written before is durable before the label is; the label is when this returns.
     set_diskette_step("writing the label sector " + five_digits(place.sector.cchss));
-    flush_sectors(d.drive);
-    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()));
-    write_sectors(d.drive, place.sector, sector.data(), 1);
-    flush_sectors(d.drive);
+    flush_sectors(d.of_run->drives, d.drive);
+    labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()), d.label_code_page);
+    write_sectors(d.of_run->drives, d.drive, place.sector, sector.data(), 1);
+    flush_sectors(d.of_run->drives, d.drive);
     set_diskette_step("");
 }
 
@@ -400,8 +387,8 @@ std::string program_end_reason(const program_end& end) {
     std::string why = reasons(end);
     if (why == image_text::reason_not_ready) why = not_ready_detail(image_path);
     std::size_t protected_at = why.find(image_text::reason_write_protected);
-    if (end.reason == end_reason::disk_error && protected_at != std::string::npos &&
-        floppy_refused_for_links(image_drive))
+    if (end.reason == end_reason::disk_error && protected_at != std::string::npos && open_run &&
+        floppy_refused_for_links(open_run->drives, image_drive))
         why.insert(protected_at + std::strlen(image_text::reason_write_protected),
                    image_text::reason_hard_links);
     return why;
@@ -412,6 +399,9 @@ int report_program_end(const char* command, const program_end& end) {
     std::string step =
         sector_being_read >= 0
             ? image_text::formatted(image_text::step_sector, five_digits(sector_being_read).c_str())
+        : !file_being_written.empty()
+            ? image_text::formatted(image_text::step_writing,
+                                    console_file_name(file_being_written).c_str())
             : current_step;
     std::string path = image_path;
     close_diskette();

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/diskette_geometry.h"
 #include "base/program_end.h"
+#include "disk/run.h"
 #include "host/host_file.h"
 #include "image_tool/data_set.h"
 
@@ -32,9 +34,12 @@ struct diskette {
     std::int16_t extension_cylinders = 0;
     std::array<std::uint8_t, 128> volume_label{};  // VOL1 in the PC code
     std::int16_t label_code_page = 0;              // set before the open: the labels' code page
-    std::vector<label_place> places;               // into run_state.index_image
+    std::vector<label_place> places;               // into the run's index_image
     // With label_sectors::go_on, in label order: their slots hold no label (zero bytes).
     std::vector<unreadable_label_sector> unreadable_labels;
+    // The run that reads (and for put writes) the diskette: its settings say the drive, the
+    // sector size and the extension cylinders; its index image is the label area.
+    std::shared_ptr<run> of_run;
 };
 
 // Where the writes to the open diskette go: into the image file, or (put --dry-run) into the
@@ -66,23 +71,19 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
                                             std::int32_t count,
                                             std::vector<bool>* deleted_marks = nullptr);
 
-// Releases the drive and its binding, and ends hide_core_console; also done by
-// report_program_end.
+// Releases the drive and its binding; also done by report_program_end.
 void close_diskette();
 
-// For put: what the core's conversion writes on hostdisk's console (the line of each file, its
-// record count, its notes, and "setftime err" on standard output) is not shown; the tool says
-// in its own words what it stored.
-void hide_core_console();
-
 // A name in the tool's own messages as the console shows it, in the console's encoding with
-// its control bytes escaped, also while the core's console is hidden: a host file's name or
-// path, or a data set name (Shift-JIS, as the labels hold it).
+// its control bytes escaped: a host file's name or path, or a data set name (Shift-JIS, as the
+// labels hold it).
 std::string console_file_name(const std::string& host_name);
 std::string console_data_set_name(const std::string& sjis_name);
 
 // What is being done with the open diskette, for the message of a failure ("" when reading).
 void set_diskette_step(const std::string& step);
+// The step "writing FILE", its text made only for the message of a failure.
+void set_diskette_step_writing(const std::string& file);
 
 // The active data sets in label order, with their labels read.
 struct data_set_entry {

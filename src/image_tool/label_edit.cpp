@@ -45,7 +45,7 @@ std::optional<data_set_entry> only_data_set_named(const char* command, const dis
     return found[0];
 }
 
-std::uint8_t* label_in_index_image(const label_place& place) {
-    return run_state.index_image.data() + image_slot_offset(place.sector) +
+std::uint8_t* label_in_index_image(const diskette& d, const label_place& place) {
+    return d.of_run->state.index_image.data() + image_slot_offset(place.sector) +
            static_cast<std::size_t>(place.half) * label_size;
 }

@@ -24,4 +24,4 @@ std::optional<data_set_entry> only_data_set_named(const char* command, const dis
                                                   const std::string& name, const char* none_text);
 
 // The label's 128 bytes in the index image (PC code), to be changed before write_label_sector.
-std::uint8_t* label_in_index_image(const label_place& place);
+std::uint8_t* label_in_index_image(const diskette& d, const label_place& place);

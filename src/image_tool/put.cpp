@@ -11,11 +11,11 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "base/program_end.h"
+#include "base/run_events.h"
 #include "base/settings.h"
 #include "console/console.h"
 #include "convert/allocation.h"
@@ -92,6 +92,7 @@ struct put_request {
     std::string name;        // the data set name for the one file; "" for the file's own
     code_page_choice pages;
     std::int16_t jef_order = 0;
+    bool terminal = false;  // standard error is a terminal (looked at once a command)
 };
 
 // The options into the request; false (with the usage error printed) when one names nothing.
@@ -197,6 +198,7 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
         failure = image_text::formatted(image_text::put_block_too_long, block_length, track);
         return false;
     }
+    settings_record& settings = d.of_run->settings;
     settings.record_length = static_cast<std::int16_t>(r.record_length);
     settings.kanji_code = r.kanji_code;
     settings.shift_mode = r.shift_mode;
@@ -210,17 +212,9 @@ bool set_run_settings(const put_request& r, const diskette& d, std::string& fail
     settings.records_per_block = figures.records_per_block;
     settings.sectors_per_block = figures.sectors_per_block;
     const auto length = static_cast<std::size_t>(r.record_length);
-    run_state.input_record_buffer.assign(length + 10, 0);
-    run_state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
+    d.of_run->state.input_record_buffer.assign(length + 10, 0);
+    d.of_run->state.output_record_buffer.assign(std::max(3 * length, length + 3), 0);
     return true;
-}
-
-// The places of the active labels, as CCHSS x 2 + half.
-std::set<std::int32_t> active_places(const diskette& d) {
-    std::set<std::int32_t> places;
-    for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders))
-        if (is_active_label(p.label)) places.insert(p.sector.cchss * 2 + p.half);
-    return places;
 }
 
 // The MS-DOS name that the file has in its directory, as hostdisk finds it there; the search
@@ -235,6 +229,22 @@ std::optional<std::string> dos_name_of(const std::string& drive_prefix,
 }
 
 enum class put_result { stored, refused, not_found };
+
+// What put takes from the core's events while it converts one file: the notes on its source
+// text, said in put's own words once the file is stored. Its line, records and refusal put
+// says from the label it finds and the outcome.
+struct put_events final : run_events {
+    source_text_notes notes;
+    std::optional<disk_address> label_sector;  // where the file's label went
+    int label_half = 0;
+    void file_stored(long /*records*/, std::int32_t sector, int half) override {
+        label_sector = address_at(sector);
+        label_half = half;
+    }
+    void source_noted(const std::string& /*file_name*/, const source_text_notes& seen) override {
+        notes = seen;
+    }
+};
 
 // What --json says of one file.
 struct put_record {
@@ -313,7 +323,7 @@ void report_text_notes(const std::string& file, const source_text_notes& notes,
                        const put_request& r) {
     const std::string shown = console_file_name(file);
     if (notes.looks_utf8) std::fprintf(stderr, image_text::put_looks_utf8, shown.c_str());
-    if (r.source == source_encoding::automatic && !r.quiet && isatty(STDERR_FILENO))
+    if (r.source == source_encoding::automatic && !r.quiet && r.terminal)
         std::fprintf(stderr, image_text::put_chosen, shown.c_str(),
                      notes.chosen == source_encoding::utf8 ? image_text::put_read_as_utf8
                                                            : image_text::put_read_as_sjis);
@@ -340,7 +350,7 @@ void report_stored(const put_record& record, const put_request& r) {
                         record.end_of_extent.c_str(), record.end_of_data.c_str(), record.records,
                         image_text::plural_s(record.records), record.blocks,
                         image_text::plural_s(record.blocks));
-    } else if (!r.quiet && isatty(STDERR_FILENO)) {
+    } else if (!r.quiet && r.terminal) {
         std::fprintf(stderr, image_text::put_stored, file.c_str(), name.c_str(),
                      record.label.c_str(), record.records, image_text::plural_s(record.records));
     }
@@ -359,19 +369,21 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
     put_record record;
     record.file = file;
     record.data_set = without_trailing_blanks(r.name.empty() ? data_set_name_of(dos_name) : r.name);
-    std::set<std::int32_t> before = active_places(d);
-    set_diskette_step(
-        image_text::formatted(image_text::step_writing, console_file_name(file).c_str()));
-    source_text_notes notes;
-    file_outcome outcome = convert_file(prefix, dos_name, d.drive, d.extension_cylinders, r.name,
-                                        &notes, std::move(input));
+    set_diskette_step_writing(file);
+    put_events events;
+    d.of_run->events = &events;
+    file_outcome outcome = convert_file(*d.of_run, prefix, dos_name, r.name, std::move(input));
+    d.of_run->events = &silent_run_events();
     set_diskette_step("");
     if (outcome == file_outcome::duplicate_refused) {
         record.result = put_result::refused;
         return record;
     }
-    for (const label_place& p : label_places(run_state.index_image, d.extension_cylinders)) {
-        if (!is_active_label(p.label) || before.count(p.sector.cchss * 2 + p.half) != 0) continue;
+    if (events.label_sector) {
+        const label_place p{*events.label_sector, events.label_half,
+                            d.of_run->state.index_image.data() +
+                                image_slot_offset(*events.label_sector) +
+                                static_cast<std::size_t>(events.label_half) * label_size};
         data_set_label label = read_data_set_label(p.label);
         data_set_layout layout = layout_of(d, label);
         record.name = label.name;
@@ -382,7 +394,7 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
         record.records = layout.records;
         record.blocks = layout.blocks;
     }
-    report_text_notes(file, notes, r);
+    report_text_notes(file, events.notes, r);
     report_stored(record, r);
     return record;
 }
@@ -395,7 +407,8 @@ put_record put_one_file(const diskette& d, const std::string& file, const put_re
     std::string directory = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     std::string host_name = slash == std::string::npos ? file : file.substr(slash + 1);
     int letter = free_drive();
-    bound_drive source(letter, directory);  // the diskette stays held under its own letter
+    bound_drive source(d.of_run->drives, letter,
+                       directory);  // the diskette stays held under its own letter
     std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
     dos_find_state search;
     std::optional<std::string> name = dos_name_of(prefix, host_name, search);
@@ -512,7 +525,8 @@ void put_directory(put_run& run, const diskette& d, const std::string& directory
     }
     {
         int letter = free_drive();
-        bound_drive source(letter, directory);  // released before a subfolder is bound
+        bound_drive source(d.of_run->drives, letter,
+                           directory);  // released before a subfolder is bound
         std::string prefix = std::string(1, static_cast<char>('A' + letter)) + ":";
         dos_find_state search;
         if (dos_find_first(prefix + "*.*", 0x01, search) == 0) {
@@ -581,10 +595,12 @@ bool format_agreed(const put_request& r, int& code, std::vector<put_failure>& fa
 // now is.
 void format_label_area(diskette& d, int extension_cylinders) {
     auto extensions = static_cast<std::int16_t>(extension_cylinders);
-    run_state.index_image.assign(index_image_size(extensions), 0);
+    std::vector<std::uint8_t>& image = d.of_run->state.index_image;
+    image.assign(index_image_size(extensions), 0);
     set_diskette_step(image_text::step_formatting);
-    format_index_cylinder(d.drive, d.sector_size, extensions, run_state.index_image.data());
-    flush_sectors(d.drive);
+    format_index_cylinder(d.of_run->drives, d.drive, d.sector_size, extensions, image.data(),
+                          d.label_code_page);
+    flush_sectors(d.of_run->drives, d.drive);
     check_diskette_volume_label(d);
     set_diskette_step("");
 }
@@ -606,6 +622,7 @@ int run_put(const command_arguments& args) {
     r.image = args.positional[0];
     r.files.assign(args.positional.begin() + 1, args.positional.end());
     if (!read_put_options(args, r)) return 2;
+    r.terminal = isatty(STDERR_FILENO) != 0;
     bool from_standard_input =
         std::find(r.files.begin(), r.files.end(), standard_input) != r.files.end();
     if (!r.name.empty() && (r.files.size() != 1 || is_directory(r.files[0]))) {
@@ -652,7 +669,6 @@ int run_put(const command_arguments& args) {
             failures.push_back({std::nullopt, failure});
             return finish(1);
         }
-        hide_core_console();
         if (!set_run_settings(r, d, failure)) {
             close_diskette();
             report_failure(failures, std::nullopt, "", failure);
@@ -691,10 +707,8 @@ int run_put(const command_arguments& args) {
             current.reset();
             settle(run, std::move(record), false);
         }
-        run_state.index_image = {};
-        run_state.output_record_buffer = {};
-        run_state.input_record_buffer = {};
-        flush_sectors(d.drive);
+        d.of_run->state = {};
+        flush_sectors(d.of_run->drives, d.drive);
         close_diskette();
         if (r.dry_run && !r.quiet)
             std::fprintf(stderr, image_text::put_dry_run_done, console_file_name(r.image).c_str());
@@ -704,7 +718,6 @@ int run_put(const command_arguments& args) {
     } catch (const std::bad_alloc&) {
         // The drive is released as for every other stop; what the run holds goes with it.
         close_diskette();
-        run_state = {};
         report_failure(failures, current, "", image_text::reason_memory);
         return finish(1);
     }

@@ -43,8 +43,8 @@ int run_rename(const command_arguments& args) {
                     console_data_set_name(*new_name).c_str(), label_place_text(a.place).c_str());
                 return 1;
             }
-        std::memcpy(label_in_index_image(e->place) + data_set_identifier.offset, identifier.data(),
-                    data_set_identifier.width);
+        std::memcpy(label_in_index_image(d, e->place) + data_set_identifier.offset,
+                    identifier.data(), data_set_identifier.width);
         write_label_sector(d, e->place);
         std::printf(image_text::renamed, escape_control_bytes(d.path).c_str(),
                     console_data_set_name(e->label.name).c_str(),

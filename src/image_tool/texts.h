@@ -136,6 +136,26 @@ inline constexpr char convert_usage[] =
     "                            .bin: raw sectors), else D88\n";
 inline constexpr char missing_in[] = "hostdisk-image %s: no IN given\n";
 inline constexpr char missing_out[] = "hostdisk-image %s: no OUT given\n";
+// What a copy into another container would lose: a track, a sector (its place on the track),
+// and what of the sector.
+inline constexpr char convert_track[] = "track %d head %d";
+inline constexpr char convert_sector[] = "sector %s (place %zu of %s)";
+inline constexpr char convert_would_be_lost[] = "%s would be lost";
+inline constexpr char convert_sector_would_lose[] = "%s would lose %s";
+inline constexpr char convert_would_lose_rate[] = "%s would lose its data rate";
+inline constexpr char convert_would_gain_sectors[] = "%s would get sectors it does not have";
+inline constexpr char convert_would_gain_tracks[] =
+    "the copy would have tracks that the diskette does not";
+inline constexpr char convert_would_not_read[] = "the image written would not read";
+inline constexpr char convert_lost_id[] = "its ID %s (it would read %s)";
+inline constexpr char convert_lost_recording[] = "its recording";
+inline constexpr char convert_lost_data_field[] = "its data field";
+inline constexpr char convert_lost_no_data[] = "that it has no data";
+inline constexpr char convert_lost_deleted_mark[] = "its deleted-data mark";
+inline constexpr char convert_lost_not_deleted[] = "that it is not deleted";
+inline constexpr char convert_lost_data_error[] = "its data error";
+inline constexpr char convert_lost_sound_data[] = "that its data is sound";
+inline constexpr char convert_lost_data[] = "its data";
 // IN, why
 inline constexpr char convert_cannot_read[] = "hostdisk-image convert: %s: %s\n";
 inline constexpr char convert_in_use[] = "another run is using it";
@@ -563,6 +583,21 @@ inline constexpr char check_overlap_run[] = "%s and %s: extents overlap at %s to
 // last), why
 inline constexpr char check_unreadable_sector[] = "sector %s cannot be read: %s";
 inline constexpr char check_unreadable_sectors[] = "sectors %s to %s cannot be read: %s";
+
+// A sector with a deleted-data mark (check's note): one, or the first and last of a run.
+inline constexpr char check_deleted_sector[] =
+    "sector %s has a deleted-data mark (extract leaves its records out)";
+inline constexpr char check_deleted_sectors[] =
+    "sectors %s to %s have a deleted-data mark (extract leaves their records out)";
+// Label sectors that cannot be read: the sector (or its run), why, the first and last label.
+inline constexpr char label_sector[] = "label sector %s";
+inline constexpr char label_sectors[] = "label sectors %s to %s";
+inline constexpr char label_left_out[] = "%s cannot be read: %s; its label %s is left out";
+inline constexpr char labels_left_out[] =
+    "%s cannot be read: %s; its labels %s and %s are left out";
+inline constexpr char labels_left_out_of_sectors[] =
+    "%s cannot be read: %s; their labels %s to %s are left out";
+inline constexpr char label_sectors_unreadable[] = "%s cannot be read";
 
 // ---- damage in the image file: check (and list's Damaged line) ----
 // cylinder, head, file offset: the track that the texts below begin with

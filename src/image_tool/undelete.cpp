@@ -46,7 +46,8 @@ int run_undelete(const command_arguments& args) {
                              label_place_text(a.place).c_str());
                 return 1;
             }
-        std::memcpy(label_in_index_image(e->place) + label_state.offset, "HDR", label_state.width);
+        std::memcpy(label_in_index_image(d, e->place) + label_state.offset, "HDR",
+                    label_state.width);
         write_label_sector(d, e->place);
         std::printf(image_text::undeleted, escape_control_bytes(d.path).c_str(), name.c_str(),
                     label_place_text(e->place).c_str());

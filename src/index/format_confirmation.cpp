@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "base/program_end.h"
-#include "base/settings.h"
 #include "console/console.h"
 #include "console/messages.h"
 #include "dos/dos.h"
 #include "drive/bios.h"
 #include "index/logical_format.h"
 
-void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders) {
+void confirm_and_format(floppy_drives& drives, std::int16_t drive, std::int16_t data_sector_size,
+                        std::int16_t extension_cylinders, std::uint8_t* image) {
     console_text(text::highlight_on);
     console_text(text::format_warning);
     console_text(text::format_question);
@@ -19,8 +19,7 @@ void confirm_and_format(std::int16_t drive, std::int16_t extension_cylinders) {
     }
     console_text(text::erase_line);
     console_text(text::formatting_index);
-    format_index_cylinder(drive, settings.data_sector_size, extension_cylinders,
-                          run_state.index_image.data());
+    format_index_cylinder(drives, drive, data_sector_size, extension_cylinders, image);
     console_text(text::erase_line);
     console_call(1);
 }

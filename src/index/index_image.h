@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The in-memory image of the label sectors (run_state.index_image): loaded from the diskette,
+// The in-memory image of the label sectors (the run's index_image): loaded from the diskette,
 // or built by the logical format when /F was given.
 #pragma once
 
-#include <cstdint>
+#include "disk/run.h"
 
-// Allocates the index image and loads it, or builds it by the logical format with /F; every
-// failure ends the program.
-void prepare_index_image(std::int16_t drive, std::int16_t extension_cylinders);
+// Allocates the run's index image and loads it from the run's drive (its settings' extension
+// cylinders), or builds it by the logical format when the settings ask for it; every failure
+// ends the program.
+void prepare_index_image(run& of_run);

@@ -56,11 +56,11 @@ void check_volume_label_of_type(const diskette_type& type, const std::uint8_t* l
     set_geometry(type, sector_size);
 }
 
-void check_volume_label(std::int16_t drive, std::int16_t& sector_size,
+void check_volume_label(floppy_drives& drives, std::int16_t drive, std::int16_t& sector_size,
                         std::int16_t& extension_cylinders) {
     disk_address position = address_at(vol1_sector);  // 00007
     std::uint8_t label[label_size];
-    read_sector(drive, position, label);
+    read_sector(drives, drive, position, label);
     labels_to_pc(label, label_size);
     check_volume_label_text(label, sector_size, extension_cylinders);
 }

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "base/diskette_geometry.h"
+#include "drive/floppy.h"
 
 // Sets the data sector size (256, 512, 1024) and the number of label extension cylinders
 // (0 to 3) when the label passes; every failure ends the program.
-void check_volume_label(std::int16_t drive, std::int16_t& sector_size,
+void check_volume_label(floppy_drives& drives, std::int16_t drive, std::int16_t& sector_size,
                         std::int16_t& extension_cylinders);
 
 // The same check on a volume label that has been read and translated to the PC code

@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/messages.h"
 #include "disk/disk_address.h"
+#include "driver/console_events.h"
 #include "driver/end_message.h"
 #include "index/label_area.h"
 #include "index/labels.h"
@@ -83,9 +84,13 @@ label active_label(const char* name, const char* end_of_extent) {
 // An index image whose every label place is free, named DATAnn as the format names them.
 struct LabelScan : ::testing::Test {
     std::string err;
+    run of_run;
+    settings_record& settings = of_run.settings;
+    run_state_record& run_state = of_run.state;
+    console_events events{of_run.settings};
 
     void SetUp() override {
-        reset_settings();
+        of_run.events = &events;
         set_geometry_sector_size(256);
         console_reset_encoding();
         console_capture(&err);
@@ -125,6 +130,7 @@ struct LabelScan : ::testing::Test {
 
     conversion_state scan(const char* name, allocation_result expected) {
         conversion_state state;
+        state.of_run = &of_run;
         state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
         state.data_set_name = name;
         EXPECT_EQ(allocate_data_set(state, settings.extension_cylinders), expected) << name;
@@ -210,6 +216,7 @@ TEST_F(LabelScan, DamagedLabelStopsTheScan) {
         put(11, 0, stock);
         put(126, 1, active_label("MEMO", "01005"));
         conversion_state state;
+        state.of_run = &of_run;
         state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
         state.data_set_name = "NEW     ";
         try {
@@ -324,6 +331,7 @@ TEST_F(LabelScan, FullLabelAreaEndsTheRun) {
         });
         err.clear();
         conversion_state state;
+        state.of_run = &of_run;
         state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
         state.data_set_name = "NEW     ";
         try {

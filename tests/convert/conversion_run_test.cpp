@@ -10,6 +10,7 @@
 #include "convert/convert_file.h"
 #include "convert/diskette_fixture.h"
 #include "drive/floppy.h"
+#include "driver/console_events.h"
 #include "driver/driver.h"
 #include "driver/end_message.h"
 #include "host/drives.h"
@@ -489,7 +490,7 @@ TEST_F(ConversionRun, ManyDataSetsAreMadeDurableInOneGroup) {
     for (int pass = 0; pass < 2; ++pass) {
         create_image();
         sync_interval interval(pass == 0 ? 3600 * 1000 : 0);
-        bound_drive source_drive(0, source), image_drive(1, image);
+        bound_drive source_drive(test::drives(), 0, source), image_drive(test::drives(), 1, image);
         std::string err;
         console_capture(&err);
         long before = floppy_counters_now().flushes;
@@ -511,13 +512,16 @@ TEST_F(ConversionRun, ManyDataSetsAreMadeDurableInOneGroup) {
 // A source file that cannot be opened: no date either ("setftime err" on standard output, the
 // one text there), then the read error, and the program ends.
 TEST(ConvertFile, SourceFileThatCannotBeOpened) {
-    reset_settings();
+    run of_run;
+    of_run.settings.drive = 1;
+    console_events events(of_run.settings);
+    of_run.events = &events;
     std::string directory = test::make_temp_dir() + "/";
     std::string err, out;
     console_capture(&err, &out);
     int code = -1;
     try {
-        convert_file(directory, "MISSING.TXT", 1, 0);
+        convert_file(of_run, directory, "MISSING.TXT");
     } catch (const program_end& end) {
         code = end.code;
         EXPECT_EQ(end.reason, end_reason::source_unreadable);
@@ -534,7 +538,9 @@ TEST(ConvertFile, SourceFileThatCannotBeOpened) {
 TEST(ConvertFile, CreationDateOfAFileWithoutADate) {
     std::string out;
     console_capture(nullptr, &out);
-    std::int32_t date = file_creation_date(test::make_temp_dir() + "/NONE");
+    run of_run;
+    console_events events(of_run.settings);
+    std::int32_t date = file_creation_date(events, test::make_temp_dir() + "/NONE");
     console_capture(nullptr);
     EXPECT_EQ(out, text::date_warning);
     char today[16];

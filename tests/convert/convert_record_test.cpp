@@ -243,7 +243,7 @@ test::converted_record convert_slowly(const std::vector<std::uint8_t>& in, int l
                                static_cast<std::int16_t>(mode), static_cast<std::int16_t>(page),
                                static_cast<std::int16_t>(order)};
     int consumed = convert_record_step_by_step(in, out, options);
-    return {std::string(out.begin(), out.end()), consumed};
+    return {std::string(out.begin(), out.end()), consumed, {}};
 }
 
 TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
@@ -283,8 +283,8 @@ TEST(ConvertRecord, AgreesWithTheStepByStepConversionOnRandomText) {
                     ASSERT_EQ(fast.consumed, slow.consumed) << "input " << to_hex(text);
                     // Nothing is written beyond record_length + 2.
                     for (std::size_t at = static_cast<std::size_t>(length) + 3;
-                         at < run_state.output_record_buffer.size(); ++at)
-                        ASSERT_EQ(run_state.output_record_buffer[at], test::output_poison);
+                         at < fast.output.size(); ++at)
+                        ASSERT_EQ(fast.output[at], test::output_poison);
                 }
             }
         }

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "convert/convert_record.h"
+#include "disk/run.h"
 
 namespace test {
 
 struct converted_record {
     std::string bytes;  // exactly record_length bytes
     int consumed = 0;
+    std::vector<std::uint8_t> output;  // the whole output buffer, the poison behind the record
 };
 
 // Bytes that no conversion may read (input beyond index record_length) or leave behind (output
@@ -27,7 +30,9 @@ inline constexpr std::uint8_t output_poison = 0xEE;
 inline converted_record convert_text(const std::string& text, int record_length, int kanji_code,
                                      int shift_mode, int text_length = whole_record,
                                      int code_page = 0, int jef_order = 0) {
-    reset_settings();
+    run of_run;
+    settings_record& settings = of_run.settings;
+    run_state_record& run_state = of_run.state;
     settings.record_length = static_cast<std::int16_t>(record_length);
     settings.kanji_code = static_cast<std::int16_t>(kanji_code);
     settings.shift_mode = static_cast<std::int16_t>(shift_mode);
@@ -39,9 +44,10 @@ inline converted_record convert_text(const std::string& text, int record_length,
     std::copy(text.begin(), text.end(), run_state.input_record_buffer.begin());
     run_state.output_record_buffer.assign(std::max(3 * length, length + 3), output_poison);
     converted_record result;
-    result.consumed = convert_run_record(text_length);
+    result.consumed = convert_run_record(run_state, settings, text_length);
     result.bytes.assign(run_state.output_record_buffer.begin(),
                         run_state.output_record_buffer.begin() + record_length);
+    result.output = run_state.output_record_buffer;
     return result;
 }
 

@@ -85,7 +85,8 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
         {"end of head 0", 80, 0, 3, 0, 1101, 0, "00240", "B", "01026", "0080", "     "},
         {"end of cylinder", 80, 0, 3, 0, 2001, 0, "00240", "B", "01126", "0080", "     "},
     };
-    reset_settings();
+    run of_run;
+    settings_record& settings = of_run.settings;
     set_geometry_sector_size(256);
     settings.data_sector_size = 256;
     // The slot held a fresh free label, or one that another system released: the new label
@@ -98,6 +99,7 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
             settings.sectors_per_block = r.sectors_per_block;
             for (std::int16_t half : {std::int16_t{0}, std::int16_t{1}}) {
                 conversion_state state;
+                state.of_run = &of_run;
                 std::string other(label_size, 'x');
                 std::memcpy(state.label_copy.data() + half * label_size, before.data(), label_size);
                 std::memcpy(state.label_copy.data() + (1 - half) * label_size, other.data(),
@@ -147,12 +149,14 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
 // On 512-byte sectors the fresh label is the 512-byte one: an older data set's figures, name
 // and record length code are gone.
 TEST(LabelCompletion, NothingOfAnOlderDataSetIsLeft) {
-    reset_settings();
+    run of_run;
+    settings_record& settings = of_run.settings;
     set_geometry_sector_size(512);
     settings.data_sector_size = 512;
     settings.record_length = 600;
     settings.sectors_per_block = 2;  // scheme S on 512-byte sectors
     conversion_state state;
+    state.of_run = &of_run;
     std::string old = stale_free_label();
     old.replace(physical_record_length_code.offset, 1, "1");
     std::memcpy(state.label_copy.data(), old.data(), label_size);

@@ -303,6 +303,13 @@ TEST_F(RecordWriter, DroppedBytesBehindAFullRecordAreItsFill) {
          "ABCD\t\t\tX\r\n",
          4,
          {text_record("ABCD", 4), text_record("X", 4)}},
+        // Fill that text follows stays where it was, taking room in the input as dropped bytes
+        // do anywhere in a line.
+        {"tabs, then more text than a record",
+         {},
+         "ABCD\t \tXYZW\r\n",
+         4,
+         {text_record("ABCD", 4), text_record(" X", 4), text_record("YZW", 4)}},
         {"a line of tabs",
          {},
          "AB\r\n\t\t\t\t\t\t\r\nCD\r\n",
@@ -407,9 +414,9 @@ std::vector<std::string> behind_the_data_area(const std::string& image) {
             for (std::uint8_t sector = 1; sector <= 26; ++sector) {
                 std::string bytes(256, '\0');
                 std::uint16_t out = 0;
-                bios_disk_set_mode(0x21, 0x01, 0x021A);
+                bios_disk_set_mode(test::drives(), 0x21, 0x01, 0x021A);
                 std::uint16_t status =
-                    bios_disk_read(0x21, cylinder, head, sector, 1,
+                    bios_disk_read(test::drives(), 0x21, cylinder, head, sector, 1,
                                    reinterpret_cast<std::uint8_t*>(bytes.data()), out);
                 sectors.push_back(std::to_string(status) + ":" + bytes);
             }

@@ -15,6 +15,7 @@
 #include "convert/diskette_fixture.h"
 #include "dos/dos.h"
 #include "drive/bios.h"
+#include "driver/console_events.h"
 #include "driver/driver.h"
 #include "index/index_image.h"
 #include "support/console_texts.h"
@@ -51,15 +52,18 @@ TEST(SourceSize, ChangedWhileReadEndsWithTheReadError) {
         test::write_file(file, lines);
         test::console_outcome outcome;
         {
-            bound_drive a(0, dir), b(1, image);
+            bound_drive a(test::drives(), 0, dir), b(test::drives(), 1, image);
             outcome = test::capture_console([&] {
                 std::vector<std::string> words = {"hostdisk", "a:X.TXT", "b:", row.kanji_code};
                 std::vector<char*> argv;
                 for (std::string& w : words) argv.push_back(w.data());
-                reset_settings();
-                read_run_settings(static_cast<int>(argv.size()), argv.data());
+                run of_run;
+                settings_record& settings = of_run.settings;
+                console_events events(settings);
+                of_run.events = &events;
+                read_run_settings(of_run, static_cast<int>(argv.size()), argv.data());
                 settings.source = row.source;
-                prepare_index_image(1, settings.extension_cylinders);
+                prepare_index_image(of_run);
                 auto mode = settings.kanji_code == kanji_binary ? dos_open_mode::binary
                                                                 : dos_open_mode::text;
                 std::unique_ptr<dos_file> opened = dos_open("a:X.TXT", mode);
@@ -69,10 +73,9 @@ TEST(SourceSize, ChangedWhileReadEndsWithTheReadError) {
                     test::write_file(file, lines + lines);
                 else
                     ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(lines.size() / 2)), 0);
-                convert_file("a:", "X.TXT", 1, settings.extension_cylinders, "", nullptr,
-                             std::move(opened));
+                convert_file(of_run, "a:", "X.TXT", "", std::move(opened));
             });
-            bios_release_drives();
+            bios_release_drives(test::drives());
         }
         EXPECT_EQ(outcome.code, 1);
         const std::string message = test::sjis_of(text::file_read_error, "a:X.TXT");

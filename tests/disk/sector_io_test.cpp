@@ -59,10 +59,10 @@ TEST(SectorIo, VolumeLabelReadIsOneModeSetAndOneRead) {
     traced_diskette d(256);
     test::sector_of(d.model, 0, 0, 7).data_error = false;
     test::save_image(d.image, "d88", d.model);
-    test::bound_drive bound(drive_b, d.image);
+    test::bound_drive bound(test::drives(), drive_b, d.image);
     test::trace_to trace(d.trace);
     std::vector<std::uint8_t> destination(256, 0xAA);
-    EXPECT_EQ(read_sector(drive_b, at(7), destination.data()), 0);
+    EXPECT_EQ(read_sector(test::drives(), drive_b, at(7), destination.data()), 0);
     EXPECT_EQ(d.lines(), "set_mode 21 80 021A -> 0000\nread 21 0 0 7 1 -> 0000\n");
     auto expected = test::sector_pattern(0, 0, 7, 128);
     expected.resize(256, 0xAA);  // bytes 129 and after keep their content
@@ -83,11 +83,11 @@ TEST(SectorIo, ModeAndBytesFollowThePosition) {
           row{1024, 76108, "set_mode 21 03 0208 -> 0000\nread 21 76 1 8 1 -> 0000\n", 1024}}) {
         SCOPED_TRACE(r.cchss);
         traced_diskette d(r.size);
-        test::bound_drive bound(drive_b, d.image);
+        test::bound_drive bound(test::drives(), drive_b, d.image);
         test::trace_to trace(d.trace);
         std::vector<std::uint8_t> destination(1100, 0xAA);
         disk_address p = at(r.cchss);
-        EXPECT_EQ(read_sector(drive_b, p, destination.data()), 0);
+        EXPECT_EQ(read_sector(test::drives(), drive_b, p, destination.data()), 0);
         EXPECT_EQ(d.lines(), r.lines);
         auto expected = test::sector_pattern(p.cylinder, p.head, p.sector, r.bytes);
         expected.resize(1100, 0xAA);
@@ -97,7 +97,7 @@ TEST(SectorIo, ModeAndBytesFollowThePosition) {
 
 TEST(SectorIo, MultiSectorWriteIsOneModeSetAndOneWrite) {
     traced_diskette d(512, "imd");
-    test::bound_drive bound(drive_b, d.image);
+    test::bound_drive bound(test::drives(), drive_b, d.image);
     test::trace_to trace(d.trace);
     disk_address p = at(3114);  // cylinder 3 head 1 sector 14: the block runs into cylinder 4
     std::vector<std::uint8_t> block;
@@ -105,13 +105,13 @@ TEST(SectorIo, MultiSectorWriteIsOneModeSetAndOneWrite) {
         auto s = test::sector_pattern(9, 9, i, 512);
         block.insert(block.end(), s.begin(), s.end());
     }
-    EXPECT_EQ(write_sectors(drive_b, p, block.data(), 4), 0);
+    EXPECT_EQ(write_sectors(test::drives(), drive_b, p, block.data(), 4), 0);
     EXPECT_EQ(p.cchss, 3114);
     EXPECT_EQ(d.lines(), "set_mode 21 02 020F -> 0000\nwrite 21 3 1 14 4 -> 0000\n");
     std::vector<std::uint8_t> sector(512);
-    read_sector(drive_b, at(4002), sector.data());
+    read_sector(test::drives(), drive_b, at(4002), sector.data());
     EXPECT_EQ(sector, test::sector_pattern(9, 9, 3, 512));
-    read_sector(drive_b, at(3115), sector.data());
+    read_sector(test::drives(), drive_b, at(3115), sector.data());
     EXPECT_EQ(sector, test::sector_pattern(9, 9, 1, 512));
 }
 
@@ -119,16 +119,17 @@ TEST(SectorIo, FailingModeSetMeansNoTransfer) {
     std::string dir = test::make_temp_dir();
     test::trace_to trace(dir + "/trace");
     drives_of_run().paths[2].clear();
-    bios_release_drives();
+    bios_release_drives(test::drives());
     set_geometry_sector_size(256);
     std::vector<std::uint8_t> buffer(256, 0xAA);
-    auto [err, code] = capture([&] { read_sector(2, at(7), buffer.data()); });
+    auto [err, code] = capture([&] { read_sector(test::drives(), 2, at(7), buffer.data()); });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, std::string(text::disk_error_begin) + text::disk_error_drive_number +
                        text::disk_error_end);
     EXPECT_EQ(test::read_file(dir + "/trace"), "set_mode 22 80 021A -> 0002\n");
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(256, 0xAA));
-    auto [werr, wcode] = capture([&] { write_sectors(2, at(1001), buffer.data(), 1); });
+    auto [werr, wcode] =
+        capture([&] { write_sectors(test::drives(), 2, at(1001), buffer.data(), 1); });
     EXPECT_EQ(wcode, 1);
     EXPECT_EQ(test::read_file(dir + "/trace"),
               "set_mode 22 80 021A -> 0002\nset_mode 22 01 021A -> 0002\n");
@@ -136,15 +137,16 @@ TEST(SectorIo, FailingModeSetMeansNoTransfer) {
 
 TEST(SectorIo, DeletedMarkCarriesOnAndDataErrorStopsWithItsBytes) {
     traced_diskette d(256);
-    test::bound_drive bound(drive_b, d.image);
+    test::bound_drive bound(test::drives(), drive_b, d.image);
     std::vector<std::uint8_t> buffer(256);
-    auto [err, code] =
-        capture([&] { EXPECT_EQ(read_sector(drive_b, at(103), buffer.data()), 0x8004); });
+    auto [err, code] = capture(
+        [&] { EXPECT_EQ(read_sector(test::drives(), drive_b, at(103), buffer.data()), 0x8004); });
     EXPECT_EQ(code, -1);
     EXPECT_EQ(err, "");
     EXPECT_EQ(buffer, test::sector_pattern(0, 1, 3, 256));
     std::vector<std::uint8_t> label(128);
-    auto [crc, crc_code] = capture([&] { read_sector(drive_b, at(7), label.data()); });
+    auto [crc, crc_code] =
+        capture([&] { read_sector(test::drives(), drive_b, at(7), label.data()); });
     EXPECT_EQ(crc_code, 1);
     EXPECT_EQ(crc,
               std::string(text::disk_error_begin) + text::disk_error_crc + text::disk_error_end);
@@ -155,9 +157,10 @@ TEST(SectorIo, WriteErrorsEndTheProgramWithTheirMessage) {
     traced_diskette d(256);
     d.model.write_protected = true;
     test::save_image(d.image, "d88", d.model);
-    test::bound_drive bound(drive_b, d.image);
+    test::bound_drive bound(test::drives(), drive_b, d.image);
     std::vector<std::uint8_t> buffer(256);
-    auto [err, code] = capture([&] { write_sectors(drive_b, at(1001), buffer.data(), 1); });
+    auto [err, code] =
+        capture([&] { write_sectors(test::drives(), drive_b, at(1001), buffer.data(), 1); });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, std::string(text::disk_error_begin) + text::disk_error_write_protected +
                        text::disk_error_end);
@@ -165,8 +168,8 @@ TEST(SectorIo, WriteErrorsEndTheProgramWithTheirMessage) {
 
 TEST(SectorIo, FlushReportsADriveWithoutDiskette) {
     std::string dir = test::make_temp_dir();
-    test::bound_drive bound(drive_b, dir + "/none.d88");
-    auto [err, code] = capture([&] { flush_sectors(drive_b); });
+    test::bound_drive bound(test::drives(), drive_b, dir + "/none.d88");
+    auto [err, code] = capture([&] { flush_sectors(test::drives(), drive_b); });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, std::string(text::disk_error_begin) + text::disk_error_not_ready +
                        text::disk_error_end);

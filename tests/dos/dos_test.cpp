@@ -15,6 +15,7 @@
 
 #include "drive/bios.h"
 #include "host/drives.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,7 +23,8 @@ namespace {
 // Binds a drive letter for the length of a test.
 struct bound_letter {
     ::bound_drive binding;
-    bound_letter(char letter, const std::string& path) : binding(letter - 'A', path) {}
+    bound_letter(char letter, const std::string& path)
+        : binding(test::drives(), letter - 'A', path) {}
 };
 
 std::vector<std::string> found_names(const std::string& source_path) {

@@ -36,22 +36,22 @@ TEST(ImageFile, ASecondRunFindsTheDriveNotReadyAndChangesNothing) {
         test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
     test::holding_child other([&] {  // the other run: holds the image until told to let go
         drives_of_run().paths[1] = path;
-        return bios_disk_set_mode(0x21, 0x01, 0x021A) == 0;
+        return bios_disk_set_mode(test::drives(), 0x21, 0x01, 0x021A) == 0;
     });
     ASSERT_TRUE(other.holds());
     {
-        test::bound_drive bound(drive_b, path);
+        test::bound_drive bound(test::drives(), drive_b, path);
         std::vector<std::uint8_t> data(256, 0x11);
         EXPECT_EQ(test::drive_write(drive_b, 0x01, 1, 0, 1, data), 0x0001);
         std::uint16_t out = 0;
-        EXPECT_EQ(bios_disk_write(0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
-        EXPECT_EQ(bios_disk_read(0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
+        EXPECT_EQ(bios_disk_write(test::drives(), 0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
+        EXPECT_EQ(bios_disk_read(test::drives(), 0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
     }
     other.release();
     EXPECT_EQ(test::first_difference(before, test::read_file(path)), "");
     // Once the other run has ended, the drive is ready again.
-    test::bound_drive bound(drive_b, path);
-    EXPECT_EQ(bios_disk_set_mode(0x21, 0x01, 0x021A), 0x0000);
+    test::bound_drive bound(test::drives(), drive_b, path);
+    EXPECT_EQ(bios_disk_set_mode(test::drives(), 0x21, 0x01, 0x021A), 0x0000);
 }
 
 // A sync interval for the drive while the test runs (ms; -1 the drive's own).
@@ -68,19 +68,19 @@ TEST(ImageFile, FlushOnlyWhatWasWritten) {
     std::string path = dir + "/b.d88";
     test::blank_diskette_file({.sector_size = 1024, .format = "d88", .path = path});
     sync_interval interval(0);  // every barrier syncs
-    test::bound_drive bound(drive_b, path);
+    test::bound_drive bound(test::drives(), drive_b, path);
     floppy_counters start = floppy_counters_now();
     auto data = test::sector_pattern(1, 0, 1, 1024 * 8);
     for (int c = 1; c <= 4; ++c)  // a data set of four blocks: no flush on the way
         ASSERT_EQ(test::drive_write(drive_b, 0x03, c, 0, 1, data, 8), 0);
     EXPECT_EQ(floppy_counters_now().flushes, start.flushes);
-    flush_sectors(drive_b);  // the barrier before its label
-    flush_sectors(drive_b);  // nothing new: no second sync
+    flush_sectors(test::drives(), drive_b);  // the barrier before its label
+    flush_sectors(test::drives(), drive_b);  // nothing new: no second sync
     EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 1);
     ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, 8, test::sector_pattern(0, 1, 8, 256)), 0);
-    bios_release_drives();  // the end of the run flushes the label
+    bios_release_drives(test::drives());  // the end of the run flushes the label
     EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
-    bios_release_drives();
+    bios_release_drives(test::drives());
     EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
 }
 
@@ -96,7 +96,7 @@ TEST(ImageFile, LabelsBehindADeferredBarrierWaitForTheGroupSync) {
         test::blank_diskette_file(
             {.sector_size = 256, .format = format, .path = path, .storage = sector_storage::full});
         sync_interval interval(3600 * 1000);
-        test::bound_drive bound(drive_b, path);
+        test::bound_drive bound(test::drives(), drive_b, path);
         floppy_counters start = floppy_counters_now();
         auto data = test::sector_pattern(5, 0, 1, 256 * 26);
         auto label = test::sector_pattern(0, 1, 9, 256);
@@ -105,7 +105,7 @@ TEST(ImageFile, LabelsBehindADeferredBarrierWaitForTheGroupSync) {
             return file.find(std::string(bytes.begin(), bytes.begin() + 256)) != std::string::npos;
         };
         ASSERT_EQ(test::drive_write(drive_b, 0x01, 5, 0, 1, data, 26), 0);
-        flush_sectors(drive_b);  // deferred
+        flush_sectors(test::drives(), drive_b);  // deferred
         EXPECT_EQ(floppy_counters_now().flushes, start.flushes);
         ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, 9, label), 0);
         EXPECT_FALSE(file_has(label));
@@ -113,7 +113,7 @@ TEST(ImageFile, LabelsBehindADeferredBarrierWaitForTheGroupSync) {
         std::fill(second.begin() + 128, second.end(), 0x5A);  // the sector's second label
         auto more = test::sector_pattern(5, 1, 1, 256 * 26);
         ASSERT_EQ(test::drive_write(drive_b, 0x01, 5, 1, 1, more, 26), 0);
-        flush_sectors(drive_b);  // deferred again
+        flush_sectors(test::drives(), drive_b);  // deferred again
         ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, 9, second), 0);
         EXPECT_TRUE(file_has(data));  // the data went on to the file, unsynced
         EXPECT_FALSE(file_has(label));
@@ -122,11 +122,12 @@ TEST(ImageFile, LabelsBehindADeferredBarrierWaitForTheGroupSync) {
         auto read = std::vector<std::uint8_t>(256);
         ASSERT_EQ(test::drive_read(drive_b, 0x01, 0, 1, 9, read), 0);  // reads see it
         EXPECT_EQ(read, second);
-        flush_sectors(drive_b);  // label writes alone: the group is made durable now
+        flush_sectors(test::drives(),
+                      drive_b);  // label writes alone: the group is made durable now
         EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
         EXPECT_TRUE(file_has(second));
         EXPECT_TRUE(file_has(more));
-        bios_release_drives();
+        bios_release_drives(test::drives());
         EXPECT_EQ(floppy_counters_now().flushes, start.flushes + 2);
     }
 }
@@ -137,7 +138,7 @@ TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {
     test::blank_diskette_file({.sector_size = 512, .format = "imd", .path = path});
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     std::size_t compact = test::read_file(path).size();
-    test::bound_drive bound(drive_b, path);
+    test::bound_drive bound(test::drives(), drive_b, path);
     floppy_counters start = floppy_counters_now();
     // One repeated byte still fits its one-byte record.
     std::vector<std::uint8_t> uniform(512, 0x40);
@@ -154,7 +155,8 @@ TEST(ImageFile, ImdKeptAsOneByteIsWrittenAnewOnceThenInPlace) {
         ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, r, test::sector_pattern(1, 0, r, 512)), 0);
     EXPECT_EQ(floppy_counters_now().rewrites, start.rewrites + 1);
     EXPECT_EQ(test::read_file(path).size(), full.size());
-    flush_sectors(drive_b);  // consecutive sectors reach the file together, by the flush
+    flush_sectors(test::drives(),
+                  drive_b);  // consecutive sectors reach the file together, by the flush
     // No temporary copy left behind, the file's permissions kept, and the run still holds it.
     EXPECT_EQ(test::directory_entries(dir), std::vector<std::string>{"b.imd"});
     struct stat st {};
@@ -181,7 +183,7 @@ TEST(ImageFile, ImdBehindASymbolicLinkStaysBehindIt) {
     test::blank_diskette_file({.sector_size = 256, .format = "imd", .path = target});
     ASSERT_EQ(symlink("real.imd", link.c_str()), 0);
     {
-        test::bound_drive bound(drive_b, link);
+        test::bound_drive bound(test::drives(), drive_b, link);
         ASSERT_EQ(test::drive_write(drive_b, 0x01, 5, 1, 9, test::sector_pattern(5, 1, 9, 256)), 0);
     }
     struct stat st {};
@@ -206,7 +208,7 @@ TEST(ImageFile, AFailedRewriteLeavesTheOldImageWhole) {
             test::drive_write(drive_b, 0x01, 1, 0, 1, std::vector<std::uint8_t>(256, 7));
         std::uint16_t mixed =
             test::drive_write(drive_b, 0x01, 1, 0, 2, test::sector_pattern(1, 0, 2, 256));
-        bios_release_drives();
+        bios_release_drives(test::drives());
         return uniform == 0 && mixed == 0x8020 ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
@@ -243,7 +245,7 @@ TEST(ImageFile, AFailedWriteInPlaceLeavesTheImageAsItWas) {
         setrlimit(RLIMIT_FSIZE, &small);
         drives_of_run().paths[1] = path;
         std::uint16_t status = test::drive_write(drive_b, 0x02, 40, 0, 14, block, 4);
-        bios_release_drives();
+        bios_release_drives(test::drives());
         return status == 0x8020 ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
@@ -275,7 +277,7 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
             if (test::drive_write(drive_b, 0x01, 1, 0, r, test::sector_pattern(1, 0, r, 256)) != 0)
                 return 1;
         if (in_file(1, 0, 1) != test::sector_pattern(1, 0, 1, 256)) return 2;
-        flush_sectors(drive_b);
+        flush_sectors(test::drives(), drive_b);
         for (int r = 1; r <= 26; ++r)
             if (in_file(1, 0, r) != test::sector_pattern(1, 0, r, 256)) return 3;
         auto label = test::sector_pattern(0, 1, 8, 256);
@@ -283,11 +285,11 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
         if (in_file(0, 1, 8) != label) return 5;
         // The next data set's label lies right behind this one; after its own flush it too is
         // in the file at once.
-        flush_sectors(drive_b);
+        flush_sectors(test::drives(), drive_b);
         auto next_label = test::sector_pattern(0, 1, 9, 256);
         if (test::drive_write(drive_b, 0x01, 0, 1, 9, next_label) != 0) return 6;
         if (in_file(0, 1, 9) != next_label) return 7;
-        bios_release_drives();
+        bios_release_drives(test::drives());
         return 0;
     });
     EXPECT_EQ(code, 0);
@@ -302,7 +304,7 @@ TEST(ImageFile, ConsecutiveSectorsReachTheFileByTheFlush) {
         for (int r = 1; r <= 26; ++r)
             if (test::drive_write(drive_b, 0x01, 2, 0, r, test::sector_pattern(2, 0, r, 256)) != 0)
                 return 1;
-        return bios_disk_flush(0x20 | drive_b) == 0x8020 ? 0 : 2;
+        return bios_disk_flush(test::drives(), 0x20 | drive_b) == 0x8020 ? 0 : 2;
     });
     EXPECT_EQ(code, 0);
     std::string after = test::read_file(path);
@@ -356,7 +358,7 @@ TEST(ImageFile, AFailedWriteLeavesNoneOfItsSectorsInTheDrive) {
                     if (test::drive_write(drive_b, 0x01, 3, 0, c.start + i, one) != 0) return 2;
                 }
                 fault_at_next_call();
-                failed = bios_disk_flush(0x20 | drive_b);
+                failed = bios_disk_flush(test::drives(), 0x20 | drive_b);
             } else {
                 fault_at_next_call();
                 failed = test::drive_write(drive_b, 0x01, 3, 0, c.start, block, c.count);
@@ -369,7 +371,7 @@ TEST(ImageFile, AFailedWriteLeavesNoneOfItsSectorsInTheDrive) {
                 if (test::drive_read(drive_b, 0x01, 3, 0, c.start + i, read) != 0) return 5;
                 if (read != blank) return 10 + i;
             }
-            bios_release_drives();
+            bios_release_drives(test::drives());
             return 0;
         });
         EXPECT_EQ(code, 0) << "1-5: a step failed; 10 + i: sector i of the failed write (from 0) "
@@ -391,7 +393,7 @@ TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
         std::vector<std::uint8_t> data;
         std::uint16_t read = test::drive_read(drive_b, 0x01, 1, 0, 1, data);
         std::uint16_t write = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
-        bios_release_drives();
+        bios_release_drives(test::drives());
         return read == 0 && write == 0x8002 ? 0 : 1;
     });
     EXPECT_EQ(code, 0);

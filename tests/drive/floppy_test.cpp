@@ -67,7 +67,7 @@ struct read_case {
 TEST_P(Drive, ReadStatusesAndTheirMessages) {
     disk_image image = odd_diskette();
     fixture f(GetParam(), image);
-    test::bound_drive bound(drive_b, f.path);
+    test::bound_drive bound(test::drives(), drive_b, f.path);
     const read_case cases[] = {
         {"a plain sector", 0x02, 1, 0, 1, 0x0000, true},
         {"cylinder 0 head 0, FM", 0x80, 0, 0, 7, 0x0000, true},
@@ -96,7 +96,7 @@ TEST_P(Drive, ReadStatusesAndTheirMessages) {
         }
         // The sector seen in place (MFM only): its bytes exactly where the read is clean.
         std::span<const std::uint8_t> view = floppy_sector_view(
-            drive_b, c.mode, static_cast<std::uint16_t>(c.cylinder),
+            test::drives(), drive_b, c.mode, static_cast<std::uint16_t>(c.cylinder),
             static_cast<std::uint8_t>(c.head), static_cast<std::uint8_t>(c.record));
         bool clean = c.status == 0 && c.mode >= 1 && c.mode <= 3;
         EXPECT_EQ(std::vector<std::uint8_t>(view.begin(), view.end()),
@@ -115,7 +115,7 @@ TEST_P(Drive, WritesLandInOrderAndClearMarks) {
     disk_image image = odd_diskette();
     fixture f(GetParam(), image);
     {
-        test::bound_drive bound(drive_b, f.path);
+        test::bound_drive bound(test::drives(), drive_b, f.path);
         // 40 sectors from cylinder 1 head 1 sector 10: the rest of that track, both tracks of
         // cylinder 2 ... except that cylinder 2 head 1 has no sector 15: nothing is written.
         std::vector<std::uint8_t> block;
@@ -130,7 +130,7 @@ TEST_P(Drive, WritesLandInOrderAndClearMarks) {
         EXPECT_EQ(test::drive_write(drive_b, 0x02, 3, 0, 10, block, 25), 0x0000);
         EXPECT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 2, block, 3), 0x0000);
     }
-    test::bound_drive again(drive_b, f.path);  // as the next run finds it
+    test::bound_drive again(test::drives(), drive_b, f.path);  // as the next run finds it
     for (auto [c, h, r] : std::vector<std::tuple<int, int, int>>{
              {3, 0, 10}, {3, 0, 15}, {3, 1, 1}, {3, 1, 15}, {4, 0, 1}, {4, 0, 4}}) {
         int index = c == 3 && h == 0 ? r - 10 : c == 3 ? 6 + r - 1 : 21 + r - 1;
@@ -163,12 +163,12 @@ TEST_P(Drive, NoDiskette) {
         SCOPED_TRACE(c.what);
         std::string path = dir + "/" + c.what;
         if (c.what != std::string("no file")) test::write_file(path, c.content);
-        test::bound_drive bound(drive_b, path);
-        EXPECT_EQ(bios_disk_set_mode(0x21, 0x02, 0x020F), 0x0001);
+        test::bound_drive bound(test::drives(), drive_b, path);
+        EXPECT_EQ(bios_disk_set_mode(test::drives(), 0x21, 0x02, 0x020F), 0x0001);
         std::uint16_t out = 0;
-        EXPECT_EQ(bios_disk_read(0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
-        EXPECT_EQ(bios_disk_write(0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
-        EXPECT_EQ(bios_disk_flush(0x21), 0x8001);
+        EXPECT_EQ(bios_disk_read(test::drives(), 0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
+        EXPECT_EQ(bios_disk_write(test::drives(), 0x21, 1, 0, 1, 1, data.data(), out), 0x8001);
+        EXPECT_EQ(bios_disk_flush(test::drives(), 0x21), 0x8001);
         if (c.what == std::string("no file")) {
             EXPECT_FALSE(test::file_exists(path));
         } else {
@@ -182,16 +182,17 @@ TEST_P(Drive, NoDiskette) {
 TEST(DriveLetters, NotAFloppyDrive) {
     std::string dir = test::make_temp_dir();
     drives_of_run().paths[2].clear();
-    bios_release_drives();
+    bios_release_drives(test::drives());
     std::vector<std::uint8_t> data(512);
     std::uint16_t out = 0;
-    EXPECT_EQ(bios_disk_set_mode(0x22, 0x02, 0x020F), 0x0002);  // unbound
-    EXPECT_EQ(bios_disk_read(0x22, 1, 0, 1, 1, data.data(), out), 0x0002);
-    EXPECT_EQ(bios_disk_set_mode(0x30, 0x02, 0x020F), 0x0002);  // no such device code
+    EXPECT_EQ(bios_disk_set_mode(test::drives(), 0x22, 0x02, 0x020F), 0x0002);  // unbound
+    EXPECT_EQ(bios_disk_read(test::drives(), 0x22, 1, 0, 1, 1, data.data(), out), 0x0002);
+    EXPECT_EQ(bios_disk_set_mode(test::drives(), 0x30, 0x02, 0x020F),
+              0x0002);  // no such device code
     {
-        test::bound_drive bound(2, dir);  // a directory
-        EXPECT_EQ(bios_disk_set_mode(0x22, 0x02, 0x020F), 0x0002);
-        EXPECT_EQ(bios_disk_write(0x22, 1, 0, 1, 1, data.data(), out), 0x0002);
+        test::bound_drive bound(test::drives(), 2, dir);  // a directory
+        EXPECT_EQ(bios_disk_set_mode(test::drives(), 0x22, 0x02, 0x020F), 0x0002);
+        EXPECT_EQ(bios_disk_write(test::drives(), 0x22, 1, 0, 1, 1, data.data(), out), 0x0002);
     }
     EXPECT_EQ(test::disk_error_text(0x0002), drive_number);
 }
@@ -203,7 +204,7 @@ TEST_P(Drive, DamagedImageIsReadButNeverWritten) {
     // Cut in the middle of cylinder 40: what comes before is still there.
     std::size_t cut = whole.size() / 2 + 100;
     test::write_file(f.path, whole.substr(0, cut));
-    test::bound_drive bound(drive_b, f.path);
+    test::bound_drive bound(test::drives(), drive_b, f.path);
     std::vector<std::uint8_t> data;
     EXPECT_EQ(test::drive_read(drive_b, 0x02, 3, 1, 7, data), 0x0000);
     EXPECT_EQ(data, test::sector_of(image, 3, 1, 7).data);
@@ -264,7 +265,7 @@ TEST(DriveD88, TracksFirstUsedAfterTheOpenAnswerAsTheModelSays) {
     image.tracks[83].sectors.pop_back();        // cylinder 41 head 1: no R 15
     test::save_image(path, "d88", image);
     {
-        test::bound_drive bound(drive_b, path);
+        test::bound_drive bound(test::drives(), drive_b, path);
         std::vector<std::uint8_t> data;
         ASSERT_EQ(test::drive_read(drive_b, 0x80, 0, 0, 7, data), 0x0000);  // VOL1: the open
         for (std::uint8_t mode : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}})
@@ -288,7 +289,7 @@ TEST(DriveD88, TracksFirstUsedAfterTheOpenAnswerAsTheModelSays) {
         ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 1, block), 0x0000);
         ASSERT_EQ(test::drive_write(drive_b, 0x02, 50, 1, 14, block, 4), 0x0000);
         ASSERT_EQ(test::drive_write(drive_b, 0x02, 40, 0, 3, block), 0x0000);  // the data error
-        EXPECT_EQ(bios_disk_flush(0x20 | drive_b), 0x0000);
+        EXPECT_EQ(bios_disk_flush(test::drives(), 0x20 | drive_b), 0x0000);
     }
     auto put = [&](int c, int h, int r, int i) {
         image_sector& s = test::sector_of(image, c, h, r);
@@ -313,7 +314,7 @@ TEST(DriveD88, WriteProtectedImage) {
     image.write_protected = true;
     fixture f("d88", image);
     std::string before = test::read_file(f.path);
-    test::bound_drive bound(drive_b, f.path);
+    test::bound_drive bound(test::drives(), drive_b, f.path);
     std::vector<std::uint8_t> data;
     EXPECT_EQ(test::drive_read(drive_b, 0x02, 1, 0, 1, data), 0x0000);
     EXPECT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 1, data), 0x8002);
@@ -325,7 +326,7 @@ TEST(DriveD88, WriteProtectedImage) {
 TEST(DriveD88, MarksAreClearedInTheFile) {
     disk_image image = odd_diskette();
     fixture f("d88", image);
-    test::bound_drive bound(drive_b, f.path);
+    test::bound_drive bound(test::drives(), drive_b, f.path);
     auto data = test::sector_pattern(5, 5, 5, 512);
     ASSERT_EQ(test::drive_write(drive_b, 0x02, 1, 0, 4, data), 0x0000);
     // While the run goes on, the file already holds the sector, with mark and status 0.
@@ -352,7 +353,7 @@ TEST(DriveRoundTrip, WholeDiskettesInBothFormatsAndEverySize) {
             int per_track = test::sectors_for_mode(mode);
             floppy_counters before = floppy_counters_now();
             {
-                test::bound_drive bound(drive_b, path);
+                test::bound_drive bound(test::drives(), drive_b, path);
                 for (int r = 1; r <= 26; ++r) {
                     ASSERT_EQ(test::drive_write(drive_b, 0x80, 0, 0, r,
                                                 test::sector_pattern(0, 0, r, 128)),
@@ -374,7 +375,7 @@ TEST(DriveRoundTrip, WholeDiskettesInBothFormatsAndEverySize) {
             floppy_counters after = floppy_counters_now();
             // The IMD was made with its blank sectors kept as one byte: written anew once.
             EXPECT_EQ(after.rewrites - before.rewrites, std::string(format) == "imd" ? 1 : 0);
-            test::bound_drive next_run(drive_b, path);
+            test::bound_drive next_run(test::drives(), drive_b, path);
             std::vector<std::uint8_t> data;
             for (int c = 0; c < 77; ++c)
                 for (int h = 0; h < 2; ++h) {

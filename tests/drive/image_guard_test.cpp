@@ -131,7 +131,8 @@ enum class moment { first_data_set, later };
 // The run's first write of the data set that the change meets.
 std::uint16_t first_write(moment when, std::span<const std::uint8_t> data) {
     for (int r = 1; when == moment::later && r <= 5; ++r)
-        if (test::drive_write(drive_b, 0x01, 2, 0, r, data) != 0 || bios_disk_flush(0x21) != 0)
+        if (test::drive_write(drive_b, 0x01, 2, 0, r, data) != 0 ||
+            bios_disk_flush(test::drives(), 0x21) != 0)
             return 0xFFFF;
     return test::drive_write(drive_b, 0x01, 1, 0, 1, data);
 }
@@ -168,7 +169,9 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
                     auto data = test::sector_pattern(1, 0, 1, 256);
                     if (c.opens_before_the_run) opened_before = open(path.c_str(), O_WRONLY);
                     if (first_write(when, data) != 0) return 1;
-                    if (step != next_step::gathered_write && bios_disk_flush(0x21) != 0) return 2;
+                    if (step != next_step::gathered_write &&
+                        bios_disk_flush(test::drives(), 0x21) != 0)
+                        return 2;
                     usleep(20000);  // later than the run's own write, also for coarse file times
                     c.make(bound, other);
                     test::write_file(at_change, both_images(dir));
@@ -179,10 +182,12 @@ TEST(ImageGuard, AnImageChangedUnderTheRunIsADiskError) {
                         test::drive_write(drive_b, 0x01, 0, 1, 8, data) !=
                             (found_at_once ? data_lost : 0))
                         return 4;
-                    if (bios_disk_flush(0x21) != data_lost) return 5;
+                    if (bios_disk_flush(test::drives(), 0x21) != data_lost) return 5;
                     if (test::drive_write(drive_b, 0x01, 0, 1, 9, data) != data_lost) return 6;
-                    if (bios_disk_flush(0x21) != data_lost) return 7;
-                    return floppy_release_all() ? 0 : 8;  // answered already: nothing more said
+                    if (bios_disk_flush(test::drives(), 0x21) != data_lost) return 7;
+                    return floppy_release_all(test::drives())
+                               ? 0
+                               : 8;  // answered already: nothing more said
                 });
                 EXPECT_EQ(code, 0);
                 std::string after = both_images(dir), expected = test::read_file(at_change);
@@ -267,7 +272,7 @@ TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
         long rewrites = floppy_counters_now().rewrites;
         std::uint16_t status = test::drive_write(drive_b, 0x01, 1, 0, 1, data);
         bool anew = floppy_counters_now().rewrites == rewrites + 1;
-        return status == 0 && floppy_release_all() && anew ? 0 : 1;
+        return status == 0 && floppy_release_all(test::drives()) && anew ? 0 : 1;
     });
     EXPECT_EQ(code, 0);
     struct stat st {};
@@ -280,8 +285,8 @@ TEST(ImageGuard, AnImdWrittenAnewKeepsItsOwnerAndGroup) {
 }
 
 // An IMD that would have to be written anew, with a second hard link: not written at all
-// (writing it anew would leave the other link with the old diskette), with a line that says
-// why; an image written in place is not concerned.
+// (writing it anew would leave the other link with the old diskette), the refusal kept for the
+// front end to say why; an image written in place is not concerned.
 TEST(ImageGuard, AnImdWithHardLinksIsNotWrittenAnew) {
     for (sector_storage storage : {sector_storage::compact, sector_storage::full}) {
         std::string dir = test::make_temp_dir();
@@ -300,11 +305,11 @@ TEST(ImageGuard, AnImdWithHardLinksIsNotWrittenAnew) {
                 std::uint16_t expected = storage == sector_storage::compact ? write_protected : 0;
                 if (first != expected || second != expected) std::_Exit(1);
             });
-            floppy_release_all();
-            std::string line = storage == sector_storage::compact
-                                   ? utf8_to_console_sjis(text::image_has_links)
-                                   : std::string();
-            return said.err == line ? 0 : 2;
+            bool refused = floppy_refused_for_links(test::drives(), drive_b);
+            floppy_release_all(test::drives());
+            // The drive says nothing itself: the front end says why (hostdisk's console in a
+            // line of its own), from the refusal that the drive keeps.
+            return said.err.empty() && refused == (storage == sector_storage::compact) ? 0 : 2;
         });
         EXPECT_EQ(code, 0);
         struct stat st {};

@@ -22,16 +22,21 @@ using option_outcome = test::console_outcome;  // code -1: read_options returned
 
 // Runs the option stage on "hostdisk a:*.* b: options..." with the given sector size and the
 // extension count that the volume label recorded.
+// The run of the latest run_options: its settings and buffers.
+run options_run;
+
 option_outcome run_options(std::int16_t sector_size, const std::vector<std::string>& options,
                            std::int16_t volume_extensions = 0) {
-    reset_settings();
-    settings.data_sector_size = sector_size;
-    settings.extension_cylinders = volume_extensions;
+    options_run = run{};
+    options_run.settings.data_sector_size = sector_size;
+    options_run.settings.extension_cylinders = volume_extensions;
     std::vector<std::string> words = {"hostdisk", "a:*.*", "b:"};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
-    return test::capture_console([&] { read_options(static_cast<int>(argv.size()), argv.data()); });
+    command_line_notes notes;
+    return test::capture_console(
+        [&] { read_options(options_run, notes, static_cast<int>(argv.size()), argv.data()); });
 }
 
 std::string sjis(const char* utf8) {
@@ -114,6 +119,7 @@ std::ostream& operator<<(std::ostream& out, const figures& f) {
 }
 
 figures current_figures() {
+    const settings_record& settings = options_run.settings;
     return {settings.record_length,  settings.records_per_block, settings.sectors_per_block,
             settings.shift_mode,     settings.format_requested,  settings.extension_cylinders,
             settings.blocking_factor};
@@ -175,8 +181,8 @@ TEST(Options, RecordBuffers) {
         {"/R80", 90, 240}, {"/R1", 11, 4}, {"/R2", 12, 6}, {"/R6656", 6666, 19968}};
     for (const auto& [option, input, output] : cases) {
         run_options(256, {option});
-        EXPECT_EQ(run_state.input_record_buffer.size(), input) << option;
-        EXPECT_EQ(run_state.output_record_buffer.size(), output) << option;
+        EXPECT_EQ(options_run.state.input_record_buffer.size(), input) << option;
+        EXPECT_EQ(options_run.state.output_record_buffer.size(), output) << option;
     }
 }
 
@@ -209,11 +215,12 @@ TEST(Options, KanjiCodeFromEnvironmentAndOption) {
         all.insert(all.end(), words.begin(), words.end());
         std::vector<char*> argv;
         for (auto& w : all) argv.push_back(w.data());
-        reset_settings();
-        settings.data_sector_size = 256;
-        settings.kanji_code = kanji_code_from_environment();
-        read_options(static_cast<int>(argv.size()), argv.data());
-        EXPECT_EQ(settings.kanji_code, code) << joined(words);
+        run of_run;
+        of_run.settings.data_sector_size = 256;
+        of_run.settings.kanji_code = kanji_code_from_environment();
+        command_line_notes notes;
+        read_options(of_run, notes, static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(of_run.settings.kanji_code, code) << joined(words);
     }
     unsetenv("KC");
 }
@@ -317,13 +324,14 @@ TEST(CommandLine, ParseLooksAtTheCommandLineAlone) {
         words.insert(words.end(), r.arguments.begin(), r.arguments.end());
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
-        reset_settings();
+        run of_run;
+        command_line_notes notes;
         std::string err;
         console_capture(&err);
         int code = -1;
         std::int16_t result = -1;
         try {
-            result = parse_command_line(static_cast<int>(argv.size()), argv.data());
+            result = parse_command_line(of_run, notes, static_cast<int>(argv.size()), argv.data());
         } catch (const program_end& end) {
             code = end.code;
             EXPECT_EQ(end.reason, r.reason);
@@ -334,7 +342,7 @@ TEST(CommandLine, ParseLooksAtTheCommandLineAlone) {
         if (code < 0) {
             EXPECT_EQ(result, r.result);
             if (result == 0) {
-                EXPECT_EQ(settings.drive, 15);
+                EXPECT_EQ(of_run.settings.drive, 15);
             }
         }
     }

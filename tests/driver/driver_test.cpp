@@ -11,6 +11,7 @@
 #include "base/program_end.h"
 #include "base/settings.h"
 #include "console/console.h"
+#include "driver/console_events.h"
 #include "host/drives.h"
 #include "support/console_texts.h"
 #include "support/test_support.h"
@@ -43,11 +44,14 @@ TEST(Driver, DirectoryPrefix) {
 using run_outcome = test::console_outcome;
 
 run_outcome run_from_search(const std::string& source_path, std::int16_t kanji_code) {
-    reset_settings();
-    settings.kanji_code = kanji_code;
-    settings.drive = 1;
+    run of_run;
+    of_run.settings.kanji_code = kanji_code;
+    of_run.settings.drive = 1;
+    console_events events(of_run.settings);
+    of_run.events = &events;
+    matched_files matched;
     drives_of_run().paths[1].clear();
-    return test::capture_console([&] { convert_matching_files(source_path); });
+    return test::capture_console([&] { convert_matching_files(of_run, matched, source_path); });
 }
 
 TEST(Driver, NothingMatchesNoBanner) {

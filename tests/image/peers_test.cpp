@@ -29,7 +29,7 @@ int sectors_for(int size) {
 
 // Every sector of the diskette at path gets its own pattern, written through the drive.
 void fill_with_patterns(const std::string& path, int size) {
-    test::bound_drive bound(drive_b, path);
+    test::bound_drive bound(test::drives(), drive_b, path);
     for (int r = 1; r <= 26; ++r) {
         ASSERT_EQ(test::drive_write(drive_b, 0x80, 0, 0, r, test::sector_pattern(0, 0, r, 128)), 0);
         ASSERT_EQ(test::drive_write(drive_b, 0x01, 0, 1, r, test::sector_pattern(0, 1, r, 256)), 0);
@@ -161,7 +161,7 @@ TEST_F(Peers, TheDriveReadsTheImdThatLibdskWrites) {
     test::run_result run = libdsk({dskdump, "-itype", "imd", "-otype", "imd", ours, copy});
     ASSERT_EQ(run.exit_code, 0) << tail(run.err, 300);
     {
-        test::bound_drive bound(drive_b, copy);
+        test::bound_drive bound(test::drives(), drive_b, copy);
         std::vector<std::uint8_t> data;
         for (int c = 0; c < 77; ++c)
             for (int h = 0; h < 2; ++h) {
@@ -180,7 +180,7 @@ TEST_F(Peers, TheDriveReadsTheImdThatLibdskWrites) {
     ASSERT_EQ(run.exit_code, 0) << tail(run.err, 300);
     auto sector = test::sector_pattern(5, 1, 3, 1024);
     {
-        test::bound_drive bound(drive_b, formatted);
+        test::bound_drive bound(test::drives(), drive_b, formatted);
         std::vector<std::uint8_t> data;
         EXPECT_EQ(test::drive_read(drive_b, 0x03, 40, 1, 8, data), 0);
         EXPECT_EQ(data, std::vector<std::uint8_t>(1024, 0xE5));
@@ -211,7 +211,7 @@ TEST_F(Peers, TheFmDiskettesReadTheSameInFloptoolAndLibdsk) {
             ASSERT_EQ(physical_format(d88, "d88", type, size, 0xE5, false), 0);
             const auto mode = static_cast<std::uint8_t>(0x80 | track.size_code);
             for (const std::string& path : {imd, d88}) {
-                test::bound_drive bound(drive_b, path);
+                test::bound_drive bound(test::drives(), drive_b, path);
                 for (int r = 1; r <= 26; ++r)
                     ASSERT_EQ(test::drive_write(drive_b, 0x80, 0, 0, r,
                                                 test::sector_pattern(0, 0, r, 128)),

@@ -17,6 +17,7 @@
 
 #include "base/code_tables.h"
 #include "base/settings.h"
+#include "disk/run.h"
 #include "disk/sector_io.h"
 #include "host/drives.h"
 #include "host/host_file.h"
@@ -66,18 +67,23 @@ std::vector<std::string> names_in(const std::string& dir) {
 // Reads the diskette back through the drive: the volume check passes with the sizes asked
 // for, the load finds every free label in label order, and the data area has its sectors.
 void expect_ready_diskette(const std::string& image, std::int16_t size, int extension_cylinders) {
-    reset_settings();
+    run of_run;
     test::diskette_drive drive(image, 0);
     std::int16_t checked_size = 0, extensions = -1;
-    check_volume_label(drive.number, checked_size, extensions);
+    check_volume_label(test::drives(), drive.number, checked_size, extensions);
     EXPECT_EQ(checked_size, size);
     EXPECT_EQ(extensions, extension_cylinders);
-    prepare_index_image(drive.number, extensions);
+    of_run.settings.drive = drive.number;
+    of_run.settings.data_sector_size = checked_size;
+    of_run.settings.extension_cylinders = extensions;
+    floppy_release(test::drives(), drive.number);  // the run opens it in its own drives
+    prepare_index_image(of_run);
+    bios_release_drives(of_run.drives);  // for the test's own reads below
     int labels = 0;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
         disk_address p = address_at(cchss);
         for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half) {
-            std::string label(reinterpret_cast<const char*>(run_state.index_image.data()) +
+            std::string label(reinterpret_cast<const char*>(of_run.state.index_image.data()) +
                                   image_slot_offset(p) + half * 128,
                               128);
             std::string expected = ddr1_template(size);
@@ -92,7 +98,8 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     std::vector<std::uint8_t> sector(1024);
     for (std::int32_t cchss :
          {(extension_cylinders + 1) * 1000 + 1, 74100 + per_track, 76100 + per_track}) {
-        EXPECT_EQ(read_sector(drive.number, address_at(cchss), sector.data()), 0) << cchss;
+        EXPECT_EQ(read_sector(test::drives(), drive.number, address_at(cchss), sector.data()), 0)
+            << cchss;
     }
 }
 

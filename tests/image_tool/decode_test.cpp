@@ -11,6 +11,7 @@
 #include "base/kanji_code_table.h"
 #include "base/settings.h"
 #include "convert/convert_record.h"
+#include "disk/run.h"
 #include "image_tool/extract_text.h"
 #include "support/test_support.h"
 
@@ -148,7 +149,9 @@ TEST(Decode, WhatCannotBeExactIsCounted) {
 // Encodes one line with the record conversion as hostdisk does.
 std::string encode(const std::string& line, std::int16_t code, std::int16_t record_length,
                    std::int16_t shift_mode = 0) {
-    reset_settings();
+    run of_run;
+    settings_record& settings = of_run.settings;
+    run_state_record& run_state = of_run.state;
     settings.record_length = record_length;
     settings.kanji_code = code;
     settings.shift_mode = shift_mode;
@@ -156,7 +159,7 @@ std::string encode(const std::string& line, std::int16_t code, std::int16_t reco
     run_state.output_record_buffer.assign(static_cast<std::size_t>(record_length) * 3 + 3, 0);
     std::memcpy(run_state.input_record_buffer.data(), line.data(), line.size());
     run_state.input_record_buffer[line.size()] = '\n';
-    convert_run_record();
+    convert_run_record(run_state, settings);
     return std::string(reinterpret_cast<const char*>(run_state.output_record_buffer.data()),
                        static_cast<std::size_t>(record_length));
 }
@@ -190,7 +193,6 @@ TEST(Decode, EveryKanjiComesBack) {
         }
         EXPECT_EQ(failures, 0) << kanji_code_name(code);
     }
-    reset_settings();
 }
 
 // EJSE writes the user-defined kanji F9EA as 1A 71, the bytes of its shift-out. Where a
@@ -222,7 +224,6 @@ TEST(Decode, EjseUserDefinedF9EA) {
         EXPECT_EQ(got, r.decoded) << r.what << ": " << test::first_difference(r.decoded, got);
         EXPECT_EQ(notes.ejse_f9ea, r.noted) << r.what;
     }
-    reset_settings();
 }
 
 // Without shift codes the likeliest reading gives back ordinary mixed lines under JEF and KEIS
@@ -246,7 +247,6 @@ TEST(Decode, WithoutShiftCodesTheLikeliestReading) {
                 << kanji_code_name(code) << ": " << utf8;
         }
     }
-    reset_settings();
 }
 
 // Independent of our tables: JEF and KEIS kanji bytes are the EUC-JP bytes of the character.
@@ -372,7 +372,6 @@ TEST(Decode, FastReadingOfDataSetsAgreesWithTheDefinition) {
             compare_utf8_text(records, {code, shift});
         }
     }
-    reset_settings();
 }
 
 // UTF-8 lines that went through hostdisk as Shift-JIS, many stretches of them, with few and
@@ -405,7 +404,6 @@ TEST(Decode, Utf8TextOfUtf8Lines) {
         records.push_back(encode(twelve.substr(0, twelve.size() - 3 * fewer), kanji_jef, 80));
         EXPECT_EQ(compare_utf8_text(records, {kanji_jef, kanji_shift::with_codes}), fewer == 0);
     }
-    reset_settings();
 }
 
 TEST(Decode, JisToShiftJisArithmetic) {

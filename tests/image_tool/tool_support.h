@@ -62,10 +62,11 @@ inline void put_data_set(const std::string& image, std::int16_t sector_size,
             std::size_t sectors = (data.size() + sector_size - 1) / sector_size;
             data.resize(sectors * sector_size, '\0');
             disk_address p = address_at(std::stoi(spec.boe));
-            write_sectors(drive.number, p, reinterpret_cast<const std::uint8_t*>(data.data()),
+            write_sectors(test::drives(), drive.number, p,
+                          reinterpret_cast<const std::uint8_t*>(data.data()),
                           static_cast<std::int16_t>(sectors));
         }
-        flush_sectors(drive.number);
+        flush_sectors(test::drives(), drive.number);
     } catch (const program_end&) {
         ADD_FAILURE() << "the drive refused to write " << image;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "disk/run.h"
 #include "index/labels.h"
 #include "index/logical_format.h"
 #include "index/test_diskette.h"
@@ -71,23 +72,28 @@ TEST(IndexImage, LoadAfterFormatGivesTheSameSlots) {
     for (const row& r : {row{256, 0}, row{256, 3}, row{512, 0}, row{1024, 0}}) {
         SCOPED_TRACE(std::to_string(r.size) + " x=" + std::to_string(r.extension_cylinders));
         std::string image = test::formatted_diskette({.sector_size = r.size, .format = "imd"}).path;
-        reset_settings();
+        run of_run;
         std::vector<std::uint8_t> formatted(
             static_cast<std::size_t>(r.extension_cylinders + 1) * 52 * 256, 0);
         {
             test::diskette_drive drive(image, r.size);
-            format_index_cylinder(drive.number, r.size, r.extension_cylinders, formatted.data());
+            format_index_cylinder(test::drives(), drive.number, r.size, r.extension_cylinders,
+                                  formatted.data());
         }
         test::diskette_drive drive(image, 0);
         std::int16_t size = 0, extensions = 0;
-        check_volume_label(drive.number, size, extensions);
+        check_volume_label(test::drives(), drive.number, size, extensions);
         EXPECT_EQ(size, r.size);
         EXPECT_EQ(extensions, r.extension_cylinders);
-        prepare_index_image(drive.number, extensions);
-        expect_same_loaded_slots(formatted, run_state.index_image);
+        of_run.settings.drive = drive.number;
+        of_run.settings.data_sector_size = size;
+        of_run.settings.extension_cylinders = extensions;
+        floppy_release(test::drives(), drive.number);  // the run opens it in its own drives
+        prepare_index_image(of_run);
+        expect_same_loaded_slots(formatted, of_run.state.index_image);
 
         // Every free label in its place, by name, in the PC code.
-        const std::uint8_t* slot_00101 = run_state.index_image.data() + 26 * 256;
+        const std::uint8_t* slot_00101 = of_run.state.index_image.data() + 26 * 256;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot_00101) + 5, 6), "DATA27");
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot_00101) + 133, 6), "DATA28");
     }

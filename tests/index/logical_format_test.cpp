@@ -11,6 +11,7 @@
 #include "index/labels.h"
 #include "index/test_diskette.h"
 #include "support/console_texts.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -53,7 +54,7 @@ void expect_formatted_label_area(const std::string& image, std::int16_t size,
     std::string reserved = std::string(80, '\x40') + std::string(48, '\0');
     for (std::int32_t s : {1, 2, 3, 4, 6}) {
         std::uint8_t raw[128];
-        read_sector(drive.number, address_at(s), raw);
+        read_sector(test::drives(), drive.number, address_at(s), raw);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), 128), reserved) << "sector " << s;
     }
     EXPECT_EQ(drive.label_sector(5), std::string(ermap_template));
@@ -82,7 +83,7 @@ TEST(LogicalFormat, WritesTheLabelAreaOfEachSectorSize) {
                                          256);
         {
             test::diskette_drive drive(disk);
-            format_index_cylinder(drive.number, r.size,
+            format_index_cylinder(test::drives(), drive.number, r.size,
                                   static_cast<std::int16_t>(r.extension_cylinders), mirror.data());
         }
         expect_formatted_label_area(disk.path, r.size, r.extension_cylinders, false);

@@ -12,6 +12,11 @@
 
 namespace test {
 
+floppy_drives& drives() {
+    static floppy_drives test_drives;
+    return test_drives;
+}
+
 namespace {
 
 std::string format_or_default(const diskette_spec& spec) {
@@ -54,14 +59,14 @@ diskette blank_diskette_file(const diskette_spec& spec) {
 }
 
 diskette_drive::diskette_drive(const std::string& path, int sector_size, int drive)
-    : number(static_cast<std::int16_t>(drive)), bound_(drive, path) {
+    : number(static_cast<std::int16_t>(drive)), bound_(drives(), drive, path) {
     set_geometry_sector_size(static_cast<std::int16_t>(sector_size));
 }
 
 std::string diskette_drive::sector(std::int32_t cchss) const {
     disk_address p = address_at(cchss);
     std::string bytes(std::size_t{128} << p.size_code, '\0');
-    read_sector(number, p, reinterpret_cast<std::uint8_t*>(bytes.data()));
+    read_sector(test::drives(), number, p, reinterpret_cast<std::uint8_t*>(bytes.data()));
     return bytes;
 }
 
@@ -79,7 +84,7 @@ std::size_t label_sector_length(const disk_address& p) {
 std::string diskette_drive::label_sector(std::int32_t cchss) const {
     disk_address p = address_at(cchss);
     std::uint8_t bytes[1024] = {};
-    read_sector(number, p, bytes);
+    read_sector(test::drives(), number, p, bytes);
     labels_to_pc(bytes, static_cast<std::int32_t>(label_sector_length(p)));
     return std::string(reinterpret_cast<char*>(bytes), label_sector_length(p));
 }
@@ -88,7 +93,8 @@ void diskette_drive::write_label_sector(std::int32_t cchss, std::string pc_code)
     disk_address p = address_at(cchss);
     labels_to_ebcdic(reinterpret_cast<std::uint8_t*>(pc_code.data()),
                      static_cast<std::int32_t>(pc_code.size()));
-    write_sectors(number, p, reinterpret_cast<const std::uint8_t*>(pc_code.data()), 1);
+    write_sectors(test::drives(), number, p, reinterpret_cast<const std::uint8_t*>(pc_code.data()),
+                  1);
 }
 
 }  // namespace test

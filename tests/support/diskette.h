@@ -8,6 +8,7 @@
 
 #include "disk/disk_address.h"
 #include "drive/bios.h"
+#include "drive/floppy.h"
 #include "image/image_formats.h"
 
 namespace test {
@@ -37,6 +38,10 @@ diskette blank_diskette_file(const diskette_spec& spec = {});
 
 // Label sectors are 128 bytes on cylinder 0 head 0 and 256 everywhere else.
 std::size_t label_sector_length(const disk_address& p);
+
+// The drives of the test process: those that a test uses itself (a binding, a sector read or
+// written, a BIOS call). Every run of hostdisk or hostdisk-image has drives of its own.
+floppy_drives& drives();
 
 // A drive (B unless told) bound to a diskette until the end of the scope, with the geometry of
 // its data sector size; every drive is released (the image closed and unlocked) when the

@@ -77,12 +77,12 @@ std::uint16_t drive_read(int drive, std::uint8_t mode, int cylinder, int head, i
                          std::vector<std::uint8_t>& data, int count) {
     auto device = static_cast<std::uint8_t>(0x20 | drive);
     std::uint16_t status = bios_disk_set_mode(
-        device, mode, static_cast<std::uint16_t>(0x200 + sectors_for_mode(mode)));
+        test::drives(), device, mode, static_cast<std::uint16_t>(0x200 + sectors_for_mode(mode)));
     if (status != 0) return status;
     std::size_t size = std::size_t{128} << (mode == 0x80 ? 0 : mode);
     data.assign(size * static_cast<std::size_t>(count), 0);
     std::uint16_t out = 0;
-    return bios_disk_read(device, static_cast<std::uint16_t>(cylinder),
+    return bios_disk_read(test::drives(), device, static_cast<std::uint16_t>(cylinder),
                           static_cast<std::uint8_t>(head), static_cast<std::uint8_t>(record),
                           static_cast<std::uint16_t>(count), data.data(), out);
 }
@@ -91,10 +91,10 @@ std::uint16_t drive_write(int drive, std::uint8_t mode, int cylinder, int head, 
                           std::span<const std::uint8_t> data, int count) {
     auto device = static_cast<std::uint8_t>(0x20 | drive);
     std::uint16_t status = bios_disk_set_mode(
-        device, mode, static_cast<std::uint16_t>(0x200 + sectors_for_mode(mode)));
+        test::drives(), device, mode, static_cast<std::uint16_t>(0x200 + sectors_for_mode(mode)));
     if (status != 0) return status;
     std::uint16_t out = 0;
-    return bios_disk_write(device, static_cast<std::uint16_t>(cylinder),
+    return bios_disk_write(test::drives(), device, static_cast<std::uint16_t>(cylinder),
                            static_cast<std::uint8_t>(head), static_cast<std::uint8_t>(record),
                            static_cast<std::uint16_t>(count), data.data(), out);
 }

@@ -12,6 +12,7 @@
 #include "drive/bios.h"
 #include "image/disk_image.h"
 #include "image/image_formats.h"
+#include "support/diskette.h"
 
 namespace test {
 

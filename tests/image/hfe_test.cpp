@@ -321,7 +321,7 @@ TEST(Hfe, TheDriveWritesASectorInPlace) {
         std::vector<std::uint8_t> data =
             test::sector_pattern(w.cylinder, w.head, w.record, w.size, 5);
         {
-            test::bound_drive bound(1, path);
+            test::bound_drive bound(test::drives(), 1, path);
             std::vector<std::uint8_t> read;
             EXPECT_EQ(test::drive_read(1, w.mode, w.cylinder, w.head, w.record, read), 0x8014);
             ASSERT_EQ(test::drive_write(1, w.mode, w.cylinder, w.head, w.record, data), 0);

@@ -297,7 +297,7 @@ TEST_F(Peers, FloptoolReadsEveryFmSectorOfOurImages) {
                 const auto mode =
                     static_cast<std::uint8_t>((type.data_fm ? 0x80 : 0) | track.size_code);
                 {
-                    test::bound_drive bound(drive_b, path);
+                    test::bound_drive bound(test::drives(), drive_b, path);
                     const auto head_1_mode = static_cast<std::uint8_t>(
                         (type.index_head_1_fm ? 0x80 : 0) | type.index_head_1.size_code);
                     for (int h = 0; h < type.heads; ++h)

@@ -58,7 +58,7 @@ void give_data(floppy_drive& d, const std::uint8_t* buffer) {
     std::size_t offset = 0;
     for (std::uint32_t target : d.targets) {
         sector_entry& s = d.table.sectors[target];
-        d.format->write_in_place(d.bytes, s, {buffer + offset, s.data_length});
+        d.format->write_in_place(d.bytes, d.table, s, {buffer + offset, s.data_length});
         offset += s.data_length;
     }
 }
@@ -149,7 +149,8 @@ bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
     for (std::uint32_t target : d.targets) {
         const sector_entry& s = d.table.sectors[target];
         stretch changed;
-        if (!d.format->write_range(s, {buffer + offset, s.data_length}, changed.begin, changed.end))
+        if (!d.format->write_range(d.table, s, {buffer + offset, s.data_length}, changed.begin,
+                                   changed.end))
             return false;
         offset += s.data_length;
         if (d.stretches.empty() || !(changed.begin == d.stretches.back().end ||
@@ -259,11 +260,11 @@ std::optional<std::uint16_t> write_continuing_sector(floppy_drive& d, int cylind
     sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
     std::span<const std::uint8_t> data{buffer, s.data_length};
     stretch changed;
-    if (!d.format->write_range(s, data, changed.begin, changed.end) ||
+    if (!d.format->write_range(d.table, s, data, changed.begin, changed.end) ||
         !continues(d.gathered.end, changed.begin) || meets_held(d, changed))
         return std::nullopt;
     keep_before(d, changed.end);
-    d.format->write_in_place(d.bytes, s, data);
+    d.format->write_in_place(d.bytes, d.table, s, data);
     return written_in_place(d, changed.end);
 }
 

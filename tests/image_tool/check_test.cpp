@@ -230,9 +230,10 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
                        true});
     const std::string junk = dir + "/junk.d88";
     test::write_file(junk, std::string(4000, 'x'));
-    damages.push_back({"no image at all", junk,
-                       "checking the volume label failed: the drive is not ready (the file is "
-                       "no readable D88, IMD or raw sector image, or another run is using it)\n"});
+    damages.push_back(
+        {"no image at all", junk,
+         "checking the volume label failed: the drive is not ready (the file is "
+         "no readable D88, IMD, HFE or raw sector image, or another run is using it)\n"});
     const std::string raw_size = dir + "/junk.img";
     test::write_file(raw_size, std::string(1021696 - 128, 'x'));
     damages.push_back({"a raw image of no raw image's size", raw_size,

@@ -164,7 +164,7 @@ inline constexpr char convert_damaged[] =
     "converted";
 // OUT, its format, why
 inline constexpr char convert_would_lose[] =
-    "hostdisk-image convert: %s: a %s image cannot hold this diskette: %s\n";
+    "hostdisk-image convert: %s: the %s format cannot hold this diskette: %s\n";
 inline constexpr char convert_exists[] = "hostdisk-image convert: %s already exists\n";
 inline constexpr char convert_cannot_write[] = "hostdisk-image convert: cannot write %s: %s\n";
 // OUT, its format, IN, IN's format, tracks, sectors

@@ -141,11 +141,13 @@ void drop_held(floppy_drive& d) {
 
 }  // namespace
 
-// The stretches of the file that the write of the targets from buffer changes, neighbours
-// joined, into d.stretches; false when a sector cannot be written in place.
+// The stretches of the file that the write of the targets from buffer changes, in the order of
+// the file (a track may keep its sectors in any order), neighbours joined, into d.stretches;
+// false when a sector cannot be written in place.
 bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
     d.stretches.clear();
     std::size_t offset = 0;
+    bool in_order = true;
     for (std::uint32_t target : d.targets) {
         const sector_entry& s = d.table.sectors[target];
         stretch changed;
@@ -153,12 +155,22 @@ bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
                                    changed.end))
             return false;
         offset += s.data_length;
-        if (d.stretches.empty() || !(changed.begin == d.stretches.back().end ||
-                                     continues(d.stretches.back().end, changed.begin)))
-            d.stretches.push_back(changed);
-        else
-            d.stretches.back().end = changed.end;
+        in_order = in_order && (d.stretches.empty() || changed.begin >= d.stretches.back().end);
+        d.stretches.push_back(changed);
     }
+    if (!in_order)
+        std::sort(d.stretches.begin(), d.stretches.end(),
+                  [](const stretch& a, const stretch& b) { return a.begin < b.begin; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < d.stretches.size(); ++i) {
+        const stretch& changed = d.stretches[i];
+        if (kept > 0 && (changed.begin == d.stretches[kept - 1].end ||
+                         continues(d.stretches[kept - 1].end, changed.begin)))
+            d.stretches[kept - 1].end = changed.end;
+        else
+            d.stretches[kept++] = changed;
+    }
+    d.stretches.resize(kept);
     return true;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "convert/allocation.h"
 
-#include <cstdio>
 #include <any>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -93,7 +93,7 @@ struct label_list {
 // The labels of another label area.
 void list_labels(const disk_geometry& geometry, label_list& list,
                  std::span<const std::uint8_t> image, std::int16_t extension_cylinders) {
-    list = label_list{image.data(),  image.size(),        extension_cylinders,
+    list = label_list{image.data(),  image.size(),         extension_cylinders,
                       geometry.type, geometry.sector_size, {}};
     for_each_label(geometry, image, extension_cylinders,
                    [&](const disk_address& sector, int half, const std::uint8_t* label) {
@@ -215,7 +215,8 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
     const std::span<const std::uint8_t> image = buffers_of(state).index_image;
-    const label_scan scan = walk_labels(*state.of_run, image, extension_cylinders, state.data_set_name);
+    const label_scan scan =
+        walk_labels(*state.of_run, image, extension_cylinders, state.data_set_name);
     state.data_set_start = scan.start;
     state.free_slot = scan.free_slot;
     state.free_half = scan.free_half;

@@ -188,9 +188,10 @@ void write_block(conversion_state& state, std::int16_t count) {
         if (i > 0) disk_address_next(disk_geometry_of(state), covered);
         check_disk_full(disk_geometry_of(state), covered);
     }
-    write_sectors(state.of_run->drives, disk_geometry_of(state), state.drive, state.write_position, state.block_buffer.get(),
-                  count);
-    for (std::int16_t i = 0; i < count; ++i) disk_address_next(disk_geometry_of(state), state.write_position);
+    write_sectors(state.of_run->drives, disk_geometry_of(state), state.drive, state.write_position,
+                  state.block_buffer.get(), count);
+    for (std::int16_t i = 0; i < count; ++i)
+        disk_address_next(disk_geometry_of(state), state.write_position);
 }
 
 // Where the next record can be converted in the block itself: not the last one of a blocked
@@ -281,7 +282,8 @@ void clear_behind_records(conversion_state& state, blocking_scheme scheme) {
         std::size_t sectors = scheme == blocking_scheme::packed
                                   ? 1
                                   : static_cast<std::size_t>(settings_of(state).sectors_per_block);
-        block_end = std::min(block_end, sectors * static_cast<std::size_t>(disk_geometry_of(state).sector_size));
+        block_end = std::min(
+            block_end, sectors * static_cast<std::size_t>(disk_geometry_of(state).sector_size));
     }
     if (records_end < block_end)
         std::memset(state.block_buffer.get() + records_end, 0, block_end - records_end);

@@ -143,7 +143,8 @@ text_bounds text_that_can_fit(const conversion_state& state) {
     auto record_length =
         static_cast<std::uint64_t>(std::max<std::int16_t>(settings_of(state).record_length, 1));
     std::uint64_t records = static_cast<std::uint64_t>(free_sectors) *
-                                static_cast<std::uint64_t>(disk_geometry_of(state).sector_size) / record_length +
+                                static_cast<std::uint64_t>(disk_geometry_of(state).sector_size) /
+                                record_length +
                             1;
     return {records, 3 * (record_length + 2) * records + 3};
 }

@@ -127,7 +127,8 @@ std::uint16_t image_slot_offset(const disk_address& p) {
 
 bool is_diskette_position(const disk_geometry& geometry, const disk_address& p) {
     return p.cylinder >= 0 && p.cylinder <= geometry.last_cylinder && p.head >= 0 &&
-           p.head < geometry.heads && p.sector >= 1 && p.sector <= sectors_per_track(geometry, p.cylinder);
+           p.head < geometry.heads && p.sector >= 1 &&
+           p.sector <= sectors_per_track(geometry, p.cylinder);
 }
 
 int check_disk_full(const disk_geometry& geometry, const disk_address& p) {

@@ -67,9 +67,9 @@ void translate(std::uint8_t* buffer, std::int32_t length, const byte_table& tabl
 
 }  // namespace
 
-std::uint16_t write_sectors(floppy_drives& drives, const disk_geometry& geometry, std::int16_t drive,
-                            const disk_address& position, const std::uint8_t* buffer,
-                            std::int16_t count) {
+std::uint16_t write_sectors(floppy_drives& drives, const disk_geometry& geometry,
+                            std::int16_t drive, const disk_address& position,
+                            const std::uint8_t* buffer, std::int16_t count) {
     recording_parameters p = parameters_of(geometry, position);
     std::uint8_t device_code = device_code_of(drive);
     if (std::uint16_t status = set_mode_for(drives, device_code, p, position.cchss)) return status;

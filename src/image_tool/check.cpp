@@ -73,8 +73,8 @@ struct checker {
             return;
         }
         if (!positions) return;
-        data_set_layout layout =
-            derive_layout(d, sector_size, sector_distance(geometry, *d.beginning_of_extent, *d.end_of_data));
+        data_set_layout layout = derive_layout(
+            d, sector_size, sector_distance(geometry, *d.beginning_of_extent, *d.end_of_data));
         if (!layout.exact) problem(who, layout.note);
     }
 
@@ -166,7 +166,8 @@ int run_check(const command_arguments& args) {
         std::vector<image_damage> damage = image_damage_of(d.path);
         std::vector<std::string> problems = damage_lines(damage);
         for (std::string& line : unreadable_label_lines(d)) problems.push_back(std::move(line));
-        for (std::string& line : label_problems(d.of_run->geometry, d.places, d.sector_size, d.extension_cylinders))
+        for (std::string& line :
+             label_problems(d.of_run->geometry, d.places, d.sector_size, d.extension_cylinders))
             problems.push_back(std::move(line));
         std::vector<std::string> notes;  // what the drive reads, but not as an ordinary sector
         for (std::string& line : unreadable_sectors(d, &notes)) problems.push_back(std::move(line));

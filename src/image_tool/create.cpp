@@ -210,8 +210,8 @@ bool write_label_area(const std::string& image, int drive, const create_request&
         auto number = static_cast<std::int16_t>(drive);
         const disk_geometry geometry = geometry_of(*request.type, request.sector_size);
         std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
-        format_index_cylinder(drives, geometry, number, request.sector_size, request.extension_cylinders,
-                              mirror.data(), request.label_code_page);
+        format_index_cylinder(drives, geometry, number, request.sector_size,
+                              request.extension_cylinders, mirror.data(), request.label_code_page);
         if (!request.volume_id.empty() || !request.owner.empty())
             write_volume_fields(drives, geometry, number, request);
         flush_sectors(drives, number);

@@ -28,9 +28,11 @@ std::vector<unreadable_run> bad_runs_of_extent(const diskette& d, std::int32_t f
     std::vector<unreadable_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
     std::int32_t previous = 0;
-    for (disk_address p = address_at(d.of_run->geometry, first); p.cchss <= last && p.cchss < data_area_end(d.of_run->geometry);
+    for (disk_address p = address_at(d.of_run->geometry, first);
+         p.cchss <= last && p.cchss < data_area_end(d.of_run->geometry);
          disk_address_next(d.of_run->geometry, p)) {
-        std::uint16_t status = read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, p, sector.data());
+        std::uint16_t status =
+            read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, p, sector.data());
         if (!disk_status_accepted(status))
             add_unreadable(runs, p.cchss, previous, status);
         else if (status != disk_status::done)

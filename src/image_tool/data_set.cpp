@@ -25,7 +25,8 @@ std::optional<int> small_number_at(const std::uint8_t* label, label_field field)
 
 }  // namespace
 
-std::vector<label_place> label_places(const disk_geometry& geometry, const std::vector<std::uint8_t>& index_image,
+std::vector<label_place> label_places(const disk_geometry& geometry,
+                                      const std::vector<std::uint8_t>& index_image,
                                       int extension_cylinders) {
     std::vector<label_place> places;
     for_each_label(geometry, index_image, extension_cylinders,
@@ -158,10 +159,12 @@ bool is_data_position(const disk_geometry& geometry, std::int32_t cchss, int fir
     if (cchss < 0) return false;
     disk_address p = address_at(geometry, cchss);
     return p.cylinder >= first_data_cylinder && p.cylinder <= geometry.type->last_data_cylinder &&
-           p.head < geometry.type->heads && p.sector >= 1 && p.sector <= sectors_per_data_track(geometry);
+           p.head < geometry.type->heads && p.sector >= 1 &&
+           p.sector <= sectors_per_data_track(geometry);
 }
 
-std::optional<std::int32_t> sector_distance(const disk_geometry& geometry, std::int32_t from, std::int32_t to) {
+std::optional<std::int32_t> sector_distance(const disk_geometry& geometry, std::int32_t from,
+                                            std::int32_t to) {
     if (from == to) return 0;
     if (from > to || to > data_area_end(geometry)) return std::nullopt;
     disk_address p = address_at(geometry, from);
@@ -174,14 +177,16 @@ std::optional<std::int32_t> sector_distance(const disk_geometry& geometry, std::
     return steps;
 }
 
-std::optional<damaged_label> damaged_label_at(const disk_geometry& geometry, const label_place& place, int extension_cylinders) {
+std::optional<damaged_label> damaged_label_at(const disk_geometry& geometry,
+                                              const label_place& place, int extension_cylinders) {
     if (!is_active_label(place.label)) return std::nullopt;
     extent_check check = check_extent(geometry, place.label, extension_cylinders);
     if (check.fault == extent_fault::none) return std::nullopt;
     return damaged_label{place, check};
 }
 
-std::optional<damaged_label> first_damaged_label(const disk_geometry& geometry, const std::vector<label_place>& places,
+std::optional<damaged_label> first_damaged_label(const disk_geometry& geometry,
+                                                 const std::vector<label_place>& places,
                                                  int extension_cylinders) {
     for (const label_place& place : places)
         if (auto damaged = damaged_label_at(geometry, place, extension_cylinders)) return damaged;
@@ -240,7 +245,8 @@ std::string damaged_label_text(const disk_geometry& geometry, const damaged_labe
     return image_text::formatted(image_text::damaged_label, who.c_str(), what.c_str());
 }
 
-std::int32_t free_data_start(const disk_geometry& geometry, const std::vector<label_place>& places, int extension_cylinders) {
+std::int32_t free_data_start(const disk_geometry& geometry, const std::vector<label_place>& places,
+                             int extension_cylinders) {
     // hostdisk places nothing behind a damaged label.
     if (first_damaged_label(geometry, places, extension_cylinders)) return data_area_end(geometry);
     disk_address start = address_at(geometry, first_data_sector(extension_cylinders));

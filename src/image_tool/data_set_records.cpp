@@ -91,7 +91,8 @@ file_bytes sectors_through_drive(const diskette& d, std::int32_t first, std::int
     std::int32_t previous = -1;
     for (std::int32_t k = 0; k < count; ++k) {
         std::uint8_t* sector = bytes.data() + static_cast<std::size_t>(k) * size;
-        std::uint16_t status = read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, position, sector);
+        std::uint16_t status =
+            read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, position, sector);
         if (!disk_status_accepted(status))
             add_unreadable(unreadable, position.cchss, previous, status);
         else if ((status & disk_status::deleted_mark) != 0)
@@ -104,8 +105,8 @@ file_bytes sectors_through_drive(const diskette& d, std::int32_t first, std::int
 
 // The records that lie in the unreadable sectors become blank_record, and each run learns
 // which they are.
-void blank_damaged_records(const disk_geometry& geometry, data_set_records& read, const data_set_layout& layout,
-                           std::int32_t first, int sector_size) {
+void blank_damaged_records(const disk_geometry& geometry, data_set_records& read,
+                           const data_set_layout& layout, std::int32_t first, int sector_size) {
     // The run of each sector from the beginning of extent on, -1 for a sector that reads.
     std::vector<int> run_of(static_cast<std::size_t>(layout.sectors), -1);
     for (std::size_t r = 0; r < read.unreadable.size(); ++r) {
@@ -157,7 +158,8 @@ data_set_records read_data_set_records(const diskette& d, const data_set_layout&
     if (std::find(read.deleted.begin(), read.deleted.end(), true) == read.deleted.end())
         read.deleted.clear();
     read.records = records_of(read.sectors, layout, d.sector_size);
-    if (!read.unreadable.empty()) blank_damaged_records(d.of_run->geometry, read, layout, first, d.sector_size);
+    if (!read.unreadable.empty())
+        blank_damaged_records(d.of_run->geometry, read, layout, first, d.sector_size);
     return read;
 }
 

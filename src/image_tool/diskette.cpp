@@ -87,10 +87,12 @@ std::string damaged_label_reason(const program_end& end) {
     std::optional<damaged_label> damaged;
     if (open_run) {
         std::int16_t extensions = open_run->settings.extension_cylinders;
-        damaged =
-            first_damaged_label(open_run->geometry, label_places(open_run->geometry, open_run->state.index_image, extensions), extensions);
+        damaged = first_damaged_label(
+            open_run->geometry,
+            label_places(open_run->geometry, open_run->state.index_image, extensions), extensions);
         if (damaged)
-            return damaged_label_text(open_run->geometry, *damaged, extensions) + image_text::damaged_label_run_check;
+            return damaged_label_text(open_run->geometry, *damaged, extensions) +
+                   image_text::damaged_label_run_check;
     }
     std::string text = image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
     return text + image_text::damaged_label_run_check;
@@ -167,16 +169,19 @@ void load_label_area_past_errors(diskette& d) {
         end_program({1, end_reason::not_enough_memory});
     }
     console_call(1);
-    for_each_label_sector(d.of_run->geometry, d.extension_cylinders, [&d](const disk_address& sector) {
-        std::uint16_t status =
-            read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, sector,
-                               d.of_run->state.index_image.data() + image_slot_offset(sector));
-        if (!disk_status_accepted(status)) d.unreadable_labels.push_back({sector.cchss, status});
-    });
+    for_each_label_sector(
+        d.of_run->geometry, d.extension_cylinders, [&d](const disk_address& sector) {
+            std::uint16_t status =
+                read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, sector,
+                                   d.of_run->state.index_image.data() + image_slot_offset(sector));
+            if (!disk_status_accepted(status))
+                d.unreadable_labels.push_back({sector.cchss, status});
+        });
     labels_to_pc(d.of_run->state.index_image.data(),
                  static_cast<std::int32_t>(d.of_run->state.index_image.size()), d.label_code_page);
     for (const unreadable_label_sector& u : d.unreadable_labels)
-        std::fill_n(d.of_run->state.index_image.begin() + image_slot_offset(address_at(d.of_run->geometry, u.cchss)),
+        std::fill_n(d.of_run->state.index_image.begin() +
+                        image_slot_offset(address_at(d.of_run->geometry, u.cchss)),
                     image_slot_size, std::uint8_t{0});
 }
 
@@ -230,11 +235,12 @@ void check_diskette_volume_label(diskette& d) {
     sector_being_read = -1;
     d.type = &recorded_diskette_type(d.of_run->drives, d.drive);
     checked_type = d.type;
-    read_sector(d.of_run->drives, d.of_run->geometry, d.drive, address_at(d.of_run->geometry, vol1_sector), d.volume_label.data());
+    read_sector(d.of_run->drives, d.of_run->geometry, d.drive,
+                address_at(d.of_run->geometry, vol1_sector), d.volume_label.data());
     labels_to_pc(d.volume_label.data(), label_size, d.label_code_page);
     checked_label = d.volume_label;
-    d.of_run->geometry = check_volume_label_of_type(*d.type, d.volume_label.data(),
-                                                    d.sector_size, d.extension_cylinders);
+    d.of_run->geometry = check_volume_label_of_type(*d.type, d.volume_label.data(), d.sector_size,
+                                                    d.extension_cylinders);
     d.of_run->settings.data_sector_size = d.sector_size;
     d.of_run->settings.extension_cylinders = d.extension_cylinders;
 }
@@ -295,7 +301,8 @@ std::vector<data_set_entry> deleted_data_sets(const diskette& d) {
     std::vector<data_set_entry> entries;
     for (const label_place& place : d.places)
         if (label_kind_of(place.label) == label_kind::free &&
-            check_extent(d.of_run->geometry, place.label, d.extension_cylinders).fault == extent_fault::none)
+            check_extent(d.of_run->geometry, place.label, d.extension_cylinders).fault ==
+                extent_fault::none)
             entries.push_back({place, read_data_set_label(place.label)});
     return entries;
 }
@@ -349,7 +356,8 @@ data_set_layout layout_of(const diskette& d, const data_set_label& label) {
     std::optional<std::int32_t> sectors;
     if (label.beginning_of_extent && label.end_of_data &&
         is_data_position(d.of_run->geometry, *label.beginning_of_extent, d.extension_cylinders + 1))
-        sectors = sector_distance(d.of_run->geometry, *label.beginning_of_extent, *label.end_of_data);
+        sectors =
+            sector_distance(d.of_run->geometry, *label.beginning_of_extent, *label.end_of_data);
     return derive_layout(label, d.sector_size, sectors);
 }
 

@@ -73,9 +73,11 @@ std::vector<set_label_field> other_fields_of(const std::uint8_t* label) {
 
 std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_label& label) {
     if (!label.beginning_of_extent || !label.end_of_extent ||
-        !is_data_position(d.of_run->geometry, *label.beginning_of_extent, d.extension_cylinders + 1))
+        !is_data_position(d.of_run->geometry, *label.beginning_of_extent,
+                          d.extension_cylinders + 1))
         return std::nullopt;
-    disk_address behind = address_after(d.of_run->geometry, address_at(d.of_run->geometry, *label.end_of_extent));
+    disk_address behind =
+        address_after(d.of_run->geometry, address_at(d.of_run->geometry, *label.end_of_extent));
     return sector_distance(d.of_run->geometry, *label.beginning_of_extent, behind.cchss);
 }
 
@@ -104,11 +106,13 @@ listing make_listing(const diskette& d, bool deleted, bool fingerprints) {
     if (auto damaged = first_damaged_label(d.of_run->geometry, d.places, d.extension_cylinders))
         l.damaged_label = damaged_label_text(d.of_run->geometry, *damaged, d.extension_cylinders);
     // Behind a label that cannot be read nothing is known to be free.
-    l.free_start = l.unreadable_label.empty() ? free_data_start(d.of_run->geometry, d.places, d.extension_cylinders)
-                                              : data_area_end(d.of_run->geometry);
-    l.free_sectors = l.free_start >= data_area_end(d.of_run->geometry)
-                         ? std::optional<std::int32_t>(0)
-                         : sector_distance(d.of_run->geometry, l.free_start, data_area_end(d.of_run->geometry));
+    l.free_start = l.unreadable_label.empty()
+                       ? free_data_start(d.of_run->geometry, d.places, d.extension_cylinders)
+                       : data_area_end(d.of_run->geometry);
+    l.free_sectors =
+        l.free_start >= data_area_end(d.of_run->geometry)
+            ? std::optional<std::int32_t>(0)
+            : sector_distance(d.of_run->geometry, l.free_start, data_area_end(d.of_run->geometry));
     return l;
 }
 

@@ -47,7 +47,8 @@ diskette_map make_map(const diskette& d, const std::vector<data_set_entry>& entr
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const data_set_label& x = entries[k].label;
         if (!x.beginning_of_extent || !x.end_of_extent ||
-            !is_data_position(d.of_run->geometry, *x.beginning_of_extent, d.extension_cylinders + 1))
+            !is_data_position(d.of_run->geometry, *x.beginning_of_extent,
+                              d.extension_cylinders + 1))
             continue;
         disk_address p = address_at(d.of_run->geometry, *x.beginning_of_extent);
         while (p.cchss <= *x.end_of_extent && p.cchss < data_area_end(d.of_run->geometry)) {

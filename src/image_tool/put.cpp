@@ -600,8 +600,8 @@ void format_label_area(diskette& d, int extension_cylinders) {
     std::vector<std::uint8_t>& image = d.of_run->state.index_image;
     image.assign(index_image_size(extensions), 0);
     set_diskette_step(image_text::step_formatting);
-    format_index_cylinder(d.of_run->drives, d.of_run->geometry, d.drive, d.sector_size, extensions, image.data(),
-                          d.label_code_page);
+    format_index_cylinder(d.of_run->drives, d.of_run->geometry, d.drive, d.sector_size, extensions,
+                          image.data(), d.label_code_page);
     flush_sectors(d.of_run->drives, d.drive);
     check_diskette_volume_label(d);
     set_diskette_step("");

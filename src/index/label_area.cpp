@@ -38,7 +38,8 @@ extent_fault data_sector_fault(const disk_geometry& geometry, std::int32_t cchss
 
 }  // namespace
 
-extent_check check_extent(const disk_geometry& geometry, const std::uint8_t* label, int extension_cylinders) {
+extent_check check_extent(const disk_geometry& geometry, const std::uint8_t* label,
+                          int extension_cylinders) {
     extent_check c;
     auto fail = [&](extent_fault fault, label_field field) {
         c.fault = fault;
@@ -59,14 +60,16 @@ extent_check check_extent(const disk_geometry& geometry, const std::uint8_t* lab
     if (c.end != address_before(geometry, beginning).cchss) {
         if (c.end < c.beginning) return fail(extent_fault::before_beginning, end_of_extent_field);
         // From BOE on, only a number that is no sector leaves the data area.
-        if (extent_fault f = data_sector_fault(geometry, c.end, extension_cylinders); f != extent_fault::none)
+        if (extent_fault f = data_sector_fault(geometry, c.end, extension_cylinders);
+            f != extent_fault::none)
             return fail(f, end_of_extent_field);
     }
     c.behind_end = address_after(geometry, address_at(geometry, c.end)).cchss;
     // EOD is a sector from BOE to EOE, or the one behind EOE (which may lie behind the data
     // area).
-    bool inside = c.end_of_data >= c.beginning && c.end_of_data <= c.end &&
-                  data_sector_fault(geometry, c.end_of_data, extension_cylinders) == extent_fault::none;
+    bool inside =
+        c.end_of_data >= c.beginning && c.end_of_data <= c.end &&
+        data_sector_fault(geometry, c.end_of_data, extension_cylinders) == extent_fault::none;
     if (!inside && c.end_of_data != c.behind_end)
         return fail(extent_fault::end_of_data_outside, end_of_data_field);
     return c;
@@ -79,7 +82,8 @@ position_behind_extent behind_extent(const disk_geometry& geometry, std::int32_t
     return behind;
 }
 
-void move_behind_extent(const disk_geometry& geometry, disk_address& start, const std::uint8_t* label, bool& behind_no_position) {
+void move_behind_extent(const disk_geometry& geometry, disk_address& start,
+                        const std::uint8_t* label, bool& behind_no_position) {
     std::int32_t end_of_extent = label_end_of_extent(label);
     if (start.cchss > end_of_extent) return;
     position_behind_extent behind = behind_extent(geometry, end_of_extent);

@@ -124,7 +124,8 @@ std::string free_label_name(int number) {
     return "DATA" + number_digits(number);
 }
 
-void fill_free_label(const disk_geometry& geometry, std::uint8_t* label, std::int16_t data_sector_size, int number) {
+void fill_free_label(const disk_geometry& geometry, std::uint8_t* label,
+                     std::int16_t data_sector_size, int number) {
     std::memcpy(label, free_label_template(geometry, data_sector_size), label_size);
     std::string digits = number_digits(number);
     std::memcpy(label + free_label_number.offset, digits.data(),

@@ -12,8 +12,7 @@
 // (0 to 3) when the label passes, and returns the diskette's geometry; every failure ends the
 // program.
 disk_geometry check_volume_label(floppy_drives& drives, std::int16_t drive,
-                                 std::int16_t& sector_size,
-                        std::int16_t& extension_cylinders);
+                                 std::int16_t& sector_size, std::int16_t& extension_cylinders);
 
 // The same check on a volume label that has been read and translated to the PC code
 // (128 bytes): takes positions 76 and 65, returns the geometry of 2D with that sector size.

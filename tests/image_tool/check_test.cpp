@@ -161,10 +161,12 @@ TEST(Check, LabelRules) {
          {"00009/0 FOO: its name is also on the active label 00008/0"}},
     };
     for (const check_case& c : cases) {
-        set_geometry_sector_size(static_cast<std::int16_t>(c.sector_size));
+        test::geometry() = geometry_of_sector_size(static_cast<std::int16_t>(c.sector_size));
         test::label_set set;
         for (const label_spec& s : c.labels) set.labels.push_back(make_label(s));
-        EXPECT_EQ(label_problems(set.places(), c.sector_size, c.extension_cylinders), c.problems)
+        EXPECT_EQ(
+            label_problems(test::geometry(), set.places(), c.sector_size, c.extension_cylinders),
+            c.problems)
             << c.what;
     }
 }

@@ -105,7 +105,8 @@ probe_result hfe_probe(image_bytes file) {
     std::uint16_t list_block = 0;
     if (get_u16le(file, 18, list_block) && list_block == 0) return probe_result::not_this;
     hfe_header h;
-    if (v3 || file[8] != 0 || !read_header(file, h)) return probe_result::damaged;
+    if (v3 || file.size() < 9 || file[8] != 0 || !read_header(file, h))
+        return probe_result::damaged;
     return probe_result::this_format;
 }
 

@@ -267,6 +267,7 @@ TEST(Hfe, ProbeTellsNotHfeFromDamagedHfe) {
         {"version 3", v3, probe_result::damaged},
         {"revision 1", changed(8, 1), probe_result::damaged},
         {"cut inside the header", {good.begin(), good.begin() + 300}, probe_result::damaged},
+        {"the signature alone", {good.begin(), good.begin() + 8}, probe_result::damaged},
         {"the track list beyond the end", changed(19, 0xFF), probe_result::damaged},
     };
     for (const row& r : rows) {

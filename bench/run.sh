@@ -49,6 +49,8 @@ target=11464     # the records of the full-diskette file: 99.3 % of them
 "$image_tool" create "$work/blank.d88" >/dev/null
 "$image_tool" create "$work/blank.imd" >/dev/null
 "$image_tool" create --extension-cylinders 3 "$work/blank3.d88" >/dev/null
+"$image_tool" create --type 1 "$work/blank1.d88" >/dev/null
+d1_records=1880   # records of the file that fills a Diskette 1 (1,898 sectors of one 80-byte record)
 
 # A fresh copy of a blank image, made durable, so that a run's syncs flush only its own writes.
 prepare() { echo "cp -f '$1' '$2' && sync '$2'"; }
@@ -226,6 +228,33 @@ plan() {  # mix
     line list "" "$image_tool" list "$dir/full.d88"
     line extract.utf8 "" "$image_tool" extract "$dir/full.d88" TEXT --encoding utf-8
     line extract.sjis "" "$image_tool" extract "$dir/full.d88" TEXT --encoding sjis
+    # Each command on a full Diskette 1 beside the same on a full 2D: put fills a blank one,
+    # list, check and extract read the full one that a checked put made.
+    # The Diskette 1's file: the first lines of the full one, as many as make about d1_records
+    # records (fewer where the corpus's lines make more records each).
+    mkdir -p "$dir/d1" "$dir/d2d"
+    cp "$text" "$dir/d2d/TEXT.TXT"
+    local kind lines
+    lines=$(($(wc -l <"$text") * d1_records / target))
+    for kind in d1 d2d; do
+        local blank=$work/blank.d88
+        [[ $kind == d2d ]] || blank=$work/blank1.d88
+        while :; do
+            [[ $kind == d2d ]] || head -n "$lines" "$text" >"$dir/d1/TEXT.TXT"
+            eval "$(prepare "$blank" "$dir/$kind.d88")"
+            "$image_tool" put "$dir/$kind.d88" "$dir/$kind/TEXT.TXT" >/dev/null 2>&1 && break
+            [[ $kind == d1 && $lines -gt 100 ]] ||
+                { echo "put onto the blank $kind failed" >&2; return 1; }
+            lines=$((lines * 97 / 100))
+        done
+        "$image_tool" check "$dir/$kind.d88" >/dev/null ||
+            { echo "the $kind that put made does not check clean" >&2; return 1; }
+        line "$kind.put" "$(prepare "$blank" "$disk.$kind")" \
+            "$image_tool" put "$disk.$kind" "$dir/$kind/TEXT.TXT"
+        line "$kind.list" "" "$image_tool" list "$dir/$kind.d88"
+        line "$kind.check" "" "$image_tool" check "$dir/$kind.d88"
+        line "$kind.extract" "" "$image_tool" extract "$dir/$kind.d88" TEXT --output /dev/null
+    done
 }
 
 # callgrind of one command: its total and the inclusive counts of its parts (callgrind_share.py).

@@ -168,6 +168,9 @@ def rows_of(directory):
     for name, label in (("utf8", "UTF-8"), ("sjis", "Shift-JIS")):
         ratio("extract of the full diskette, %s: CPU / list CPU" % label, "extract." + name,
               "list", "list", CPU, 2.0)
+    for command in ("put", "list", "check", "extract"):
+        ratio("full Diskette 1 (128-byte sectors) against full 2D (256), D88: %s wall / 2D's"
+              % command, "d1." + command, "d2d." + command, "2D", WALL, 2.0)
     facts["faults"] = {name: int(median_of(name, FAULTS)) for name in runs[0]}
     return facts, rows
 

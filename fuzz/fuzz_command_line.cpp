@@ -48,9 +48,9 @@ void bind_drives_once() {
             fuzz::check(physical_format(path, "d88", d.sector_size, 0xE5, true) == 0,
                         "a diskette image is made");
             drives_of_run().paths[static_cast<std::size_t>(d.drive)] = path;
-            set_geometry_sector_size(d.sector_size);
             std::vector<std::uint8_t> image((d.extension_cylinders + 1) * 52 * 256);
-            format_index_cylinder(fuzz::drives(), static_cast<std::int16_t>(d.drive), d.sector_size,
+            format_index_cylinder(fuzz::drives(), geometry_of_sector_size(d.sector_size),
+                                  static_cast<std::int16_t>(d.drive), d.sector_size,
                                   d.extension_cylinders, image.data());
         }
         return true;
@@ -64,12 +64,12 @@ void check_any_volume_label(fuzz::input& in) {
     auto bytes = in.take(label_size);
     std::copy(bytes.begin(), bytes.end(), label);
     std::int16_t sector_size = 0, extension_cylinders = 0;
-    check_volume_label_text(label, sector_size, extension_cylinders);
+    disk_geometry geometry = check_volume_label_text(label, sector_size, extension_cylinders);
     fuzz::check(sector_size == 256 || sector_size == 512 || sector_size == 1024,
                 "a data sector size");
     fuzz::check(extension_cylinders >= 0 && extension_cylinders <= 3, "extension cylinders");
     fuzz::check(extension_cylinders == 0 || sector_size == 256, "extensions only with 256");
-    fuzz::check(geometry_sector_size() == sector_size, "the geometry follows the label");
+    fuzz::check(geometry.sector_size == sector_size, "the geometry follows the label");
 }
 
 void set_kanji_code_variable(std::uint8_t choice, fuzz::input& in) {

@@ -66,10 +66,9 @@ const std::vector<std::vector<std::uint8_t>>& base_images() {
         for (const base_diskette& b : bases) {
             fuzz::check(physical_format(image_path(), b.format, b.sector_size, 0xE5, true) == 0,
                         "a diskette image is made");
-            set_geometry_sector_size(b.sector_size);
             std::vector<std::uint8_t> labels((b.extension_cylinders + 1) * 52 * 256);
-            format_index_cylinder(fuzz::drives(), 1, b.sector_size, b.extension_cylinders,
-                                  labels.data());
+            format_index_cylinder(fuzz::drives(), geometry_of_sector_size(b.sector_size), 1,
+                                  b.sector_size, b.extension_cylinders, labels.data());
             bios_release_drives(fuzz::drives());
             std::vector<std::string> words{"hostdisk", "A:*.*", "b:", b.options};
             std::vector<char*> argv;

@@ -73,7 +73,7 @@ void check_scan(const conversion_state& state, int extension_cylinders, bool dup
     fuzz::check(duplicate == name_active, "a duplicate exactly when the name is active");
     if (duplicate) return;
     // A damaged active label stops the scan wherever it lies: nothing may be placed behind it.
-    const int size = geometry_sector_size();
+    const int size = fuzz_run.geometry.sector_size;
     bool damaged = false;
     for (const label_place& p : places) {
         const std::uint8_t* label = image + p.offset;
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto name = in.take(8);
 
     fuzz_run = run{};
-    set_geometry_sector_size(sector_size);
+    fuzz_run.geometry = geometry_of_sector_size(sector_size);
     std::size_t image_size =
         static_cast<std::size_t>(extension_cylinders + 1) * slots_per_cylinder * slot_size;
     run_state.index_image.assign(image_size, ' ');

@@ -64,10 +64,9 @@ const std::vector<std::vector<std::uint8_t>>& fresh_images() {
         for (const diskette& d : diskettes) {
             fuzz::check(physical_format(image_path(), d.format, d.sector_size, 0xE5, true) == 0,
                         "a diskette image is made");
-            set_geometry_sector_size(d.sector_size);
             std::vector<std::uint8_t> labels((d.extension_cylinders + 1) * 52 * 256);
-            format_index_cylinder(fuzz::drives(), destination, d.sector_size, d.extension_cylinders,
-                                  labels.data());
+            format_index_cylinder(fuzz::drives(), geometry_of_sector_size(d.sector_size),
+                                  destination, d.sector_size, d.extension_cylinders, labels.data());
             bios_release_drives(fuzz::drives());
             made.push_back(fuzz::read_bytes(image_path()));
         }

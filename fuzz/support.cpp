@@ -113,10 +113,11 @@ void check_write_in_place(const image_format& format, std::span<const std::uint8
     if (!t.indexed) format.index_track(file, table, track);
     sector_entry& entry = table.sectors[t.first + sector];
     std::size_t begin = 0, end = 0;
-    if (!format.write_range(entry, data, begin, end)) return;  // the file is written anew instead
+    if (!format.write_range(table, entry, data, begin, end))
+        return;  // the file is written anew instead
     check(begin <= end && end <= file.size(), "a write in place stays inside the file");
     std::vector<std::uint8_t> written(file.begin(), file.end());
-    format.write_in_place(written, entry, data);
+    format.write_in_place(written, table, entry, data);
     check(std::equal(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(begin),
                      file.begin()) &&
               std::equal(written.begin() + static_cast<std::ptrdiff_t>(end), written.end(),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "convert/allocation.h"
 
+#include <any>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -64,51 +65,57 @@ struct label_point {
 };
 
 // Out of line: most labels hold what they held at the last scan.
-[[gnu::noinline]] void read_label(label_point& point, const std::uint8_t* label,
-                                  int extension_cylinders) {
+[[gnu::noinline]] void read_label(const disk_geometry& geometry, label_point& point,
+                                  const std::uint8_t* label, int extension_cylinders) {
     point.front = eight_bytes_at(label);
     point.kind = label_kind_of(label);
     if (point.kind != label_kind::active) return;
     point.extent = extent_key_of(label);
-    point.damaged = check_extent(label, extension_cylinders).fault != extent_fault::none;
+    point.damaged = check_extent(geometry, label, extension_cylinders).fault != extent_fault::none;
     point.end_of_extent = label_end_of_extent(label);
-    point.behind = behind_extent(point.end_of_extent);
+    point.behind = behind_extent(geometry, point.end_of_extent);
 }
 
 // The labels of the label area the last scan read, in label order. Their places, and where a
 // data set starts behind an end of extent, depend only on the size of the area and the
 // geometry; a label is read again only when its state, or the extent of an active one, holds
 // other bytes than the last scan read (within a run only the run's own label writes change the
-// area).
+// area). Each run keeps its own (run::conversion_cache).
 struct label_list {
     const std::uint8_t* image = nullptr;
     std::size_t size = 0;
     std::int16_t extension_cylinders = -1;
+    const diskette_type* type = nullptr;
     std::int16_t sector_size = 0;
     std::vector<label_point> points;
 };
 
 // The labels of another label area.
-void list_labels(label_list& list, std::span<const std::uint8_t> image,
-                 std::int16_t extension_cylinders) {
-    list = label_list{image.data(), image.size(), extension_cylinders, geometry_sector_size(), {}};
-    for_each_label(image, extension_cylinders,
+void list_labels(const disk_geometry& geometry, label_list& list,
+                 std::span<const std::uint8_t> image, std::int16_t extension_cylinders) {
+    list = label_list{image.data(),  image.size(),         extension_cylinders,
+                      geometry.type, geometry.sector_size, {}};
+    for_each_label(geometry, image, extension_cylinders,
                    [&](const disk_address& sector, int half, const std::uint8_t* label) {
                        label_point point;
                        point.sector = sector;
                        point.half = static_cast<std::int16_t>(half);
                        point.offset = static_cast<std::size_t>(label - image.data());
-                       read_label(point, label, extension_cylinders);
+                       read_label(geometry, point, label, extension_cylinders);
                        list.points.push_back(point);
                    });
 }
 
-label_list& labels_of(std::span<const std::uint8_t> image, std::int16_t extension_cylinders) {
-    static label_list list;
+label_list& labels_of(run& of_run, std::span<const std::uint8_t> image,
+                      std::int16_t extension_cylinders) {
+    auto* kept = std::any_cast<label_list>(&of_run.conversion_cache);
+    if (kept == nullptr) kept = &of_run.conversion_cache.emplace<label_list>();
+    label_list& list = *kept;
+    const disk_geometry& geometry = of_run.geometry;
     if (list.image != image.data() || list.size != image.size() ||
-        list.extension_cylinders != extension_cylinders ||
-        list.sector_size != geometry_sector_size())
-        list_labels(list, image, extension_cylinders);
+        list.extension_cylinders != extension_cylinders || list.type != geometry.type ||
+        list.sector_size != geometry.sector_size)
+        list_labels(geometry, list, image, extension_cylinders);
     return list;
 }
 
@@ -127,7 +134,7 @@ struct label_scan {
 
 // Every label is looked at, also those behind the free slot: the duplicate test covers every
 // active label. Kept out of line (once a file, no gain inlined) so that a profile shows it.
-[[gnu::noinline]] label_scan walk_labels(std::span<const std::uint8_t> image,
+[[gnu::noinline]] label_scan walk_labels(run& of_run, std::span<const std::uint8_t> image,
                                          std::int16_t extension_cylinders,
                                          const std::string& data_set_name) {
     // hostdisk's names are eight bytes, compared at once; a longer name from put --name is
@@ -135,17 +142,19 @@ struct label_scan {
     static_assert(data_set_name_field.width == sizeof(std::uint64_t));
     const bool eight = data_set_name.size() == data_set_name_field.width;
     const std::uint64_t name = eight ? eight_bytes_at(data_set_name.data()) : 0;
-    const position_behind_extent first{address_at(first_data_sector(extension_cylinders))};
+    const disk_geometry& geometry = of_run.geometry;
+    const position_behind_extent first{
+        address_at(geometry, first_data_sector(extension_cylinders))};
     const position_behind_extent* start = &first;  // behind the last extent that moved it
     const label_point* free = nullptr;
     const label_point* damaged = nullptr;
     bool duplicate = false;
-    for (label_point& point : labels_of(image, extension_cylinders).points) {
+    for (label_point& point : labels_of(of_run, image, extension_cylinders).points) {
         const std::uint8_t* label = image.data() + point.offset;
         // The extent counts only while the label is active.
         if (eight_bytes_at(label) != point.front ||
             (point.kind == label_kind::active && extent_key_of(label) != point.extent))
-            read_label(point, label, extension_cylinders);
+            read_label(geometry, point, label, extension_cylinders);
         if (point.kind == label_kind::active) {
             if (eight ? eight_bytes_at(label + data_set_name_field.offset) == name
                       : label_bears_name(label, data_set_name)) {
@@ -210,7 +219,8 @@ std::int32_t creation_date_from(std::optional<std::uint16_t> packed_date, const 
 
 allocation_result allocate_data_set(conversion_state& state, std::int16_t extension_cylinders) {
     const std::span<const std::uint8_t> image = buffers_of(state).index_image;
-    const label_scan scan = walk_labels(image, extension_cylinders, state.data_set_name);
+    const label_scan scan =
+        walk_labels(*state.of_run, image, extension_cylinders, state.data_set_name);
     state.data_set_start = scan.start;
     state.free_slot = scan.free_slot;
     state.free_half = scan.free_half;
@@ -240,6 +250,6 @@ allocation_result allocate_data_set(conversion_state& state, std::int16_t extens
     // The data set must begin in the data area, even an empty one: not behind a position the
     // diskette does not have, nor behind its last sector.
     if (scan.behind_no_position) disk_full();
-    check_disk_full(state.data_set_start);
+    check_disk_full(disk_geometry_of(state), state.data_set_start);
     return allocation_result::allocated;
 }

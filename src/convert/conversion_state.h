@@ -52,6 +52,9 @@ inline const settings_record& settings_of(const conversion_state& state) {
 inline run_state_record& buffers_of(const conversion_state& state) {
     return state.of_run->state;
 }
+inline const disk_geometry& disk_geometry_of(const conversion_state& state) {
+    return state.of_run->geometry;
+}
 inline run_events& events_of(const conversion_state& state) {
     return *state.of_run->events;
 }

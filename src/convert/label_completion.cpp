@@ -56,15 +56,16 @@ void complete_label(conversion_state& state) {
     // (a label freed by another system keeps its old name, indicators and figures): every
     // position below that is not written is a blank, position 34 the volume's record length
     // code. The free label's number is written over by the name.
-    if (const char* fresh = free_label_template(settings_of(state).data_sector_size))
+    if (const char* fresh =
+            free_label_template(disk_geometry_of(state), settings_of(state).data_sector_size))
         std::memcpy(label, fresh, label_size);
     put_text(label, label_state, "HDR");
     put_text(label, data_set_name_field_for(state.data_set_name.size()),
              state.data_set_name.c_str());
     put_number(label, beginning_of_extent_field, state.data_set_start.cchss);
 
-    disk_address end_of_data = address_at(state.write_position.cchss);
-    disk_address_prev(state.write_position);
+    disk_address end_of_data = address_at(disk_geometry_of(state), state.write_position.cchss);
+    disk_address_prev(disk_geometry_of(state), state.write_position);
     put_number(label, end_of_extent_field, state.write_position.cchss);
     put_number(label, end_of_data_field, end_of_data.cchss);
 
@@ -80,6 +81,7 @@ void store_label(conversion_state& state) {
     flush_sectors(state.of_run->drives, state.drive);
     labels_to_ebcdic(state.label_copy.data(), label_sector_size,
                      settings_of(state).label_code_page);
-    write_sectors(state.of_run->drives, state.drive, state.free_slot, state.label_copy.data(), 1);
+    write_sectors(state.of_run->drives, disk_geometry_of(state), state.drive, state.free_slot,
+                  state.label_copy.data(), 1);
     events_of(state).file_stored(state.record_count, state.free_slot.cchss, state.free_half);
 }

@@ -185,12 +185,13 @@ bool read_binary_record(const conversion_state& state) {
 void write_block(conversion_state& state, std::int16_t count) {
     disk_address covered = state.write_position;
     for (std::int16_t i = 0; i < count; ++i) {
-        if (i > 0) disk_address_next(covered);
-        check_disk_full(covered);
+        if (i > 0) disk_address_next(disk_geometry_of(state), covered);
+        check_disk_full(disk_geometry_of(state), covered);
     }
-    write_sectors(state.of_run->drives, state.drive, state.write_position, state.block_buffer.get(),
-                  count);
-    for (std::int16_t i = 0; i < count; ++i) disk_address_next(state.write_position);
+    write_sectors(state.of_run->drives, disk_geometry_of(state), state.drive, state.write_position,
+                  state.block_buffer.get(), count);
+    for (std::int16_t i = 0; i < count; ++i)
+        disk_address_next(disk_geometry_of(state), state.write_position);
 }
 
 // Where the next record can be converted in the block itself: not the last one of a blocked
@@ -277,11 +278,12 @@ void clear_behind_records(conversion_state& state, blocking_scheme scheme) {
             ? length
             : static_cast<std::size_t>(settings_of(state).records_per_block) * length;
     std::size_t block_end = cleared_block_bytes;
-    if (geometry_sector_size() > 0) {
+    if (disk_geometry_of(state).sector_size > 0) {
         std::size_t sectors = scheme == blocking_scheme::packed
                                   ? 1
                                   : static_cast<std::size_t>(settings_of(state).sectors_per_block);
-        block_end = std::min(block_end, sectors * static_cast<std::size_t>(geometry_sector_size()));
+        block_end = std::min(
+            block_end, sectors * static_cast<std::size_t>(disk_geometry_of(state).sector_size));
     }
     if (records_end < block_end)
         std::memset(state.block_buffer.get() + records_end, 0, block_end - records_end);
@@ -314,7 +316,7 @@ void read_records(conversion_state& state,
 }
 
 void write_records(conversion_state& state) {
-    state.write_position = address_at(state.data_set_start.cchss);
+    state.write_position = address_at(disk_geometry_of(state), state.data_set_start.cchss);
     state.records_in_block = 0;
     state.record_count = 0;
 

@@ -135,15 +135,16 @@ struct text_bounds {
 };
 text_bounds text_that_can_fit(const conversion_state& state) {
     const disk_address& start = state.data_set_start;
-    const std::int64_t per_track = sectors_per_data_track();
-    const std::int64_t heads = geometry_type().heads;
+    const std::int64_t per_track = sectors_per_data_track(disk_geometry_of(state));
+    const std::int64_t heads = disk_geometry_of(state).type->heads;
     std::int64_t first = (start.cylinder * heads + start.head) * per_track + start.sector - 1;
-    std::int64_t end = (geometry_type().last_data_cylinder + 1) * heads * per_track;
+    std::int64_t end = (disk_geometry_of(state).type->last_data_cylinder + 1) * heads * per_track;
     std::int64_t free_sectors = std::clamp<std::int64_t>(end - first, 0, end);
     auto record_length =
         static_cast<std::uint64_t>(std::max<std::int16_t>(settings_of(state).record_length, 1));
     std::uint64_t records = static_cast<std::uint64_t>(free_sectors) *
-                                static_cast<std::uint64_t>(geometry_sector_size()) / record_length +
+                                static_cast<std::uint64_t>(disk_geometry_of(state).sector_size) /
+                                record_length +
                             1;
     return {records, 3 * (record_length + 2) * records + 3};
 }

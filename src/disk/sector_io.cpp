@@ -25,9 +25,9 @@ recording_parameters parameters_of(const track_geometry& track, std::int16_t siz
             static_cast<std::uint16_t>(track.sector_size)};
 }
 
-recording_parameters parameters_of(const disk_address& position) {
-    const diskette_type& type = geometry_type();
-    bool fm = is_fm_position(position);
+recording_parameters parameters_of(const disk_geometry& geometry, const disk_address& position) {
+    const diskette_type& type = *geometry.type;
+    bool fm = is_fm_position(geometry, position);
     if (position.cylinder == 0) {
         const track_geometry& track = position.head == 0 ? index_head_0_track : type.index_head_1;
         return parameters_of(track, track.size_code, fm);
@@ -67,9 +67,10 @@ void translate(std::uint8_t* buffer, std::int32_t length, const byte_table& tabl
 
 }  // namespace
 
-std::uint16_t write_sectors(floppy_drives& drives, std::int16_t drive, const disk_address& position,
+std::uint16_t write_sectors(floppy_drives& drives, const disk_geometry& geometry,
+                            std::int16_t drive, const disk_address& position,
                             const std::uint8_t* buffer, std::int16_t count) {
-    recording_parameters p = parameters_of(position);
+    recording_parameters p = parameters_of(geometry, position);
     std::uint8_t device_code = device_code_of(drive);
     if (std::uint16_t status = set_mode_for(drives, device_code, p, position.cchss)) return status;
     std::uint16_t out = 0;
@@ -81,9 +82,10 @@ std::uint16_t write_sectors(floppy_drives& drives, std::int16_t drive, const dis
     return status;
 }
 
-std::uint16_t read_sector_status(floppy_drives& drives, std::int16_t drive,
-                                 const disk_address& position, std::uint8_t* destination) {
-    recording_parameters p = parameters_of(position);
+std::uint16_t read_sector_status(floppy_drives& drives, const disk_geometry& geometry,
+                                 std::int16_t drive, const disk_address& position,
+                                 std::uint8_t* destination) {
+    recording_parameters p = parameters_of(geometry, position);
     std::uint8_t device_code = device_code_of(drive);
     if (std::uint16_t status = set_mode_unreported(drives, device_code, p)) return status;
     std::uint8_t transfer_buffer[largest_data_track.sector_size] = {};
@@ -96,9 +98,9 @@ std::uint16_t read_sector_status(floppy_drives& drives, std::int16_t drive,
     return status;
 }
 
-std::uint16_t read_sector(floppy_drives& drives, std::int16_t drive, const disk_address& position,
-                          std::uint8_t* destination) {
-    std::uint16_t status = read_sector_status(drives, drive, position, destination);
+std::uint16_t read_sector(floppy_drives& drives, const disk_geometry& geometry, std::int16_t drive,
+                          const disk_address& position, std::uint8_t* destination) {
+    std::uint16_t status = read_sector_status(drives, geometry, drive, position, destination);
     if (status != 0) report_disk_error(status, position.cchss);
     return status;
 }
@@ -108,8 +110,9 @@ const diskette_type& recorded_diskette_type(floppy_drives& drives, std::int16_t 
     const diskette_type* found = &diskette_2d;
     std::uint8_t sector[largest_data_track.sector_size];
     auto present = [&](const diskette_type& type, int size, std::int32_t cchss) {
-        set_geometry(type, static_cast<std::int16_t>(size));
-        std::uint16_t status = read_sector_status(drives, drive, address_at(cchss), sector);
+        disk_geometry geometry = geometry_of(type, static_cast<std::int16_t>(size));
+        std::uint16_t status =
+            read_sector_status(drives, geometry, drive, address_at(geometry, cchss), sector);
         return (status & 0x8000) == 0 ? status == 0 : (status & absent) == 0;
     };
     const diskette_type& one = diskette_types[0];
@@ -120,7 +123,6 @@ const diskette_type& recorded_diskette_type(floppy_drives& drives, std::int16_t 
                     : &one;
         break;
     }
-    set_geometry_sector_size(0);
     return *found;
 }
 

@@ -23,9 +23,9 @@
 //                           (unbound, or a directory), or the device code
 //                           is not 20h-2Fh
 //   0001h   mode set        no diskette: the bound file does not exist or     not ready
-//   8001h   transfer, flush cannot be opened, is not a D88, IMD or raw sector
-//                           image the drive can read, or another run holds
-//                           it locked
+//   8001h   transfer, flush cannot be opened, is not a D88, IMD, HFE or raw
+//                           sector image the drive can read, or another run
+//                           holds it locked
 //   8002h   write           the image is marked write-protected (D88), the    write-protected
 //                           file cannot be opened for writing, or the image
 //                           is damaged (nothing is written to a file that
@@ -85,7 +85,7 @@ std::uint16_t floppy_read(floppy_drives& drives, int drive, std::uint16_t cylind
         long found = find_sector(*d, c, h, r);
         if (found < 0) return transfer | detail | record_not_found;
         const sector_entry& s = d->table.sectors[static_cast<std::size_t>(found)];
-        copy_sector_data(d->bytes, s, buffer + offset);
+        copy_sector_data(data_bytes(d->bytes, d->table), s, buffer + offset);
         offset += s.data_length;
         detail |= (s.deleted ? deleted_mark : 0) | (s.data_error ? crc_error : 0);
         step(*d, c, h, r);
@@ -104,7 +104,7 @@ std::span<const std::uint8_t> floppy_sector_view(floppy_drives& drives, int driv
     if (found < 0) return {};
     const sector_entry& s = d->table.sectors[static_cast<std::size_t>(found)];
     if (s.deleted || s.data_error) return {};
-    return stored_data(d->bytes, s);  // empty for a sector kept as its fill
+    return stored_data(data_bytes(d->bytes, d->table), s);  // empty for one kept as its fill
 }
 
 std::uint16_t floppy_write(floppy_drives& drives, int drive, std::uint16_t cylinder,

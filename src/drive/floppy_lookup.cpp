@@ -212,7 +212,8 @@ void read_label_cylinders(floppy_drive& d) {
     if (found >= 0) {
         const sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
         std::uint8_t digit =
-            s.stored_compressed ? s.fill : d.bytes[s.data_offset + extension_indicator];
+            s.stored_compressed ? s.fill
+                                : data_bytes(d.bytes, d.table)[s.data_offset + extension_indicator];
         if (digit == 0x40 || digit == 0xF0) extensions = 0;  // EBCDIC blank, "0"
         if (digit >= 0xF1 && digit <= 0xF3) extensions = digit - 0xF0;
     }

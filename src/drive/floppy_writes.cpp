@@ -58,7 +58,7 @@ void give_data(floppy_drive& d, const std::uint8_t* buffer) {
     std::size_t offset = 0;
     for (std::uint32_t target : d.targets) {
         sector_entry& s = d.table.sectors[target];
-        d.format->write_in_place(d.bytes, s, {buffer + offset, s.data_length});
+        d.format->write_in_place(d.bytes, d.table, s, {buffer + offset, s.data_length});
         offset += s.data_length;
     }
 }
@@ -141,23 +141,36 @@ void drop_held(floppy_drive& d) {
 
 }  // namespace
 
-// The stretches of the file that the write of the targets from buffer changes, neighbours
-// joined, into d.stretches; false when a sector cannot be written in place.
+// The stretches of the file that the write of the targets from buffer changes, in the order of
+// the file (a track may keep its sectors in any order), neighbours joined, into d.stretches;
+// false when a sector cannot be written in place.
 bool stretches_of(floppy_drive& d, const std::uint8_t* buffer) {
     d.stretches.clear();
     std::size_t offset = 0;
+    bool in_order = true;
     for (std::uint32_t target : d.targets) {
         const sector_entry& s = d.table.sectors[target];
         stretch changed;
-        if (!d.format->write_range(s, {buffer + offset, s.data_length}, changed.begin, changed.end))
+        if (!d.format->write_range(d.table, s, {buffer + offset, s.data_length}, changed.begin,
+                                   changed.end))
             return false;
         offset += s.data_length;
-        if (d.stretches.empty() || !(changed.begin == d.stretches.back().end ||
-                                     continues(d.stretches.back().end, changed.begin)))
-            d.stretches.push_back(changed);
-        else
-            d.stretches.back().end = changed.end;
+        in_order = in_order && (d.stretches.empty() || changed.begin >= d.stretches.back().end);
+        d.stretches.push_back(changed);
     }
+    if (!in_order)
+        std::sort(d.stretches.begin(), d.stretches.end(),
+                  [](const stretch& a, const stretch& b) { return a.begin < b.begin; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < d.stretches.size(); ++i) {
+        const stretch& changed = d.stretches[i];
+        if (kept > 0 && (changed.begin == d.stretches[kept - 1].end ||
+                         continues(d.stretches[kept - 1].end, changed.begin)))
+            d.stretches[kept - 1].end = changed.end;
+        else
+            d.stretches[kept++] = changed;
+    }
+    d.stretches.resize(kept);
     return true;
 }
 
@@ -259,11 +272,11 @@ std::optional<std::uint16_t> write_continuing_sector(floppy_drive& d, int cylind
     sector_entry& s = d.table.sectors[static_cast<std::size_t>(found)];
     std::span<const std::uint8_t> data{buffer, s.data_length};
     stretch changed;
-    if (!d.format->write_range(s, data, changed.begin, changed.end) ||
+    if (!d.format->write_range(d.table, s, data, changed.begin, changed.end) ||
         !continues(d.gathered.end, changed.begin) || meets_held(d, changed))
         return std::nullopt;
     keep_before(d, changed.end);
-    d.format->write_in_place(d.bytes, s, data);
+    d.format->write_in_place(d.bytes, d.table, s, data);
     return written_in_place(d, changed.end);
 }
 

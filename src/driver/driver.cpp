@@ -130,8 +130,9 @@ std::int16_t read_run_settings(run& of_run, int argument_count, char** arguments
     // The destination before the options: its volume label gives /R and /F their limits. The
     // diskette is only read.
     check_drive_type(settings.drive);
-    check_volume_label(of_run.drives, settings.drive, of_run.settings.data_sector_size,
-                       of_run.settings.extension_cylinders);
+    of_run.geometry =
+        check_volume_label(of_run.drives, settings.drive, of_run.settings.data_sector_size,
+                           of_run.settings.extension_cylinders);
     read_options(of_run, notes, argument_count, arguments);
     warn_about_unnamed_codes(settings, notes);
     return 0;

@@ -92,6 +92,35 @@ std::uint16_t ibm_crc(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
     return crc;
 }
 
+std::size_t ibm_track_bytes(const image_track& track) {
+    recording mode = track.sectors.empty() ? track.mode : track.sectors.front().mode;
+    const bool fm = mode == recording::fm;
+    std::size_t bytes = fm ? 40 + 6 + 1 + 26 : 80 + 12 + 4 + 50;
+    for (const image_sector& s : track.sectors) {
+        bytes += (fm ? 6 + 1 : 12 + 4) + 4 + 2 + (fm ? 11 : 22);
+        if (s.has_data) bytes += (fm ? 6 + 1 : 12 + 4) + s.data.size() + 2;
+        bytes += static_cast<std::size_t>(ibm_gap_3(mode, s.size_code));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> encode_data_field(const image_sector& sector, recording mode) {
+    // MFM: the last data bit of the sync A1 is 1.
+    cell_writer w{mode, {}, 1};
+    const std::uint8_t mark = sector.deleted ? deleted_mark : data_mark;
+    std::uint16_t crc = 0;
+    if (mode == recording::fm) {
+        w.byte(mark, fm_mark_clock);
+        crc = ibm_crc(std::span<const std::uint8_t>(&mark, 1));
+    } else {
+        w.byte(mark);
+        const std::uint8_t marks[] = {0xA1, 0xA1, 0xA1, mark};
+        crc = ibm_crc(marks);
+    }
+    w.field(sector.data, crc, sector.data_error);
+    return w.cells;
+}
+
 std::vector<std::uint8_t> encode_ibm_track(const image_track& track, std::size_t cells) {
     recording mode = track.sectors.empty() ? track.mode : track.sectors.front().mode;
     cell_writer w{mode, {}, 0};
@@ -139,6 +168,7 @@ std::vector<image_sector> decode_ibm_track(std::span<const std::uint8_t> cells, 
         window = static_cast<std::uint16_t>(window << 1 | (cells[i] & 1));
         if (i < 15) continue;
         std::size_t after = i + 1;  // the first cell behind the 16 just read
+        std::size_t mark_at = after - 16;
         std::uint8_t mark = 0;
         std::vector<std::uint8_t> marks;
         if (fm) {
@@ -166,6 +196,7 @@ std::vector<image_sector> decode_ibm_track(std::span<const std::uint8_t> cells, 
             mark = bytes[0];
             if (mark != id_mark && mark != data_mark && mark != deleted_mark) continue;
             marks = {0xA1, 0xA1, 0xA1, mark};
+            mark_at = after;
             after += 16;
         }
         const std::uint16_t crc = ibm_crc(marks);
@@ -197,6 +228,7 @@ std::vector<image_sector> decode_ibm_track(std::span<const std::uint8_t> cells, 
         open_id->data_error =
             ibm_crc(std::span<const std::uint8_t>(bytes.data(), length), crc) != stored;
         open_id->data.assign(bytes.begin(), bytes.begin() + static_cast<long>(length));
+        open_id->record_offset = mark_at;
         open_id = nullptr;
         i = after + 16 * (length + 2) - 1;
         window = 0;

@@ -32,10 +32,21 @@ int ibm_gap_3(recording mode, std::uint8_t size_code);
 // a deleted one with the mark F8, one with a data error with its data CRC inverted.
 std::vector<std::uint8_t> encode_ibm_track(const image_track& track, std::size_t cells);
 
+// The bytes of the track as encode_ibm_track lays them out, up to the end of its last sector's
+// gap 3 (each byte 16 cells, FM and MFM alike): more than a revolution holds cannot be written.
+std::size_t ibm_track_bytes(const image_track& track);
+
+// The cells of a sector's data field from its mark byte on (the mark, FB or F8, the data and
+// the CRC, good or inverted for a data error; MFM: as behind the three A1 syncs), the same cells
+// that encode_ibm_track writes there: for a data field written anew in place.
+std::vector<std::uint8_t> encode_data_field(const image_sector& sector, recording mode);
+
 // The CRC of the bytes, from `crc` on.
 std::uint16_t ibm_crc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0xFFFF);
 
 // The sectors found in the cells in the given recording, in the order met: each ID field with
 // a good CRC, with the data field that follows it within the track (its CRC checked, the
-// deleted mark read); an ID with no data field behind it has has_data false.
+// deleted mark read); an ID with no data field behind it has has_data false. Each sector's
+// record_offset is the cell where its data field's mark byte begins (where encode_data_field's
+// cells go).
 std::vector<image_sector> decode_ibm_track(std::span<const std::uint8_t> cells, recording mode);

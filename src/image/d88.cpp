@@ -297,14 +297,14 @@ std::vector<std::uint8_t> d88_write(const disk_image& image, sector_storage) {
     return out;
 }
 
-bool d88_write_range(const sector_entry& s, std::span<const std::uint8_t>, std::size_t& begin,
-                     std::size_t& end) {
+bool d88_write_range(const sector_table&, const sector_entry& s, std::span<const std::uint8_t>,
+                     std::size_t& begin, std::size_t& end) {
     begin = s.deleted || s.data_error ? s.record_offset + 7 : s.data_offset;
     end = s.data_offset + s.data_length;
     return true;
 }
 
-void d88_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
+void d88_write_in_place(std::span<std::uint8_t> file, sector_table&, sector_entry& s,
                         std::span<const std::uint8_t> data) {
     if (s.deleted || s.data_error) {
         file[s.record_offset + 7] = 0;  // mark and status: normal

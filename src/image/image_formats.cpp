@@ -8,13 +8,16 @@
 extern const image_format imd_container;
 extern const image_format d88_container;
 extern const image_format raw_container;
+extern const image_format hfe_container;
 
 namespace {
 
-// The containers with a signature are asked first; D88 has none, only its header's structure;
+// The containers with a signature are asked first (each tells a D88 whose disk name begins
+// with its signature); D88 has none, only its header's structure;
 // a raw image has neither, only its size, and is asked last.
 constexpr const image_format* formats[] = {
     &imd_container,
+    &hfe_container,
     &d88_container,
     &raw_container,
 };

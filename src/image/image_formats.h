@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The diskette image containers, recognised by their content.
 //
-// Each container is one file (d88.cpp, imd.cpp, raw.cpp) that defines its row, an
+// Each container is one file (d88.cpp, imd.cpp, raw.cpp, hfe.cpp) that defines its row, an
 // image_format, and one line of the table in image_formats.cpp: adding a container is one new
 // file and one row. Everything a container knows of its files lives in its file: its name and
 // endings, its probe, its table of sectors, its writer, its write in place and its texts; the
@@ -41,10 +41,10 @@ struct image_format {
     // The write in place of a sector of the table: the bytes [begin, end) of the file that it
     // changes (false when it changes the file's shape: the file must then be written anew),
     // and the change itself, made in the file's bytes and in the entry (without its deleted
-    // mark and error flag).
-    bool (*write_range)(const sector_entry& sector, std::span<const std::uint8_t> data,
-                        std::size_t& begin, std::size_t& end);
-    void (*write_in_place)(std::span<std::uint8_t> file, sector_entry& sector,
+    // mark and error flag), and in the table's decoded bytes where it keeps the data there.
+    bool (*write_range)(const sector_table& table, const sector_entry& sector,
+                        std::span<const std::uint8_t> data, std::size_t& begin, std::size_t& end);
+    void (*write_in_place)(std::span<std::uint8_t> file, sector_table& table, sector_entry& sector,
                            std::span<const std::uint8_t> data);
     // The table of the tracks alone, none of them indexed, with every damage that index finds
     // (what the file's structure tells: its header, where each track's records begin and end);
@@ -81,10 +81,3 @@ const image_format* recognise_image(image_bytes file);
 // The format that takes the file for its own but finds it too damaged to use at all (a D88
 // shorter than its header, an IMD whose comment never ends); nullptr when none does.
 const image_format* damaged_image_format(image_bytes file);
-
-// HFE version 1 (the HxC and FlashFloppy bit-stream file): every track's cells encoded from
-// its sectors (bit_cells.h), read back by decoding them. Not yet a row of the table: the drive
-// keeps a diskette's sectors in the file's bytes, which an HFE file does not hold as such.
-probe_result hfe_probe(image_bytes file);
-bool hfe_read(image_bytes file, disk_image& image);
-std::vector<std::uint8_t> hfe_write(const disk_image& image, sector_storage storage);

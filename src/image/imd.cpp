@@ -196,15 +196,15 @@ std::vector<std::uint8_t> imd_write(const disk_image& image, sector_storage stor
     return out;
 }
 
-bool imd_write_range(const sector_entry& s, std::span<const std::uint8_t> data, std::size_t& begin,
-                     std::size_t& end) {
+bool imd_write_range(const sector_table&, const sector_entry& s, std::span<const std::uint8_t> data,
+                     std::size_t& begin, std::size_t& end) {
     if (s.stored_compressed && !is_uniform(data)) return false;  // the record must grow
     begin = s.record_offset;
     end = s.record_offset + 1 + (s.stored_compressed ? 1 : data.size());
     return true;
 }
 
-void imd_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
+void imd_write_in_place(std::span<std::uint8_t> file, sector_table&, sector_entry& s,
                         std::span<const std::uint8_t> data) {
     if (s.stored_compressed) {
         file[s.record_offset] = 2;

@@ -294,14 +294,14 @@ std::vector<std::uint8_t> raw_write(const disk_image& image, sector_storage) {
     return out;
 }
 
-bool raw_write_range(const sector_entry& s, std::span<const std::uint8_t>, std::size_t& begin,
-                     std::size_t& end) {
+bool raw_write_range(const sector_table&, const sector_entry& s, std::span<const std::uint8_t>,
+                     std::size_t& begin, std::size_t& end) {
     begin = s.data_offset;
     end = s.data_offset + s.data_length;
     return true;
 }
 
-void raw_write_in_place(std::span<std::uint8_t> file, sector_entry& s,
+void raw_write_in_place(std::span<std::uint8_t> file, sector_table&, sector_entry& s,
                         std::span<const std::uint8_t> data) {
     std::memcpy(file.data() + s.data_offset, data.data(), data.size());
     s.deleted = false;

@@ -39,7 +39,7 @@ void image_from_table(std::span<const std::uint8_t> file, const sector_table& ta
             s.record_offset = e.record_offset;
             s.stored_compressed = e.stored_compressed;
             s.data.resize(e.data_length);
-            copy_sector_data(file, e, s.data.data());
+            copy_sector_data(data_bytes(file, table), e, s.data.data());
         }
     }
 }

@@ -52,6 +52,10 @@ struct sector_table {
     bool damaged = false;  // parts of the file could not be understood: `damage`
     std::vector<image_damage> damage;
     container_header header;  // what the container keeps of its file (disk_image's)
+    // A container whose file holds the sectors' bytes only as bit cells (HFE): the data of every
+    // sector decoded, which data_offset then points into instead of the file's bytes.
+    bool data_in_table = false;
+    std::vector<std::uint8_t> decoded;
 };
 
 inline void note_damage(sector_table& table, const image_damage& what) {
@@ -59,14 +63,21 @@ inline void note_damage(sector_table& table, const image_damage& what) {
     table.damage.push_back(what);
 }
 
+// The bytes that the sectors' data_offset points into: the file's, or the table's decoded ones.
+inline std::span<const std::uint8_t> data_bytes(std::span<const std::uint8_t> file,
+                                                const sector_table& table) {
+    return table.data_in_table ? std::span<const std::uint8_t>(table.decoded) : file;
+}
+
 // The sector's data as the file holds it (empty for a compressed one: its bytes are fill).
+// `file` is what data_bytes gives.
 inline std::span<const std::uint8_t> stored_data(std::span<const std::uint8_t> file,
                                                  const sector_entry& s) {
     if (s.stored_compressed) return {};
     return file.subspan(s.data_offset, s.data_length);
 }
 
-// The sector's data_length bytes into out.
+// The sector's data_length bytes into out (`file` as for stored_data).
 void copy_sector_data(std::span<const std::uint8_t> file, const sector_entry& s, std::uint8_t* out);
 
 // The model of the whole diskette, each sector's data copied out of the file.

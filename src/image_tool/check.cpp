@@ -27,9 +27,9 @@
 
 namespace {
 
-std::int32_t stepped(std::int32_t cchss, bool forward) {
-    disk_address p = address_at(cchss);
-    return forward ? address_after(p).cchss : address_before(p).cchss;
+std::int32_t stepped(const disk_geometry& geometry, std::int32_t cchss, bool forward) {
+    disk_address p = address_at(geometry, cchss);
+    return forward ? address_after(geometry, p).cchss : address_before(geometry, p).cchss;
 }
 
 struct extent {
@@ -38,6 +38,7 @@ struct extent {
 };
 
 struct checker {
+    const disk_geometry& geometry;
     int sector_size;
     int extension_cylinders;
     std::vector<std::string> problems;
@@ -50,18 +51,18 @@ struct checker {
     // The extent and the end of data (the rules of check_extent, index/label_area.h); false
     // when the label is damaged, which the other tests cannot go on from.
     bool check_positions(const label_place& place, const data_set_label& d) {
-        if (auto damaged = damaged_label_at(place, extension_cylinders)) {
-            problems.push_back(damaged_label_text(*damaged, extension_cylinders));
+        if (auto damaged = damaged_label_at(geometry, place, extension_cylinders)) {
+            problems.push_back(damaged_label_text(geometry, *damaged, extension_cylinders));
             return false;
         }
         std::int32_t boe = *d.beginning_of_extent, eoe = *d.end_of_extent;
-        bool empty = eoe == stepped(boe, false);
+        bool empty = eoe == stepped(geometry, boe, false);
         if (!empty) extents.push_back({data_set_who(place, d), boe, eoe});
         return true;
     }
 
     void check_lengths(const std::string& who, const data_set_label& d, bool positions) {
-        auto size = sector_size_of_code(d.physical_record_length_code);
+        auto size = sector_size_of_code(geometry, d.physical_record_length_code);
         if (!size || *size != sector_size)
             problem(who, image_text::formatted(image_text::check_code_not_sector_size,
                                                d.physical_record_length_code, sector_size));
@@ -72,8 +73,8 @@ struct checker {
             return;
         }
         if (!positions) return;
-        data_set_layout layout =
-            derive_layout(d, sector_size, sector_distance(*d.beginning_of_extent, *d.end_of_data));
+        data_set_layout layout = derive_layout(
+            d, sector_size, sector_distance(geometry, *d.beginning_of_extent, *d.end_of_data));
         if (!layout.exact) problem(who, layout.note);
     }
 
@@ -111,9 +112,10 @@ struct checker {
 
 }  // namespace
 
-std::vector<std::string> label_problems(const std::vector<label_place>& places, int sector_size,
+std::vector<std::string> label_problems(const disk_geometry& geometry,
+                                        const std::vector<label_place>& places, int sector_size,
                                         int extension_cylinders) {
-    checker c{sector_size, extension_cylinders, {}, {}};
+    checker c{geometry, sector_size, extension_cylinders, {}, {}};
     // The active labels before, in order, with their names: two bear the same name when put
     // would refuse either name for a new data set beside the other (label_bears_name).
     struct named_label {
@@ -170,7 +172,8 @@ int run_check(const command_arguments& args) {
         std::vector<image_damage> damage = image_damage_of(d.path);
         std::vector<std::string> problems = damage_lines(damage);
         for (std::string& line : unreadable_label_lines(d)) problems.push_back(std::move(line));
-        for (std::string& line : label_problems(d.places, d.sector_size, d.extension_cylinders))
+        for (std::string& line :
+             label_problems(d.of_run->geometry, d.places, d.sector_size, d.extension_cylinders))
             problems.push_back(std::move(line));
         std::vector<std::string> notes;  // what the drive reads, but not as an ordinary sector
         for (std::string& line : unreadable_sectors(d, &notes)) problems.push_back(std::move(line));

@@ -186,17 +186,18 @@ bool write_blank_image(const std::string& target, const create_request& request,
 }
 
 // The volume identifier and the owner into the VOL1 label that the logical format wrote.
-void write_volume_fields(floppy_drives& drives, std::int16_t drive, const create_request& request) {
+void write_volume_fields(floppy_drives& drives, const disk_geometry& geometry, std::int16_t drive,
+                         const create_request& request) {
     std::uint8_t label[1024] = {};  // room for a sector of any size
-    const disk_address position = address_at(vol1_sector);
-    read_sector(drives, drive, position, label);
+    const disk_address position = address_at(geometry, vol1_sector);
+    read_sector(drives, geometry, drive, position, label);
     labels_to_pc(label, label_size, request.label_code_page);
     for (auto [field, text] : {std::pair{vol1_volume_identifier, &request.volume_id},
                                std::pair{vol1_owner_identifier, &request.owner}})
         if (!text->empty())
             std::memcpy(label + field.offset, text->data(), std::min(text->size(), field.width));
     labels_to_ebcdic(label, label_size, request.label_code_page);
-    write_sectors(drives, drive, position, label, 1);
+    write_sectors(drives, geometry, drive, position, label, 1);
 }
 
 // Writes the label area onto the blank image through the virtual drive, exactly as the
@@ -207,17 +208,17 @@ bool write_label_area(const std::string& image, int drive, const create_request&
     bool written = false;
     try {
         auto number = static_cast<std::int16_t>(drive);
-        set_geometry(*request.type, request.sector_size);
+        const disk_geometry geometry = geometry_of(*request.type, request.sector_size);
         std::vector<std::uint8_t> mirror(index_image_size(request.extension_cylinders));
-        format_index_cylinder(drives, number, request.sector_size, request.extension_cylinders,
-                              mirror.data(), request.label_code_page);
+        format_index_cylinder(drives, geometry, number, request.sector_size,
+                              request.extension_cylinders, mirror.data(), request.label_code_page);
         if (!request.volume_id.empty() || !request.owner.empty())
-            write_volume_fields(drives, number, request);
+            write_volume_fields(drives, geometry, number, request);
         flush_sectors(drives, number);
         std::int16_t size = 0, extensions = 0;
         const diskette_type& recorded = recorded_diskette_type(drives, number);
         std::uint8_t label[label_size];
-        read_sector(drives, number, address_at(vol1_sector), label);
+        read_sector(drives, geometry, number, address_at(geometry, vol1_sector), label);
         labels_to_pc(label, label_size, request.label_code_page);
         check_volume_label_of_type(recorded, label, size, extensions);
         written = &recorded == request.type && size == request.sector_size &&

@@ -28,9 +28,11 @@ std::vector<unreadable_run> bad_runs_of_extent(const diskette& d, std::int32_t f
     std::vector<unreadable_run> runs;
     std::vector<std::uint8_t> sector(static_cast<std::size_t>(d.sector_size));
     std::int32_t previous = 0;
-    for (disk_address p = address_at(first); p.cchss <= last && p.cchss < data_area_end();
-         disk_address_next(p)) {
-        std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, p, sector.data());
+    for (disk_address p = address_at(d.of_run->geometry, first);
+         p.cchss <= last && p.cchss < data_area_end(d.of_run->geometry);
+         disk_address_next(d.of_run->geometry, p)) {
+        std::uint16_t status =
+            read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, p, sector.data());
         if (!disk_status_accepted(status))
             add_unreadable(runs, p.cchss, previous, status);
         else if (status != disk_status::done)
@@ -49,7 +51,8 @@ std::string deleted_run_text(const unreadable_run& run) {
 
 // The labels of a label sector: one on cylinder 0 head 0, two everywhere else.
 bool holds_two_labels(std::int32_t cchss) {
-    disk_address p = address_at(cchss);
+    const disk_geometry any;  // the cylinder and head of a number are those of every geometry
+    disk_address p = address_at(any, cchss);
     return p.cylinder > 0 || p.head == 1;
 }
 
@@ -146,8 +149,8 @@ std::vector<std::string> unreadable_sectors(const diskette& d, std::vector<std::
         const data_set_label& x = e.label;
         int first_cylinder = d.extension_cylinders + 1;
         if (!x.beginning_of_extent || !x.end_of_extent ||
-            !is_data_position(*x.beginning_of_extent, first_cylinder) ||
-            !is_data_position(*x.end_of_extent, first_cylinder))
+            !is_data_position(d.of_run->geometry, *x.beginning_of_extent, first_cylinder) ||
+            !is_data_position(d.of_run->geometry, *x.end_of_extent, first_cylinder))
             continue;
         std::vector<unreadable_run> marked;
         for (const unreadable_run& run :
@@ -169,8 +172,8 @@ std::vector<unreadable_run> unreadable_label_runs(const diskette& d) {
     for (const unreadable_label_sector& u : d.unreadable_labels) {
         std::int32_t previous = -1;
         if (!runs.empty()) {
-            disk_address p = address_at(runs.back().last);
-            disk_address_next(p);
+            disk_address p = address_at(d.of_run->geometry, runs.back().last);
+            disk_address_next(d.of_run->geometry, p);
             if (p.cchss == u.cchss) previous = runs.back().last;
         }
         add_unreadable(runs, u.cchss, previous, u.status);

@@ -25,10 +25,11 @@ std::optional<int> small_number_at(const std::uint8_t* label, label_field field)
 
 }  // namespace
 
-std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
+std::vector<label_place> label_places(const disk_geometry& geometry,
+                                      const std::vector<std::uint8_t>& index_image,
                                       int extension_cylinders) {
     std::vector<label_place> places;
-    for_each_label(index_image, extension_cylinders,
+    for_each_label(geometry, index_image, extension_cylinders,
                    [&](const disk_address& sector, int half, const std::uint8_t* label) {
                        places.push_back({sector, half, label});
                    });
@@ -148,43 +149,47 @@ std::optional<std::string> creation_date_iso(const std::string& yymmdd) {
     return std::string(text);
 }
 
-std::optional<int> sector_size_of_code(char code) {
-    const track_geometry* track = data_track_of_code(geometry_type(), code);
+std::optional<int> sector_size_of_code(const disk_geometry& geometry, char code) {
+    const track_geometry* track = data_track_of_code(*geometry.type, code);
     if (track == nullptr) return std::nullopt;
     return track->sector_size;
 }
 
-bool is_data_position(std::int32_t cchss, int first_data_cylinder) {
+bool is_data_position(const disk_geometry& geometry, std::int32_t cchss, int first_data_cylinder) {
     if (cchss < 0) return false;
-    disk_address p = address_at(cchss);
-    return p.cylinder >= first_data_cylinder && p.cylinder <= geometry_type().last_data_cylinder &&
-           p.head < geometry_type().heads && p.sector >= 1 && p.sector <= sectors_per_data_track();
+    disk_address p = address_at(geometry, cchss);
+    return p.cylinder >= first_data_cylinder && p.cylinder <= geometry.type->last_data_cylinder &&
+           p.head < geometry.type->heads && p.sector >= 1 &&
+           p.sector <= sectors_per_data_track(geometry);
 }
 
-std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to) {
+std::optional<std::int32_t> sector_distance(const disk_geometry& geometry, std::int32_t from,
+                                            std::int32_t to) {
     if (from == to) return 0;
-    if (from > to || to > data_area_end()) return std::nullopt;
-    disk_address p = address_at(from);
+    if (from > to || to > data_area_end(geometry)) return std::nullopt;
+    disk_address p = address_at(geometry, from);
     std::int32_t steps = 0;
     while (p.cchss < to) {
-        disk_address_next(p);
+        disk_address_next(geometry, p);
         ++steps;
     }
     if (p.cchss != to) return std::nullopt;
     return steps;
 }
 
-std::optional<damaged_label> damaged_label_at(const label_place& place, int extension_cylinders) {
+std::optional<damaged_label> damaged_label_at(const disk_geometry& geometry,
+                                              const label_place& place, int extension_cylinders) {
     if (!is_active_label(place.label)) return std::nullopt;
-    extent_check check = check_extent(place.label, extension_cylinders);
+    extent_check check = check_extent(geometry, place.label, extension_cylinders);
     if (check.fault == extent_fault::none) return std::nullopt;
     return damaged_label{place, check};
 }
 
-std::optional<damaged_label> first_damaged_label(const std::vector<label_place>& places,
+std::optional<damaged_label> first_damaged_label(const disk_geometry& geometry,
+                                                 const std::vector<label_place>& places,
                                                  int extension_cylinders) {
     for (const label_place& place : places)
-        if (auto damaged = damaged_label_at(place, extension_cylinders)) return damaged;
+        if (auto damaged = damaged_label_at(geometry, place, extension_cylinders)) return damaged;
     return std::nullopt;
 }
 
@@ -199,7 +204,8 @@ const char* position_field_name(label_field field) {
 
 }  // namespace
 
-std::string damaged_label_text(const damaged_label& damaged, int extension_cylinders) {
+std::string damaged_label_text(const disk_geometry& geometry, const damaged_label& damaged,
+                               int extension_cylinders) {
     const extent_check& c = damaged.check;
     const char* field = position_field_name(c.field);
     const std::string text = field_text(damaged.place.label, c.field);
@@ -218,7 +224,7 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
             what =
                 image_text::formatted(image_text::extent_outside_data_area, field, text.c_str(),
                                       five_digits(first_data_sector(extension_cylinders)).c_str(),
-                                      five_digits(data_area_last_sector()).c_str());
+                                      five_digits(data_area_last_sector(geometry)).c_str());
             break;
         case extent_fault::before_beginning:
             what =
@@ -239,16 +245,17 @@ std::string damaged_label_text(const damaged_label& damaged, int extension_cylin
     return image_text::formatted(image_text::damaged_label, who.c_str(), what.c_str());
 }
 
-std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders) {
+std::int32_t free_data_start(const disk_geometry& geometry, const std::vector<label_place>& places,
+                             int extension_cylinders) {
     // hostdisk places nothing behind a damaged label.
-    if (first_damaged_label(places, extension_cylinders)) return data_area_end();
-    disk_address start = address_at(first_data_sector(extension_cylinders));
+    if (first_damaged_label(geometry, places, extension_cylinders)) return data_area_end(geometry);
+    disk_address start = address_at(geometry, first_data_sector(extension_cylinders));
     bool behind_no_position = false;
     for (const label_place& place : places)
         if (is_active_label(place.label))
-            move_behind_extent(start, place.label, behind_no_position);
+            move_behind_extent(geometry, start, place.label, behind_no_position);
     // Behind an end of extent that is no sector, hostdisk finds no room at all.
-    return behind_no_position ? data_area_end() : start.cchss;
+    return behind_no_position ? data_area_end(geometry) : start.cchss;
 }
 
 // Blocks begin on a sector boundary and take whole sectors; a block holds block length ÷

@@ -21,7 +21,8 @@ struct label_place {
 
 // The label places of an index image (256-byte slots, PC code) in label order
 // (for_each_label).
-std::vector<label_place> label_places(const std::vector<std::uint8_t>& index_image,
+std::vector<label_place> label_places(const disk_geometry& geometry,
+                                      const std::vector<std::uint8_t>& index_image,
                                       int extension_cylinders);
 
 // "00101/1": the label sector's CCHSS and the half of the sector (0 or 1).
@@ -81,33 +82,38 @@ std::optional<std::int32_t> label_number(const std::uint8_t* field, std::size_t 
 std::optional<std::string> creation_date_iso(const std::string& yymmdd);
 
 // The sector size that a physical record length code names ("1" 256, "2" 512, "3" 1024).
-std::optional<int> sector_size_of_code(char code);
+std::optional<int> sector_size_of_code(const disk_geometry& geometry, char code);
 
 // Positions of the data area under the current geometry.
 // True for a sector of a data cylinder: cylinder first_data_cylinder to 74, head 0 or 1,
 // sector 1 to the sectors per track.
-bool is_data_position(std::int32_t cchss, int first_data_cylinder);
+bool is_data_position(const disk_geometry& geometry, std::int32_t cchss, int first_data_cylinder);
 // Sectors from `from` up to `to` (not counting `to`), stepping by the geometry; empty when
 // `to` is never reached inside the diskette.
-std::optional<std::int32_t> sector_distance(std::int32_t from, std::int32_t to);
+std::optional<std::int32_t> sector_distance(const disk_geometry& geometry, std::int32_t from,
+                                            std::int32_t to);
 
 // An active label whose extent is damaged (check_extent, index/label_area.h), and what is wrong.
 struct damaged_label {
     label_place place;
     extent_check check;
 };
-std::optional<damaged_label> damaged_label_at(const label_place& place, int extension_cylinders);
+std::optional<damaged_label> damaged_label_at(const disk_geometry& geometry,
+                                              const label_place& place, int extension_cylinders);
 // The first in label order: the one at which hostdisk stops.
-std::optional<damaged_label> first_damaged_label(const std::vector<label_place>& places,
+std::optional<damaged_label> first_damaged_label(const disk_geometry& geometry,
+                                                 const std::vector<label_place>& places,
                                                  int extension_cylinders);
 // "label 00011/0 (STOCK) is damaged: its end of extent 01000 lies before its beginning 01007":
 // the one wording of list, check and put.
-std::string damaged_label_text(const damaged_label& damaged, int extension_cylinders);
+std::string damaged_label_text(const disk_geometry& geometry, const damaged_label& damaged,
+                               int extension_cylinders);
 
 // The first free sector behind the highest active extent, as hostdisk allocates it;
-// data_area_end() when there is none (the data area is full, an active label is damaged, or
-// the highest end of extent is no sector of the diskette).
-std::int32_t free_data_start(const std::vector<label_place>& places, int extension_cylinders);
+// data_area_end(d.of_run->geometry) when there is none (the data area is full, an active label is
+// damaged, or the highest end of extent is no sector of the diskette).
+std::int32_t free_data_start(const disk_geometry& geometry, const std::vector<label_place>& places,
+                             int extension_cylinders);
 
 // How the records of a data set lie in its sectors, derived from the label.
 struct data_set_layout {

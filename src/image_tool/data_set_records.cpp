@@ -36,7 +36,7 @@ std::span<const std::uint8_t> sector_view(const diskette& d, const disk_address&
         d.of_run->drives, d.drive, static_cast<std::uint8_t>(position.size_code),
         static_cast<std::uint16_t>(position.cylinder), static_cast<std::uint8_t>(position.head),
         static_cast<std::uint8_t>(position.sector),
-        is_fm_position(position) ? recording::fm : recording::mfm);
+        is_fm_position(d.of_run->geometry, position) ? recording::fm : recording::mfm);
 }
 
 // The data set's sectors copied straight out of the image when every one of them is there and
@@ -45,12 +45,12 @@ std::optional<file_bytes> sectors_in_image(const diskette& d, std::int32_t first
                                            std::int32_t count) {
     const auto size = static_cast<std::size_t>(d.sector_size);
     file_bytes bytes(static_cast<std::size_t>(count) * size);
-    disk_address position = address_at(first);
+    disk_address position = address_at(d.of_run->geometry, first);
     for (std::int32_t k = 0; k < count; ++k) {
         std::span<const std::uint8_t> data = sector_view(d, position);
         if (data.size() != size) return std::nullopt;
         std::memcpy(bytes.data() + static_cast<std::size_t>(k) * size, data.data(), size);
-        disk_address_next(position);
+        disk_address_next(d.of_run->geometry, position);
     }
     return bytes;
 }
@@ -67,7 +67,7 @@ std::optional<std::vector<record_view>> records_in_image(const diskette& d,
         return std::nullopt;
     std::vector<record_view> records;
     records.reserve(static_cast<std::size_t>(std::max(layout.records, 0)));
-    disk_address position = address_at(first);
+    disk_address position = address_at(d.of_run->geometry, first);
     for (std::int32_t k = 0; k < layout.sectors; ++k) {
         std::span<const std::uint8_t> data = sector_view(d, position);
         if (data.size() != size) return std::nullopt;
@@ -75,7 +75,7 @@ std::optional<std::vector<record_view>> records_in_image(const diskette& d,
         std::int32_t in_block = k < layout.blocks ? std::min(left, layout.records_per_block) : 0;
         for (std::int32_t r = 0; r < in_block; ++r)
             records.emplace_back(data.data() + static_cast<std::size_t>(r) * length, length);
-        disk_address_next(position);
+        disk_address_next(d.of_run->geometry, position);
     }
     return records;
 }
@@ -87,31 +87,32 @@ file_bytes sectors_through_drive(const diskette& d, std::int32_t first, std::int
     const auto size = static_cast<std::size_t>(d.sector_size);
     file_bytes bytes(static_cast<std::size_t>(count) * size);
     deleted.assign(static_cast<std::size_t>(count), false);
-    disk_address position = address_at(first);
+    disk_address position = address_at(d.of_run->geometry, first);
     std::int32_t previous = -1;
     for (std::int32_t k = 0; k < count; ++k) {
         std::uint8_t* sector = bytes.data() + static_cast<std::size_t>(k) * size;
-        std::uint16_t status = read_sector_status(d.of_run->drives, d.drive, position, sector);
+        std::uint16_t status =
+            read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, position, sector);
         if (!disk_status_accepted(status))
             add_unreadable(unreadable, position.cchss, previous, status);
         else if ((status & disk_status::deleted_mark) != 0)
             deleted[static_cast<std::size_t>(k)] = true;
         previous = position.cchss;
-        disk_address_next(position);
+        disk_address_next(d.of_run->geometry, position);
     }
     return bytes;
 }
 
 // The records that lie in the unreadable sectors become blank_record, and each run learns
 // which they are.
-void blank_damaged_records(data_set_records& read, const data_set_layout& layout,
-                           std::int32_t first, int sector_size) {
+void blank_damaged_records(const disk_geometry& geometry, data_set_records& read,
+                           const data_set_layout& layout, std::int32_t first, int sector_size) {
     // The run of each sector from the beginning of extent on, -1 for a sector that reads.
     std::vector<int> run_of(static_cast<std::size_t>(layout.sectors), -1);
     for (std::size_t r = 0; r < read.unreadable.size(); ++r) {
-        std::int32_t k = *sector_distance(first, read.unreadable[r].first);
-        for (disk_address p = address_at(read.unreadable[r].first);
-             p.cchss <= read.unreadable[r].last; disk_address_next(p))
+        std::int32_t k = *sector_distance(geometry, first, read.unreadable[r].first);
+        for (disk_address p = address_at(geometry, read.unreadable[r].first);
+             p.cchss <= read.unreadable[r].last; disk_address_next(geometry, p))
             run_of[static_cast<std::size_t>(k++)] = static_cast<int>(r);
     }
     read.damaged.assign(read.unreadable.size(), {});
@@ -157,7 +158,8 @@ data_set_records read_data_set_records(const diskette& d, const data_set_layout&
     if (std::find(read.deleted.begin(), read.deleted.end(), true) == read.deleted.end())
         read.deleted.clear();
     read.records = records_of(read.sectors, layout, d.sector_size);
-    if (!read.unreadable.empty()) blank_damaged_records(read, layout, first, d.sector_size);
+    if (!read.unreadable.empty())
+        blank_damaged_records(d.of_run->geometry, read, layout, first, d.sector_size);
     return read;
 }
 

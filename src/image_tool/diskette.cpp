@@ -87,10 +87,12 @@ std::string damaged_label_reason(const program_end& end) {
     std::optional<damaged_label> damaged;
     if (open_run) {
         std::int16_t extensions = open_run->settings.extension_cylinders;
-        damaged =
-            first_damaged_label(label_places(open_run->state.index_image, extensions), extensions);
+        damaged = first_damaged_label(
+            open_run->geometry,
+            label_places(open_run->geometry, open_run->state.index_image, extensions), extensions);
         if (damaged)
-            return damaged_label_text(*damaged, extensions) + image_text::damaged_label_run_check;
+            return damaged_label_text(open_run->geometry, *damaged, extensions) +
+                   image_text::damaged_label_run_check;
     }
     std::string text = image_text::formatted(image_text::damaged_label_plain, end.label.c_str());
     return text + image_text::damaged_label_run_check;
@@ -153,9 +155,9 @@ std::string not_ready_detail(const std::string& path) {
 
 // The status of the read: 0, or a deleted-data mark (any other ends the program).
 std::uint16_t read_one_sector(const diskette& d, std::int32_t cchss, std::uint8_t* destination) {
-    disk_address position = address_at(cchss);
+    disk_address position = address_at(d.of_run->geometry, cchss);
     sector_being_read = cchss;  // the step's text is made only for a failure
-    return read_sector(d.of_run->drives, d.drive, position, destination);
+    return read_sector(d.of_run->drives, d.of_run->geometry, d.drive, position, destination);
 }
 
 // The label area loaded as prepare_index_image loads it, on past a label sector that cannot
@@ -167,16 +169,19 @@ void load_label_area_past_errors(diskette& d) {
         end_program({1, end_reason::not_enough_memory});
     }
     console_call(1);
-    for_each_label_sector(d.extension_cylinders, [&d](const disk_address& sector) {
-        std::uint16_t status =
-            read_sector_status(d.of_run->drives, d.drive, sector,
-                               d.of_run->state.index_image.data() + image_slot_offset(sector));
-        if (!disk_status_accepted(status)) d.unreadable_labels.push_back({sector.cchss, status});
-    });
+    for_each_label_sector(
+        d.of_run->geometry, d.extension_cylinders, [&d](const disk_address& sector) {
+            std::uint16_t status =
+                read_sector_status(d.of_run->drives, d.of_run->geometry, d.drive, sector,
+                                   d.of_run->state.index_image.data() + image_slot_offset(sector));
+            if (!disk_status_accepted(status))
+                d.unreadable_labels.push_back({sector.cchss, status});
+        });
     labels_to_pc(d.of_run->state.index_image.data(),
                  static_cast<std::int32_t>(d.of_run->state.index_image.size()), d.label_code_page);
     for (const unreadable_label_sector& u : d.unreadable_labels)
-        std::fill_n(d.of_run->state.index_image.begin() + image_slot_offset(address_at(u.cchss)),
+        std::fill_n(d.of_run->state.index_image.begin() +
+                        image_slot_offset(address_at(d.of_run->geometry, u.cchss)),
                     image_slot_size, std::uint8_t{0});
 }
 
@@ -219,7 +224,7 @@ bool open_diskette(const char* command, const std::string& path, diskette& d, st
         load_label_area_past_errors(d);
     else
         prepare_index_image(*d.of_run);
-    d.places = label_places(d.of_run->state.index_image, d.extension_cylinders);
+    d.places = label_places(d.of_run->geometry, d.of_run->state.index_image, d.extension_cylinders);
     current_step.clear();
     sector_being_read = -1;
     return true;
@@ -230,11 +235,12 @@ void check_diskette_volume_label(diskette& d) {
     sector_being_read = -1;
     d.type = &recorded_diskette_type(d.of_run->drives, d.drive);
     checked_type = d.type;
-    read_sector(d.of_run->drives, d.drive, address_at(vol1_sector), d.volume_label.data());
+    read_sector(d.of_run->drives, d.of_run->geometry, d.drive,
+                address_at(d.of_run->geometry, vol1_sector), d.volume_label.data());
     labels_to_pc(d.volume_label.data(), label_size, d.label_code_page);
     checked_label = d.volume_label;
-    check_volume_label_of_type(*d.type, d.volume_label.data(), d.sector_size,
-                               d.extension_cylinders);
+    d.of_run->geometry = check_volume_label_of_type(*d.type, d.volume_label.data(), d.sector_size,
+                                                    d.extension_cylinders);
     d.of_run->settings.data_sector_size = d.sector_size;
     d.of_run->settings.extension_cylinders = d.extension_cylinders;
 }
@@ -244,13 +250,13 @@ std::vector<std::uint8_t> read_data_sectors(const diskette& d, std::int32_t firs
     const auto size = static_cast<std::size_t>(d.sector_size);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * size);
     if (deleted_marks != nullptr) deleted_marks->assign(static_cast<std::size_t>(count), false);
-    disk_address position = address_at(first);
+    disk_address position = address_at(d.of_run->geometry, first);
     for (std::int32_t k = 0; k < count; ++k) {
         std::uint16_t status =
             read_one_sector(d, position.cchss, bytes.data() + static_cast<std::size_t>(k) * size);
         if (deleted_marks != nullptr && (status & disk_status::deleted_mark) != 0)
             (*deleted_marks)[static_cast<std::size_t>(k)] = true;
-        disk_address_next(position);
+        disk_address_next(d.of_run->geometry, position);
     }
     current_step.clear();
     sector_being_read = -1;
@@ -295,7 +301,8 @@ std::vector<data_set_entry> deleted_data_sets(const diskette& d) {
     std::vector<data_set_entry> entries;
     for (const label_place& place : d.places)
         if (label_kind_of(place.label) == label_kind::free &&
-            check_extent(place.label, d.extension_cylinders).fault == extent_fault::none)
+            check_extent(d.of_run->geometry, place.label, d.extension_cylinders).fault ==
+                extent_fault::none)
             entries.push_back({place, read_data_set_label(place.label)});
     return entries;
 }
@@ -305,7 +312,7 @@ std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set
     const std::int32_t first = *label.beginning_of_extent, last = *label.end_of_extent;
     if (last < first) return std::nullopt;  // empty
     for (const data_set_entry& e : active_data_sets(d)) {
-        if (damaged_label_at(e.place, d.extension_cylinders)) continue;
+        if (damaged_label_at(d.of_run->geometry, e.place, d.extension_cylinders)) continue;
         const std::int32_t a = *e.label.beginning_of_extent, b = *e.label.end_of_extent;
         if (b >= a && a <= last && first <= b) return e;
     }
@@ -338,7 +345,7 @@ void write_label_sector(const diskette& d, const label_place& place) {
                                             five_digits(place.sector.cchss).c_str()));
     flush_sectors(d.of_run->drives, d.drive);
     labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()), d.label_code_page);
-    write_sectors(d.of_run->drives, d.drive, place.sector, sector.data(), 1);
+    write_sectors(d.of_run->drives, d.of_run->geometry, d.drive, place.sector, sector.data(), 1);
     flush_sectors(d.of_run->drives, d.drive);
     set_diskette_step("");
 }
@@ -346,8 +353,9 @@ void write_label_sector(const diskette& d, const label_place& place) {
 data_set_layout layout_of(const diskette& d, const data_set_label& label) {
     std::optional<std::int32_t> sectors;
     if (label.beginning_of_extent && label.end_of_data &&
-        is_data_position(*label.beginning_of_extent, d.extension_cylinders + 1))
-        sectors = sector_distance(*label.beginning_of_extent, *label.end_of_data);
+        is_data_position(d.of_run->geometry, *label.beginning_of_extent, d.extension_cylinders + 1))
+        sectors =
+            sector_distance(d.of_run->geometry, *label.beginning_of_extent, *label.end_of_data);
     return derive_layout(label, d.sector_size, sectors);
 }
 

@@ -276,11 +276,11 @@ bool write_output(const extract_request& r, const std::string& output) {
 
 // The notes of the sectors with a deleted-data mark, and the warning of a data set that is one
 // part of a data set on several volumes (unless the parts are joined).
-void note_deleted_sectors(const std::string& name, std::int32_t first,
-                          const std::vector<bool>& deleted, const std::vector<int>& left_out,
-                          bool include_deleted) {
-    disk_address position = address_at(first);
-    for (std::size_t k = 0; k < deleted.size(); ++k, disk_address_next(position)) {
+void note_deleted_sectors(const disk_geometry& geometry, const std::string& name,
+                          std::int32_t first, const std::vector<bool>& deleted,
+                          const std::vector<int>& left_out, bool include_deleted) {
+    disk_address position = address_at(geometry, first);
+    for (std::size_t k = 0; k < deleted.size(); ++k, disk_address_next(geometry, position)) {
         if (!deleted[k]) continue;
         if (include_deleted)
             std::fprintf(stderr, image_text::note_deleted_kept, name.c_str(),
@@ -336,7 +336,8 @@ std::optional<data_set_records> records_of_entry(const diskette& d, const data_s
     std::vector<int> left_out(read.deleted.size(), 0);
     if (!r.include_deleted && !read.deleted.empty())
         read.records = records_outside_deleted(read, layout, d.sector_size, left_out);
-    note_deleted_sectors(name, first, read.deleted, left_out, r.include_deleted);
+    note_deleted_sectors(d.of_run->geometry, name, first, read.deleted, left_out,
+                         r.include_deleted);
     for (std::size_t k = 0; k < read.unreadable.size(); ++k)
         std::fprintf(stderr, image_text::warn_salvaged, name.c_str(),
                      unreadable_run_text(read.unreadable[k]).c_str(),

@@ -34,9 +34,9 @@ std::optional<std::string> label_area_fingerprint(const diskette& d) {
     for (int head = 0; head < d.type->heads; ++head) {
         const track_geometry& track = head == 0 ? index_head_0_track : d.type->index_head_1;
         for (int r = 1; r <= track.sectors_per_track; ++r) {
-            disk_address position = address_at(cchss_of(0, head, r));
-            if (!disk_status_accepted(
-                    read_sector_status(d.of_run->drives, d.drive, position, sector.data())))
+            disk_address position = address_at(d.of_run->geometry, cchss_of(0, head, r));
+            if (!disk_status_accepted(read_sector_status(d.of_run->drives, d.of_run->geometry,
+                                                         d.drive, position, sector.data())))
                 return std::nullopt;
             bytes.insert(bytes.end(), sector.begin(), sector.begin() + track.sector_size);
         }

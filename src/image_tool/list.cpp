@@ -73,10 +73,12 @@ std::vector<set_label_field> other_fields_of(const std::uint8_t* label) {
 
 std::optional<std::int32_t> extent_sectors_of(const diskette& d, const data_set_label& label) {
     if (!label.beginning_of_extent || !label.end_of_extent ||
-        !is_data_position(*label.beginning_of_extent, d.extension_cylinders + 1))
+        !is_data_position(d.of_run->geometry, *label.beginning_of_extent,
+                          d.extension_cylinders + 1))
         return std::nullopt;
-    disk_address behind = address_after(address_at(*label.end_of_extent));
-    return sector_distance(*label.beginning_of_extent, behind.cchss);
+    disk_address behind =
+        address_after(d.of_run->geometry, address_at(d.of_run->geometry, *label.end_of_extent));
+    return sector_distance(d.of_run->geometry, *label.beginning_of_extent, behind.cchss);
 }
 
 // fingerprints: read the records and the label area for their SHA-256 (--json).
@@ -101,14 +103,16 @@ listing make_listing(const diskette& d, bool deleted, bool fingerprints) {
     l.labels = static_cast<int>(d.places.size());
     for (const label_place& p : d.places)
         l.free_labels += label_kind_of(p.label) == label_kind::free;
-    if (auto damaged = first_damaged_label(d.places, d.extension_cylinders))
-        l.damaged_label = damaged_label_text(*damaged, d.extension_cylinders);
+    if (auto damaged = first_damaged_label(d.of_run->geometry, d.places, d.extension_cylinders))
+        l.damaged_label = damaged_label_text(d.of_run->geometry, *damaged, d.extension_cylinders);
     // Behind a label that cannot be read nothing is known to be free.
-    l.free_start = l.unreadable_label.empty() ? free_data_start(d.places, d.extension_cylinders)
-                                              : data_area_end();
-    l.free_sectors = l.free_start >= data_area_end()
-                         ? std::optional<std::int32_t>(0)
-                         : sector_distance(l.free_start, data_area_end());
+    l.free_start = l.unreadable_label.empty()
+                       ? free_data_start(d.of_run->geometry, d.places, d.extension_cylinders)
+                       : data_area_end(d.of_run->geometry);
+    l.free_sectors =
+        l.free_start >= data_area_end(d.of_run->geometry)
+            ? std::optional<std::int32_t>(0)
+            : sector_distance(d.of_run->geometry, l.free_start, data_area_end(d.of_run->geometry));
     return l;
 }
 
@@ -245,7 +249,7 @@ void print_table(const diskette& d, const listing& l, bool utf8, bool deleted) {
     if (l.free_sectors && *l.free_sectors > 0)
         std::printf(image_text::list_free_data, *l.free_sectors, *l.free_sectors * d.sector_size,
                     five_digits(l.free_start).c_str(),
-                    five_digits(data_area_last_sector()).c_str());
+                    five_digits(data_area_last_sector(d.of_run->geometry)).c_str());
     else if (!l.damaged_label.empty())
         std::printf(image_text::list_no_free_data_damaged,
                     label_text_for_people(l.damaged_label, utf8).c_str());
@@ -331,7 +335,7 @@ std::string unreadable_labels_json(const diskette& d) {
     std::string text = "[";
     for (std::size_t k = 0; k < d.unreadable_labels.size(); ++k) {
         const unreadable_label_sector& u = d.unreadable_labels[k];
-        disk_address p = address_at(u.cchss);
+        disk_address p = address_at(d.of_run->geometry, u.cchss);
         std::string labels = json_text(five_digits(u.cchss) + "/0", false);
         if (p.cylinder > 0 || p.head == 1)
             labels += ", " + json_text(five_digits(u.cchss) + "/1", false);

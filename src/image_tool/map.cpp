@@ -38,7 +38,7 @@ struct diskette_map {
 
 diskette_map make_map(const diskette& d, const std::vector<data_set_entry>& entries) {
     diskette_map m;
-    m.sectors_per_track = sectors_per_data_track();
+    m.sectors_per_track = sectors_per_data_track(d.of_run->geometry);
     for (int cylinder = 0; cylinder <= d.type->last_data_cylinder; ++cylinder)
         for (int head = 0; head < diskette_heads; ++head)
             m.tracks.emplace_back(
@@ -47,13 +47,14 @@ diskette_map make_map(const diskette& d, const std::vector<data_set_entry>& entr
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const data_set_label& x = entries[k].label;
         if (!x.beginning_of_extent || !x.end_of_extent ||
-            !is_data_position(*x.beginning_of_extent, d.extension_cylinders + 1))
+            !is_data_position(d.of_run->geometry, *x.beginning_of_extent,
+                              d.extension_cylinders + 1))
             continue;
-        disk_address p = address_at(*x.beginning_of_extent);
-        while (p.cchss <= *x.end_of_extent && p.cchss < data_area_end()) {
+        disk_address p = address_at(d.of_run->geometry, *x.beginning_of_extent);
+        while (p.cchss <= *x.end_of_extent && p.cchss < data_area_end(d.of_run->geometry)) {
             int& cell = m.track(p.cylinder, p.head)[static_cast<std::size_t>(p.sector - 1)];
             cell = cell == free_cell ? static_cast<int>(k) : overlap_cell;
-            disk_address_next(p);
+            disk_address_next(d.of_run->geometry, p);
         }
     }
     return m;
@@ -117,7 +118,7 @@ void print_map(const diskette& d, const std::vector<data_set_entry>& entries, bo
         p.plain("");
         std::optional<std::int32_t> sectors;
         if (x.beginning_of_extent && x.end_of_extent && *x.end_of_extent >= *x.beginning_of_extent)
-            sectors = sector_distance(*x.beginning_of_extent, *x.end_of_extent);
+            sectors = sector_distance(d.of_run->geometry, *x.beginning_of_extent, *x.end_of_extent);
         int count = sectors ? static_cast<int>(*sectors) + 1 : 0;
         std::printf(image_text::map_legend_line, p.line.c_str(),
                     label_text_for_people(x.name, utf8, 17).c_str(),

@@ -236,11 +236,13 @@ enum class put_result { stored, refused, not_found };
 // text, said in put's own words once the file is stored. Its line, records and refusal put
 // says from the label it finds and the outcome.
 struct put_events final : run_events {
+    explicit put_events(const disk_geometry& of_diskette) : geometry(of_diskette) {}
+    const disk_geometry& geometry;
     source_text_notes notes;
     std::optional<disk_address> label_sector;  // where the file's label went
     int label_half = 0;
     void file_stored(long /*records*/, std::int32_t sector, int half) override {
-        label_sector = address_at(sector);
+        label_sector = address_at(geometry, sector);
         label_half = half;
     }
     void source_noted(const std::string& /*file_name*/, const source_text_notes& seen) override {
@@ -372,7 +374,7 @@ put_record convert_named(const diskette& d, const std::string& prefix, const std
     record.file = file;
     record.data_set = without_trailing_blanks(r.name.empty() ? data_set_name_of(dos_name) : r.name);
     set_diskette_step_writing(file);
-    put_events events;
+    put_events events(d.of_run->geometry);
     d.of_run->events = &events;
     file_outcome outcome = convert_file(*d.of_run, prefix, dos_name, r.name, std::move(input));
     d.of_run->events = &silent_run_events();
@@ -600,8 +602,8 @@ void format_label_area(diskette& d, int extension_cylinders) {
     std::vector<std::uint8_t>& image = d.of_run->state.index_image;
     image.assign(index_image_size(extensions), 0);
     set_diskette_step(image_text::step_formatting);
-    format_index_cylinder(d.of_run->drives, d.drive, d.sector_size, extensions, image.data(),
-                          d.label_code_page);
+    format_index_cylinder(d.of_run->drives, d.of_run->geometry, d.drive, d.sector_size, extensions,
+                          image.data(), d.label_code_page);
     flush_sectors(d.of_run->drives, d.drive);
     check_diskette_volume_label(d);
     set_diskette_step("");

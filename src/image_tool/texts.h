@@ -68,7 +68,7 @@ inline constexpr char extra_argument[] = "hostdisk-image %s: unexpected argument
 inline constexpr char create_summary[] = "make a new, formatted blank diskette image";
 inline constexpr char create_usage[] =
     "Usage: hostdisk-image create IMAGE [--type 1|2|2D] [--sector-size 128|256|512|1024]\n"
-    "                             [--extension-cylinders 0-3] [--format d88|imd|raw]\n"
+    "                             [--extension-cylinders 0-3] [--format d88|imd|hfe|raw]\n"
     "                             [--force] [--code-page ebcdik|037|500|1047|1027]\n"
     "                             [--volume-id ID] [--owner OWNER]\n"
     "\n"
@@ -82,9 +82,9 @@ inline constexpr char create_usage[] =
     "                            on 1 and 2 128 (default), 256 or 512\n"
     "  --extension-cylinders X   label extension cylinders, 0 (default) to 3;\n"
     "                            only on 2D with 256-byte sectors\n"
-    "  --format d88|imd|raw      image format; default: from the name's extension\n"
-    "                            (.d88 .d77 .88d: D88, .imd: IMD, .img .dkt .bin: raw\n"
-    "                            sectors), else D88\n"
+    "  --format d88|imd|hfe|raw  image format; default: from the name's extension\n"
+    "                            (.d88 .d77 .88d: D88, .imd: IMD, .hfe: HFE, .img .dkt\n"
+    "                            .bin: raw sectors), else D88\n"
     "  --force                   replace IMAGE if it exists\n"
     "  --code-page PAGE          the code page of the labels: ebcdik (EBCDIC with katakana,\n"
     "                            the default), 037, 500, 1047 or 1027\n"
@@ -98,7 +98,7 @@ inline constexpr char size_not_on_type[] =
 inline constexpr char sizes_fm[] = "128, 256 or 512";
 inline constexpr char sizes_2d[] = "256, 512 or 1024";
 inline constexpr char extension_values[] = "0 to 3";
-inline constexpr char format_values[] = "d88, imd or raw";
+inline constexpr char format_values[] = "d88, imd, hfe or raw";
 // width, code page
 inline constexpr char label_field_values[] =
     "1 to %zu characters that code page %s writes in a label";
@@ -123,7 +123,7 @@ inline constexpr char created[] =
 // ---- convert ----
 inline constexpr char convert_summary[] = "copy a diskette into an image of another container";
 inline constexpr char convert_usage[] =
-    "Usage: hostdisk-image convert IN OUT [--format d88|imd|raw]\n"
+    "Usage: hostdisk-image convert IN OUT [--format d88|imd|hfe|raw]\n"
     "\n"
     "Copies the diskette of the image IN, sector for sector, into the new image OUT: every\n"
     "track, every sector's ID, data, deleted-data mark and data error. A conversion that\n"
@@ -131,9 +131,9 @@ inline constexpr char convert_usage[] =
     "for deleted-data marks or data errors); so is a damaged IN (hostdisk-image check says\n"
     "what is damaged) and an OUT that exists.\n"
     "\n"
-    "  --format d88|imd|raw      OUT's image format; default: from OUT's extension\n"
-    "                            (.d88 .d77 .88d: D88, .imd: IMD, .img .dkt .bin: raw\n"
-    "                            sectors), else D88\n";
+    "  --format d88|imd|hfe|raw  OUT's image format; default: from OUT's extension\n"
+    "                            (.d88 .d77 .88d: D88, .imd: IMD, .hfe: HFE, .img .dkt\n"
+    "                            .bin: raw sectors), else D88\n";
 inline constexpr char missing_in[] = "hostdisk-image %s: no IN given\n";
 inline constexpr char missing_out[] = "hostdisk-image %s: no OUT given\n";
 // What a copy into another container would lose: a track, a sector (its place on the track),
@@ -164,7 +164,7 @@ inline constexpr char convert_damaged[] =
     "converted";
 // OUT, its format, why
 inline constexpr char convert_would_lose[] =
-    "hostdisk-image convert: %s: a %s image cannot hold this diskette: %s\n";
+    "hostdisk-image convert: %s: the %s format cannot hold this diskette: %s\n";
 inline constexpr char convert_exists[] = "hostdisk-image convert: %s already exists\n";
 inline constexpr char convert_cannot_write[] = "hostdisk-image convert: cannot write %s: %s\n";
 // OUT, its format, IN, IN's format, tracks, sectors
@@ -177,8 +177,8 @@ inline constexpr char reason_cannot_open[] = "the image cannot be opened: ";  //
 // command, path, what was being done, why it failed
 inline constexpr char diskette_failed[] = "hostdisk-image %s: %s: %s failed: %s\n";
 inline constexpr char reason_not_ready[] =
-    "the drive is not ready (the file is no readable D88, IMD or raw sector image, or another "
-    "run is using it)";
+    "the drive is not ready (the file is no readable D88, IMD, HFE or raw sector image, or "
+    "another run is using it)";
 // What a container says of a file it cannot read is its row's (image/image_formats.h).
 inline constexpr char reason_write_protected[] = "the image is write-protected";
 // After reason_write_protected: why, for an IMD that would have to be written anew.

@@ -34,10 +34,12 @@ int run_undelete(const command_arguments& args) {
         const std::string path = console_file_name(d.path);
         const std::string name = console_data_set_name(e->label.name);
         // A damaged extent could be the one that holds the deleted data set's sectors now.
-        if (auto damaged = first_damaged_label(d.places, d.extension_cylinders)) {
-            std::fprintf(
-                stderr, image_text::undelete_damaged, path.c_str(),
-                escape_control_bytes(damaged_label_text(*damaged, d.extension_cylinders)).c_str());
+        if (auto damaged =
+                first_damaged_label(d.of_run->geometry, d.places, d.extension_cylinders)) {
+            std::fprintf(stderr, image_text::undelete_damaged, path.c_str(),
+                         escape_control_bytes(damaged_label_text(d.of_run->geometry, *damaged,
+                                                                 d.extension_cylinders))
+                             .c_str());
             return 1;
         }
         if (std::optional<data_set_entry> holder = holder_of_extent(d, e->label)) {

@@ -6,8 +6,9 @@
 #include "drive/bios.h"
 #include "index/logical_format.h"
 
-void confirm_and_format(floppy_drives& drives, std::int16_t drive, std::int16_t data_sector_size,
-                        std::int16_t extension_cylinders, std::uint8_t* image) {
+void confirm_and_format(floppy_drives& drives, const disk_geometry& geometry, std::int16_t drive,
+                        std::int16_t data_sector_size, std::int16_t extension_cylinders,
+                        std::uint8_t* image) {
     console_text(text::highlight_on);
     console_text(text::format_warning);
     console_text(text::format_question);
@@ -19,7 +20,7 @@ void confirm_and_format(floppy_drives& drives, std::int16_t drive, std::int16_t 
     }
     console_text(text::erase_line);
     console_text(text::formatting_index);
-    format_index_cylinder(drives, drive, data_sector_size, extension_cylinders, image);
+    format_index_cylinder(drives, geometry, drive, data_sector_size, extension_cylinders, image);
     console_text(text::erase_line);
     console_call(1);
 }

@@ -22,11 +22,13 @@ void allocate_index_image(std::vector<std::uint8_t>& image, std::int16_t extensi
 }
 
 // Reads every label sector, in label order, into its slot; the volume label is skipped.
-void load_label_sectors(floppy_drives& drives, std::int16_t drive, std::int16_t extension_cylinders,
-                        std::uint8_t* image) {
-    for_each_label_sector(extension_cylinders, [&drives, drive, image](const disk_address& sector) {
-        read_sector(drives, drive, sector, image + image_slot_offset(sector));
-    });
+void load_label_sectors(floppy_drives& drives, const disk_geometry& geometry, std::int16_t drive,
+                        std::int16_t extension_cylinders, std::uint8_t* image) {
+    for_each_label_sector(geometry, extension_cylinders,
+                          [&drives, &geometry, drive, image](const disk_address& sector) {
+                              read_sector(drives, geometry, drive, sector,
+                                          image + image_slot_offset(sector));
+                          });
 }
 
 }  // namespace
@@ -36,11 +38,12 @@ void prepare_index_image(run& of_run) {
     std::vector<std::uint8_t>& image = of_run.state.index_image;
     allocate_index_image(image, settings.extension_cylinders);
     if (settings.format_requested != 0) {
-        confirm_and_format(of_run.drives, settings.drive, settings.data_sector_size,
-                           settings.extension_cylinders, image.data());
+        confirm_and_format(of_run.drives, of_run.geometry, settings.drive,
+                           settings.data_sector_size, settings.extension_cylinders, image.data());
         return;
     }
     console_call(1);
-    load_label_sectors(of_run.drives, settings.drive, settings.extension_cylinders, image.data());
+    load_label_sectors(of_run.drives, of_run.geometry, settings.drive, settings.extension_cylinders,
+                       image.data());
     labels_to_pc(image.data(), static_cast<std::int32_t>(image.size()), settings.label_code_page);
 }

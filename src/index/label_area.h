@@ -17,11 +17,12 @@
 // extension cylinders, stepping as disk_address_next does. On the FM types (one or two heads)
 // the label area is cylinder 0 head 0 alone.
 template <class Visit>
-void for_each_label_sector(int extension_cylinders, Visit visit, int from_cylinder = 0) {
-    disk_address sector =
-        address_at(from_cylinder == 0 ? first_label_cchss : cchss_of(from_cylinder, 0, 1));
-    const bool head_1_labels = index_head_1_holds_labels();
-    for (; sector.cylinder != extension_cylinders + 1; disk_address_next(sector)) {
+void for_each_label_sector(const disk_geometry& geometry, int extension_cylinders, Visit visit,
+                           int from_cylinder = 0) {
+    disk_address sector = address_at(
+        geometry, from_cylinder == 0 ? first_label_cchss : cchss_of(from_cylinder, 0, 1));
+    const bool head_1_labels = index_head_1_holds_labels(geometry);
+    for (; sector.cylinder != extension_cylinders + 1; disk_address_next(geometry, sector)) {
         if (sector.cylinder == 0 && sector.head == 1 && !head_1_labels) break;
         visit(sector);
     }
@@ -32,8 +33,9 @@ void for_each_label_sector(int extension_cylinders, Visit visit, int from_cylind
 // (half 0: bytes 0-127, half 1: bytes 128-255) in every other label sector. label points to the
 // label's 128 bytes in the image. Slots that the image does not hold are not visited.
 template <class Visit>
-void for_each_label(std::span<const std::uint8_t> image, int extension_cylinders, Visit visit) {
-    for_each_label_sector(extension_cylinders, [&](const disk_address& sector) {
+void for_each_label(const disk_geometry& geometry, std::span<const std::uint8_t> image,
+                    int extension_cylinders, Visit visit) {
+    for_each_label_sector(geometry, extension_cylinders, [&](const disk_address& sector) {
         std::size_t slot = image_slot_offset(sector);
         if (slot + image_slot_size > image.size()) return;
         visit(sector, 0, image.data() + slot);
@@ -80,16 +82,17 @@ struct extent_check {
     std::int32_t beginning = 0, end = 0, end_of_data = 0;  // as read, where they are numbers
     std::int32_t behind_end = 0;  // for end_of_data_outside: the sector behind EOE
 };
-// Needs the geometry of the diskette (set_geometry_sector_size).
-extent_check check_extent(const std::uint8_t* label, int extension_cylinders);
+extent_check check_extent(const disk_geometry& geometry, const std::uint8_t* label,
+                          int extension_cylinders);
 
 // Moves start behind the extent of an active label when that extent ends at or behind start.
 // behind_no_position then tells whether its end is no sector of the diskette (a damaged or
 // foreign label), behind which there is no room at all.
-void move_behind_extent(disk_address& start, const std::uint8_t* label, bool& behind_no_position);
+void move_behind_extent(const disk_geometry& geometry, disk_address& start,
+                        const std::uint8_t* label, bool& behind_no_position);
 // Where move_behind_extent moves start to for an end of extent, and what it says of that end.
 struct position_behind_extent {
     disk_address start;
     bool behind_no_position = false;
 };
-position_behind_extent behind_extent(std::int32_t end_of_extent);
+position_behind_extent behind_extent(const disk_geometry& geometry, std::int32_t end_of_extent);

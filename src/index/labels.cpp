@@ -69,8 +69,8 @@ const char* ddr1_template(std::int16_t data_sector_size) {
     }
 }
 
-char record_length_code(std::int16_t data_sector_size) {
-    const track_geometry* track = data_track_of_size(geometry_type(), data_sector_size);
+char record_length_code(const disk_geometry& geometry, std::int16_t data_sector_size) {
+    const track_geometry* track = data_track_of_size(*geometry.type, data_sector_size);
     return track != nullptr ? track->record_length_code : '\0';
 }
 
@@ -105,8 +105,8 @@ struct fm_free_labels {
 
 }  // namespace
 
-const char* free_label_template(std::int16_t data_sector_size) {
-    const diskette_type& type = geometry_type();
+const char* free_label_template(const disk_geometry& geometry, std::int16_t data_sector_size) {
+    const diskette_type& type = *geometry.type;
     if (type.kind == diskette_kind::two_d) return ddr1_template(data_sector_size);
     static const fm_free_labels labels;
     std::size_t t = type.kind == diskette_kind::one ? 0 : 1;
@@ -135,8 +135,9 @@ std::string free_label_name(int number) {
     return "DATA" + number_digits(number);
 }
 
-void fill_free_label(std::uint8_t* label, std::int16_t data_sector_size, int number) {
-    std::memcpy(label, free_label_template(data_sector_size), label_size);
+void fill_free_label(const disk_geometry& geometry, std::uint8_t* label,
+                     std::int16_t data_sector_size, int number) {
+    std::memcpy(label, free_label_template(geometry, data_sector_size), label_size);
     std::string digits = number_digits(number);
     std::memcpy(label + free_label_number.offset, digits.data(),
                 std::min(digits.size(), free_label_number.width));

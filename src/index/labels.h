@@ -126,11 +126,11 @@ extern const char vol1_template[label_size + 1];
 // The free label of a Diskette 2D for a data sector size of 256, 512 or 1024 (nullptr for
 // any other size).
 const char* ddr1_template(std::int16_t data_sector_size);
-// The free label of the diskette type in use (geometry_type) for one of its data sector
+// The free label of the geometry's diskette type for one of its data sector
 // sizes: on 2D ddr1_template, on the FM types the same label with the type's block length,
 // record length code (a blank for 128 bytes), last data sector and end of the data area
 // (74001 on Diskette 1); nullptr for a size the type does not have.
-const char* free_label_template(std::int16_t data_sector_size);
+const char* free_label_template(const disk_geometry& geometry, std::int16_t data_sector_size);
 
 // Number of data set labels with x label extension cylinders: 71 + 104 x.
 constexpr int label_count(int extension_cylinders) {
@@ -153,9 +153,9 @@ constexpr int label_sector_count(int extension_cylinders) {
 // stepping as disk_address_next does. The label area ends where cylinder x + 1 begins.
 inline constexpr std::int32_t first_label_cchss = 8;  // 00008
 
-// The physical record length code of a data sector size on the type in use: ' ' 128 (FM
+// The physical record length code of a data sector size on the geometry's type: ' ' 128 (FM
 // types), '1' 256, '2' 512, '3' 1024 (0 for any size the type does not have).
-char record_length_code(std::int16_t data_sector_size);
+char record_length_code(const disk_geometry& geometry, std::int16_t data_sector_size);
 
 // The number that the logical format gives the free label in half 0 or 1 of the label sector
 // at the position: the sector number on cylinder 0 head 0 (DATA08 to DATA26), else 2n - 25
@@ -167,4 +167,5 @@ std::string free_label_name(int number);
 
 // A free label in the PC code: the template of the data sector size (256, 512 or 1024) with its
 // number in positions 10-11 (or 10-12 from 100 on).
-void fill_free_label(std::uint8_t* label, std::int16_t data_sector_size, int number);
+void fill_free_label(const disk_geometry& geometry, std::uint8_t* label,
+                     std::int16_t data_sector_size, int number);

@@ -32,20 +32,19 @@ std::int16_t extension_cylinders_of(std::uint8_t indicator, std::int16_t sector_
 
 }  // namespace
 
-void check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_size,
-                             std::int16_t& extension_cylinders) {
+disk_geometry check_volume_label_text(const std::uint8_t* label, std::int16_t& sector_size,
+                                      std::int16_t& extension_cylinders) {
     sector_size = data_sector_size_of(label[vol1_record_length_code.offset]);
     extension_cylinders =
         extension_cylinders_of(label[vol1_extension_indicator.offset], sector_size);
-    set_geometry_sector_size(sector_size);
+    return geometry_of_sector_size(sector_size);
 }
 
-void check_volume_label_of_type(const diskette_type& type, const std::uint8_t* label,
-                                std::int16_t& sector_size, std::int16_t& extension_cylinders) {
-    if (type.kind == diskette_kind::two_d) {
-        check_volume_label_text(label, sector_size, extension_cylinders);
-        return;
-    }
+disk_geometry check_volume_label_of_type(const diskette_type& type, const std::uint8_t* label,
+                                         std::int16_t& sector_size,
+                                         std::int16_t& extension_cylinders) {
+    if (type.kind == diskette_kind::two_d)
+        return check_volume_label_text(label, sector_size, extension_cylinders);
     const track_geometry* track =
         data_track_of_code(type, static_cast<char>(label[vol1_record_length_code.offset]));
     if (track == nullptr) refuse(end_reason::bad_volume_label);
@@ -53,14 +52,15 @@ void check_volume_label_of_type(const diskette_type& type, const std::uint8_t* l
     std::uint8_t indicator = label[vol1_extension_indicator.offset];
     if (indicator != ' ' && indicator != '0') refuse(end_reason::extension_on_other_sector_size);
     extension_cylinders = 0;
-    set_geometry(type, sector_size);
+    return geometry_of(type, sector_size);
 }
 
-void check_volume_label(floppy_drives& drives, std::int16_t drive, std::int16_t& sector_size,
-                        std::int16_t& extension_cylinders) {
-    disk_address position = address_at(vol1_sector);  // 00007
+disk_geometry check_volume_label(floppy_drives& drives, std::int16_t drive,
+                                 std::int16_t& sector_size, std::int16_t& extension_cylinders) {
+    const disk_geometry two_d;  // cylinder 0 is the same whatever the data sector size
+    disk_address position = address_at(two_d, vol1_sector);  // 00007
     std::uint8_t label[label_size];
-    read_sector(drives, drive, position, label);
+    read_sector(drives, two_d, drive, position, label);
     labels_to_pc(label, label_size);
-    check_volume_label_text(label, sector_size, extension_cylinders);
+    return check_volume_label_text(label, sector_size, extension_cylinders);
 }

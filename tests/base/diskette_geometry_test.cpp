@@ -9,6 +9,7 @@
 #include "disk/disk_address.h"
 #include "index/labels.h"
 #include "index/volume_check.h"
+#include "support/diskette.h"
 
 namespace {
 
@@ -30,11 +31,11 @@ TEST(DisketteGeometry, LabelsAgreeWithEveryDataTrack) {
         std::uint8_t vol1[label_size];
         std::memcpy(vol1, vol1_template, label_size);
         vol1[vol1_record_length_code.offset] =
-            static_cast<std::uint8_t>(record_length_code(track.sector_size));
+            static_cast<std::uint8_t>(record_length_code(test::geometry(), track.sector_size));
         std::int16_t size = 0, extensions = -1;
-        check_volume_label_text(vol1, size, extensions);
+        test::geometry() = check_volume_label_text(vol1, size, extensions);
         EXPECT_EQ(size, track.sector_size);
-        EXPECT_EQ(geometry_sector_size(), track.sector_size);
+        EXPECT_EQ(test::geometry().sector_size, track.sector_size);
     }
 }
 
@@ -43,17 +44,19 @@ TEST(DisketteGeometry, LabelsAgreeWithEveryDataTrack) {
 TEST(DisketteGeometry, TheDataAreaHoldsEveryTrackOfItsRow) {
     for (const track_geometry& track : data_tracks) {
         SCOPED_TRACE(track.sector_size);
-        set_geometry_sector_size(track.sector_size);
-        EXPECT_EQ(sectors_per_data_track(), track.sectors_per_track);
+        test::geometry() = geometry_of_sector_size(track.sector_size);
+        EXPECT_EQ(sectors_per_data_track(test::geometry()), track.sectors_per_track);
         std::int32_t sectors = 0;
-        disk_address p = address_at(first_data_sector(0));
-        for (; p.cchss < end_of_data_area && sectors < 100000; p = address_after(p), ++sectors) {
-            ASSERT_TRUE(is_diskette_position(p)) << p.cchss;
+        disk_address p = address_at(test::geometry(), first_data_sector(0));
+        for (; p.cchss < end_of_data_area && sectors < 100000;
+             p = address_after(test::geometry(), p), ++sectors) {
+            ASSERT_TRUE(is_diskette_position(test::geometry(), p)) << p.cchss;
             ASSERT_EQ(p.size_code, track.size_code) << p.cchss;
         }
         EXPECT_EQ(p.cchss, end_of_data_area);
         EXPECT_EQ(sectors, last_data_cylinder * diskette_heads * track.sectors_per_track);
-        EXPECT_EQ(address_before(p).cchss, last_data_sector(track.sectors_per_track));
+        EXPECT_EQ(address_before(test::geometry(), p).cchss,
+                  last_data_sector(track.sectors_per_track));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "driver/end_message.h"
 #include "index/label_area.h"
 #include "index/labels.h"
+#include "support/diskette.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ struct LabelScan : ::testing::Test {
 
     void SetUp() override {
         of_run.events = &events;
-        set_geometry_sector_size(256);
+        test::geometry() = geometry_of_sector_size(256);
         console_reset_encoding();
         console_capture(&err);
     }
@@ -110,14 +111,14 @@ struct LabelScan : ::testing::Test {
     static int next(int cchss) {
         disk_address p;
         p.cchss = cchss;
-        disk_address_decode(p);
-        disk_address_next(p);
+        disk_address_decode(test::geometry(), p);
+        disk_address_next(test::geometry(), p);
         return p.cchss;
     }
     void put(int cchss, int half, const label& l) {
         disk_address p;
         p.cchss = cchss;
-        disk_address_decode(p);
+        disk_address_decode(test::geometry(), p);
         std::memcpy(run_state.index_image.data() + image_slot_offset(p) + half * label_size,
                     l.data(), label_size);
     }
@@ -131,6 +132,7 @@ struct LabelScan : ::testing::Test {
     conversion_state scan(const char* name, allocation_result expected) {
         conversion_state state;
         state.of_run = &of_run;
+        of_run.geometry = test::geometry();
         state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
         state.data_set_name = name;
         EXPECT_EQ(allocate_data_set(state, settings.extension_cylinders), expected) << name;
@@ -217,6 +219,7 @@ TEST_F(LabelScan, DamagedLabelStopsTheScan) {
         put(126, 1, active_label("MEMO", "01005"));
         conversion_state state;
         state.of_run = &of_run;
+        of_run.geometry = test::geometry();
         state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
         state.data_set_name = "NEW     ";
         try {
@@ -248,7 +251,8 @@ TEST_F(LabelScan, DamagedLabelStopsTheScan) {
         EXPECT_EQ(end.label, "00009/0 ST?CK?");
     }
     EXPECT_EQ(
-        check_extent(reinterpret_cast<const std::uint8_t*>(active_label("A", "01001").data()), 1)
+        check_extent(test::geometry(),
+                     reinterpret_cast<const std::uint8_t*>(active_label("A", "01001").data()), 1)
             .fault,
         extent_fault::outside_data_area);  // cylinder 1 is a label extension cylinder
 }
@@ -332,6 +336,7 @@ TEST_F(LabelScan, FullLabelAreaEndsTheRun) {
         err.clear();
         conversion_state state;
         state.of_run = &of_run;
+        of_run.geometry = test::geometry();
         state.block_buffer.reset(new std::uint8_t[block_buffer_size]());
         state.data_set_name = "NEW     ";
         try {
@@ -402,7 +407,7 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
         const bool duplicate = [&] {
             bool found = false;
             for_each_place([&](int c, int h) {
-                disk_address p = address_at(c);
+                disk_address p = address_at(test::geometry(), c);
                 const std::uint8_t* l =
                     run_state.index_image.data() + image_slot_offset(p) + h * label_size;
                 found = found || (is_active_label(l) && std::memcmp(l + data_set_name_field.offset,
@@ -433,10 +438,11 @@ TEST_F(LabelScan, ScanAfterScanReadsTheLabelsAsTheyAreNow) {
         // Repaired, so that the rounds go on over a scan that allocates.
         if (kept_stop >= 0) {
             for_each_place([&](int c, int h) {
-                disk_address p = address_at(c);
+                disk_address p = address_at(test::geometry(), c);
                 std::uint8_t* l =
                     run_state.index_image.data() + image_slot_offset(p) + h * label_size;
-                if (is_active_label(l) && check_extent(l, 2).fault != extent_fault::none)
+                if (is_active_label(l) &&
+                    check_extent(test::geometry(), l, 2).fault != extent_fault::none)
                     std::memcpy(l + beginning_of_extent_field.offset,
                                 l + end_of_extent_field.offset, 5);
             });

@@ -8,6 +8,7 @@
 
 #include "base/settings.h"
 #include "index/labels.h"
+#include "support/diskette.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
     };
     run of_run;
     settings_record& settings = of_run.settings;
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     settings.data_sector_size = 256;
     // The slot held a fresh free label, or one that another system released: the new label
     // is the same either way.
@@ -100,6 +101,7 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
             for (std::int16_t half : {std::int16_t{0}, std::int16_t{1}}) {
                 conversion_state state;
                 state.of_run = &of_run;
+                of_run.geometry = test::geometry();
                 std::string other(label_size, 'x');
                 std::memcpy(state.label_copy.data() + half * label_size, before.data(), label_size);
                 std::memcpy(state.label_copy.data() + (1 - half) * label_size, other.data(),
@@ -107,9 +109,9 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
                 state.free_half = half;
                 state.data_set_name = "FOO     ";
                 state.data_set_start.cchss = 1001;
-                disk_address_decode(state.data_set_start);
+                disk_address_decode(test::geometry(), state.data_set_start);
                 state.write_position.cchss = r.end_of_data;
-                disk_address_decode(state.write_position);
+                disk_address_decode(test::geometry(), state.write_position);
                 state.records_in_block = r.records_in_block;
                 state.creation_date = 50312;
                 complete_label(state);
@@ -151,20 +153,21 @@ TEST(LabelCompletion, FiguresByBlockingScheme) {
 TEST(LabelCompletion, NothingOfAnOlderDataSetIsLeft) {
     run of_run;
     settings_record& settings = of_run.settings;
-    set_geometry_sector_size(512);
+    test::geometry() = geometry_of_sector_size(512);
     settings.data_sector_size = 512;
     settings.record_length = 600;
     settings.sectors_per_block = 2;  // scheme S on 512-byte sectors
     conversion_state state;
     state.of_run = &of_run;
+    of_run.geometry = test::geometry();
     std::string old = stale_free_label();
     old.replace(physical_record_length_code.offset, 1, "1");
     std::memcpy(state.label_copy.data(), old.data(), label_size);
     state.data_set_name = "LONGNAME";
     state.data_set_start.cchss = 1001;
-    disk_address_decode(state.data_set_start);
+    disk_address_decode(test::geometry(), state.data_set_start);
     state.write_position.cchss = 1101;  // behind the 15th sector of head 0
-    disk_address_decode(state.write_position);
+    disk_address_decode(test::geometry(), state.write_position);
     state.creation_date = 260101;
     complete_label(state);
     const std::string expected = label_of({{1, "HDR1"},

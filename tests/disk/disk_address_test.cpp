@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "driver/end_message.h"
 #include "support/console_texts.h"
+#include "support/diskette.h"
 #include "support/test_support.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 disk_address at(std::int32_t cchss) {
     disk_address p;
     p.cchss = cchss;
-    disk_address_decode(p);
+    disk_address_decode(test::geometry(), p);
     return p;
 }
 
@@ -28,7 +29,7 @@ struct step_case {
 };
 
 TEST(DiskAddress, DecodeSplitsTheNumber) {
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     disk_address p = at(7);
     EXPECT_EQ(p.cylinder, 0);
     EXPECT_EQ(p.head, 0);
@@ -52,9 +53,9 @@ TEST(DiskAddress, StepForward) {
         {512, 74115, 75001, 2}, {1024, 74108, 75001, 3},
     };
     for (const auto& c : cases) {
-        set_geometry_sector_size(c.sector_size);
+        test::geometry() = geometry_of_sector_size(c.sector_size);
         disk_address p = at(c.from);
-        disk_address_next(p);
+        disk_address_next(test::geometry(), p);
         EXPECT_EQ(p.cchss, c.to) << c.from << " with " << c.sector_size;
         EXPECT_EQ(p.size_code, c.size_code) << c.from << " with " << c.sector_size;
     }
@@ -66,38 +67,38 @@ TEST(DiskAddress, StepBack) {
         {1024, 2001, 1108, 3}, {256, 1001 + 1000, 1126, 1},
     };
     for (const auto& c : cases) {
-        set_geometry_sector_size(c.sector_size);
+        test::geometry() = geometry_of_sector_size(c.sector_size);
         disk_address p = at(c.from);
-        disk_address_prev(p);
+        disk_address_prev(test::geometry(), p);
         EXPECT_EQ(p.cchss, c.to) << c.from << " with " << c.sector_size;
         EXPECT_EQ(p.size_code, c.size_code) << c.from << " with " << c.sector_size;
     }
     // Inside a track the size code is left as it was.
-    set_geometry_sector_size(512);
+    test::geometry() = geometry_of_sector_size(512);
     disk_address p = at(1102);
     p.size_code = 7;
-    disk_address_prev(p);
+    disk_address_prev(test::geometry(), p);
     EXPECT_EQ(p.cchss, 1101);
     EXPECT_EQ(p.size_code, 7);
 }
 
 TEST(DiskAddress, ForwardAndBackAreInverse) {
     for (std::int16_t size : {std::int16_t{256}, std::int16_t{512}, std::int16_t{1024}}) {
-        set_geometry_sector_size(size);
+        test::geometry() = geometry_of_sector_size(size);
         disk_address p = at(8);
         for (int i = 0; i < 3000 && p.cchss < 75001; ++i) {
             disk_address q = p;
-            disk_address_next(q);
-            disk_address_prev(q);
+            disk_address_next(test::geometry(), q);
+            disk_address_prev(test::geometry(), q);
             ASSERT_EQ(q.cchss, p.cchss) << "size " << size;
             ASSERT_EQ(q.size_code, p.size_code) << "at " << p.cchss << " size " << size;
-            disk_address_next(p);
+            disk_address_next(test::geometry(), p);
         }
     }
 }
 
 TEST(DiskAddress, SlotOffsets) {
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     EXPECT_EQ(image_slot_offset(at(8)), 1792);
     EXPECT_EQ(image_slot_offset(at(101)), 6656);
     EXPECT_EQ(image_slot_offset(at(1001)), 13312);
@@ -120,8 +121,8 @@ TEST(DiskAddress, PositionsOfTheDiskette) {
         {256, 1201, false}, {256, 1501, false}, {256, 75001, false}, {256, 99126, false},
     };
     for (const row& r : rows) {
-        set_geometry_sector_size(r.sector_size);
-        EXPECT_EQ(is_diskette_position(at(r.cchss)), r.is_sector)
+        test::geometry() = geometry_of_sector_size(r.sector_size);
+        EXPECT_EQ(is_diskette_position(test::geometry(), at(r.cchss)), r.is_sector)
             << r.cchss << " with " << r.sector_size << "-byte sectors";
     }
 }
@@ -129,15 +130,15 @@ TEST(DiskAddress, PositionsOfTheDiskette) {
 TEST(DiskAddress, DiskFullLimit) {
     std::string err;
     console_capture(&err);
-    EXPECT_EQ(check_disk_full(at(74126)), 0);
-    EXPECT_EQ(check_disk_full(at(75000)), 0);
+    EXPECT_EQ(check_disk_full(test::geometry(), at(74126)), 0);
+    EXPECT_EQ(check_disk_full(test::geometry(), at(75000)), 0);
     disk_address negative;
     negative.cchss = -5;
-    EXPECT_EQ(check_disk_full(negative), 0);
+    EXPECT_EQ(check_disk_full(test::geometry(), negative), 0);
     EXPECT_TRUE(err.empty());
     int code = -1;
     try {
-        check_disk_full(at(75001));
+        check_disk_full(test::geometry(), at(75001));
     } catch (const program_end& end) {
         code = end.code;
         console_end_message(end);

@@ -24,7 +24,7 @@ constexpr int drive_b = 1;
 disk_address at(std::int32_t cchss) {
     disk_address p;
     p.cchss = cchss;
-    disk_address_decode(p);
+    disk_address_decode(test::geometry(), p);
     return p;
 }
 
@@ -43,7 +43,7 @@ struct traced_diskette {
         test::sector_of(model, 0, 1, 3).deleted = true;
         test::sector_of(model, 0, 0, 7).data_error = true;
         test::save_image(image, format, model);
-        set_geometry_sector_size(static_cast<std::int16_t>(size));
+        test::geometry() = geometry_of_sector_size(static_cast<std::int16_t>(size));
     }
     std::string lines() const { return test::file_exists(trace) ? test::read_file(trace) : ""; }
 };
@@ -62,7 +62,7 @@ TEST(SectorIo, VolumeLabelReadIsOneModeSetAndOneRead) {
     test::bound_drive bound(test::drives(), drive_b, d.image);
     test::trace_to trace(d.trace);
     std::vector<std::uint8_t> destination(256, 0xAA);
-    EXPECT_EQ(read_sector(test::drives(), drive_b, at(7), destination.data()), 0);
+    EXPECT_EQ(read_sector(test::drives(), test::geometry(), drive_b, at(7), destination.data()), 0);
     EXPECT_EQ(d.lines(), "set_mode 21 80 021A -> 0000\nread 21 0 0 7 1 -> 0000\n");
     auto expected = test::sector_pattern(0, 0, 7, 128);
     expected.resize(256, 0xAA);  // bytes 129 and after keep their content
@@ -87,7 +87,7 @@ TEST(SectorIo, ModeAndBytesFollowThePosition) {
         test::trace_to trace(d.trace);
         std::vector<std::uint8_t> destination(1100, 0xAA);
         disk_address p = at(r.cchss);
-        EXPECT_EQ(read_sector(test::drives(), drive_b, p, destination.data()), 0);
+        EXPECT_EQ(read_sector(test::drives(), test::geometry(), drive_b, p, destination.data()), 0);
         EXPECT_EQ(d.lines(), r.lines);
         auto expected = test::sector_pattern(p.cylinder, p.head, p.sector, r.bytes);
         expected.resize(1100, 0xAA);
@@ -105,13 +105,13 @@ TEST(SectorIo, MultiSectorWriteIsOneModeSetAndOneWrite) {
         auto s = test::sector_pattern(9, 9, i, 512);
         block.insert(block.end(), s.begin(), s.end());
     }
-    EXPECT_EQ(write_sectors(test::drives(), drive_b, p, block.data(), 4), 0);
+    EXPECT_EQ(write_sectors(test::drives(), test::geometry(), drive_b, p, block.data(), 4), 0);
     EXPECT_EQ(p.cchss, 3114);
     EXPECT_EQ(d.lines(), "set_mode 21 02 020F -> 0000\nwrite 21 3 1 14 4 -> 0000\n");
     std::vector<std::uint8_t> sector(512);
-    read_sector(test::drives(), drive_b, at(4002), sector.data());
+    read_sector(test::drives(), test::geometry(), drive_b, at(4002), sector.data());
     EXPECT_EQ(sector, test::sector_pattern(9, 9, 3, 512));
-    read_sector(test::drives(), drive_b, at(3115), sector.data());
+    read_sector(test::drives(), test::geometry(), drive_b, at(3115), sector.data());
     EXPECT_EQ(sector, test::sector_pattern(9, 9, 1, 512));
 }
 
@@ -120,16 +120,17 @@ TEST(SectorIo, FailingModeSetMeansNoTransfer) {
     test::trace_to trace(dir + "/trace");
     drives_of_run().paths[2].clear();
     bios_release_drives(test::drives());
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     std::vector<std::uint8_t> buffer(256, 0xAA);
-    auto [err, code] = capture([&] { read_sector(test::drives(), 2, at(7), buffer.data()); });
+    auto [err, code] =
+        capture([&] { read_sector(test::drives(), test::geometry(), 2, at(7), buffer.data()); });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, std::string(text::disk_error_begin) + text::disk_error_drive_number +
                        text::disk_error_end);
     EXPECT_EQ(test::read_file(dir + "/trace"), "set_mode 22 80 021A -> 0002\n");
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(256, 0xAA));
-    auto [werr, wcode] =
-        capture([&] { write_sectors(test::drives(), 2, at(1001), buffer.data(), 1); });
+    auto [werr, wcode] = capture(
+        [&] { write_sectors(test::drives(), test::geometry(), 2, at(1001), buffer.data(), 1); });
     EXPECT_EQ(wcode, 1);
     EXPECT_EQ(test::read_file(dir + "/trace"),
               "set_mode 22 80 021A -> 0002\nset_mode 22 01 021A -> 0002\n");
@@ -139,14 +140,16 @@ TEST(SectorIo, DeletedMarkCarriesOnAndDataErrorStopsWithItsBytes) {
     traced_diskette d(256);
     test::bound_drive bound(test::drives(), drive_b, d.image);
     std::vector<std::uint8_t> buffer(256);
-    auto [err, code] = capture(
-        [&] { EXPECT_EQ(read_sector(test::drives(), drive_b, at(103), buffer.data()), 0x8004); });
+    auto [err, code] = capture([&] {
+        EXPECT_EQ(read_sector(test::drives(), test::geometry(), drive_b, at(103), buffer.data()),
+                  0x8004);
+    });
     EXPECT_EQ(code, -1);
     EXPECT_EQ(err, "");
     EXPECT_EQ(buffer, test::sector_pattern(0, 1, 3, 256));
     std::vector<std::uint8_t> label(128);
-    auto [crc, crc_code] =
-        capture([&] { read_sector(test::drives(), drive_b, at(7), label.data()); });
+    auto [crc, crc_code] = capture(
+        [&] { read_sector(test::drives(), test::geometry(), drive_b, at(7), label.data()); });
     EXPECT_EQ(crc_code, 1);
     EXPECT_EQ(crc,
               std::string(text::disk_error_begin) + text::disk_error_crc + text::disk_error_end);
@@ -159,8 +162,9 @@ TEST(SectorIo, WriteErrorsEndTheProgramWithTheirMessage) {
     test::save_image(d.image, "d88", d.model);
     test::bound_drive bound(test::drives(), drive_b, d.image);
     std::vector<std::uint8_t> buffer(256);
-    auto [err, code] =
-        capture([&] { write_sectors(test::drives(), drive_b, at(1001), buffer.data(), 1); });
+    auto [err, code] = capture([&] {
+        write_sectors(test::drives(), test::geometry(), drive_b, at(1001), buffer.data(), 1);
+    });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, std::string(text::disk_error_begin) + text::disk_error_write_protected +
                        text::disk_error_end);

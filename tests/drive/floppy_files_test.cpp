@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -401,3 +402,45 @@ TEST(ImageFile, AFileThatCannotBeWrittenIsWriteProtected) {
 }
 
 }  // namespace
+
+// A write of several sectors whose places in the file do not follow their order on the track
+// (a D88 whose track holds its sectors backwards, as some tools lay a track out) reaches the
+// file whole, and so do single sectors written backwards along such a track.
+TEST(ImageFile, SectorsStoredOutOfOrderAreWrittenInPlace) {
+    std::string dir = test::make_temp_dir();
+    std::string path = dir + "/b.d88";
+    std::string blank =
+        test::blank_diskette_file({.sector_size = 256, .format = "d88", .path = path}).bytes();
+    disk_image model;
+    ASSERT_TRUE(image_format_named("d88")->read(
+        std::vector<std::uint8_t>(blank.begin(), blank.end()), model));
+    for (image_track& t : model.tracks)
+        if (t.cylinder == 1) std::reverse(t.sectors.begin(), t.sectors.end());
+    test::save_image(path, "d88", model);
+    std::vector<std::uint8_t> eight;
+    for (int r = 1; r <= 8; ++r) {
+        auto pattern = test::sector_pattern(1, 0, r, 256);
+        eight.insert(eight.end(), pattern.begin(), pattern.end());
+    }
+    int code = test::in_child([&] {
+        drives_of_run().paths[1] = path;
+        if (test::drive_write(drive_b, 0x01, 1, 0, 1, eight, 8) != 0) return 1;
+        if (test::drive_write(drive_b, 0x01, 1, 1, 26, test::sector_pattern(1, 1, 26, 256)) != 0)
+            return 2;
+        if (test::drive_write(drive_b, 0x01, 1, 1, 25, test::sector_pattern(1, 1, 25, 256)) != 0)
+            return 3;
+        flush_sectors(test::drives(), drive_b);
+        bios_release_drives(test::drives());
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    std::string bytes = test::read_file(path);
+    disk_image after;
+    ASSERT_TRUE(image_format_named("d88")->read(
+        std::vector<std::uint8_t>(bytes.begin(), bytes.end()), after));
+    for (int r = 1; r <= 8; ++r)
+        EXPECT_EQ(test::sector_of(after, 1, 0, r).data, test::sector_pattern(1, 0, r, 256)) << r;
+    EXPECT_EQ(test::sector_of(after, 1, 1, 26).data, test::sector_pattern(1, 1, 26, 256));
+    EXPECT_EQ(test::sector_of(after, 1, 1, 25).data, test::sector_pattern(1, 1, 25, 256));
+    EXPECT_EQ(test::sector_of(after, 1, 0, 9).data, test::sector_of(model, 1, 0, 9).data);
+}

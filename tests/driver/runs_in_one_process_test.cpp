@@ -25,6 +25,7 @@ struct run_case {
     int source_drive;
     int image_drive;
     std::string format;
+    int sector_size;
     std::vector<std::string> options;
     std::string sources;
     std::string image;
@@ -69,20 +70,21 @@ void write_sources(const run_case& c, int run_number) {
     }
 }
 
-// Two runs of hostdisk with other options onto a D88 and an IMD, their files converted in
-// turns (the first run's first file, the second run's first file, ...), both runs open from
-// the first file to the last: each image is byte for byte the one the same run makes alone.
+// Two runs of hostdisk with other options onto a D88 of 256-byte sectors and an IMD of 512-byte
+// ones (each run with its own geometry), their files converted in turns (the first run's first
+// file, the second run's first file, ...), both runs open from the first file to the last: each
+// image is byte for byte the one the same run makes alone.
 TEST(RunsInOneProcess, TwoInterleavedOnTwoDiskettesEachAsAlone) {
     std::vector<run_case> cases = {
-        {0, 1, "d88", {"/R100", "/KC=KEIS"}, "", "", ""},
-        {3, 2, "imd", {"/B4", "/K1"}, "", "", ""},
+        {0, 1, "d88", 256, {"/R100", "/KC=KEIS"}, "", "", ""},
+        {3, 2, "imd", 512, {"/B4", "/K1"}, "", "", ""},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         run_case& c = cases[k];
         c.sources = test::make_temp_dir();
         write_sources(c, static_cast<int>(k));
-        c.alone = test::formatted_diskette({.format = c.format}).path;
-        c.image = test::formatted_diskette({.format = c.format}).path;
+        c.alone = test::formatted_diskette({.sector_size = c.sector_size, .format = c.format}).path;
+        c.image = test::formatted_diskette({.sector_size = c.sector_size, .format = c.format}).path;
     }
     // Alone: one run after the other, each a whole hostdisk run.
     for (run_case& c : cases) {

@@ -16,6 +16,19 @@
 
 namespace {
 
+const image_format& hfe = *image_format_named("hfe");
+
+std::vector<std::uint8_t> hfe_write(const disk_image& image, sector_storage storage) {
+    return hfe.write(image, storage);
+}
+probe_result hfe_probe(image_bytes file) {
+    return hfe.probe(file);
+}
+bool hfe_read(image_bytes file, disk_image& image) {
+    image = disk_image{};
+    return hfe.read(file, image);
+}
+
 std::vector<std::uint8_t> pattern(int c, int h, int r, std::size_t size) {
     std::vector<std::uint8_t> data(size);
     for (std::size_t i = 0; i < size; ++i)
@@ -220,6 +233,132 @@ TEST_F(FloptoolHfe, OurDecoderReadsMamesFmCells) {
             ++found;
         }
         EXPECT_EQ(found, static_cast<std::size_t>(77 * type.heads));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "Not HFE" and "HFE, but damaged" are different answers: a D88 whose disk name is the
+// signature is a D88; a version 3 file, another revision, a header or track list cut short are
+// HFE files that cannot be read (and no other container takes them).
+TEST(Hfe, ProbeTellsNotHfeFromDamagedHfe) {
+    disk_image image = blank_diskette(diskette_types[0], 128, 0xE5);
+    const std::vector<std::uint8_t> good = hfe_write(image, sector_storage::full);
+    std::vector<std::uint8_t> named_d88 =
+        image_format_named("d88")->write(image, sector_storage::full);
+    std::copy_n("HXCPICFE", 8, named_d88.begin());
+    struct row {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        probe_result answer;
+    };
+    auto changed = [&](std::size_t at, std::uint8_t value) {
+        std::vector<std::uint8_t> f = good;
+        f[at] = value;
+        return f;
+    };
+    std::vector<std::uint8_t> v3 = good;
+    std::copy_n("HXCHFEV3", 8, v3.begin());
+    const row rows[] = {
+        {"ours", good, probe_result::this_format},
+        {"a D88 named HXCPICFE", named_d88, probe_result::not_this},
+        {"version 3", v3, probe_result::damaged},
+        {"revision 1", changed(8, 1), probe_result::damaged},
+        {"cut inside the header", {good.begin(), good.begin() + 300}, probe_result::damaged},
+        {"the track list beyond the end", changed(19, 0xFF), probe_result::damaged},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(hfe_probe(r.file), r.answer);
+        const image_format* recognised = recognise_image(r.file);
+        const image_format* damaged = damaged_image_format(r.file);
+        if (r.answer == probe_result::this_format) {
+            EXPECT_EQ(recognised, &hfe);
+        }
+        if (r.answer == probe_result::not_this) {
+            EXPECT_EQ(recognised, image_format_named("d88"));
+        }
+        if (r.answer == probe_result::damaged) {
+            EXPECT_EQ(recognised, nullptr);
+            EXPECT_EQ(damaged, &hfe);
+        }
+    }
+    // A track whose blocks lie beyond the end of the file is damage of the file: the others read.
+    std::vector<std::uint8_t> cut(good.begin(), good.end() - 20000);
+    disk_image back;
+    ASSERT_TRUE(hfe.read(cut, back));
+    EXPECT_TRUE(back.damaged);
+    ASSERT_FALSE(back.damage.empty());
+    EXPECT_EQ(back.damage.front().kind, damage_kind::track_cut_off);
+    EXPECT_EQ(back.damage.front().cylinder, 76);
+    EXPECT_EQ(back.tracks.size(), 76u);
+}
+
+// The drive writes a sector of an HFE in place: the write changes only the bytes of the file
+// that hold that sector's data field (of its head), its deleted mark and data error go, and the
+// file reads back with the new data there and every other sector as it was, on FM and MFM
+// tracks, on both heads.
+TEST(Hfe, TheDriveWritesASectorInPlace) {
+    const std::string dir = test::make_temp_dir();
+    struct row {
+        int cylinder, head, record;
+        std::uint8_t mode;
+        std::size_t size;
+    };
+    for (const row& w : {row{0, 0, 7, 0x80, 128}, row{0, 1, 26, 0x01, 256},
+                         row{40, 1, 1, 0x01, 256}, row{76, 0, 13, 0x01, 256}}) {
+        SCOPED_TRACE(std::to_string(w.cylinder) + "." + std::to_string(w.head));
+        disk_image image = blank_diskette(diskette_2d, 256, 0xE5);
+        fill_with_patterns(image);
+        image_sector& target = test::sector_of(image, w.cylinder, w.head, w.record);
+        target.deleted = true;
+        target.data_error = true;
+        const std::string path = dir + "/d.hfe";
+        test::save_image(path, "hfe", image);
+        const std::string before = test::read_file(path);
+        std::vector<std::uint8_t> data =
+            test::sector_pattern(w.cylinder, w.head, w.record, w.size, 5);
+        {
+            test::bound_drive bound(test::drives(), 1, path);
+            std::vector<std::uint8_t> read;
+            EXPECT_EQ(test::drive_read(1, w.mode, w.cylinder, w.head, w.record, read), 0x8014);
+            ASSERT_EQ(test::drive_write(1, w.mode, w.cylinder, w.head, w.record, data), 0);
+            EXPECT_EQ(test::drive_read(1, w.mode, w.cylinder, w.head, w.record, read), 0);
+            EXPECT_TRUE(read == data);
+        }
+        const std::string after = test::read_file(path);
+        ASSERT_EQ(after.size(), before.size());
+        std::size_t first = 0, last = 0;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (after[i] != before[i]) {
+                if (first == 0) first = i;
+                last = i;
+            }
+        // Only bytes of the written head's halves of the blocks, within the field's stretch.
+        ASSERT_NE(first, 0u);
+        EXPECT_LT(last - first, 2 * (w.size + 3) * 2 + 512);
+        for (std::size_t i = first; i <= last; ++i)
+            if (after[i] != before[i]) {
+                EXPECT_EQ(i / 256 % 2, static_cast<std::size_t>(w.head)) << i;
+            }
+        target.data = data;
+        target.deleted = false;
+        target.data_error = false;
+        disk_image back;
+        std::vector<std::uint8_t> bytes(after.begin(), after.end());
+        ASSERT_TRUE(hfe_read(bytes, back));
+        ASSERT_EQ(back.tracks.size(), image.tracks.size());
+        for (std::size_t t = 0; t < image.tracks.size(); ++t) {
+            ASSERT_EQ(back.tracks[t].sectors.size(), image.tracks[t].sectors.size()) << t;
+            for (std::size_t k = 0; k < image.tracks[t].sectors.size(); ++k) {
+                const image_sector &a = image.tracks[t].sectors[k], &b = back.tracks[t].sectors[k];
+                EXPECT_TRUE(a.data == b.data && a.deleted == b.deleted &&
+                            a.data_error == b.data_error)
+                    << t << " " << k;
+            }
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Other programs that know these image formats agree with the drive: MAME's floptool
-// recognises and loads the images it writes, libdsk reads the same sector bytes from its IMD
-// images, and the drive reads the IMD images that libdsk writes.
+// recognises and loads the images it writes and reads every FM sector of our D88, IMD and HFE
+// files back, libdsk reads the same sector bytes from its IMD images, and the drive reads the
+// IMD images that libdsk writes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,8 @@
 #include "base/diskette_geometry.h"
 #include "drive/bios.h"
 #include "drive/floppy.h"
+#include "image/bit_cells.h"
+#include "image/image_formats.h"
 #include "support/diskette.h"
 #include "support/image_support.h"
 #include "support/test_support.h"
@@ -233,6 +236,111 @@ TEST_F(Peers, TheFmDiskettesReadTheSameInFloptoolAndLibdsk) {
             EXPECT_TRUE(data == expected) << test::first_difference(expected, data);
         }
     }
+}
+
+// The FM sectors of cells of 2 microseconds, whatever FM cell length the loader chose: 2 (an
+// 8-inch drive, 250 kbit/s), 4 (a 5.25-inch one, 125 kbit/s) or 10/3 (a 300-rpm track of
+// 4-microsecond cells at 360 rpm): each flux transition put into the cell of that length it
+// falls in.
+std::vector<image_sector> decode_fm_cells(const std::vector<std::uint8_t>& cells) {
+    std::vector<image_sector> found;
+    for (double length : {1.0, 2.0, 5.0 / 3.0})
+        for (double phase : {0.0, 0.5}) {
+            if (!found.empty()) return found;
+            std::vector<std::uint8_t> resampled(
+                static_cast<std::size_t>(static_cast<double>(cells.size()) / length + 2));
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                if (cells[i])
+                    resampled[static_cast<std::size_t>(static_cast<double>(i) / length + phase)] =
+                        1;
+            found = decode_ibm_track(resampled, recording::fm);
+        }
+    return found;
+}
+
+// floptool reads every sector of our IMD and HFE images of every type and sector size, with
+// the bytes that the drive wrote into each in place (after a deleted-data mark, which the write
+// clears): it turns each into an HxC MFM file, its own bit cells, which our decoder reads back.
+// That file keeps one cell length for the whole diskette, 2 microseconds, the FM cells of an
+// 8-inch drive: the FM tracks (all of Diskettes 1 and 2, cylinder 0 head 0 of a 2D) are
+// compared; the MFM tracks of a 2D (1-microsecond cells) are not expressed by it, nor by its
+// sector writer "pc", which knows only PC geometries (floptool's D88, IMD and HFE readers have
+// no writer of their own). For those, the HFE of a 1.44 MB diskette is read back whole in
+// hfe_test.cpp. Nor are those of a D88: floptool's D88 reader records its FM tracks in cells
+// that match none of the FM cell lengths (it identifies and loads our D88 files, above).
+TEST_F(Peers, FloptoolReadsEveryFmSectorOfOurImages) {
+    if (floptool.empty()) GTEST_SKIP() << "mame-tools is not installed (floptool): skipped";
+    for (const diskette_type& type : diskette_types)
+        for (const track_geometry& track : type.data_tracks)
+            for (const char* format : {"imd", "hfe"}) {
+                // floptool takes some 45 s to write the cells of a two-sided HFE (0.1 s for a
+                // one-sided one or an IMD): the HFE files of Diskette 1 show its reading of ours.
+                if (std::string(format) == "hfe" && type.heads == 2) continue;
+                const int size = track.sector_size;
+                const std::string name =
+                    "t" + std::string(type.name) + "-" + std::to_string(size) + "." + format;
+                SCOPED_TRACE(name);
+                const std::string path = dir + "/" + name;
+                disk_image model = blank_diskette(type, size, 0xE5);
+                for (image_track& t : model.tracks)
+                    for (image_sector& s : t.sectors) s.deleted = true;
+                test::save_image(path, format, model);
+                const recording data_mode = type.data_fm ? recording::fm : recording::mfm;
+                const auto mode =
+                    static_cast<std::uint8_t>((type.data_fm ? 0x80 : 0) | track.size_code);
+                {
+                    test::bound_drive bound(test::drives(), drive_b, path);
+                    const auto head_1_mode = static_cast<std::uint8_t>(
+                        (type.index_head_1_fm ? 0x80 : 0) | type.index_head_1.size_code);
+                    for (int h = 0; h < type.heads; ++h)
+                        for (int r = 1; r <= 26; ++r)
+                            ASSERT_EQ(
+                                test::drive_write(drive_b, h == 0 ? 0x80 : head_1_mode, 0, h, r,
+                                                  test::sector_pattern(
+                                                      0, h, r,
+                                                      h == 0 ? 128
+                                                             : static_cast<std::size_t>(
+                                                                   type.index_head_1.sector_size))),
+                                0);
+                    for (int c = 1; c < 77; ++c)
+                        for (int h = 0; h < type.heads; ++h)
+                            for (int r = 1; r <= track.sectors_per_track; ++r)
+                                ASSERT_EQ(
+                                    test::drive_write(drive_b, mode, c, h, r,
+                                                      test::sector_pattern(
+                                                          c, h, r, static_cast<std::size_t>(size))),
+                                    0);
+                }
+                test::run_result r = test::run_program(
+                    {floptool, "flopconvert", format, "mfm", path, dir + "/out.mfm"});
+                ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+                test::hxc_mfm_file mfm;
+                ASSERT_TRUE(test::read_hxc_mfm(test::read_file(dir + "/out.mfm"), mfm));
+                ASSERT_EQ(mfm.bit_rate, 250);
+                int compared = 0;
+                for (const test::hxc_mfm_track& t : mfm.tracks) {
+                    if (t.cylinder >= 77 || t.head >= type.heads) continue;
+                    const bool fm = (t.cylinder == 0 && t.head == 0) || data_mode == recording::fm;
+                    if (!fm) continue;
+                    const bool index = t.cylinder == 0;
+                    const int sectors = index ? 26 : track.sectors_per_track;
+                    const std::size_t bytes = index ? 128 : static_cast<std::size_t>(size);
+                    std::vector<image_sector> found = decode_fm_cells(t.cells);
+                    ASSERT_EQ(found.size(), static_cast<std::size_t>(sectors))
+                        << t.cylinder << "." << t.head;
+                    for (int k = 0; k < sectors; ++k) {
+                        const image_sector& s = found[static_cast<std::size_t>(k)];
+                        EXPECT_EQ(s.record, k + 1);
+                        EXPECT_FALSE(s.deleted) << t.cylinder << "." << t.head << "." << k + 1;
+                        EXPECT_FALSE(s.data_error);
+                        EXPECT_TRUE(s.data ==
+                                    test::sector_pattern(t.cylinder, t.head, k + 1, bytes))
+                            << t.cylinder << "." << t.head << "." << k + 1;
+                    }
+                    ++compared;
+                }
+                EXPECT_EQ(compared, data_mode == recording::fm ? 77 * type.heads : 1);
+            }
 }
 
 }  // namespace

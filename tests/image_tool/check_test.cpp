@@ -161,10 +161,12 @@ TEST(Check, LabelRules) {
          {"00009/0 FOO: its name is also on the active label 00008/0"}},
     };
     for (const check_case& c : cases) {
-        set_geometry_sector_size(static_cast<std::int16_t>(c.sector_size));
+        test::geometry() = geometry_of_sector_size(static_cast<std::int16_t>(c.sector_size));
         test::label_set set;
         for (const label_spec& s : c.labels) set.labels.push_back(make_label(s));
-        EXPECT_EQ(label_problems(set.places(), c.sector_size, c.extension_cylinders), c.problems)
+        EXPECT_EQ(
+            label_problems(test::geometry(), set.places(), c.sector_size, c.extension_cylinders),
+            c.problems)
             << c.what;
     }
 }
@@ -230,9 +232,10 @@ TEST(Check, DamagedDiskettesGiveOneMessage) {
                        true});
     const std::string junk = dir + "/junk.d88";
     test::write_file(junk, std::string(4000, 'x'));
-    damages.push_back({"no image at all", junk,
-                       "checking the volume label failed: the drive is not ready (the file is "
-                       "no readable D88, IMD or raw sector image, or another run is using it)\n"});
+    damages.push_back(
+        {"no image at all", junk,
+         "checking the volume label failed: the drive is not ready (the file is "
+         "no readable D88, IMD, HFE or raw sector image, or another run is using it)\n"});
     const std::string raw_size = dir + "/junk.img";
     test::write_file(raw_size, std::string(1021696 - 128, 'x'));
     damages.push_back({"a raw image of no raw image's size", raw_size,

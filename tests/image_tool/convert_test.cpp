@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diskette_geometry.h"
 #include "image/image_formats.h"
 #include "image_tool/tool_support.h"
 #include "support/diskette.h"
@@ -43,37 +44,44 @@ std::string sector_difference(const disk_image& a, const disk_image& b) {
     return "";
 }
 
-// A diskette with data sets on it, D88 → IMD → raw → D88: every image holds every sector as
-// the first did, and the last file is the first, byte for byte.
+// A diskette of every type and sector size with data sets on it, D88 → IMD → HFE → raw → D88:
+// every image holds every sector as the first did, and the last file is the first, byte for
+// byte.
 TEST(Convert, RoundTripThroughEveryContainer) {
-    for (int sector_size : {256, 512, 1024}) {
-        SCOPED_TRACE(sector_size);
-        std::string dir = test::make_temp_dir();
-        std::string first = dir + "/first.d88";
-        std::string text = dir + "/NOTES.TXT";
-        std::string lines;
-        for (int i = 0; i < 500; ++i) lines += "NOTE " + std::to_string(i) + "\r\n";
-        test::write_file(text, lines);
-        ASSERT_EQ(test::image_tool({"create", first, "--sector-size", std::to_string(sector_size)})
-                      .exit_code,
-                  0);
-        test::run_result put = test::image_tool({"put", first, text});
-        ASSERT_EQ(put.exit_code, 0) << put.err;
-        disk_image original = model_of(first);
-        const std::string chain[] = {first, dir + "/second.imd", dir + "/third.img",
-                                     dir + "/last.d88"};
-        for (std::size_t i = 1; i < std::size(chain); ++i) {
-            test::run_result r = test::image_tool({"convert", chain[i - 1], chain[i]});
-            ASSERT_EQ(r.exit_code, 0) << chain[i] << ": " << r.err;
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(sector_difference(original, model_of(chain[i])), "") << chain[i];
+    std::string lines;
+    for (int i = 0; i < 500; ++i) lines += "NOTE " + std::to_string(i) + "\r\n";
+    for (const diskette_type& type : diskette_types)
+        for (const track_geometry& track : type.data_tracks) {
+            const std::string sector_size = std::to_string(track.sector_size);
+            SCOPED_TRACE(std::string(type.name) + " " + sector_size);
+            std::string dir = test::make_temp_dir();
+            std::string first = dir + "/first.d88";
+            std::string text = dir + "/NOTES.TXT";
+            test::write_file(text, lines);
+            ASSERT_EQ(test::image_tool({"create", first, "--type", std::string(type.name),
+                                        "--sector-size", sector_size})
+                          .exit_code,
+                      0);
+            test::run_result put = test::image_tool({"put", first, text});
+            ASSERT_EQ(put.exit_code, 0) << put.err;
+            disk_image original = model_of(first);
+            const std::string chain[] = {first, dir + "/second.imd", dir + "/third.hfe",
+                                         dir + "/fourth.img", dir + "/last.d88"};
+            for (std::size_t i = 1; i < std::size(chain); ++i) {
+                test::run_result r = test::image_tool({"convert", chain[i - 1], chain[i]});
+                ASSERT_EQ(r.exit_code, 0) << chain[i] << ": " << r.err;
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(sector_difference(original, model_of(chain[i])), "") << chain[i];
+            }
+            EXPECT_EQ(test::first_difference(test::read_file(first), test::read_file(chain[4])),
+                      "");
+            // The raw image and the HFE are what hostdisk-image list reads too.
+            for (const std::string& image : {chain[2], chain[3]}) {
+                test::run_result listed = test::image_tool({"list", image});
+                EXPECT_EQ(listed.exit_code, 0) << listed.err;
+                EXPECT_NE(listed.out.find("NOTES"), std::string::npos) << listed.out;
+            }
         }
-        EXPECT_EQ(test::first_difference(test::read_file(first), test::read_file(chain[3])), "");
-        // The raw image is what hostdisk-image list reads too.
-        test::run_result listed = test::image_tool({"list", chain[2]});
-        EXPECT_EQ(listed.exit_code, 0) << listed.err;
-        EXPECT_NE(listed.out.find("NOTES"), std::string::npos) << listed.out;
-    }
 }
 
 // What the target cannot hold is named, nothing is written and the exit code is 1; what it
@@ -101,6 +109,28 @@ TEST(Convert, AConversionThatWouldLoseSomethingIsRefused) {
              s.data.resize(512, 0x11);
          },
          "out.imd", "sector 05002 (place 2 of track 5 head 0) would lose its ID 5 0 2 2"},
+        // Bit cells hold a deleted-data mark (F8) and a data error (a CRC that fails).
+        {"a deleted-data mark and a data error into an HFE",
+         [](disk_image& d) {
+             test::sector_of(d, 3, 1, 4).deleted = true;
+             test::sector_of(d, 0, 0, 9).data_error = true;
+             test::sector_of(d, 7, 0, 2).deleted = true;
+             test::sector_of(d, 7, 0, 2).data_error = true;
+         },
+         "out.hfe", ""},
+        {"a track longer than a revolution into an HFE",
+         [](disk_image& d) {
+             for (image_sector& s : d.tracks[9].sectors) {
+                 s.size_code = 2;
+                 s.data.resize(512, 0x22);
+             }
+         },
+         "out.hfe",
+         "track 4 head 1 takes 17254 bytes of the track, more than the 10416 of one revolution "
+         "at 360 rpm"},
+        {"a sector whose data is not of its size code into an HFE",
+         [](disk_image& d) { test::sector_of(d, 2, 0, 3).data.resize(200); }, "out.hfe",
+         "sector 02003 holds 200 bytes, not the 256 of its size code"},
     };
     for (const case_row& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,14 +30,14 @@ std::string free_label(std::int16_t size, int number) {
 // The label sectors of a track as libdsk dumps them (EBCDIC, sector after sector), and the
 // position 1-4 and 6 reserved sectors and the ERMAP and VOL1 in front on cylinder 0 head 0.
 std::string expected_track(std::int16_t size, int extension_cylinders, int cylinder, int head) {
-    set_geometry_sector_size(size);
+    test::geometry() = geometry_of_sector_size(size);
     std::string track;
     for (int s = 1; s <= 26; ++s) {
-        disk_address p = address_at(cylinder * 1000 + head * 100 + s);
+        disk_address p = address_at(test::geometry(), cylinder * 1000 + head * 100 + s);
         if (cylinder == 0 && head == 0 && s < first_label_cchss) {
             std::string vol1 = vol1_template;
             vol1[64] = extension_cylinders > 0 ? static_cast<char>('0' + extension_cylinders) : ' ';
-            vol1[75] = record_length_code(size);
+            vol1[75] = record_length_code(test::geometry(), size);
             if (s == 5)
                 track += to_ebcdic(ermap_template);
             else if (s == 7)

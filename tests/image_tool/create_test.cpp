@@ -70,7 +70,8 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     run of_run;
     test::diskette_drive drive(image, 0);
     std::int16_t checked_size = 0, extensions = -1;
-    check_volume_label(test::drives(), drive.number, checked_size, extensions);
+    of_run.geometry = check_volume_label(test::drives(), drive.number, checked_size, extensions);
+    test::geometry() = of_run.geometry;  // the sector reads below
     EXPECT_EQ(checked_size, size);
     EXPECT_EQ(extensions, extension_cylinders);
     of_run.settings.drive = drive.number;
@@ -81,7 +82,7 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     bios_release_drives(of_run.drives);  // for the test's own reads below
     int labels = 0;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
-        disk_address p = address_at(cchss);
+        disk_address p = address_at(test::geometry(), cchss);
         for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half) {
             std::string label(reinterpret_cast<const char*>(of_run.state.index_image.data()) +
                                   image_slot_offset(p) + half * 128,
@@ -98,7 +99,9 @@ void expect_ready_diskette(const std::string& image, std::int16_t size, int exte
     std::vector<std::uint8_t> sector(1024);
     for (std::int32_t cchss :
          {(extension_cylinders + 1) * 1000 + 1, 74100 + per_track, 76100 + per_track}) {
-        EXPECT_EQ(read_sector(test::drives(), drive.number, address_at(cchss), sector.data()), 0)
+        EXPECT_EQ(read_sector(test::drives(), test::geometry(), drive.number,
+                              address_at(test::geometry(), cchss), sector.data()),
+                  0)
             << cchss;
     }
 }

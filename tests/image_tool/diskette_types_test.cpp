@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every command of hostdisk-image on every IBM diskette type: Diskette 1 and 2 (FM) and 2D,
-// in D88 and IMD, on diskettes that create made and on one built here from the layout alone.
+// in D88, IMD, raw sector images and HFE, on diskettes that create made and on one built here from
+// the layout alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,11 +34,12 @@ TEST(DisketteTypes, EveryCommandOnEveryTypeSizeAndContainer) {
     test::write_file(dir + "/SHORT.TXT", "ONE LINE\n");
     for (const diskette_type& type : diskette_types)
         for (const track_geometry& track : type.data_tracks)
-            for (const char* format : {"d88", "imd"}) {
+            for (const char* format : {"d88", "imd", "raw", "hfe"}) {
                 const std::string type_name(type.name);
                 const std::string size = std::to_string(track.sector_size);
                 SCOPED_TRACE(type_name + " " + size + " " + format);
-                const std::string image = dir + "/t" + type_name + "-" + size + "." + format;
+                const std::string ending = std::string(format) == "raw" ? "img" : format;
+                const std::string image = dir + "/t" + type_name + "-" + size + "." + ending;
                 test::run_result r =
                     test::image_tool({"create", image, "--type", type_name, "--sector-size", size});
                 ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -124,8 +126,10 @@ TEST(DisketteTypes, PutRefusesWhatA128ByteDisketteCannotHold) {
 // A Diskette 1 as IBM's manuals lay it out, built here without create: VOL1 with blanks in
 // positions 12 to 79 (no surface indicator, a blank record length code), an unblocked data set
 // of 80-byte records, one per sector, with a 17-character name and an extent allocated beyond
-// its end of data. Every command reads it in both containers; a code the type does not have is
+// its end of data. Every command reads it in every container; a code the type does not have is
 // refused naming the field and the value.
+// (The containers are named by the file's ending: a raw image, having no signature, is told by
+// its size.)
 TEST(DisketteTypes, ReadsADiskette1BuiltFromTheLayout) {
     const std::string dir = test::make_temp_dir();
     auto label = [](std::string pc) {
@@ -140,7 +144,7 @@ TEST(DisketteTypes, ReadsADiskette1BuiltFromTheLayout) {
     hdr1.resize(74, ' ');
     hdr1 += "01004";
     const std::vector<std::string> records = {"FIRST RECORD", "SECOND RECORD", "THIRD RECORD"};
-    for (const char* format : {"d88", "imd"}) {
+    for (const char* format : {"d88", "imd", "raw", "hfe"}) {
         SCOPED_TRACE(format);
         disk_image model = blank_diskette(diskette_types[0], 128, 0x00);
         ASSERT_EQ(model.tracks.size(), 77u);
@@ -159,7 +163,7 @@ TEST(DisketteTypes, ReadsADiskette1BuiltFromTheLayout) {
             data.resize(128, '\0');
             sector(1, static_cast<int>(k) + 1).assign(data.begin(), data.end());
         }
-        const std::string image = dir + "/built." + format;
+        const std::string image = dir + "/built." + (std::string(format) == "raw" ? "img" : format);
         auto bytes = image_format_named(format)->write(model, sector_storage::full);
         test::write_file(image, std::string(bytes.begin(), bytes.end()));
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_tool/data_set.h"
+#include "support/diskette.h"
 
 namespace test {
 
@@ -67,7 +68,7 @@ struct label_set {
         for (std::size_t k = 0; k < labels.size(); ++k) {
             label_place p;
             p.sector.cchss = static_cast<std::int32_t>(8 + k);
-            disk_address_decode(p.sector);
+            disk_address_decode(test::geometry(), p.sector);
             p.label = reinterpret_cast<const std::uint8_t*>(labels[k].data());
             result.push_back(p);
         }

@@ -57,11 +57,12 @@ TEST(RecordCount, FromLabelFigures) {
          test::figures("01001", "01005", "00080", "00x0", 'B', "     "), 4, 4, false},
     };
     for (const layout_case& c : cases) {
-        set_geometry_sector_size(static_cast<std::int16_t>(c.sector_size));
+        test::geometry() = geometry_of_sector_size(static_cast<std::int16_t>(c.sector_size));
         std::string bytes = test::make_label(c.label);
         data_set_label d = read_data_set_label(reinterpret_cast<const std::uint8_t*>(bytes.data()));
         data_set_layout layout = derive_layout(
-            d, c.sector_size, sector_distance(*d.beginning_of_extent, *d.end_of_data));
+            d, c.sector_size,
+            sector_distance(test::geometry(), *d.beginning_of_extent, *d.end_of_data));
         EXPECT_TRUE(layout.known) << c.what;
         EXPECT_EQ(layout.records, c.records) << c.what;
         EXPECT_EQ(layout.sectors, c.sectors) << c.what;
@@ -71,7 +72,7 @@ TEST(RecordCount, FromLabelFigures) {
 }
 
 TEST(RecordCount, UnknownWithoutFigures) {
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     std::string bytes =
         test::make_label(test::figures("01001", "01005", "     ", "0080", 'B', "     "));
     data_set_label d = read_data_set_label(reinterpret_cast<const std::uint8_t*>(bytes.data()));
@@ -96,18 +97,18 @@ TEST(LabelFields, NumbersDatesAndPositions) {
     EXPECT_EQ(creation_date_iso("691231"), "2069-12-31");
     EXPECT_EQ(creation_date_iso("051312"), std::nullopt);
     EXPECT_EQ(creation_date_iso("      "), std::nullopt);
-    set_geometry_sector_size(1024);
-    EXPECT_EQ(sectors_per_data_track(), 8);
-    EXPECT_TRUE(is_data_position(74108, 1));
-    EXPECT_FALSE(is_data_position(74109, 1));
-    EXPECT_FALSE(is_data_position(1001, 2));
-    EXPECT_EQ(sector_distance(1001, 75001), 74 * 2 * 8);
-    EXPECT_EQ(sector_distance(1001, 1009), std::nullopt);  // no such sector
+    test::geometry() = geometry_of_sector_size(1024);
+    EXPECT_EQ(sectors_per_data_track(test::geometry()), 8);
+    EXPECT_TRUE(is_data_position(test::geometry(), 74108, 1));
+    EXPECT_FALSE(is_data_position(test::geometry(), 74109, 1));
+    EXPECT_FALSE(is_data_position(test::geometry(), 1001, 2));
+    EXPECT_EQ(sector_distance(test::geometry(), 1001, 75001), 74 * 2 * 8);
+    EXPECT_EQ(sector_distance(test::geometry(), 1001, 1009), std::nullopt);  // no such sector
 }
 
 // The place of the free data behind the highest active extent, as hostdisk allocates it.
 TEST(FreeData, StartsBehindTheHighestActiveExtent) {
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     auto labels_with = [](std::vector<label_spec> specs) {
         test::label_set set;
         for (const label_spec& s : specs) set.labels.push_back(test::make_label(s));
@@ -119,11 +120,11 @@ TEST(FreeData, StartsBehindTheHighestActiveExtent) {
     freed.identifier = "DDR1";
     freed.eoe = "70000";
     auto set = labels_with({b, a, freed});
-    EXPECT_EQ(free_data_start(set.places(), 0), 5021);
+    EXPECT_EQ(free_data_start(test::geometry(), set.places(), 0), 5021);
     set = labels_with({b});
-    EXPECT_EQ(free_data_start(set.places(), 0), 2001);
+    EXPECT_EQ(free_data_start(test::geometry(), set.places(), 0), 2001);
     set = labels_with({freed});
-    EXPECT_EQ(free_data_start(set.places(), 2), 3001);
+    EXPECT_EQ(free_data_start(test::geometry(), set.places(), 2), 3001);
     // Behind the last sector, or behind an end of extent that is no sector: no room.
     label_spec early;
     early.eoe = "01010";
@@ -131,7 +132,7 @@ TEST(FreeData, StartsBehindTheHighestActiveExtent) {
         label_spec bad;
         bad.eoe = end;
         set = labels_with({early, bad});
-        EXPECT_EQ(free_data_start(set.places(), 0), end_of_data_area) << end;
+        EXPECT_EQ(free_data_start(test::geometry(), set.places(), 0), end_of_data_area) << end;
     }
 }
 

@@ -61,8 +61,8 @@ inline void put_data_set(const std::string& image, std::int16_t sector_size,
         if (!data.empty()) {
             std::size_t sectors = (data.size() + sector_size - 1) / sector_size;
             data.resize(sectors * sector_size, '\0');
-            disk_address p = address_at(std::stoi(spec.boe));
-            write_sectors(test::drives(), drive.number, p,
+            disk_address p = address_at(test::geometry(), std::stoi(spec.boe));
+            write_sectors(test::drives(), test::geometry(), drive.number, p,
                           reinterpret_cast<const std::uint8_t*>(data.data()),
                           static_cast<std::int16_t>(sectors));
         }

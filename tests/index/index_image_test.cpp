@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> expected_reads(int extension_cylinders) {
     std::vector<std::string> reads;
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
-        disk_address p = address_at(cchss);
+        disk_address p = address_at(test::geometry(), cchss);
         reads.push_back("read 21 " + std::to_string(p.cylinder) + " " + std::to_string(p.head) +
                         " " + std::to_string(p.sector) + " 1 -> 0000");
     }
@@ -77,12 +77,12 @@ TEST(IndexImage, LoadAfterFormatGivesTheSameSlots) {
             static_cast<std::size_t>(r.extension_cylinders + 1) * 52 * 256, 0);
         {
             test::diskette_drive drive(image, r.size);
-            format_index_cylinder(test::drives(), drive.number, r.size, r.extension_cylinders,
-                                  formatted.data());
+            format_index_cylinder(test::drives(), test::geometry(), drive.number, r.size,
+                                  r.extension_cylinders, formatted.data());
         }
         test::diskette_drive drive(image, 0);
         std::int16_t size = 0, extensions = 0;
-        check_volume_label(test::drives(), drive.number, size, extensions);
+        of_run.geometry = check_volume_label(test::drives(), drive.number, size, extensions);
         EXPECT_EQ(size, r.size);
         EXPECT_EQ(extensions, r.extension_cylinders);
         of_run.settings.drive = drive.number;

@@ -12,6 +12,7 @@
 #include "base/code_tables.h"
 #include "disk/disk_address.h"
 #include "disk/sector_io.h"
+#include "support/diskette.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ TEST(Labels, FreeLabelTemplatePerSectorSize) {
                                            {44, "H"},
                                            {75, "75001"}});
         EXPECT_EQ(std::string(t), expected);
-        EXPECT_EQ(record_length_code(r.size), r.code[0]);
+        EXPECT_EQ(record_length_code(test::geometry(), r.size), r.code[0]);
     }
     EXPECT_EQ(ddr1_template(128), nullptr);
-    EXPECT_EQ(record_length_code(128), 0);
+    EXPECT_EQ(record_length_code(test::geometry(), 128), 0);
 }
 
 // The shared field positions, counted from 1 as the label layout gives them.
@@ -146,21 +147,21 @@ TEST(Labels, FreeLabelNames) {
     EXPECT_EQ(free_label_name(390), "DATA390");
 
     std::uint8_t label[label_size];
-    fill_free_label(label, 1024, 8);
+    fill_free_label(test::geometry(), label, 1024, 8);
     EXPECT_EQ(as_text(label).substr(0, 13), "DDR1 DATA08  ");
-    fill_free_label(label, 256, 100);
+    fill_free_label(test::geometry(), label, 256, 100);
     EXPECT_EQ(as_text(label).substr(0, 22), "DDR1 DATA100" + std::string(10, ' '));
     EXPECT_EQ(as_text(label).substr(12), std::string(ddr1_template(256)).substr(12));
 }
 
 // Walks the label order as every user of it does, from 00008 to the end of cylinder x.
 std::vector<std::string> names_in_label_order(int extension_cylinders) {
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     std::vector<std::string> names;
     disk_address p;
     p.cchss = first_label_cchss;
-    disk_address_decode(p);
-    for (; p.cylinder != extension_cylinders + 1; disk_address_next(p)) {
+    disk_address_decode(test::geometry(), p);
+    for (; p.cylinder != extension_cylinders + 1; disk_address_next(test::geometry(), p)) {
         int labels = p.cylinder == 0 && p.head == 0 ? 1 : 2;
         for (int half = 0; half < labels; ++half)
             names.push_back(free_label_name(free_label_number_at(p, half)));
@@ -187,7 +188,7 @@ TEST(Labels, CountsAndOrderOfFreeLabels) {
 }
 
 TEST(Labels, NumbersAtTheirSectors) {
-    set_geometry_sector_size(256);
+    test::geometry() = geometry_of_sector_size(256);
     struct row {
         std::int32_t cchss;
         int first, second;
@@ -196,13 +197,13 @@ TEST(Labels, NumbersAtTheirSectors) {
                          row{1126, 181, 182}, row{3126, 389, 390}}) {
         disk_address p;
         p.cchss = r.cchss;
-        disk_address_decode(p);
+        disk_address_decode(test::geometry(), p);
         EXPECT_EQ(free_label_number_at(p, 0), r.first) << r.cchss;
         EXPECT_EQ(free_label_number_at(p, 1), r.second) << r.cchss;
     }
     disk_address p;
     p.cchss = 26;
-    disk_address_decode(p);
+    disk_address_decode(test::geometry(), p);
     EXPECT_EQ(free_label_number_at(p, 0), 26);
 }
 

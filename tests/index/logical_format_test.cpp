@@ -26,7 +26,7 @@ const std::string progress = test::sjis_of(text::erase_line) +
 const std::string aborted = test::sjis_of(text::format_aborted);
 
 std::string write_line(std::int32_t cchss) {
-    disk_address p = address_at(cchss);
+    disk_address p = address_at(test::geometry(), cchss);
     return "write 21 " + std::to_string(p.cylinder) + " " + std::to_string(p.head) + " " +
            std::to_string(p.sector) + " 1 -> 0000";
 }
@@ -54,14 +54,15 @@ void expect_formatted_label_area(const std::string& image, std::int16_t size,
     std::string reserved = std::string(80, '\x40') + std::string(48, '\0');
     for (std::int32_t s : {1, 2, 3, 4, 6}) {
         std::uint8_t raw[128];
-        read_sector(test::drives(), drive.number, address_at(s), raw);
+        read_sector(test::drives(), test::geometry(), drive.number, address_at(test::geometry(), s),
+                    raw);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(raw), 128), reserved) << "sector " << s;
     }
     EXPECT_EQ(drive.label_sector(5), std::string(ermap_template));
     EXPECT_EQ(drive.label_sector(7), expected_volume_label(size, extension_cylinders));
     for (std::int32_t cchss : test::label_sectors(extension_cylinders)) {
         if (skip_first && cchss == first_label_cchss) continue;
-        disk_address p = address_at(cchss);
+        disk_address p = address_at(test::geometry(), cchss);
         std::string expected;
         for (int half = 0; half * 128 < static_cast<int>(test::label_sector_length(p)); ++half)
             expected += free_label(size, free_label_number_at(p, half));
@@ -83,7 +84,7 @@ TEST(LogicalFormat, WritesTheLabelAreaOfEachSectorSize) {
                                          256);
         {
             test::diskette_drive drive(disk);
-            format_index_cylinder(test::drives(), drive.number, r.size,
+            format_index_cylinder(test::drives(), test::geometry(), drive.number, r.size,
                                   static_cast<std::int16_t>(r.extension_cylinders), mirror.data());
         }
         expect_formatted_label_area(disk.path, r.size, r.extension_cylinders, false);
@@ -132,7 +133,7 @@ TEST(LogicalFormat, SlashFWritesExactlyTheNewLabelArea) {
         // The label sectors of the old extension cylinders behind the new ones are untouched.
         test::diskette_drive drive(image, size);
         for (int c = r.extension_cylinders + 1; c <= r.old_extensions; ++c) {
-            disk_address p = address_at(c * 1000 + 101);
+            disk_address p = address_at(test::geometry(), c * 1000 + 101);
             EXPECT_EQ(drive.label_sector(p.cchss),
                       free_label(size, free_label_number_at(p, 0)) +
                           free_label(size, free_label_number_at(p, 1)));

@@ -59,14 +59,14 @@ TEST(VolumeCheck, EveryCaseOfPositions65And76) {
         label[0] = 'X';  // positions 1-4 are not examined
         label[75] = c.record_length_code;
         label[64] = c.extension_indicator;
-        set_geometry_sector_size(0);
+        test::geometry() = geometry_of_sector_size(0);
         std::string err;
         console_capture(&err);
         std::int16_t size = -1, extensions = -1;
         int code = -1;
         try {
-            check_volume_label_text(reinterpret_cast<const std::uint8_t*>(label.data()), size,
-                                    extensions);
+            test::geometry() = check_volume_label_text(
+                reinterpret_cast<const std::uint8_t*>(label.data()), size, extensions);
         } catch (const program_end& end) {
             code = end.code;
             EXPECT_EQ(err, "");  // the check says nothing itself
@@ -79,10 +79,10 @@ TEST(VolumeCheck, EveryCaseOfPositions65And76) {
             EXPECT_EQ(err, "");
             EXPECT_EQ(size, c.sector_size);
             EXPECT_EQ(extensions, c.extension_cylinders);
-            EXPECT_EQ(geometry_sector_size(), c.sector_size);
+            EXPECT_EQ(test::geometry().sector_size, c.sector_size);
         } else {
             EXPECT_EQ(err, test::iconv_to_sjis(c.message));
-            EXPECT_EQ(geometry_sector_size(), 0);
+            EXPECT_EQ(test::geometry().sector_size, 0);
         }
     }
 }

@@ -17,6 +17,11 @@ floppy_drives& drives() {
     return test_drives;
 }
 
+disk_geometry& geometry() {
+    static disk_geometry test_geometry;
+    return test_geometry;
+}
+
 namespace {
 
 std::string format_or_default(const diskette_spec& spec) {
@@ -60,19 +65,21 @@ diskette blank_diskette_file(const diskette_spec& spec) {
 
 diskette_drive::diskette_drive(const std::string& path, int sector_size, int drive)
     : number(static_cast<std::int16_t>(drive)), bound_(drives(), drive, path) {
-    set_geometry_sector_size(static_cast<std::int16_t>(sector_size));
+    geometry() = geometry_of_sector_size(static_cast<std::int16_t>(sector_size));
 }
 
 std::string diskette_drive::sector(std::int32_t cchss) const {
-    disk_address p = address_at(cchss);
+    disk_address p = address_at(test::geometry(), cchss);
     std::string bytes(std::size_t{128} << p.size_code, '\0');
-    read_sector(test::drives(), number, p, reinterpret_cast<std::uint8_t*>(bytes.data()));
+    read_sector(test::drives(), test::geometry(), number, p,
+                reinterpret_cast<std::uint8_t*>(bytes.data()));
     return bytes;
 }
 
 std::string diskette_drive::sectors(std::int32_t cchss, int count) const {
     std::string bytes;
-    for (disk_address p = address_at(cchss); count-- > 0; p = address_after(p))
+    for (disk_address p = address_at(test::geometry(), cchss); count-- > 0;
+         p = address_after(test::geometry(), p))
         bytes += sector(p.cchss);
     return bytes;
 }
@@ -82,19 +89,19 @@ std::size_t label_sector_length(const disk_address& p) {
 }
 
 std::string diskette_drive::label_sector(std::int32_t cchss) const {
-    disk_address p = address_at(cchss);
+    disk_address p = address_at(test::geometry(), cchss);
     std::uint8_t bytes[1024] = {};
-    read_sector(test::drives(), number, p, bytes);
+    read_sector(test::drives(), test::geometry(), number, p, bytes);
     labels_to_pc(bytes, static_cast<std::int32_t>(label_sector_length(p)));
     return std::string(reinterpret_cast<char*>(bytes), label_sector_length(p));
 }
 
 void diskette_drive::write_label_sector(std::int32_t cchss, std::string pc_code) const {
-    disk_address p = address_at(cchss);
+    disk_address p = address_at(test::geometry(), cchss);
     labels_to_ebcdic(reinterpret_cast<std::uint8_t*>(pc_code.data()),
                      static_cast<std::int32_t>(pc_code.size()));
-    write_sectors(test::drives(), number, p, reinterpret_cast<const std::uint8_t*>(pc_code.data()),
-                  1);
+    write_sectors(test::drives(), test::geometry(), number, p,
+                  reinterpret_cast<const std::uint8_t*>(pc_code.data()), 1);
 }
 
 }  // namespace test

@@ -42,6 +42,9 @@ std::size_t label_sector_length(const disk_address& p);
 // The drives of the test process: those that a test uses itself (a binding, a sector read or
 // written, a BIOS call). Every run of hostdisk or hostdisk-image has drives of its own.
 floppy_drives& drives();
+// The geometry those of the test's own sector reads and positions use: a diskette_drive sets it
+// from its data sector size, as a run's volume check sets the run's.
+disk_geometry& geometry();
 
 // A drive (B unless told) bound to a diskette until the end of the scope, with the geometry of
 // its data sector size; every drive is released (the image closed and unlocked) when the

@@ -145,4 +145,30 @@ std::string libdsk_dump(const std::string& dsktrans, const std::string& home,
     return file_exists(raw) ? read_file(raw) : "";
 }
 
+bool read_hxc_mfm(const std::string& bytes, hxc_mfm_file& file) {
+    auto u8 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]));
+    };
+    auto u16 = [&](std::size_t at) { return u8(at) | u8(at + 1) << 8; };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 19 || bytes.compare(0, 6, "HXCMFM") != 0) return false;
+    const std::size_t tracks = u16(7), sides = u8(9), list = u32(15);
+    file.bit_rate = static_cast<int>(u16(12));
+    file.tracks.clear();
+    for (std::size_t k = 0; k < tracks * sides; ++k) {
+        const std::size_t entry = list + 11 * k;
+        if (entry + 11 > bytes.size()) return false;
+        const std::size_t size = u32(entry + 3), offset = u32(entry + 7);
+        if (offset > bytes.size() || size > bytes.size() - offset) return false;
+        hxc_mfm_track& t = file.tracks.emplace_back();
+        t.cylinder = static_cast<int>(u16(entry));
+        t.head = static_cast<int>(u8(entry + 2));
+        t.cells.reserve(size * 8);
+        for (std::size_t i = 0; i < size; ++i)
+            for (int bit = 7; bit >= 0; --bit)
+                t.cells.push_back(static_cast<std::uint8_t>((u8(offset + i) >> bit) & 1));
+    }
+    return true;
+}
+
 }  // namespace test

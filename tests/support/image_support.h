@@ -78,4 +78,17 @@ std::string libdsk_dump(const std::string& dsktrans, const std::string& home,
                         const std::string& image, const std::string& geometry,
                         const std::vector<std::string>& extra = {});
 
+// The tracks of an HxC MFM file (floptool's "mfm": its bit cells, first in time in the high bit
+// of each byte, one cell per 500 / bit rate microseconds), each as one cell per byte.
+struct hxc_mfm_track {
+    int cylinder = 0, head = 0;
+    std::vector<std::uint8_t> cells;
+};
+struct hxc_mfm_file {
+    int bit_rate = 0;  // kbit/s, from the header
+    std::vector<hxc_mfm_track> tracks;
+};
+// False when the bytes are no HxC MFM file whose every track lies inside it.
+bool read_hxc_mfm(const std::string& bytes, hxc_mfm_file& file);
+
 }  // namespace test

@@ -137,8 +137,11 @@ struct label_scan {
 [[gnu::noinline]] label_scan walk_labels(run& of_run, std::span<const std::uint8_t> image,
                                          std::int16_t extension_cylinders,
                                          const std::string& data_set_name) {
-    const std::uint64_t name = eight_bytes_at(data_set_name.data());
-    static_assert(data_set_name_field.width == sizeof name);
+    // hostdisk's names are eight bytes, compared at once; a longer name from put --name is
+    // compared over the whole identifier.
+    static_assert(data_set_name_field.width == sizeof(std::uint64_t));
+    const bool eight = data_set_name.size() == data_set_name_field.width;
+    const std::uint64_t name = eight ? eight_bytes_at(data_set_name.data()) : 0;
     const disk_geometry& geometry = of_run.geometry;
     const position_behind_extent first{
         address_at(geometry, first_data_sector(extension_cylinders))};
@@ -153,7 +156,8 @@ struct label_scan {
             (point.kind == label_kind::active && extent_key_of(label) != point.extent))
             read_label(geometry, point, label, extension_cylinders);
         if (point.kind == label_kind::active) {
-            if (eight_bytes_at(label + data_set_name_field.offset) == name) {
+            if (eight ? eight_bytes_at(label + data_set_name_field.offset) == name
+                      : label_bears_name(label, data_set_name)) {
                 duplicate = true;
                 break;
             }

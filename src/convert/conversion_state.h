@@ -24,9 +24,11 @@ struct conversion_state {
     run* of_run = nullptr;   // the run the file is converted in: its settings and buffers
     std::int16_t drive = 0;  // the destination drive
     std::unique_ptr<std::uint8_t[]> block_buffer;
-    std::string full_path;      // directory prefix and file name
-    std::string shown_path;     // the same with the file name as the console writes it
-    std::string data_set_name;  // exactly eight characters
+    std::string full_path;   // directory prefix and file name
+    std::string shown_path;  // the same with the file name as the console writes it
+    // Exactly eight characters (hostdisk's names, and any name of up to eight), or the
+    // seventeen of the whole data set identifier for a longer one (data_set_name_in_field).
+    std::string data_set_name;
     std::unique_ptr<dos_file> source;
     // The source file itself while source gives its text converted (source_reading.h).
     std::unique_ptr<dos_file> converted_from;

@@ -12,6 +12,7 @@
 #include "convert/source_reading.h"
 #include "dos/dos.h"
 #include "drive/bios.h"
+#include "index/labels.h"
 #include "text/sjis.h"
 
 namespace {
@@ -36,8 +37,8 @@ void open_conversion(conversion_state& state, const std::string& file_name,
     else
         state.creation_date = file_creation_date(events_of(state), state.full_path);
     if (!state.source) report_read_error(state);
-    state.data_set_name = data_set_name.empty() ? data_set_name_of(file_name)
-                                                : (data_set_name + "        ").substr(0, 8);
+    state.data_set_name =
+        data_set_name.empty() ? data_set_name_of(file_name) : data_set_name_in_field(data_set_name);
     events_of(state).data_set_named(state.data_set_name);
 }
 

@@ -60,7 +60,8 @@ void complete_label(conversion_state& state) {
             free_label_template(disk_geometry_of(state), settings_of(state).data_sector_size))
         std::memcpy(label, fresh, label_size);
     put_text(label, label_state, "HDR");
-    put_text(label, data_set_name_field, state.data_set_name.c_str());
+    put_text(label, data_set_name_field_for(state.data_set_name.size()),
+             state.data_set_name.c_str());
     put_number(label, beginning_of_extent_field, state.data_set_start.cchss);
 
     disk_address end_of_data = address_at(disk_geometry_of(state), state.write_position.cchss);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unordered_map>
 
 #include "base/program_end.h"
 #include "console/console.h"
@@ -24,6 +23,7 @@
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/label_area.h"
+#include "index/labels.h"
 
 namespace {
 
@@ -116,19 +116,25 @@ std::vector<std::string> label_problems(const disk_geometry& geometry,
                                         const std::vector<label_place>& places, int sector_size,
                                         int extension_cylinders) {
     checker c{geometry, sector_size, extension_cylinders, {}, {}};
-    // eight-character name -> the places of the active labels before that bear it, in order
-    std::unordered_map<std::string, std::vector<std::string>> names;
+    // The active labels before, in order, with their names: two bear the same name when put
+    // would refuse either name for a new data set beside the other (label_bears_name).
+    struct named_label {
+        const std::uint8_t* label;
+        std::string name;
+        std::string place;
+    };
+    std::vector<named_label> before;
     for (const label_place& place : places) {
         if (!is_active_label(place.label)) continue;
         data_set_label d = read_data_set_label(place.label);
         std::string who = data_set_who(place, d);
         bool positions = c.check_positions(place, d);
         c.check_lengths(who, d, positions);
-        std::string name = d.identifier.substr(0, 8);
-        std::vector<std::string>& others = names[name];
-        for (const std::string& other : others)
-            c.problem(who, image_text::formatted(image_text::check_same_name, other.c_str()));
-        others.push_back(label_place_text(place));
+        for (const named_label& other : before)
+            if (label_bears_name(other.label, d.name) || label_bears_name(place.label, other.name))
+                c.problem(who,
+                          image_text::formatted(image_text::check_same_name, other.place.c_str()));
+        before.push_back({place.label, d.name, label_place_text(place)});
     }
     c.check_overlaps();
     return c.problems;

@@ -28,4 +28,7 @@ extern const std::span<const option_definition> extract_command_options;
 extern const std::span<const option_definition> check_command_options;
 extern const std::span<const option_definition> map_command_options;
 extern const std::span<const option_definition> put_command_options;
+extern const std::span<const option_definition> delete_command_options;
+extern const std::span<const option_definition> undelete_command_options;
+extern const std::span<const option_definition> rename_command_options;
 extern const std::span<const option_definition> convert_command_options;

@@ -14,13 +14,20 @@ namespace {
 
 constexpr const char* command_name = "delete";
 
+// The labels' code page: the name is found (and rename's written) in it.
+constexpr option_definition delete_options[] = {{"--code-page", true}};
+
 }  // namespace
+
+constinit const std::span<const option_definition> delete_command_options = delete_options;
 
 int run_delete(const command_arguments& args) {
     if (!expect_positional(command_name, args,
                            {image_text::missing_image, image_text::missing_name}))
         return 2;
-    return edit_labels(command_name, args.positional[0], [&](const diskette& d) {
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
+    return edit_labels(command_name, args.positional[0], pages.labels, [&](const diskette& d) {
         std::optional<data_set_entry> e = only_data_set_named(
             command_name, d, active_data_sets(d), args.positional[1], image_text::edit_no_active);
         if (!e) return 1;

@@ -59,9 +59,9 @@ const diskette_type* checked_type = &diskette_2d;
 
 // A label byte as a message shows it: "5" in quotes, "a blank", or its value.
 std::string shown_label_byte(std::uint8_t c) {
-    if (c == ' ') return "a blank";
+    if (c == ' ') return image_text::label_byte_blank;
     if (c > ' ' && c < 0x7F) return std::string("\"") + static_cast<char>(c) + "\"";
-    return image_text::formatted("byte 0x%02X", c);
+    return image_text::formatted(image_text::label_byte_value, c);
 }
 
 std::string volume_label_reason() {
@@ -329,11 +329,8 @@ std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& e
     for (bool exact : {true, false}) {
         std::vector<data_set_entry> found;
         const std::string wanted = exact ? sjis_name : upper(sjis_name);
-        for (const data_set_entry& e : entries) {
-            std::string short_name = e.label.identifier.substr(0, data_set_name_field.width);
-            short_name.erase(short_name.find_last_not_of(' ') + 1);
-            if (e.label.name == wanted || short_name == wanted) found.push_back(e);
-        }
+        for (const data_set_entry& e : entries)
+            if (e.label.name == wanted) found.push_back(e);
         if (!found.empty()) return found;
     }
     return {};
@@ -344,7 +341,8 @@ void write_label_sector(const diskette& d, const label_place& place) {
     std::memcpy(sector.data(), d.of_run->state.index_image.data() + image_slot_offset(place.sector),
                 sector.size());
     // What was written before is durable before the label is; the label is when this returns.
-    set_diskette_step("writing the label sector " + five_digits(place.sector.cchss));
+    set_diskette_step(image_text::formatted(image_text::step_label_sector,
+                                            five_digits(place.sector.cchss).c_str()));
     flush_sectors(d.of_run->drives, d.drive);
     labels_to_ebcdic(sector.data(), static_cast<std::int32_t>(sector.size()), d.label_code_page);
     write_sectors(d.of_run->drives, d.of_run->geometry, d.drive, place.sector, sector.data(), 1);

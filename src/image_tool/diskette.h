@@ -101,8 +101,8 @@ std::vector<data_set_entry> deleted_data_sets(const diskette& d);
 // of the label; nothing when none does (an empty extent shares none).
 std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set_label& label);
 
-// The data sets of that name: exactly as the label has it (the whole identifier or its first
-// eight characters), else with the letters a-z of the name taken as A-Z; in label order.
+// The data sets of that name: the whole data set identifier less its trailing blanks, exactly
+// as the label has it, else with the letters a-z of the name taken as A-Z; in label order.
 std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
                                             const std::string& sjis_name);
 

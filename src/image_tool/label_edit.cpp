@@ -11,10 +11,11 @@
 #include "image_tool/texts.h"
 #include "index/labels.h"
 
-int edit_labels(const char* command, const std::string& image,
+int edit_labels(const char* command, const std::string& image, std::int16_t label_page,
                 const std::function<int(const diskette&)>& edit) {
     try {
         diskette d;
+        d.label_code_page = label_page;
         if (!open_diskette(command, image, d)) return 1;
         int code = edit(d);
         close_diskette();

@@ -7,6 +7,8 @@
 #include "base/code_pages.h"
 #include "console/console.h"
 #include "image_tool/texts.h"
+#include "index/labels.h"
+#include "text/sjis.h"
 
 namespace {
 
@@ -104,14 +106,34 @@ bool read_encoding_option(const char* command, const command_arguments& args, bo
     return true;
 }
 
-std::optional<std::string> data_set_name_value(const std::string& value) {
-    if (value.empty() || value.size() > 8) return std::nullopt;
-    std::string name;
-    for (char c : value) {
-        if (c <= ' ' || c > '~' || c == '.') return std::nullopt;
-        name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+std::optional<data_set_name_text> data_set_name_value(const std::string& value, int label_page) {
+    std::string pc;
+    if (!is_utf8(value)) {
+        pc = value;
+    } else if (append_utf8_as_sjis(pc, value, "\x01") > 0) {
+        return std::nullopt;  // a character that Shift-JIS does not have
     }
-    return name;
+    if (pc.empty() || pc.size() > data_set_identifier.width) return std::nullopt;
+    data_set_name_text result;
+    for (std::size_t at = 0; at < pc.size();) {
+        const auto c = static_cast<unsigned char>(pc[at]);
+        if (sjis_char_length(pc, at) == 2) {
+            result.name.append(pc, at, 2);
+            result.kanji = true;
+            at += 2;
+            continue;
+        }
+        const unsigned upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+        if (c == ' ' || c == '.' || !page_writes(label_page, upper)) return std::nullopt;
+        result.name.push_back(static_cast<char>(upper));
+        ++at;
+    }
+    return result;
+}
+
+void warn_kanji_name(const char* command, const std::string& sjis_name) {
+    std::fprintf(stderr, image_text::kanji_name_warning, command,
+                 escape_control_bytes(sjis_for_console(sjis_name)).c_str());
 }
 
 bool read_code_page_options(const char* command, const command_arguments& args,

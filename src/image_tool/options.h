@@ -48,9 +48,19 @@ bool expect_positional(const char* command, const command_arguments& args,
 // other value.
 bool read_encoding_option(const char* command, const command_arguments& args, bool& utf8);
 
-// A data set name as put --name and rename take it: 1 to 8 printable ASCII characters, no
-// blank or dot; letters upper-cased as hostdisk's MS-DOS names are. Nothing for any other.
-std::optional<std::string> data_set_name_value(const std::string& value);
+// A data set name as put --name and rename take it, in the labels' PC code (typed in UTF-8, it
+// is taken in Shift-JIS): 1 to 17 bytes, as many as the data set identifier holds; no blank,
+// control byte or dot; each single-byte character one that the labels' code page writes (the
+// letters a-z upper-cased, as hostdisk's MS-DOS names are), each double-byte one (a kanji)
+// whole. kanji: whether it holds one. Nothing for any other.
+struct data_set_name_text {
+    std::string name;
+    bool kanji = false;
+};
+std::optional<data_set_name_text> data_set_name_value(const std::string& value, int label_page);
+
+// Says that the name holds kanji, which the labels hold byte by byte (hostdisk-image COMMAND).
+void warn_kanji_name(const char* command, const std::string& sjis_name);
 
 // The code pages of --code-page (the records', and the labels' unless --label-code-page names
 // theirs); EBCDIK where none is named.

@@ -87,9 +87,10 @@ struct put_request {
     bool json = false;
     int format = -1;  // the extension cylinders of a format first; -1 for none
     bool yes = false;
-    bool recursive = false;  // folders with their subfolders
-    bool dry_run = false;    // the diskette in memory alone: nothing written
-    std::string name;        // the data set name for the one file; "" for the file's own
+    bool recursive = false;   // folders with their subfolders
+    bool dry_run = false;     // the diskette in memory alone: nothing written
+    std::string name;         // the data set name for the one file; "" for the file's own
+    bool kanji_name = false;  // the name holds kanji
     code_page_choice pages;
     std::int16_t jef_order = 0;
     bool terminal = false;  // standard error is a terminal (looked at once a command)
@@ -141,15 +142,16 @@ bool read_put_options(const command_arguments& args, put_request& r) {
             return report_bad_value(command_name, it->first, v, image_text::source_encoding_values),
                    false;
     }
+    if (!read_code_page_options(command_name, args, r.pages)) return false;
     if (auto it = o.find("--name"); it != o.end()) {
-        auto name = data_set_name_value(it->second);
+        auto name = data_set_name_value(it->second, r.pages.labels);
         if (!name)
             return report_bad_value(command_name, it->first, it->second,
                                     image_text::data_set_name_values),
                    false;
-        r.name = *name;
+        r.name = name->name;
+        r.kanji_name = name->kanji;
     }
-    if (!read_code_page_options(command_name, args, r.pages)) return false;
     if (!read_jef_order_option(command_name, args, r.jef_order)) return false;
     r.skip_existing = o.count("--skip-existing") != 0;
     r.quiet = o.count("--quiet") != 0;
@@ -635,6 +637,7 @@ int run_put(const command_arguments& args) {
         report_usage_error(command_name, image_text::put_stdin_needs_name, "");
         return 2;
     }
+    if (r.kanji_name) warn_kanji_name(command_name, r.name);
     // From here on --json gives its document whatever happens: what was stored before a
     // failure is on the diskette.
     std::vector<put_record> records;

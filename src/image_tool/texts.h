@@ -196,6 +196,9 @@ inline constexpr char reason_drive_number[] = "the drive letter is not bound to 
 inline constexpr char reason_volume_label_code[] =
     "the volume label is invalid: position 76 (the physical record length code) holds %s, "
     "which names no sector size of a Diskette %s (%s)";
+// A label byte in such a message: a printable one in quotes ("\"5\""), else these.
+inline constexpr char label_byte_blank[] = "a blank";
+inline constexpr char label_byte_value[] = "byte 0x%02X";
 inline constexpr char record_length_codes_fm[] =
     "a blank or \"0\" for 128 bytes, \"1\" for 256, \"2\" for 512";
 inline constexpr char record_length_codes_2d[] =
@@ -224,7 +227,8 @@ inline constexpr char step_label_area[] = "reading the label area";
 inline constexpr char step_sector[] = "reading sector %s";  // CCHSS
 inline constexpr char step_diskette[] = "reading the diskette";
 inline constexpr char step_formatting[] = "formatting the label area";
-inline constexpr char step_writing[] = "writing %s";  // the file
+inline constexpr char step_writing[] = "writing %s";                        // the file
+inline constexpr char step_label_sector[] = "writing the label sector %s";  // CCHSS
 inline constexpr char missing_name[] = "hostdisk-image %s: no NAME given\n";
 
 // ---- a damaged label (an active extent that cannot be read): list, check, put ----
@@ -553,11 +557,12 @@ inline constexpr char check_usage[] =
     "end of data up to the sector behind the end of extent; hostdisk writes nothing behind a\n"
     "damaged label); no two extents overlap; the physical record length code, block length,\n"
     "record length and offset to the next record space agree with the sector size and with\n"
-    "each other; no two active labels bear the same name. Then it reads every sector of\n"
-    "every active data set's extent as hostdisk's drive reads it; a sector with a\n"
-    "deleted-data mark reads, and a note names it (extract leaves its records out). A label\n"
-    "sector that cannot be read is one of the problems; the labels of the others are\n"
-    "checked.\n"
+    "each other; no two active labels bear the same name (as put refuses a name: one of up\n"
+    "to 8 characters in positions 6 to 13, a longer one in the whole identifier). Then it\n"
+    "reads every sector of every active data set's extent as hostdisk's drive reads it; a\n"
+    "sector with a deleted-data mark reads, and a note names it (extract leaves its records\n"
+    "out). A label sector that cannot be read is one of the problems; the labels of the\n"
+    "others are checked.\n"
     "\n"
     "Exit code 0 when all hold; 1 with one line per problem on standard output (the track\n"
     "or the sectors, and what is wrong), or with one message on standard error when the\n"
@@ -650,36 +655,54 @@ inline constexpr char map_legend_line[] = "%s  %s %s to %s  %d sector%s\n";
 inline constexpr char map_more[] = "*  %d more data sets\n";
 
 // ---- a data set name as put --name and rename take it ----
-inline constexpr char data_set_name_values[] = "1 to 8 characters, no blank or dot";
+inline constexpr char data_set_name_values[] =
+    "1 to 17 characters that the labels' code page writes (a kanji counts two), no blank or dot";
+// command, the name
+inline constexpr char kanji_name_warning[] =
+    "hostdisk-image %s: warning: data set name '%s' holds kanji: the label holds its Shift-JIS "
+    "bytes one by one, each through the code page's single-byte table as hostdisk writes a "
+    "kanji file name, so other systems read other characters there\n";
 
 // ---- delete, undelete, rename: one label written ----
 inline constexpr char delete_summary[] = "delete a data set, its extent kept for undelete";
 inline constexpr char delete_usage[] =
-    "Usage: hostdisk-image delete IMAGE NAME\n"
+    "Usage: hostdisk-image delete IMAGE NAME [--code-page ebcdik|037|500|1047|1027]\n"
     "\n"
     "Deletes data set NAME as IBM systems do: its label becomes a free (DDR1) label that keeps\n"
     "its name, extent and every other field, so that undelete can take it back. Its sectors\n"
     "are not written. The label is the first free one a later put or hostdisk run takes,\n"
     "when no free label comes before it in label order, and the data area behind the\n"
     "highest active extent is where their data sets go: there its sectors are written over.\n"
-    "list --deleted shows the deleted data sets.\n";
+    "list --deleted shows the deleted data sets.\n"
+    "\n"
+    "  --code-page P the labels' code page: ebcdik (the default), 037, 500, 1047 or 1027;\n"
+    "                NAME is found in it\n";
 inline constexpr char undelete_summary[] = "take back a deleted data set whose extent is free";
 inline constexpr char undelete_usage[] =
-    "Usage: hostdisk-image undelete IMAGE NAME\n"
+    "Usage: hostdisk-image undelete IMAGE NAME [--code-page ebcdik|037|500|1047|1027]\n"
     "\n"
     "Makes the deleted data set NAME (a free label that still describes an extent, as list\n"
     "--deleted shows it) active again, as it was. Refused when an active data set holds a\n"
     "sector of its extent (its data may have been written over), when an active data set\n"
-    "bears its name, or when an active label is damaged.\n";
+    "bears its name, or when an active label is damaged.\n"
+    "\n"
+    "  --code-page P the labels' code page: ebcdik (the default), 037, 500, 1047 or 1027;\n"
+    "                NAME is found in it\n";
 inline constexpr char rename_summary[] = "give a data set another name";
 inline constexpr char rename_usage[] =
-    "Usage: hostdisk-image rename IMAGE OLD NEW\n"
+    "Usage: hostdisk-image rename IMAGE OLD NEW [--code-page ebcdik|037|500|1047|1027]\n"
     "\n"
-    "Gives the active data set OLD the name NEW (1 to 8 characters, no blank or dot; letters\n"
+    "Gives the active data set OLD the name NEW (1 to 17 characters, no blank or dot; letters\n"
     "upper-cased, as put --name takes it): the data set identifier, positions 6 to 22 of its\n"
-    "label, holds NEW and blanks. Refused when another active data set bears the name NEW.\n";
+    "label, holds NEW and blanks. Refused when another active data set bears the name NEW\n"
+    "(a NEW of up to 8 characters: in positions 6 to 13, as hostdisk tells its names apart).\n"
+    "\n"
+    "  --code-page P the labels' code page: ebcdik (the default), 037, 500, 1047 or 1027;\n"
+    "                OLD is found and NEW written in it\n";
 inline constexpr char missing_old_name[] = "hostdisk-image %s: no OLD name given\n";
 inline constexpr char missing_new_name[] = "hostdisk-image %s: no NEW name given\n";
+// The argument that a refused new name was given as.
+inline constexpr char new_name_argument[] = "NEW";
 // command, path, name
 inline constexpr char edit_no_active[] = "hostdisk-image %s: %s: no active data set named '%s'\n";
 inline constexpr char edit_no_deleted[] =
@@ -738,7 +761,9 @@ inline constexpr char put_usage[] =
     "                        conversion\n"
     "  --source-encoding E   the code of the files: sjis, utf-8, or auto (the default: UTF-8\n"
     "                        when a file looks like UTF-8, else Shift-JIS)\n"
-    "  --name NAME           the data set name for the one FILE (needed for -)\n"
+    "  --name NAME           the data set name for the one FILE (needed for -): 1 to 17\n"
+    "                        characters, no blank or dot; a kanji goes into the label byte\n"
+    "                        by byte, as hostdisk writes it\n"
     "  --format[=X]          format the label area first, with X (0 to 3, default 0) label\n"
     "                        extension cylinders; asks first on a terminal\n"
     "  --yes                 format without asking (needed without a terminal)\n"

@@ -14,13 +14,20 @@ namespace {
 
 constexpr const char* command_name = "undelete";
 
+// The labels' code page: the name is found (and rename's written) in it.
+constexpr option_definition undelete_options[] = {{"--code-page", true}};
+
 }  // namespace
+
+constinit const std::span<const option_definition> undelete_command_options = undelete_options;
 
 int run_undelete(const command_arguments& args) {
     if (!expect_positional(command_name, args,
                            {image_text::missing_image, image_text::missing_name}))
         return 2;
-    return edit_labels(command_name, args.positional[0], [&](const diskette& d) {
+    code_page_choice pages;
+    if (!read_code_page_options(command_name, args, pages)) return 2;
+    return edit_labels(command_name, args.positional[0], pages.labels, [&](const diskette& d) {
         std::optional<data_set_entry> e = only_data_set_named(
             command_name, d, deleted_data_sets(d), args.positional[1], image_text::edit_no_deleted);
         if (!e) return 1;
@@ -40,10 +47,9 @@ int run_undelete(const command_arguments& args) {
                          console_data_set_name(data_set_who(holder->place, holder->label)).c_str());
             return 1;
         }
-        // hostdisk tells data sets apart by the eight characters it writes.
-        const std::string short_name = e->label.identifier.substr(0, data_set_name_field.width);
+        // Refused where put would refuse a new data set of its name.
         for (const data_set_entry& a : active_data_sets(d))
-            if (a.label.identifier.substr(0, data_set_name_field.width) == short_name) {
+            if (label_bears_name(a.place.label, e->label.name)) {
                 std::fprintf(stderr, image_text::undelete_name_taken, path.c_str(), name.c_str(),
                              label_place_text(a.place).c_str());
                 return 1;

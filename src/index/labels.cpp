@@ -21,6 +21,17 @@ const char vol1_template[label_size + 1] =
     "       M   1   W                "
     "                                ";
 
+std::string data_set_name_in_field(std::string_view name) {
+    std::string field(name.substr(0, data_set_identifier.width));
+    field.resize(data_set_name_field_for(field.size()).width, ' ');
+    return field;
+}
+
+bool label_bears_name(const std::uint8_t* label, std::string_view name) {
+    const std::string field = data_set_name_in_field(name);
+    return std::memcmp(label + data_set_name_field.offset, field.data(), field.size()) == 0;
+}
+
 namespace {
 
 // Block length at 23-27, BOE 75001 at 29-33, record length code at 34, EOE (the last data

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "disk/disk_address.h"
 
@@ -59,6 +60,20 @@ inline constexpr label_field expiration_date_field{66, 6};        // YYMMDD
 inline constexpr label_field verify_mark_field{72, 1};            // "V": verified
 inline constexpr label_field data_set_organization_field{73, 1};  // blank: sequential
 inline constexpr label_field end_of_data_field{74, 5};            // CCHSS
+
+// Where a data set name of that many bytes is written and compared: a name of up to eight
+// (hostdisk's own names) over positions 6-13, as hostdisk has always written and compared them;
+// a longer one (put --name, rename) over the whole data set identifier, positions 6-22.
+constexpr label_field data_set_name_field_for(std::size_t name_bytes) {
+    return name_bytes <= data_set_name_field.width ? data_set_name_field : data_set_identifier;
+}
+
+// The name (PC code, at most 17 bytes) filled with blanks to the width of its field.
+std::string data_set_name_in_field(std::string_view name);
+
+// Whether the label (PC code) bears the name as a new data set of that name would be refused
+// for it: the field of the name's width holds the name, filled with blanks.
+bool label_bears_name(const std::uint8_t* label, std::string_view name);
 
 // Every named field of a label, by its IBM name: the key that list --json gives it and the
 // words that list shows it with. Positions that no row names are reserved.

@@ -83,16 +83,8 @@ class Peers : public testing::Test {
     }
     // The raw bytes that libdsk reads from the IMD with one of the geometries of libdskrc.
     std::string dump(const std::string& image, const std::string& geometry,
-                     std::vector<std::string> extra = {}) {
-        std::string raw = dir + "/" + geometry + ".raw";
-        std::vector<std::string> argv = {dsktrans, "-itype",  "imd",   "-otype",
-                                         "raw",    "-format", geometry};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        argv.push_back(image);
-        argv.push_back(raw);
-        test::run_result r = libdsk(argv);
-        EXPECT_EQ(r.exit_code, 0) << geometry << ": " << tail(r.err, 300);
-        return test::file_exists(raw) ? test::read_file(raw) : "";
+                     const std::vector<std::string>& extra = {}) {
+        return test::libdsk_dump(dsktrans, dir, image, geometry, extra);
     }
 };
 

@@ -62,17 +62,7 @@ class CreatePeers : public testing::Test {
     // What libdsk reads from the IMD with a geometry of libdskrc.
     std::string dump(const std::string& image, const std::string& geometry,
                      const std::vector<std::string>& extra = {}) {
-        test::write_file(dir + "/.libdskrc",
-                         test::read_file(test::source_dir + "/tests/fixtures/libdskrc"));
-        std::string raw = dir + "/" + geometry + ".raw";
-        std::vector<std::string> argv{dsktrans, "-itype",  "imd",   "-otype",
-                                      "raw",    "-format", geometry};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        argv.push_back(image);
-        argv.push_back(raw);
-        test::run_result r = test::run_program(argv, {{"HOME", dir}});
-        EXPECT_EQ(r.exit_code, 0) << geometry << ": " << r.err.substr(0, 300);
-        return test::file_exists(raw) ? test::read_file(raw) : "";
+        return test::libdsk_dump(dsktrans, dir, image, geometry, extra);
     }
 };
 

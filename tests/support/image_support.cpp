@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/image_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -127,6 +128,21 @@ std::string floptool_identify(const std::string& floptool, const std::string& im
         if (at != std::string::npos && at >= 5) return line.substr(at - 5, 5);
     }
     return "";
+}
+
+std::string libdsk_dump(const std::string& dsktrans, const std::string& home,
+                        const std::string& image, const std::string& geometry,
+                        const std::vector<std::string>& extra) {
+    write_file(home + "/.libdskrc", read_file(source_dir + "/tests/fixtures/libdskrc"));
+    std::string raw = home + "/" + geometry + ".raw";
+    std::vector<std::string> argv{dsktrans, "-itype", "imd", "-otype", "raw", "-format", geometry};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(image);
+    argv.push_back(raw);
+    run_result r = run_program(argv, {{"HOME", home}});
+    EXPECT_EQ(r.exit_code, 0) << geometry << ": "
+                              << r.err.substr(r.err.size() > 300 ? r.err.size() - 300 : 0);
+    return file_exists(raw) ? read_file(raw) : "";
 }
 
 bool read_hxc_mfm(const std::string& bytes, hxc_mfm_file& file) {

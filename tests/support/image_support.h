@@ -70,6 +70,14 @@ std::string find_program(const std::string& name);
 std::string floptool_identify(const std::string& floptool, const std::string& image,
                               const std::string& format);
 
+// The raw bytes that libdsk's dsktrans (its path) reads from an IMD image with one of the
+// geometries of tests/fixtures/libdskrc (which goes into home/.libdskrc, home being the HOME
+// that dsktrans runs with), the options in extra in front of the files; "" (with a failure of
+// the test) when dsktrans fails.
+std::string libdsk_dump(const std::string& dsktrans, const std::string& home,
+                        const std::string& image, const std::string& geometry,
+                        const std::vector<std::string>& extra = {});
+
 // The tracks of an HxC MFM file (floptool's "mfm": its bit cells, first in time in the high bit
 // of each byte, one cell per 500 / bit rate microseconds), each as one cell per byte.
 struct hxc_mfm_track {

@@ -326,12 +326,23 @@ std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& e
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return text;
     };
-    for (bool exact : {true, false}) {
-        std::vector<data_set_entry> found;
-        const std::string wanted = exact ? sjis_name : upper(sjis_name);
-        for (const data_set_entry& e : entries)
-            if (e.label.name == wanted) found.push_back(e);
-        if (!found.empty()) return found;
+    // The whole identifier first; then, for a name of up to eight characters, the eight
+    // positions that hostdisk writes and compares: a label that an earlier program reused keeps
+    // what stood behind them.
+    auto first_eight = [](const std::string& name) {
+        std::string eight = name.substr(0, data_set_name_field.width);
+        return eight.substr(0, eight.find_last_not_of(' ') + 1);
+    };
+    for (bool whole : {true, false}) {
+        if (!whole && sjis_name.size() > data_set_name_field.width) break;
+        for (bool exact : {true, false}) {
+            std::vector<data_set_entry> found;
+            const std::string wanted = exact ? sjis_name : upper(sjis_name);
+            for (const data_set_entry& e : entries)
+                if ((whole ? e.label.name : first_eight(e.label.name)) == wanted)
+                    found.push_back(e);
+            if (!found.empty()) return found;
+        }
     }
     return {};
 }

@@ -65,9 +65,10 @@ TEST(DataSetNames, SeventeenCharactersArePutListedExtractedAndRenamed) {
         {{"put", image, july, "--name", "PAYROLL-2024-JULY"}, 1, "already on the diskette"},
         {{"put", image, july, "--name", "PAYROLL-"}, 1, "already on the diskette"},
         {{"put", image, july, "--name", "PAYROLL-2024-JULY1"}, 2, "invalid value"},
-        // Found by the whole identifier alone, not by its first eight characters.
-        {{"extract", image, "PAYROLL-"}, 1, "PAYROLL-"},
-        {{"delete", image, "PAYROLL-"}, 1, "no active data set named 'PAYROLL-'"},
+        // A name of up to eight characters names the data sets by positions 6-13, as
+        // hostdisk's own names do: here two of them, which extract says and delete refuses.
+        {{"extract", image, "PAYROLL-"}, 0, "'PAYROLL-' is on more than one active label"},
+        {{"delete", image, "PAYROLL-"}, 1, "'PAYROLL-' is on more than one label"},
         {{"rename", image, "PAYROLL-2024-JUNE", "PAYROLL-2024-JULY"},
          1,
          "the name PAYROLL-2024-JULY is on the active label 00009/0"},
@@ -188,6 +189,32 @@ TEST(DataSetNames, DeleteUndeleteAndRenameInTheLabelsCodePage) {
     r = test::image_tool({"delete", image, "X$Y", "--code-page", "850"});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("invalid value '850' for --code-page"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A label that an earlier program reused for a name of eight characters or fewer keeps what
+// stood behind them in positions 14-22: the data set is still found by its name.
+TEST(DataSetNames, AShortNameIsFoundWhateverFollowsItsEightPositions) {
+    const std::string dir = test::make_temp_dir();
+    const std::string image = test::formatted_diskette({.path = dir + "/d.d88"}).path;
+    test::run_result r = test::image_tool(
+        {"put", image, source_file(dir, "stock.txt", "stock\n"), "--name", "STOCK"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    {
+        test::diskette_drive drive(image, 256);
+        std::string label = drive.label_sector(8);
+        label.replace(13, 9, "OLD DATA ");  // positions 14-22, in the PC code
+        drive.write_label_sector(8, label);
+        flush_sectors(test::drives(), drive.number);
+    }
+    EXPECT_EQ(identifier_on_diskette(image), test::ebcdic("STOCK   OLD DATA "));
+    EXPECT_EQ(test::image_tool({"extract", image, "stock"}).out, "stock\n");
+    r = test::image_tool({"rename", image, "STOCK", "GOODS"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(identifier_on_diskette(image), test::ebcdic("GOODS            "));
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ TEST(RunsInOneProcess, TwoInterleavedOnTwoDiskettesEachAsAlone) {
         c.sources = test::make_temp_dir();
         write_sources(c, static_cast<int>(k));
         c.alone = test::formatted_diskette({.sector_size = c.sector_size, .format = c.format}).path;
-        c.image = test::formatted_diskette({.sector_size = c.sector_size, .format = c.format}).path;
+        // The same blank diskette for both (an IMD's header names the second it was made).
+        c.image = c.alone + ".interleaved." + c.format;
+        test::write_file(c.image, test::read_file(c.alone));
     }
     // Alone: one run after the other, each a whole hostdisk run.
     for (run_case& c : cases) {

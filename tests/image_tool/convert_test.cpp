@@ -3,6 +3,7 @@
 // sector, and the conversions that would lose something refused with what and where.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,25 @@ TEST(Convert, RoundTripThroughEveryContainer) {
             }
             EXPECT_EQ(test::first_difference(test::read_file(first), test::read_file(chain[4])),
                       "");
-            // The raw image and the HFE are what hostdisk-image list reads too.
-            for (const std::string& image : {chain[2], chain[3]}) {
+            // The raw image and the HFE are what hostdisk-image list reads too, and the
+            // fingerprints of the records and of the label area are the same in every
+            // container.
+            auto fingerprints = [](const std::string& json) {
+                std::string found;
+                for (std::size_t at = json.find("_sha256\": \""); at != std::string::npos;
+                     at = json.find("_sha256\": \"", at + 1))
+                    found += json.substr(at, 12 + 64) + "\n";
+                return found;
+            };
+            const std::string expected =
+                fingerprints(test::image_tool({"list", first, "--json"}).out);
+            EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 2) << expected;
+            for (const std::string& image : {chain[1], chain[2], chain[3]}) {
                 test::run_result listed = test::image_tool({"list", image});
                 EXPECT_EQ(listed.exit_code, 0) << listed.err;
                 EXPECT_NE(listed.out.find("NOTES"), std::string::npos) << listed.out;
+                EXPECT_EQ(fingerprints(test::image_tool({"list", image, "--json"}).out), expected)
+                    << image;
             }
         }
 }

@@ -127,7 +127,7 @@ void index_side(image_bytes file, sector_table& table, int cylinder, int head, s
         mode = recording::fm;
         std::vector<std::uint8_t> fm(cells.size() / 2);
         for (phase = 0; phase < 2 && sectors.empty(); ++phase) {
-            fm.resize((cells.size() - phase) / 2);
+            fm.resize(cells.size() > phase ? (cells.size() - phase) / 2 : 0);
             for (std::size_t i = 0; i < fm.size(); ++i)
                 fm[i] = static_cast<std::uint8_t>(cells[phase + 2 * i] | cells[phase + 2 * i + 1]);
             sectors = decode_ibm_track(fm, recording::fm);

@@ -295,6 +295,18 @@ TEST(Hfe, ProbeTellsNotHfeFromDamagedHfe) {
     EXPECT_EQ(back.damage.front().kind, damage_kind::track_cut_off);
     EXPECT_EQ(back.damage.front().cylinder, 76);
     EXPECT_EQ(back.tracks.size(), 76u);
+    // A track that the track list gives no bytes reads as a track without sectors.
+    std::vector<std::uint8_t> empty_track = good;
+    std::uint16_t list_block = static_cast<std::uint16_t>(good[18] | good[19] << 8);
+    empty_track[list_block * 512u + 2] = 0;  // cylinder 0's length
+    empty_track[list_block * 512u + 3] = 0;
+    disk_image without;
+    hfe.read(empty_track, without);
+    for (const image_track& t : without.tracks) {
+        if (t.cylinder == 0) {
+            EXPECT_TRUE(t.sectors.empty());
+        }
+    }
 }
 
 // The drive writes a sector of an HFE in place: the write changes only the bytes of the file

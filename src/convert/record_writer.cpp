@@ -84,15 +84,18 @@ std::size_t read_text_record(const conversion_state& state, text_reader& reader)
         std::memset(input + taken, ' ', limit - taken);
         return taken;
     }
-    while (reader.owed_at < reader.owed.size() && taken < limit) {
-        owed_run& run = reader.owed[reader.owed_at];
-        auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(run.count, limit - taken));
-        std::memset(input + taken, run.byte, bytes);
-        run.count -= bytes;
-        taken += bytes;
-        if (run.count == 0) ++reader.owed_at;
+    if (!reader.owed.empty()) {
+        while (reader.owed_at < reader.owed.size() && taken < limit) {
+            owed_run& run = reader.owed[reader.owed_at];
+            auto bytes =
+                static_cast<std::size_t>(std::min<std::uint64_t>(run.count, limit - taken));
+            std::memset(input + taken, run.byte, bytes);
+            run.count -= bytes;
+            taken += bytes;
+            if (run.count == 0) ++reader.owed_at;
+        }
+        if (reader.owed_at == reader.owed.size()) forget_owed(reader);
     }
-    if (reader.owed_at == reader.owed.size()) forget_owed(reader);
     // What was read ahead holds at most one line end, its last character.
     if (reader.ahead_at < reader.ahead.size()) {
         std::size_t from_ahead = std::min(reader.ahead.size() - reader.ahead_at, limit - taken);

@@ -133,8 +133,10 @@ std::vector<active_label> labels_of_file(const diskette& d,
 
 // before: the image as the run found it (with the labels planted on it); names: the data set
 // names of the files.
-void check_image(const diskette& d, int exit_code, const std::vector<std::uint8_t>& before,
-                 const std::set<std::string>& names) {
+// plain_code: what the same command gave on the diskette without the planted labels (1 when
+// its options are refused).
+void check_image(const diskette& d, int exit_code, int plain_code,
+                 const std::vector<std::uint8_t>& before, const std::set<std::string>& names) {
     std::vector<std::uint8_t> bytes = fuzz::read_bytes(image_path());
     std::vector<active_label> old_labels = labels_of_file(d, before);
     std::vector<active_label> labels = labels_of_file(d, bytes);
@@ -150,7 +152,7 @@ void check_image(const diskette& d, int exit_code, const std::vector<std::uint8_
         fuzz::check(bytes == before, "a damaged label leaves the image as it was");
         bool all_duplicates =
             std::includes(old_names.begin(), old_names.end(), names.begin(), names.end());
-        fuzz::check(exit_code == (all_duplicates ? 0 : 1),
+        fuzz::check(exit_code == (all_duplicates && plain_code == 0 ? 0 : 1),
                     "a damaged label stops the run at its first file that is no duplicate");
         return;
     }
@@ -228,16 +230,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::write_bytes(source_dir() + "/" + file_names[i], in.take(in.take_u16() % 4096));
         names.insert(data_set_names[i]);
     }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    // The same command on the fresh diskette first: whether its options are refused.
+    fuzz::write_bytes(image_path(), images[which]);
+    int plain_code = run_hostdisk(static_cast<int>(words.size()), argv.data());
+    fuzz::quiet_console();
+
     // The rest of the input plants labels on the fresh diskette, damaged ones too.
     std::vector<std::uint8_t> before = images[which];
     fuzz::patch_label_fields(before, diskettes[which].extension_cylinders, in, 3);
     fuzz::write_bytes(image_path(), before);
 
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
     int code = run_hostdisk(static_cast<int>(words.size()), argv.data());
     fuzz::check(code == 0 || code == 1, "exit code 0 or 1");
-    check_image(diskettes[which], code, before, names);
+    check_image(diskettes[which], code, plain_code, before, names);
     return 0;
 }

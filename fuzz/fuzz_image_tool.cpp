@@ -284,6 +284,13 @@ void check_outcome(const std::string& command, bool json, int code, const captur
     for (const std::string& line : err)
         if (line.rfind(prefix + "warning: ", 0) == 0 || line.rfind(prefix + "(", 0) == 0)
             ++warnings;
+    // Before the message of a failure: warnings, and the lines that name what could not be
+    // read (a label sector, a data set that extract --all leaves out).
+    std::size_t before_message = 0;
+    for (std::size_t i = 0; i + 1 < err.size(); ++i)
+        if (err[i].rfind(prefix + "warning: ", 0) == 0 || err[i].rfind(prefix + "(", 0) == 0 ||
+            (err[i].rfind(prefix, 0) == 0 && err[i].find(" cannot be read") != std::string::npos))
+            ++before_message;
     if (code == 0) {
         fuzz::check(warnings == err.size() && (extract || err.empty()),
                     "a command that succeeds prints no message (extract: only warnings)");
@@ -291,8 +298,9 @@ void check_outcome(const std::string& command, bool json, int code, const captur
         return;
     }
     if (command == "check" && !c.out.empty() && c.err.empty()) return;  // the problem lines
-    fuzz::check(!err.empty() && warnings == err.size() - 1 && err.back().rfind(prefix, 0) == 0,
-                "a failure is one message");
+    fuzz::check(
+        !err.empty() && before_message == err.size() - 1 && err.back().rfind(prefix, 0) == 0,
+        "a failure is one message");
     // check shows what is damaged in the file before it says that it cannot read the diskette.
     fuzz::check(c.out.empty() || command == "check", "a failure prints nothing on standard output");
 }

@@ -16,6 +16,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/ascii_letters.h"
+
 // One kind of track: the bytes of each sector, the size code (bytes = 128 << code) and the
 // sectors of the track.
 struct track_geometry {
@@ -167,16 +169,8 @@ inline constexpr int index_data_rate = 250;  // kbit/s of the FM index track of 
 
 // The row of a --type name ("2d" as "2D"); nullptr when none has it.
 constexpr const diskette_type* diskette_type_named(std::string_view name) {
-    for (const diskette_type& t : diskette_types) {
-        if (t.name.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            char c =
-                name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
-            same = same && c == t.name[i];
-        }
-        if (same) return &t;
-    }
+    for (const diskette_type& t : diskette_types)
+        if (same_letters(name, t.name)) return &t;
     return nullptr;
 }
 

@@ -28,14 +28,6 @@ constexpr option_definition convert_options[] = {
     {"--format", true},
 };
 
-// The container's name as people read it: "D88", "IMD", "RAW".
-std::string shown_name(const image_format& format) {
-    std::string name(format.name);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
-}
-
 std::string position_text(int cylinder, int head, int record) {
     char text[24];
     std::snprintf(text, sizeof text, "%02d%d%02d", cylinder, head, record);
@@ -149,7 +141,7 @@ bool target_bytes(const std::string& out, const image_format& target, const disk
     if (lost.empty()) lost = first_loss(image, again);
     if (lost.empty()) return true;
     std::fprintf(stderr, image_text::convert_would_lose, escape_control_bytes(out).c_str(),
-                 shown_name(target).c_str(), lost.c_str());
+                 format_shown_name(target).c_str(), lost.c_str());
     return false;
 }
 
@@ -214,7 +206,7 @@ int run_convert(const command_arguments& args) {
         sectors += static_cast<int>(t.sectors.size());
     }
     std::printf(image_text::converted, escape_control_bytes(out).c_str(),
-                shown_name(*target).c_str(), escape_control_bytes(in).c_str(),
-                shown_name(*source).c_str(), tracks, sectors);
+                format_shown_name(*target).c_str(), escape_control_bytes(in).c_str(),
+                format_shown_name(*source).c_str(), tracks, sectors);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "image/disk_image.h"
 #include "image/image_formats.h"
 #include "image_tool/commands.h"
+#include "image_tool/diskette.h"
 #include "image_tool/options.h"
 #include "image_tool/texts.h"
 #include "index/labels.h"
@@ -60,14 +61,6 @@ constexpr option_definition create_options[] = {
 const image_format* format_of_name(const std::string& path) {
     const image_format* format = image_format_for_file_name(path);
     return format != nullptr ? format : image_format_named("d88");
-}
-
-// The format's name as people read it: "D88", "IMD".
-std::string shown_name(const image_format& format) {
-    std::string name(format.name);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
 }
 
 // A VOL1 field as --volume-id or --owner gives it (UTF-8, else taken as Shift-JIS): 1 to width
@@ -292,7 +285,7 @@ int create_image(const create_request& request) {
     }
     host_sync_directory_of(target);
     std::printf(image_text::created, escape_control_bytes(request.path).c_str(),
-                shown_name(*request.format).c_str(), std::string(request.type->name).c_str(),
+                format_shown_name(*request.format).c_str(), std::string(request.type->name).c_str(),
                 request.sector_size, request.extension_cylinders,
                 label_count_of(*request.type, request.extension_cylinders));
     return 0;

@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 
+#include "base/ascii_letters.h"
 #include "base/kanji_code_table.h"
 #include "base/program_end.h"
 #include "base/settings.h"
@@ -321,11 +322,6 @@ std::optional<data_set_entry> holder_of_extent(const diskette& d, const data_set
 
 std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& entries,
                                             const std::string& sjis_name) {
-    auto upper = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return text;
-    };
     // The whole identifier first; then, for a name of up to eight characters, the eight
     // positions that hostdisk writes and compares: a label that an earlier program reused keeps
     // what stood behind them.
@@ -337,7 +333,7 @@ std::vector<data_set_entry> data_sets_named(const std::vector<data_set_entry>& e
         if (!whole && sjis_name.size() > data_set_name_field.width) break;
         for (bool exact : {true, false}) {
             std::vector<data_set_entry> found;
-            const std::string wanted = exact ? sjis_name : upper(sjis_name);
+            const std::string wanted = exact ? sjis_name : ascii_upper_case(sjis_name);
             for (const data_set_entry& e : entries)
                 if ((whole ? e.label.name : first_eight(e.label.name)) == wanted)
                     found.push_back(e);
@@ -448,4 +444,8 @@ std::string label_text_for_people(const std::string& pc_text, bool utf8, std::si
     // Shift-JIS shows each byte in one column, so the text takes pc_text.size() columns.
     if (pc_text.size() < width) out.append(width - pc_text.size(), ' ');
     return out;
+}
+
+std::string format_shown_name(const image_format& format) {
+    return ascii_upper_case(format.name);
 }

@@ -18,6 +18,7 @@
 #include "base/program_end.h"
 #include "disk/run.h"
 #include "host/host_file.h"
+#include "image/image_formats.h"
 #include "image_tool/data_set.h"
 
 // A label sector that the drive could not read, and its status.
@@ -77,6 +78,8 @@ void close_diskette();
 // A name in the tool's own messages as the console shows it, in the console's encoding with
 // its control bytes escaped: a host file's name or path, or a data set name (Shift-JIS, as the
 // labels hold it).
+// A container's name as people read it: "D88", "IMD", "HFE", "RAW".
+std::string format_shown_name(const image_format& format);
 std::string console_file_name(const std::string& host_name);
 std::string console_data_set_name(const std::string& sjis_name);
 

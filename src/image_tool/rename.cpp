@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* command_name = "rename";
 
-// The labels' code page: the name is found (and rename's written) in it.
+// The labels' code page: the old name is found, and the new one written, in it.
 constexpr option_definition rename_options[] = {{"--code-page", true}};
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* command_name = "undelete";
 
-// The labels' code page: the name is found (and rename's written) in it.
+// The labels' code page: the name is found in it.
 constexpr option_definition undelete_options[] = {{"--code-page", true}};
 
 }  // namespace
